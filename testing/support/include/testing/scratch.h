@@ -1,0 +1,71 @@
+#pragma once
+// A scratch folder per test, with its own registry store and temporary folder, removed at the end.
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace testing_support {
+
+class Scratch {
+public:
+    Scratch() {
+        static std::atomic<int> counter{0};
+        root_ = std::filesystem::temp_directory_path() /
+                ("tessa-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_ / "temp");
+        previousRegistry_ = getenvOr("TESSA_REGISTRY");
+        previousTemp_ = getenvOr("TEMP");
+        ::setenv("TESSA_REGISTRY", registry().c_str(), 1);
+        ::setenv("TEMP", temp().c_str(), 1);
+    }
+    ~Scratch() {
+        restore("TESSA_REGISTRY", previousRegistry_);
+        restore("TEMP", previousTemp_);
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    const std::filesystem::path& root() const { return root_; }
+    std::filesystem::path registry() const { return root_ / "registry.db"; }
+    std::filesystem::path temp() const { return root_ / "temp"; }
+    std::filesystem::path path(const std::string& name) const { return root_ / name; }
+
+    std::filesystem::path write(const std::string& name, const std::string& bytes) const {
+        std::filesystem::path file = root_ / name;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file;
+    }
+
+    static std::string read(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+private:
+    static std::string getenvOr(const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::string("=") + value : std::string();
+    }
+    static void restore(const char* name, const std::string& previous) {
+        if (previous.empty())
+            ::unsetenv(name);
+        else
+            ::setenv(name, previous.c_str() + 1, 1);
+    }
+
+    std::filesystem::path root_;
+    std::string previousRegistry_;
+    std::string previousTemp_;
+};
+
+}  // namespace testing_support
