@@ -1,0 +1,44 @@
+#pragma once
+// Pictures without a window: JPEG through libjpeg, Lanczos3 resampling, BMP through Qt's image
+// codecs. Pixels are kept as 0xAARRGGBB, rows top to bottom.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace platform::image {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;  // width * height, 0xAARRGGBB
+
+    bool empty() const { return width <= 0 || height <= 0; }
+    uint32_t pixel(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    uint32_t& pixel(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
+    static Image filled(int width, int height, uint32_t argb);
+};
+
+// Density of a JPEG (JFIF) in dots per inch; 0 when the file states none.
+struct JpegInfo {
+    int width = 0;
+    int height = 0;
+    double xDpi = 0;
+    double yDpi = 0;
+};
+
+// Each returns false with the reason in *error on failure; nothing is written on failure.
+bool readJpeg(const std::filesystem::path& file, Image& image, std::string* error = nullptr);
+bool readJpegInfo(const std::filesystem::path& file, JpegInfo& info, std::string* error = nullptr);
+bool writeJpeg(const std::filesystem::path& file, const Image& image, int quality = 90,
+               std::string* error = nullptr);
+bool readBmp(const std::filesystem::path& file, Image& image, std::string* error = nullptr);
+bool writeBmp(const std::filesystem::path& file, const Image& image, std::string* error = nullptr);
+// Any format the platform reads (JPEG, BMP, PNG, ...), by content.
+bool readAny(const std::filesystem::path& file, Image& image, std::string* error = nullptr);
+
+// Resamples to exactly width x height with the Lanczos3 filter (separable, radius 3).
+Image resizeLanczos3(const Image& source, int width, int height);
+
+}  // namespace platform::image
