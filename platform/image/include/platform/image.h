@@ -2,6 +2,7 @@
 // Pictures without a window: JPEG through libjpeg, Lanczos3 resampling, BMP through Qt's image
 // codecs. Pixels are kept as 0xAARRGGBB, rows top to bottom.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -33,12 +34,19 @@ bool readJpeg(const std::filesystem::path& file, Image& image, std::string* erro
 bool readJpegInfo(const std::filesystem::path& file, JpegInfo& info, std::string* error = nullptr);
 bool writeJpeg(const std::filesystem::path& file, const Image& image, int quality = 90,
                std::string* error = nullptr);
+// As readJpeg and readJpegInfo, from JPEG bytes in memory.
+bool decodeJpeg(const void* data, size_t size, Image& image, std::string* error = nullptr);
+bool decodeJpegInfo(const void* data, size_t size, JpegInfo& info, std::string* error = nullptr);
+// Writes a JPEG whose JFIF header states `dpi` dots per inch in both directions (0: no density).
+bool writeJpegWithDpi(const std::filesystem::path& file, const Image& image, int quality,
+                      double dpi, std::string* error = nullptr);
 bool readBmp(const std::filesystem::path& file, Image& image, std::string* error = nullptr);
 bool writeBmp(const std::filesystem::path& file, const Image& image, std::string* error = nullptr);
 // Any format the platform reads (JPEG, BMP, PNG, ...), by content.
 bool readAny(const std::filesystem::path& file, Image& image, std::string* error = nullptr);
 
-// Resamples to exactly width x height with the Lanczos3 filter (separable, radius 3).
+// Resamples to exactly width x height with the Lanczos3 filter (separable, radius 3). Each channel
+// (alpha included) is filtered on its own. An empty source or a size below 1 gives an empty image.
 Image resizeLanczos3(const Image& source, int width, int height);
 
 }  // namespace platform::image
