@@ -1,0 +1,78 @@
+#pragma once
+// The build: the record list of the BOM folder becomes the header fields, the grid rows with
+// quantities, weights, hints and display names in the Single Level or the Multi Level view, and
+// forcompare.dat (`DoHandShakeFileClick`).
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "bom/grid.h"
+#include "bom/steps.h"
+#include "bom/text_file.h"
+
+namespace bom {
+
+// Makes the thumbnail list of the BOM folder; the build calls it with the grid hidden.
+class ThumbnailMaker {
+public:
+    virtual ~ThumbnailMaker() = default;
+    virtual bool make(const std::filesystem::path& folder, BuildProgress* progress,
+                      std::string* error) = 0;
+};
+
+// What the window shows above the grid after a build.
+struct BomHeader {
+    std::string title;         // " " + BOM name, or " " + container file name
+    std::string creationDate;  // text of date.vzk
+    std::string creator;       // text of creator.vzk
+    std::string customerId;    // text of customerid.vzk, "taldor" without it
+    bool locked = true;        // no BOMNotLocked.vzk
+    std::string totalWeight;   // "<weight> g" or "n/a"
+    int hintCount = 0;
+};
+
+// The state of one open BOM that the build reads and changes.
+struct BomSession {
+    std::filesystem::path folder;     // the BOM folder
+    std::filesystem::path container;  // the container file, empty when none
+    TextLines records;                // the record list, line 0 the BOM name
+    View view = View::SingleLevel;
+    bool hideNoneVolume = false;
+    ThumbnailMaker* thumbnails = nullptr;
+
+    BomGrid grid;
+    BomHeader header;
+    VersionConflicts conflicts;  // what the version check left open
+    bool building = false;
+
+    std::filesystem::path exportFile() const { return folder / files::kExport; }
+    // Loads the record list from the export file of the BOM folder.
+    bool loadRecords(std::string* error);
+};
+
+struct BuildEnvironment {
+    std::string userName;                                        // for a new creator.vzk
+    std::function<std::chrono::system_clock::time_point()> now;  // default: the clock
+    BuildProgress* progress = nullptr;
+    // The version-check window: shown with the conflicts, may remove the entries the user
+    // resolved. Without it nothing is resolved.
+    std::function<void(VersionConflicts&)> resolveConflicts;
+};
+
+struct BuildOutcome {
+    bool ok = false;
+    std::string error;  // the reason the build stopped
+    bool versionMismatch = false;
+    bool updateRequested = false;  // every conflict resolved: "Update BOM" runs again
+};
+
+BuildOutcome build(BomSession& session, const BuildEnvironment& environment);
+
+// " dd.mm.yyyy hh:nn:ss" in local time.
+std::string creationStamp(std::chrono::system_clock::time_point when);
+// The login name of the user.
+std::string currentUserName();
+
+}  // namespace bom

@@ -1,0 +1,69 @@
+#pragma once
+// The single steps of the build, each on the grid or on a record list (line 0 the BOM name).
+// They throw ConversionError where a record breaks the reader's rules.
+
+#include <string>
+#include <vector>
+
+#include "bom/grid.h"
+#include "bom/part_number.h"
+
+namespace bom {
+
+enum class View { SingleLevel, MultiLevel };
+
+using Lines = std::vector<std::string>;
+
+struct FillResult {
+    int hintCount = 0;        // rows whose hint cell is not a single blank
+    std::string totalWeight;  // cell 5 of row 0, followed by " g" unless "n/a"
+};
+
+// One grid row per record line 1 to the last (`ListBox1ToStringGrid1Click`).
+FillResult fillGrid(BomGrid& grid, const Lines& lines);
+
+// Part hints, product weights from the deepest level up, and the lasting none-volume hint of
+// zero-weight products in `buffer` (`DoProductWeightClick`).
+void productWeights(BomGrid& grid, Lines& buffer, BuildProgress* progress = nullptr);
+
+// Counts in parent and overall, weights times count, the list rewritten from the grid and the
+// instances of one entry in one parent merged (`GetQuantityClick`).
+void quantities(BomGrid& grid, Lines& lines, BuildProgress* progress = nullptr);
+
+// Removes every record line that carries a none-volume hint ("#0>").
+void removeNoneVolume(Lines& lines);
+
+// One line per distinct part or product, products first; fills the grid from it
+// (`DoQuantityBOMClick`).
+void singleLevelList(BomGrid& grid, Lines& lines);
+
+// Plain names, level dots, top quantity, densities in one unit (`CleanNameClick`).
+void cleanNames(BomGrid& grid, View view);
+
+// Names of mirrored rows turned into their right-hand variants (`Tessa45erClick`).
+void leftRightRules(BomGrid& grid);
+// The name a mirrored row shows; `name` unchanged when no rule matches.
+std::string rightHandName(const std::string& name);
+
+// The Taldor edition's mirror-flag fix-up on the record list (`Tessa3erClick`). True when a
+// record changed.
+bool taldorFixup(Lines& lines, const PartNumberRules& rules);
+
+// Mirrors the whole product: every record's mirror flag toggled (line 0 left alone).
+void toggleMirrorFlags(Lines& lines);
+// The BOM title after mirroring (without its leading blank): "+4" and "+5" at characters 9 and 10
+// follow the mirror flag of the top product.
+std::string mirroredTitle(const std::string& title, bool topMirrored);
+
+// The lines of forcompare.dat: every cell of a row followed by ";".
+Lines forCompareLines(const BomGrid& grid);
+
+// Rows that share a part number with another row, products left out (`DoVersionCheckClick`).
+struct VersionConflicts {
+    std::vector<std::string> names;    // display names
+    std::vector<std::string> rowKeys;  // at the same positions
+    bool empty() const { return names.empty(); }
+};
+VersionConflicts findVersionConflicts(const Lines& forCompare, const PartNumberRules& rules);
+
+}  // namespace bom

@@ -1,0 +1,41 @@
+#pragma once
+// Text files of the BOM folder. Without a byte-order mark they are in the Windows ANSI code page
+// (Windows-1252); with a UTF-8 or UTF-16LE mark they are read as such and written back the same
+// way. Inside the program all text is UTF-8. Lines are written with CR LF.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace bom {
+
+enum class TextEncoding { Ansi, Utf8Bom, Utf16LeBom };
+
+struct TextLines {
+    std::vector<std::string> lines;
+    TextEncoding encoding = TextEncoding::Ansi;
+};
+
+// Splits text at CR LF, LF or CR; a final line break does not start another line.
+std::vector<std::string> splitLines(std::string_view text);
+
+// Decodes raw file bytes (mark detected) into UTF-8.
+std::string decodeText(std::string_view bytes, TextEncoding* encoding = nullptr);
+std::string encodeText(std::string_view utf8, TextEncoding encoding);
+
+// Each returns false with the reason in *error on failure.
+bool readTextFile(const std::filesystem::path& file, std::string& utf8, std::string* error,
+                  TextEncoding* encoding = nullptr);
+bool readTextLines(const std::filesystem::path& file, TextLines& result, std::string* error);
+// Every line followed by CR LF. The file is replaced through a temporary file beside it, so a
+// failed write leaves the old file as it was.
+bool writeTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines,
+                    std::string* error, TextEncoding encoding = TextEncoding::Ansi);
+bool writeTextFile(const std::filesystem::path& file, std::string_view utf8, std::string* error,
+                   TextEncoding encoding = TextEncoding::Ansi);
+
+// Writes bytes to a temporary file beside the target and renames it over the target.
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes,
+                         std::string* error);
+
+}  // namespace bom

@@ -1,0 +1,145 @@
+#include "bom/build.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "bom/numbers.h"
+
+namespace bom {
+namespace {
+
+class NoProgress : public BuildProgress {};
+
+// Reads a marker file, or writes `fallback` to it as one line when it is absent.
+std::string markerOrCreate(const std::filesystem::path& file, const std::string& fallback) {
+    std::string value;
+    if (readMarker(file, value)) return value;
+    std::string error;
+    writeTextLines(file, {fallback}, &error);  // a folder that cannot be written keeps no stamp
+    return fallback;
+}
+
+}  // namespace
+
+std::string creationStamp(std::chrono::system_clock::time_point when) {
+    std::time_t t = std::chrono::system_clock::to_time_t(when);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, " %d.%m.%Y %H:%M:%S", &local);
+    return buffer;
+}
+
+std::string currentUserName() {
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_name)
+        return entry->pw_name;
+    const char* user = std::getenv("USER");
+    return user ? user : "";
+}
+
+bool BomSession::loadRecords(std::string* error) {
+    return readExportFile(exportFile(), records, error);
+}
+
+BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
+    BuildOutcome outcome;
+    if (session.building) {
+        outcome.error = "The BOM is being built already.";
+        return outcome;
+    }
+    session.building = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{session.building};
+
+    NoProgress noProgress;
+    BuildProgress& progress = environment.progress ? *environment.progress : noProgress;
+    auto now = environment.now ? environment.now() : std::chrono::system_clock::now();
+    const std::filesystem::path& folder = session.folder;
+    BomHeader& header = session.header;
+    Lines& records = session.records.lines;
+
+    session.conflicts = {};
+    header.hintCount = 0;
+    header.creationDate = markerOrCreate(folder / files::kDate, creationStamp(now));
+    progress.processEvents();
+    header.creator = markerOrCreate(folder / files::kCreator, " " + environment.userName);
+    progress.processEvents();
+    if (!readMarker(folder / files::kCustomerId, header.customerId)) header.customerId = "taldor";
+    progress.processEvents();
+    std::error_code ec;
+    header.locked = !std::filesystem::exists(folder / files::kNotLocked, ec);
+    progress.processEvents();
+
+    PartNumberRules rules(header.customerId);
+    std::string lowerId = header.customerId;
+    for (char& c : lowerId)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lowerId == "taldor") taldorFixup(records, rules);
+
+    // From here the record list is a working copy; the buffer is put back at the end, also when
+    // a record breaks the rules.
+    Lines buffer = records;
+    try {
+        if (records.empty()) throw ConversionError("The export file holds no line.");
+        header.title = " " + records[0];
+        for (auto& line : records)
+            for (char& c : line)
+                if (c == ',') c = '.';
+
+        if (session.thumbnails) {
+            std::string error;
+            if (!session.thumbnails->make(folder, &progress, &error)) throw ConversionError(error);
+        }
+        BomGrid& grid = session.grid;
+        fillGrid(grid, records);
+        progress.show("Generating Bill of Material...", 100);
+        productWeights(grid, buffer, &progress);
+        quantities(grid, records, &progress);
+        progress.setPosition(10000);
+        if (session.hideNoneVolume) removeNoneVolume(records);
+        FillResult filled = fillGrid(grid, records);
+        header.hintCount = filled.hintCount;
+        header.totalWeight = filled.totalWeight;
+        if (session.view == View::SingleLevel) singleLevelList(grid, records);
+        cleanNames(grid, session.view);
+        leftRightRules(grid);
+        progress.hide();
+    } catch (const std::exception& failure) {
+        progress.hide();
+        records = std::move(buffer);
+        outcome.error = failure.what();
+        return outcome;
+    }
+    records = std::move(buffer);
+
+    Lines forCompare = forCompareLines(session.grid);
+    std::string error;
+    if (!writeTextLines(folder / files::kForCompare, forCompare, &error)) {
+        outcome.error = error;
+        return outcome;
+    }
+    if (!session.container.empty()) header.title = " " + session.container.filename().string();
+
+    if (session.view == View::SingleLevel) {
+        session.conflicts = findVersionConflicts(forCompare, rules);
+        if (!session.conflicts.empty() && environment.resolveConflicts) {
+            environment.resolveConflicts(session.conflicts);
+            outcome.updateRequested = session.conflicts.empty();
+        }
+        outcome.versionMismatch = !session.conflicts.empty();
+        if (!writeTextLines(folder / files::kVersionMismatch,
+                            {outcome.versionMismatch ? "true" : "false"}, &error)) {
+            outcome.error = error;
+            return outcome;
+        }
+    }
+    outcome.ok = true;
+    return outcome;
+}
+
+}  // namespace bom

@@ -1,0 +1,91 @@
+#include "bom/record.h"
+
+#include <system_error>
+
+#include "bom/text_file.h"
+
+namespace bom {
+
+const std::array<std::string_view, kFieldCount> kHeaders = {
+    " Image",  " Level", " Qty.", " M", " Part/Product", " Wt./Product.", " Wt./Part", " Material",
+    "Density", "2D",     "3D",    " C", " Hint"};
+
+Cells splitRecord(std::string_view record) {
+    // The same cells as GetFieldSep for 0..12 and TailFromField13, in one pass.
+    Cells cells;
+    size_t start = 0;
+    int index = 0;
+    for (; index < kFieldCount; ++index) {
+        size_t end = record.find(';', start);
+        if (end == std::string_view::npos) {
+            cells[index] = std::string(record.substr(start));
+            start = std::string_view::npos;
+            break;
+        }
+        cells[index] = std::string(record.substr(start, end - start));
+        start = end + 1;
+    }
+    if (start == std::string_view::npos) {
+        // Fewer than 13 separators: field 13 is empty, the tail is the whole record.
+        cells[kTagTailCell] = std::string(record);
+        return cells;
+    }
+    std::string_view field13 = record.substr(start);
+    field13 = field13.substr(0, field13.find(';'));
+    if (field13.empty())
+        cells[kTagTailCell] = std::string(record);
+    else
+        cells[kTagTailCell] = std::string(record.substr(record.find(field13)));
+    return cells;
+}
+
+std::string joinCells(const Cells& cells) {
+    size_t size = kCellCount;
+    for (const auto& cell : cells)
+        size += cell.size();
+    std::string line;
+    line.reserve(size);
+    for (int i = 0; i < kCellCount; ++i) {
+        if (i) line += ';';
+        line += cells[i];
+    }
+    return line;
+}
+
+std::string GetRowIdTag(std::string_view text) {
+    size_t start = text.find(kRowIdTagStart);
+    if (start == std::string_view::npos) start = 0;
+    size_t end = text.find(']', start);
+    if (end == std::string_view::npos) return {};
+    return std::string(text.substr(start, end - start + 1));
+}
+
+std::string_view ownName(std::string_view name) {
+    size_t marker = name.find(kParentMarker);
+    return marker == std::string_view::npos ? std::string_view() : name.substr(0, marker);
+}
+
+std::string_view beforeLastDot(std::string_view text) {
+    size_t dot = text.rfind('.');
+    return dot == std::string_view::npos ? text : text.substr(0, dot);
+}
+
+bool readExportFile(const std::filesystem::path& file, TextLines& lines, std::string* error) {
+    return readTextLines(file, lines, error);
+}
+
+bool writeExportFile(const std::filesystem::path& file, const TextLines& lines,
+                     std::string* error) {
+    return writeTextLines(file, lines.lines, error, lines.encoding);
+}
+
+bool readMarker(const std::filesystem::path& file, std::string& value) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return false;
+    std::string text;
+    if (!readTextFile(file, text, nullptr)) return false;
+    value = std::move(text);
+    return true;
+}
+
+}  // namespace bom

@@ -1,0 +1,418 @@
+#include "bom/steps.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "bom/chars.h"
+#include "bom/numbers.h"
+#include "myfunctions/fields.h"
+
+namespace bom {
+namespace {
+
+inline std::string concat(std::string_view a, std::string_view b, std::string_view c) {
+    std::string s;
+    s.reserve(a.size() + b.size() + c.size());
+    s += a;
+    s += b;
+    s += c;
+    return s;
+}
+
+bool isWeight(const std::string& cell) {
+    return !cell.empty() && cell != kNotAvailable;
+}
+
+// Sorted text keys that answer "which rows have a key beginning with P" in O(log n + hits).
+class PrefixIndex {
+public:
+    void add(std::string_view key, size_t row) { entries_.emplace_back(key, row); }
+    void finish() { std::sort(entries_.begin(), entries_.end()); }
+    // Rows (ascending, without repeats) with a key that begins with `prefix`.
+    std::vector<size_t> rowsWithPrefix(std::string_view prefix) const {
+        std::vector<size_t> rows;
+        auto it = std::lower_bound(entries_.begin(), entries_.end(),
+                                   std::pair<std::string_view, size_t>(prefix, 0));
+        for (; it != entries_.end() && it->first.substr(0, prefix.size()) == prefix; ++it)
+            rows.push_back(it->second);
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        return rows;
+    }
+
+private:
+    std::vector<std::pair<std::string_view, size_t>> entries_;
+};
+
+// Where each "[ROW-ID...]" tag occurs among the lines (line 0 left out), so that "the lines that
+// contain this row key" needs no scan of the whole list.
+class RowKeyIndex {
+public:
+    explicit RowKeyIndex(const Lines& lines) : lines_(lines) {
+        for (size_t i = 1; i < lines.size(); ++i) {
+            std::string_view line = lines[i];
+            for (size_t at = line.find(kRowIdTagStart); at != std::string_view::npos;
+                 at = line.find(kRowIdTagStart, at + 1)) {
+                size_t end = line.find(']', at);
+                if (end == std::string_view::npos) break;
+                auto& list = index_[std::string(line.substr(at, end - at + 1))];
+                if (list.empty() || list.back() != i) list.push_back(i);
+            }
+        }
+    }
+    // Line numbers that contain `key`, ascending.
+    std::vector<size_t> linesContaining(const std::string& key) const {
+        if (key.rfind(kRowIdTagStart, 0) == 0) {
+            auto it = index_.find(key);
+            return it == index_.end() ? std::vector<size_t>() : it->second;
+        }
+        std::vector<size_t> found;
+        for (size_t i = 1; i < lines_.size(); ++i)
+            if (contains(lines_[i], key)) found.push_back(i);
+        return found;
+    }
+
+private:
+    const Lines& lines_;
+    std::unordered_map<std::string, std::vector<size_t>> index_;
+};
+
+}  // namespace
+
+FillResult fillGrid(BomGrid& grid, const Lines& lines) {
+    FillResult result;
+    grid.rows.clear();
+    if (lines.size() > 1) grid.rows.reserve(lines.size() - 1);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        grid.rows.push_back(splitRecord(lines[i]));
+        if (grid.rows.back()[FieldHint] != kNoHint) ++result.hintCount;
+    }
+    if (!grid.rows.empty()) {
+        const std::string& weight = grid.rows[0][FieldProductWeight];
+        result.totalWeight = weight == kNotAvailable ? weight : weight + " g";
+    }
+    return result;
+}
+
+void productWeights(BomGrid& grid, Lines& buffer, BuildProgress* progress) {
+    auto& rows = grid.rows;
+    for (auto& row : rows) {
+        if (row[FieldPartWeight] == "0" && !contains(row[FieldHint], "#2>") &&
+            !contains(row[FieldHint], "#5> Missing Parameter"))
+            row[FieldHint] = kNoneVolumeHint;
+    }
+
+    // Products from the deepest level up to level 0, in row order within a level.
+    std::vector<std::pair<long long, size_t>> products;
+    long long deepest = 0;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (!isProductTail(rows[r][kTagTailCell])) continue;
+        long long level = parseInteger(rows[r][FieldLevel]);
+        deepest = std::max(deepest, level);
+        products.emplace_back(level, r);
+    }
+    std::stable_sort(products.begin(), products.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+
+    // Own rows: column 4 begins with P. Children: column 4 contains "*IP" + P.
+    PrefixIndex ownIndex, childIndex;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::string_view name = rows[r][FieldName];
+        ownIndex.add(name, r);
+        for (size_t at = name.find(kParentMarker); at != std::string_view::npos;
+             at = name.find(kParentMarker, at + 1))
+            childIndex.add(name.substr(at + kParentMarker.size()), r);
+    }
+    ownIndex.finish();
+    childIndex.finish();
+
+    if (progress) {
+        progress->setMaximum(static_cast<int>(19 * products.size()));
+        progress->setPosition(0);
+    }
+    for (const auto& [level, productRow] : products) {
+        if (level < 0) continue;
+        std::string productName(ownName(rows[productRow][FieldName]));
+        // The children's weights are summed exactly and rounded once to one decimal.
+        long double sum = 0;
+        bool failed = false;
+        for (size_t child : childIndex.rowsWithPrefix(productName)) {
+            auto value =
+                tryParseNumber(rows[child][FieldProductWeight] + rows[child][FieldPartWeight]);
+            if (value)
+                sum += *value;
+            else
+                failed = true;
+        }
+        double weight = roundToOneDecimal(sum);
+        std::string text = failed ? std::string(kNotAvailable) : formatGeneral(weight);
+        for (size_t own : ownIndex.rowsWithPrefix(productName)) {
+            rows[own][FieldProductWeight] = text;
+            // An unknown weight ("n/a") is not a none-volume product.
+            if (!failed && weight == 0) rows[own][FieldHint] = kNoneVolumeHint;
+        }
+        if (progress) {
+            progress->advance();
+            progress->processEvents();
+        }
+    }
+
+    // The none-volume hint of zero-weight products lasts in the record list.
+    RowKeyIndex keys(buffer);
+    for (const auto& [level, productRow] : products) {
+        if (rows[productRow][FieldProductWeight] != "0") continue;
+        std::string key = GetRowIdTag(rows[productRow][kTagTailCell]);
+        if (key.empty()) continue;  // a row without key would match every line
+        for (size_t line : keys.linesContaining(key))
+            buffer[line] = MyFunctions::SetFieldSep(buffer[line], ';', FieldHint, kNoneVolumeHint);
+    }
+}
+
+void quantities(BomGrid& grid, Lines& lines, BuildProgress* progress) {
+    auto& rows = grid.rows;
+    auto tick = [&] {
+        if (progress) {
+            progress->advance();
+            progress->processEvents();
+        }
+    };
+    if (progress) progress->setPosition(0);
+
+    std::vector<std::string> overallKeys(rows.size());
+    std::unordered_map<std::string, int> overallCount;
+    overallCount.reserve(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::string_view name = ownName(rows[r][FieldName]);
+        if (isProductTail(rows[r][kTagTailCell])) name = beforeLastDot(name);
+        overallKeys[r] = concat(rows[r][FieldMirror], "~", name);
+        ++overallCount[overallKeys[r]];
+        tick();
+    }
+    std::vector<std::string> inParentKeys(rows.size());
+    std::unordered_map<std::string, int> inParentCount;
+    inParentCount.reserve(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        inParentKeys[r] = concat(rows[r][FieldMirror], "~", rows[r][FieldName]);
+        ++inParentCount[inParentKeys[r]];
+    }
+    for (size_t r = 0; r < rows.size(); ++r) {
+        int n = inParentCount[inParentKeys[r]];
+        rows[r][FieldQuantity] =
+            std::to_string(n) + "/" + std::to_string(overallCount[overallKeys[r]]);
+        for (int column : {FieldPartWeight, FieldProductWeight}) {
+            std::string& cell = rows[r][column];
+            if (!isWeight(cell)) continue;
+            double weight = parseNumber(commaToPoint(cell));
+            if (n > 1) cell = formatGeneral(n * weight) + " (" + cell + ")";
+        }
+        tick();
+    }
+
+    // The list rewritten from the grid, then one record per entry and parent.
+    Lines merged;
+    merged.reserve(lines.size());
+    if (!lines.empty()) merged.push_back(std::move(lines[0]));
+    std::unordered_set<std::string> seen;
+    seen.reserve(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::string key = concat(rows[r][FieldMirror], ";", rows[r][FieldName]);
+        if (seen.insert(std::move(key)).second) merged.push_back(joinCells(rows[r]));
+        tick();
+    }
+    lines = std::move(merged);
+    if (progress) progress->setPosition(0);
+}
+
+void removeNoneVolume(Lines& lines) {
+    if (lines.empty()) return;
+    auto first = lines.begin() + 1;
+    lines.erase(std::remove_if(first, lines.end(),
+                               [](const std::string& line) { return contains(line, "#0>"); }),
+                lines.end());
+}
+
+void singleLevelList(BomGrid& grid, Lines& lines) {
+    auto& rows = grid.rows;
+    Lines products, parts;
+    std::unordered_set<std::string> seen;
+    if (!lines.empty()) {
+        seen.insert(MyFunctions::GetFieldSep(lines[0], ';', FieldMirror) + ";" +
+                    MyFunctions::GetFieldSep(lines[0], ';', FieldName));
+    }
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const Cells& row = rows[r];
+        const std::string& name = row[FieldName];
+        std::string singleName;
+        if (isProductTail(row[kTagTailCell])) {
+            size_t id = name.find(kProductIdMarker);
+            std::string_view head =
+                id == std::string::npos ? std::string_view() : std::string_view(name).substr(0, id);
+            singleName = concat(beforeLastDot(head), kParentMarker, "");
+        } else {
+            singleName = concat(ownName(name), kParentMarker, "");
+        }
+        if (seen.count(concat(row[FieldMirror], ";", singleName))) continue;
+
+        Cells cells = row;
+        cells[FieldLevel].clear();
+        const std::string& quantity = row[FieldQuantity];
+        size_t slash = quantity.find('/');
+        if (slash != std::string::npos) cells[FieldQuantity] = quantity.substr(slash + 1);
+        if (r != 0) cells[FieldName] = singleName;
+        if (r != 0 && !cells[FieldProductWeight].empty())
+            cells[FieldProductWeight] = "(" + cells[FieldProductWeight] + ")*";
+        std::string& partWeight = cells[FieldPartWeight];
+        size_t open = partWeight.find('(');
+        if (open != std::string::npos)
+            partWeight = open + 1 < partWeight.size()
+                             ? partWeight.substr(open + 1, partWeight.size() - open - 2)
+                             : std::string();
+        seen.insert(concat(cells[FieldMirror], ";", cells[FieldName]));
+        std::string line = joinCells(cells);
+        (contains(line, kProductTag) ? products : parts).push_back(std::move(line));
+    }
+    Lines result;
+    result.reserve(1 + products.size() + parts.size());
+    if (!lines.empty()) result.push_back(std::move(lines[0]));
+    for (auto& line : products)
+        result.push_back(std::move(line));
+    for (auto& line : parts)
+        result.push_back(std::move(line));
+    lines = std::move(result);
+
+    fillGrid(grid, lines);
+    for (auto& row : rows) {
+        std::string& weight = row[FieldPartWeight];
+        if (!isWeight(weight) || row[FieldQuantity] == "1") continue;
+        double count = parseNumber(row[FieldQuantity]);
+        weight = formatGeneral(count * parseNumber(weight)) + " (" + weight + ")";
+    }
+}
+
+void cleanNames(BomGrid& grid, View view) {
+    auto& rows = grid.rows;
+    for (auto& row : rows) {
+        row[FieldName] = std::string(ownName(row[FieldName]));
+        if (view == View::MultiLevel && isProductTail(row[kTagTailCell]))
+            row[FieldName] = std::string(beforeLastDot(row[FieldName]));
+        std::string& level = row[FieldLevel];
+        if (!level.empty()) {
+            long long depth = parseInteger(level);
+            level = std::string(static_cast<size_t>(std::max(0LL, depth)), '.') + level;
+        }
+        const std::string& density = row[FieldDensity];
+        if (isWeight(density)) {
+            auto value = tryParseNumber(density);
+            if (value && *value < 0.1) row[FieldDensity] = formatGeneral(*value * 1000);
+        }
+    }
+    if (!rows.empty()) rows[0][FieldQuantity].clear();
+}
+
+std::string rightHandName(const std::string& name) {
+    return withChars(name, [](auto s) {
+        using View = decltype(s);
+        using Str = std::basic_string<typename View::value_type>;
+        auto chars = [](const char* text) {
+            Str out;
+            for (; *text; ++text)
+                out += static_cast<typename View::value_type>(*text);
+            return out;
+        };
+        auto at = [&](size_t from, const char* text) {
+            return copyChars(s, from, std::char_traits<char>::length(text)) == View(chars(text));
+        };
+        Str result(s);
+        if (charAt(s, 9) == 'L')
+            result = Str(copyChars(s, 1, 8)) + chars("R") + Str(copyChars(s, 10));
+        if (at(9, "+4")) result = Str(copyChars(s, 1, 8)) + chars("+5") + Str(copyChars(s, 11));
+        if (at(9, "-4")) result = Str(copyChars(s, 1, 8)) + chars("-5") + Str(copyChars(s, 11));
+        if (charAt(s, 7) == '+') result = chars("5") + Str(copyChars(s, 2));
+        if (at(8, ".1+")) result = Str(copyChars(s, 1, 7)) + chars(".2+") + Str(copyChars(s, 11));
+        if (at(1, "91.")) result = chars("92.") + Str(copyChars(s, 4));
+        return result;
+    });
+}
+
+void leftRightRules(BomGrid& grid) {
+    for (auto& row : grid.rows)
+        if (row[FieldMirror] == "X") row[FieldName] = rightHandName(row[FieldName]);
+}
+
+bool taldorFixup(Lines& lines, const PartNumberRules& rules) {
+    bool changed = false;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::u32string p = platform::utf8ToCodePoints(
+            rules.GetPartNumber(MyFunctions::GetFieldSep(lines[i], ';', FieldName)));
+        bool noVariants = (p.size() >= 10 && p[8] == '-' && p[9] == '3') ||
+                          (p.size() == 6 && p[0] == '3') ||
+                          (!p.empty() && (p[0] == 'A' || p[0] == 'a')) || p.size() == 7;
+        if (noVariants && !MyFunctions::GetFieldSep(lines[i], ';', FieldMirror).empty()) {
+            lines[i] = MyFunctions::SetFieldSep(lines[i], ';', FieldMirror, "");
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void toggleMirrorFlags(Lines& lines) {
+    for (size_t i = 1; i < lines.size(); ++i) {
+        bool mirrored = MyFunctions::GetFieldSep(lines[i], ';', FieldMirror) == "X";
+        lines[i] = MyFunctions::SetFieldSep(lines[i], ';', FieldMirror, mirrored ? "" : "X");
+    }
+}
+
+std::string mirroredTitle(const std::string& title, bool topMirrored) {
+    return withChars(title, [&](auto t) {
+        using View = decltype(t);
+        using Str = std::basic_string<typename View::value_type>;
+        Str result(t);
+        auto nine = copyChars(t, 9, 2);
+        typename View::value_type plusFour[] = {'+', '4'}, plusFive[] = {'+', '5'};
+        if (topMirrored && nine == View(plusFour, 2))
+            result = Str(copyChars(t, 1, 8)) + Str(View(plusFive, 2)) + Str(copyChars(t, 11));
+        else if (!topMirrored && nine == View(plusFive, 2))
+            result = Str(copyChars(t, 1, 8)) + Str(View(plusFour, 2)) + Str(copyChars(t, 11));
+        return result;
+    });
+}
+
+Lines forCompareLines(const BomGrid& grid) {
+    Lines lines;
+    lines.reserve(grid.rows.size());
+    for (const auto& row : grid.rows) {
+        std::string line;
+        for (const auto& cell : row) {
+            line += cell;
+            line += ';';
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+VersionConflicts findVersionConflicts(const Lines& forCompare, const PartNumberRules& rules) {
+    std::vector<std::string> names, keys, numbers;
+    for (const auto& line : forCompare) {
+        if (contains(line, kProductTag)) continue;
+        keys.push_back(GetRowIdTag(line));
+        names.push_back(MyFunctions::GetFieldSep(line, ';', FieldName));
+        numbers.push_back(rules.GetPartNumber(names.back()));
+    }
+    std::unordered_map<std::string, int> count;
+    for (const auto& number : numbers)
+        ++count[number];
+    VersionConflicts conflicts;
+    for (size_t i = 0; i < names.size(); ++i) {
+        // Parts without a part number are no versions of one another.
+        if (numbers[i].empty() || count[numbers[i]] < 2) continue;
+        conflicts.names.push_back(std::move(names[i]));
+        conflicts.rowKeys.push_back(std::move(keys[i]));
+    }
+    return conflicts;
+}
+
+}  // namespace bom

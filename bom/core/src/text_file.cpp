@@ -1,0 +1,179 @@
+#include "bom/text_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "platform/codepage.h"
+
+namespace bom {
+namespace {
+
+bool fail(std::string* error, const std::string& message) {
+    if (error) *error = message;
+    return false;
+}
+
+std::string decodeUtf16Le(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        char32_t unit =
+            static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes.size()) {
+            char32_t low = static_cast<unsigned char>(bytes[i + 2]) |
+                           (static_cast<unsigned char>(bytes[i + 3]) << 8);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                platform::appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        platform::appendUtf8(out, unit);
+    }
+    return out;
+}
+
+std::string encodeUtf16Le(std::string_view utf8) {
+    std::string out;
+    auto put = [&](char32_t unit) {
+        out += static_cast<char>(unit & 0xFF);
+        out += static_cast<char>(unit >> 8);
+    };
+    for (char32_t cp : platform::utf8ToCodePoints(utf8)) {
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            put(0xD800 + (cp >> 10));
+            put(0xDC00 + (cp & 0x3FF));
+        } else {
+            put(cp);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> splitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            break;
+        }
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+    }
+    return lines;
+}
+
+std::string decodeText(std::string_view bytes, TextEncoding* encoding) {
+    TextEncoding found = TextEncoding::Ansi;
+    std::string text;
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        found = TextEncoding::Utf8Bom;
+        text = std::string(bytes.substr(3));
+    } else if (bytes.substr(0, 2) == "\xFF\xFE") {
+        found = TextEncoding::Utf16LeBom;
+        text = decodeUtf16Le(bytes.substr(2));
+    } else {
+        // Plain ASCII needs no conversion: the common case of large export files.
+        bool ascii = true;
+        for (char c : bytes)
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                ascii = false;
+                break;
+            }
+        text = ascii ? std::string(bytes) : platform::cp1252ToUtf8(bytes);
+    }
+    if (encoding) *encoding = found;
+    return text;
+}
+
+std::string encodeText(std::string_view utf8, TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Utf8Bom:
+            return "\xEF\xBB\xBF" + std::string(utf8);
+        case TextEncoding::Utf16LeBom:
+            return "\xFF\xFE" + encodeUtf16Le(utf8);
+        case TextEncoding::Ansi:
+            break;
+    }
+    return platform::utf8ToCp1252(utf8);
+}
+
+bool readTextFile(const std::filesystem::path& file, std::string& utf8, std::string* error,
+                  TextEncoding* encoding) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return fail(error, "Cannot open file \"" + file.string() + "\"");
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return fail(error, "Cannot read file \"" + file.string() + "\"");
+    utf8 = decodeText(bytes, encoding);
+    return true;
+}
+
+bool readTextLines(const std::filesystem::path& file, TextLines& result, std::string* error) {
+    std::string text;
+    if (!readTextFile(file, text, error, &result.encoding)) return false;
+    result.lines = splitLines(text);
+    return true;
+}
+
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes,
+                         std::string* error) {
+    static std::mt19937_64 random{std::random_device{}()};
+    std::filesystem::path temporary = file;
+    temporary += ".tmp" + std::to_string(random() % 1000000000);
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return fail(error, "Cannot create file \"" + file.string() + "\". " + std::strerror(errno));
+    size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<size_t>(n);
+    }
+    int savedErrno = errno;
+    bool ok = written == bytes.size();
+    if (::close(fd) != 0) ok = false;
+    if (ok && ::rename(temporary.c_str(), file.c_str()) != 0) {
+        savedErrno = errno;
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return fail(error,
+                    "Cannot write file \"" + file.string() + "\". " + std::strerror(savedErrno));
+    }
+    return true;
+}
+
+bool writeTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines,
+                    std::string* error, TextEncoding encoding) {
+    size_t size = 0;
+    for (const auto& line : lines)
+        size += line.size() + 2;
+    std::string text;
+    text.reserve(size);
+    for (const auto& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return writeTextFile(file, text, error, encoding);
+}
+
+bool writeTextFile(const std::filesystem::path& file, std::string_view utf8, std::string* error,
+                   TextEncoding encoding) {
+    return writeFileAtomically(file, encodeText(utf8, encoding), error);
+}
+
+}  // namespace bom

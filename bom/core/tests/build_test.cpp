@@ -1,0 +1,165 @@
+#include "bom/build.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "bom_test_util.h"
+#include "myfunctions/fields.h"
+
+using namespace bom;
+using namespace bom::test;
+using testing_support::Scratch;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kFixtures = BOM_FIXTURES;
+
+// Copies the fixture export folder into the scratch folder, with the edition's marker.
+fs::path fixtureFolder(const Scratch& scratch, const std::string& customerId) {
+    fs::path folder = scratch.path("bom");
+    fs::create_directories(folder);
+    fs::copy(kFixtures / "export", folder,
+             fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+    if (!customerId.empty()) scratch.write("bom/customerid.vzk", customerId);
+    return folder;
+}
+
+}  // namespace
+
+// The fixture folder gives byte-exact forcompare.dat files in both views for each edition.
+// BOM_UPDATE_GOLDEN=1 rewrites the expected files (look at the difference before committing).
+TEST(Build, GoldenForCompareFiles) {
+    for (std::string edition : {"", "velmora", "zephorn"}) {
+        for (View view : {View::SingleLevel, View::MultiLevel}) {
+            Scratch scratch;
+            BomSession session;
+            session.folder = fixtureFolder(scratch, edition);
+            session.view = view;
+            std::string error;
+            ASSERT_TRUE(session.loadRecords(&error)) << error;
+            std::vector<std::string> before = session.records.lines;
+            BuildEnvironment environment;
+            environment.userName = "nobody";
+            BuildOutcome outcome = build(session, environment);
+            ASSERT_TRUE(outcome.ok) << outcome.error;
+
+            std::string name = (edition.empty() ? "taldor" : edition) +
+                               (view == View::SingleLevel ? "-single" : "-multi") + ".dat";
+            std::string produced = Scratch::read(session.folder / files::kForCompare);
+            fs::path expected = kFixtures / "expected" / name;
+            if (std::getenv("BOM_UPDATE_GOLDEN")) {
+                fs::create_directories(expected.parent_path());
+                std::ofstream(expected, std::ios::binary) << produced;
+            }
+            EXPECT_EQ(produced, Scratch::read(expected)) << name;
+
+            if (view == View::SingleLevel) {
+                EXPECT_EQ(
+                    session.conflicts.names,
+                    (std::vector<std::string>{"12-345+2/1+Cover", "12-345+2/2+Cover",
+                                              "1234567890+01+Plate+X", "1234567890+02+Plate+X"}));
+                EXPECT_TRUE(outcome.versionMismatch);
+            }
+            // Header fields and the record list as the build leaves them.
+            EXPECT_EQ(session.header.title, " Gearbox 12345678+4+Assy");
+            EXPECT_EQ(session.header.creationDate, " 03.11.2026 08:15:00\r\n");
+            EXPECT_EQ(session.header.creator, " designer\r\n");
+            EXPECT_FALSE(session.header.locked);
+            EXPECT_EQ(session.header.customerId, edition.empty() ? "taldor" : edition);
+            ASSERT_EQ(session.records.lines.size(), before.size());
+            for (size_t i = 0; i < before.size(); ++i) {
+                std::string expectedLine = before[i];
+                // Lasting changes: Taldor's mirror fix-up, the empty product's hint.
+                if (edition.empty() && contains(expectedLine, "A123456"))
+                    expectedLine = MyFunctions::SetField(expectedLine, FieldMirror, "");
+                if (contains(expectedLine, "[ROW-ID18]"))
+                    expectedLine =
+                        MyFunctions::SetField(expectedLine, FieldHint, "#0> None volume part");
+                EXPECT_EQ(session.records.lines[i], expectedLine) << name;
+            }
+            // The saved export file keeps its "," weights and its code page.
+            ASSERT_TRUE(writeExportFile(session.exportFile(), session.records, &error));
+            std::string saved = Scratch::read(session.exportFile());
+            EXPECT_NE(saved.find("1250,5"), std::string::npos);
+            EXPECT_NE(saved.find("Geh\xE4use"), std::string::npos);
+        }
+    }
+}
+
+TEST(Build, MissingMarkersAreWrittenAndLockFollowsTheMarker) {
+    Scratch scratch;
+    BomSession session;
+    session.folder = scratch.path("bom");
+    fs::create_directories(session.folder);
+    session.records.lines = {"Only", product("top", 0, "Top.1[ZID1]*IP", "1")};
+    BuildEnvironment environment;
+    environment.userName = "anna";
+    environment.now = [] { return std::chrono::system_clock::from_time_t(0); };
+    BuildOutcome outcome = build(session, environment);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(Scratch::read(session.folder / files::kCreator), " anna\r\n");
+    EXPECT_EQ(session.header.creator, " anna");
+    EXPECT_EQ(Scratch::read(session.folder / files::kDate), creationStamp({}) + "\r\n");
+    EXPECT_FALSE(fs::exists(session.folder / files::kCustomerId));
+    EXPECT_TRUE(session.header.locked);
+    EXPECT_EQ(session.grid.rowCount(), 1u);
+    EXPECT_EQ(session.header.totalWeight, "0 g");
+    EXPECT_EQ(Scratch::read(session.folder / files::kForCompare),
+              "top;;;;Top.1[ZID1];0;;;;;;;#0> None volume part;[*P][ROW-ID1];\r\n");
+}
+
+TEST(Build, BrokenRecordsStopTheBuildAndKeepTheList) {
+    struct Case {
+        std::vector<std::string> lines;
+        View view;
+        const char* message;
+    } cases[] = {
+        {{}, View::SingleLevel, "no line"},
+        {{"B", product("t", 0, "T.1[ZID1]*IP", "1"), "x;2;1;;P*IPT.1[ZID1]; ;5;;;;;; ;[ROW-ID2]"},
+         View::MultiLevel,
+         "' ' is not a valid floating point value"},
+        {{"B", "t;zero;1;;T.1[ZID1]*IP;0;;;;;;; ;[*P][ROW-ID1]"},
+         View::SingleLevel,
+         "'zero' is not a valid integer value"},
+        {{"B", product("t", 0, "T.1[ZID1]*IP", "1"), "x;one;1;;P*IPT.1[ZID1];;5;;;;;; ;[ROW-ID2]"},
+         View::MultiLevel,
+         "'one' is not a valid integer value"},
+    };
+    for (const auto& c : cases) {
+        Built built;
+        buildFolder(built, c.lines, c.view, "velmora");
+        EXPECT_FALSE(built.outcome.ok);
+        EXPECT_NE(built.outcome.error.find(c.message), std::string::npos) << built.outcome.error;
+        EXPECT_EQ(built.session.records.lines, c.lines);
+        EXPECT_FALSE(built.session.building);
+    }
+}
+
+TEST(Build, CannotBeReenteredWhileItRuns) {
+    Built built;
+    struct Reenter : BuildProgress {
+        BomSession* session = nullptr;
+        std::string nested;
+        void show(const std::string&, int) override {
+            nested = build(*session, BuildEnvironment{}).error;
+        }
+    } progress;
+    progress.session = &built.session;
+    built.session.folder = built.scratch.path("bom");
+    fs::create_directories(built.session.folder);
+    built.session.records.lines = {"B", product("t", 0, "T.1[ZID1]*IP", "1")};
+    BuildEnvironment environment;
+    environment.progress = &progress;
+    EXPECT_TRUE(build(built.session, environment).ok);
+    EXPECT_EQ(progress.nested, "The BOM is being built already.");
+}
+
+TEST(Build, ContainerNameBecomesTheTitle) {
+    Built built;
+    built.session.container = "/somewhere/My BOM.bom";
+    buildFolder(built, {"Name", product("t", 0, "T.1[ZID1]*IP", "1")}, View::SingleLevel, "");
+    ASSERT_TRUE(built.outcome.ok);
+    EXPECT_EQ(built.session.header.title, " My BOM.bom");
+}
