@@ -1,0 +1,41 @@
+#pragma once
+// The group file (".grp") and the order file "CBGroupList.dat".
+//
+// Both are text in the Windows-1252 code page with CR LF line ends. A group file holds exactly 120
+// lines: twenty blocks of six lines (target, picture, tool tip, help document, two empty lines),
+// block n for button n. Lines are used by position; a shorter file reads its missing lines as
+// empty.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "launcher/btn_record.h"
+
+namespace launcher {
+
+constexpr int LinesPerButton = 6;
+constexpr int GroupFileLines = ButtonCount * LinesPerButton;
+inline constexpr const char* GroupFileExtension = ".grp";
+inline constexpr const char* OrderFileName = "CBGroupList.dat";
+
+// Reads a Windows-1252 text file as UTF-8 lines; CR LF, LF and CR all end a line, and a last line
+// without an ending counts. False with the reason in *error when the file cannot be read.
+bool ReadTextLines(const std::filesystem::path& file, std::vector<std::string>& lines,
+                   std::string* error = nullptr);
+// Writes UTF-8 lines as Windows-1252 text, every line followed by CR LF, replacing the file.
+bool WriteTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines,
+                    std::string* error = nullptr);
+
+// The 120 lines of twenty records. A line break inside a field would shift every later line, so
+// it is written as a blank.
+std::vector<std::string> GroupLines(const ButtonRecords& records);
+// Records from the lines of a group file; missing lines read as empty, fields are cut to 255.
+ButtonRecords RecordsFromLines(const std::vector<std::string>& lines);
+
+bool ReadGroupFile(const std::filesystem::path& file, ButtonRecords& records,
+                   std::string* error = nullptr);
+bool WriteGroupFile(const std::filesystem::path& file, const ButtonRecords& records,
+                    std::string* error = nullptr);
+
+}  // namespace launcher
