@@ -1,0 +1,48 @@
+#pragma once
+// Zip archives with the classic PKWARE encryption, as the suite's containers use them: deflate at
+// the fastest level, no Zip64, file names in the OEM code page (850). The archives open in
+// Info-ZIP's unzip and in 7-Zip; a wrong password is detected.
+//
+// minizip writes and reads the archive structure in raw mode; the deflating and the cipher are
+// our own (the distribution's minizip cannot encrypt or decrypt usably).
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::zip {
+
+// Overall progress in percent (0 to 100), called after each entry.
+using Progress = std::function<void(double percent)>;
+
+struct Entry {
+    std::string name;              // name inside the archive (UTF-8, "/" separated)
+    std::filesystem::path source;  // file whose content is stored
+};
+
+// Writes a new archive with the given entries. The archive is written beside `archive` and
+// renamed over it only when complete, so a failed write leaves an existing archive as it was.
+// Each entry is encrypted when `password` is not empty. False with the reason in *error.
+bool writeArchive(const std::filesystem::path& archive, const std::vector<Entry>& entries,
+                  std::string_view password, const Progress& progress, std::string* error);
+
+// Extracts every entry below `target` (created when missing). Entry names that would leave the
+// target (absolute, "..", drive letters) are refused before anything is written. A wrong
+// password, a damaged entry or a bad checksum fails. False with the reason in *error.
+bool extractArchive(const std::filesystem::path& archive, const std::filesystem::path& target,
+                    std::string_view password, const Progress& progress, std::string* error);
+
+// Entry names of an archive (UTF-8), in archive order.
+bool listArchive(const std::filesystem::path& archive, std::vector<std::string>& names,
+                 std::string* error);
+
+// True when the name stays inside the folder it is extracted to.
+bool isSafeEntryName(std::string_view name);
+
+// The OEM code page 850 and UTF-8. A character the code page lacks makes toOem fail.
+bool utf8ToOem(std::string_view utf8, std::string& oem);
+std::string oemToUtf8(std::string_view oem);
+
+}  // namespace platform::zip

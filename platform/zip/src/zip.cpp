@@ -1,0 +1,484 @@
+#include "platform/zip.h"
+
+#include <fcntl.h>
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <thread>
+
+#include "platform/codepage.h"
+#include "zip_crypto.h"
+
+namespace platform::zip {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint16_t kFlagEncrypted = 0x1;
+constexpr uint16_t kFlagDataDescriptor = 0x8;
+constexpr uint16_t kFlagUtf8 = 0x800;
+constexpr size_t kCryptHeaderSize = 12;
+
+bool fail(std::string* error, const std::string& message) {
+    if (error) *error = message;
+    return false;
+}
+
+// Code points of the bytes 0x80..0xFF of code page 850.
+constexpr char16_t kOemHigh[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00F8, 0x00A3, 0x00D8, 0x00D7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x00AE, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2, 0x00C0, 0x00A9, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x00A2, 0x00A5, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x00E3, 0x00C3,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4, 0x00F0, 0x00D0, 0x00CA, 0x00CB,
+    0x00C8, 0x0131, 0x00CD, 0x00CE, 0x00CF, 0x2518, 0x250C, 0x2588, 0x2584, 0x00A6, 0x00CC, 0x2580,
+    0x00D3, 0x00DF, 0x00D4, 0x00D2, 0x00F5, 0x00D5, 0x00B5, 0x00FE, 0x00DE, 0x00DA, 0x00DB, 0x00D9,
+    0x00FD, 0x00DD, 0x00AF, 0x00B4, 0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8,
+    0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0};
+
+bool readWholeFile(const fs::path& file, std::string& bytes, std::string* error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return fail(error, "Cannot open \"" + file.string() + "\"");
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return fail(error, "Cannot read \"" + file.string() + "\"");
+    return true;
+}
+
+bool deflateRaw(const std::string& input, std::string& output, size_t offset) {
+    z_stream zs{};
+    if (deflateInit2(&zs, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    uLong bound = deflateBound(&zs, input.size());
+    output.resize(offset + bound);
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+    zs.avail_in = static_cast<uInt>(input.size());
+    zs.next_out = reinterpret_cast<Bytef*>(output.data() + offset);
+    zs.avail_out = static_cast<uInt>(bound);
+    int rc = deflate(&zs, Z_FINISH);
+    output.resize(offset + zs.total_out);
+    deflateEnd(&zs);
+    return rc == Z_STREAM_END;
+}
+
+bool inflateRaw(const unsigned char* data, size_t size, std::string& output, size_t expected) {
+    z_stream zs{};
+    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return false;
+    output.resize(expected + 1);  // one spare byte shows an entry longer than announced
+    zs.next_in = const_cast<Bytef*>(data);
+    zs.avail_in = static_cast<uInt>(size);
+    zs.next_out = reinterpret_cast<Bytef*>(output.data());
+    zs.avail_out = static_cast<uInt>(output.size());
+    int rc = inflate(&zs, Z_FINISH);
+    size_t produced = zs.total_out;
+    inflateEnd(&zs);
+    if (rc != Z_STREAM_END || produced != expected) return false;
+    output.resize(produced);
+    return true;
+}
+
+// One entry compressed and encrypted, ready to be written.
+struct Packed {
+    std::string data;
+    uLong crc = 0;
+    uint64_t size = 0;
+    tm_zip time{};
+    std::string error;
+};
+
+Packed pack(const Entry& entry, const std::string& password) {
+    Packed packed;
+    std::string content;
+    if (!readWholeFile(entry.source, content, &packed.error)) return packed;
+    if (content.size() >= 0xFFFFFFFFu) {
+        packed.error = "\"" + entry.source.string() + "\" is too large for a container";
+        return packed;
+    }
+    packed.size = content.size();
+    packed.crc =
+        crc32Update(0, reinterpret_cast<const unsigned char*>(content.data()), content.size());
+    size_t offset = password.empty() ? 0 : kCryptHeaderSize;
+    if (!deflateRaw(content, packed.data, offset)) {
+        packed.error = "Cannot compress \"" + entry.source.string() + "\"";
+        return packed;
+    }
+    if (!password.empty()) {
+        unsigned char header[kCryptHeaderSize];
+        if (getrandom(header, 10, 0) != 10) {
+            packed.error = "No random numbers for the encryption";
+            return packed;
+        }
+        header[10] = static_cast<unsigned char>(packed.crc >> 16);
+        header[11] = static_cast<unsigned char>(packed.crc >> 24);  // the password check byte
+        std::memcpy(packed.data.data(), header, kCryptHeaderSize);
+        ZipCrypto cipher(password);
+        cipher.encrypt(reinterpret_cast<unsigned char*>(packed.data.data()), packed.data.size());
+    }
+    struct stat info {};
+    std::time_t modified = ::stat(entry.source.c_str(), &info) == 0 ? info.st_mtime : 0;
+    std::tm local{};
+    localtime_r(&modified, &local);
+    if (local.tm_year < 80) local = std::tm{0, 0, 0, 1, 0, 80, 0, 0, 0, 0, nullptr};
+    packed.time = {static_cast<uInt>(local.tm_sec),  static_cast<uInt>(local.tm_min),
+                   static_cast<uInt>(local.tm_hour), static_cast<uInt>(local.tm_mday),
+                   static_cast<uInt>(local.tm_mon),  static_cast<uInt>(local.tm_year + 1900)};
+    return packed;
+}
+
+std::string passwordBytes(std::string_view password) {
+    // Windows programs key the cipher with the password in the ANSI code page.
+    return platform::utf8ToCp1252(password);
+}
+
+std::string randomSuffix() {
+    unsigned int value = 0;
+    if (getrandom(&value, sizeof value, 0) != sizeof value)
+        value = static_cast<unsigned int>(::getpid());
+    return std::to_string(value);
+}
+
+void setModified(const fs::path& file, uLong dosDate) {
+    std::tm local{};
+    local.tm_year = static_cast<int>(((dosDate >> 25) & 0x7F) + 80);
+    local.tm_mon = static_cast<int>(((dosDate >> 21) & 0x0F) - 1);
+    local.tm_mday = static_cast<int>((dosDate >> 16) & 0x1F);
+    local.tm_hour = static_cast<int>((dosDate >> 11) & 0x1F);
+    local.tm_min = static_cast<int>((dosDate >> 5) & 0x3F);
+    local.tm_sec = static_cast<int>((dosDate & 0x1F) * 2);
+    local.tm_isdst = -1;
+    std::time_t when = std::mktime(&local);
+    if (when == -1) return;
+    timespec times[2] = {{when, 0}, {when, 0}};
+    ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+}
+
+bool writeWholeFile(const fs::path& file, const std::string& bytes, std::string* error) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return fail(error, "Cannot create \"" + file.string() + "\": " + strerror(errno));
+    size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<size_t>(n);
+    }
+    bool ok = written == bytes.size();
+    int savedErrno = errno;
+    if (::close(fd) != 0) ok = false;
+    if (!ok) return fail(error, "Cannot write \"" + file.string() + "\": " + strerror(savedErrno));
+    return true;
+}
+
+// The extra field 0x7075: version 1, CRC-32 of the stored name, the name in UTF-8.
+std::string unicodePathField(const std::string& storedName, const std::string& utf8) {
+    std::string field;
+    auto put16 = [&](uint32_t v) {
+        field += static_cast<char>(v & 0xFF);
+        field += static_cast<char>((v >> 8) & 0xFF);
+    };
+    uint32_t crc = crc32Update(0, reinterpret_cast<const unsigned char*>(storedName.data()),
+                               storedName.size());
+    put16(0x7075);
+    put16(static_cast<uint32_t>(5 + utf8.size()));
+    field += '\x01';
+    put16(crc & 0xFFFF);
+    put16(crc >> 16);
+    field += utf8;
+    return field;
+}
+
+struct EntryInfo {
+    std::string name;  // UTF-8
+    unz_file_info64 info{};
+};
+
+bool currentEntry(unzFile uf, EntryInfo& entry) {
+    if (unzGetCurrentFileInfo64(uf, &entry.info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    std::string raw(entry.info.size_filename, '\0');
+    if (unzGetCurrentFileInfo64(uf, &entry.info, raw.data(), raw.size(), nullptr, 0, nullptr, 0) !=
+        UNZ_OK)
+        return false;
+    entry.name = (entry.info.flag & kFlagUtf8) ? raw : oemToUtf8(raw);
+    return true;
+}
+
+// Calls fn for each entry of the archive; stops at the first false.
+template <class Fn>
+bool forEachEntry(unzFile uf, std::string* error, Fn fn) {
+    int rc = unzGoToFirstFile(uf);
+    while (rc == UNZ_OK) {
+        EntryInfo entry;
+        if (!currentEntry(uf, entry)) return fail(error, "The archive's directory is damaged");
+        if (!fn(entry)) return false;
+        rc = unzGoToNextFile(uf);
+    }
+    if (rc != UNZ_END_OF_LIST_OF_FILE) return fail(error, "The archive's directory is damaged");
+    return true;
+}
+
+bool readEntry(unzFile uf, const EntryInfo& entry, const std::string& password,
+               std::string& content, std::string* error) {
+    const std::string& name = entry.name;
+    const unz_file_info64& info = entry.info;
+    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED)
+        return fail(error, "\"" + name + "\" uses an unknown compression method");
+    if (info.uncompressed_size >= 0xFFFFFFFFu || info.compressed_size >= 0xFFFFFFFFu)
+        return fail(error, "\"" + name + "\" is too large");
+    int method = 0, level = 0;
+    if (unzOpenCurrentFile2(uf, &method, &level, 1) != UNZ_OK)
+        return fail(error, "Cannot open \"" + name + "\" in the archive");
+    std::string raw(info.compressed_size, '\0');
+    size_t got = 0;
+    while (got < raw.size()) {
+        int n =
+            unzReadCurrentFile(uf, raw.data() + got,
+                               static_cast<unsigned>(std::min<size_t>(raw.size() - got, 1 << 30)));
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    unzCloseCurrentFile(uf);
+    if (got != raw.size()) return fail(error, "\"" + name + "\" is truncated");
+
+    auto* data = reinterpret_cast<unsigned char*>(raw.data());
+    size_t size = raw.size();
+    if (info.flag & kFlagEncrypted) {
+        if (password.empty()) return fail(error, "\"" + name + "\" is encrypted");
+        if (size < kCryptHeaderSize) return fail(error, "\"" + name + "\" is damaged");
+        ZipCrypto cipher(password);
+        cipher.decrypt(data, size);
+        unsigned char check = (info.flag & kFlagDataDescriptor)
+                                  ? static_cast<unsigned char>(info.dosDate >> 8)
+                                  : static_cast<unsigned char>(info.crc >> 24);
+        if (data[kCryptHeaderSize - 1] != check)
+            return fail(error, "Wrong password for \"" + name + "\"");
+        data += kCryptHeaderSize;
+        size -= kCryptHeaderSize;
+    }
+    if (info.compression_method == 0) {
+        if (size != info.uncompressed_size) return fail(error, "\"" + name + "\" is damaged");
+        content.assign(reinterpret_cast<char*>(data), size);
+    } else if (!inflateRaw(data, size, content, info.uncompressed_size)) {
+        return fail(error, "\"" + name + "\" is damaged or the password is wrong");
+    }
+    if (crc32Update(0, reinterpret_cast<const unsigned char*>(content.data()), content.size()) !=
+        info.crc)
+        return fail(error, "\"" + name + "\" has a bad checksum or the password is wrong");
+    return true;
+}
+
+}  // namespace
+
+const std::array<uint32_t, 256>& crcTable() {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    return table;
+}
+
+uint32_t crc32Update(uint32_t crc, const unsigned char* data, size_t size) {
+    // zlib's crc32 is the fast one; the table above serves the cipher.
+    while (size > 0) {
+        uInt chunk = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
+        crc = static_cast<uint32_t>(::crc32(crc, data, chunk));
+        data += chunk;
+        size -= chunk;
+    }
+    return crc;
+}
+
+ZipCrypto::ZipCrypto(std::string_view password) {
+    for (char c : password)
+        update(static_cast<unsigned char>(c));
+}
+
+bool utf8ToOem(std::string_view utf8, std::string& oem) {
+    oem.clear();
+    for (char32_t cp : platform::utf8ToCodePoints(utf8)) {
+        if (cp < 0x80) {
+            oem += static_cast<char>(cp);
+            continue;
+        }
+        const char16_t* found = std::find(std::begin(kOemHigh), std::end(kOemHigh), cp);
+        if (found == std::end(kOemHigh) || cp == 0xFFFD) return false;
+        oem += static_cast<char>(0x80 + (found - std::begin(kOemHigh)));
+    }
+    return true;
+}
+
+std::string oemToUtf8(std::string_view oem) {
+    std::string utf8;
+    for (char c : oem) {
+        auto byte = static_cast<unsigned char>(c);
+        platform::appendUtf8(utf8, byte < 0x80 ? byte : kOemHigh[byte - 0x80]);
+    }
+    return utf8;
+}
+
+bool isSafeEntryName(std::string_view name) {
+    if (name.empty() || name.find('\0') != std::string_view::npos) return false;
+    if (name.front() == '/' || name.front() == '\\') return false;
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = name.size();
+        if (name.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool writeArchive(const fs::path& archive, const std::vector<Entry>& entries,
+                  std::string_view password, const Progress& progress, std::string* error) {
+    const std::string key = passwordBytes(password);
+    fs::path temporary = archive;
+    temporary += ".part" + randomSuffix();
+    zipFile zf = zipOpen64(temporary.c_str(), APPEND_STATUS_CREATE);
+    if (!zf) return fail(error, "Cannot create \"" + archive.string() + "\": " + strerror(errno));
+
+    uint64_t total = 0, done = 0;
+    std::error_code ec;
+    for (const auto& entry : entries) {
+        auto size = fs::file_size(entry.source, ec);
+        total += (ec ? 0 : size) + 1;
+    }
+
+    // Entries are compressed and encrypted on several threads and written in their order.
+    const size_t window = std::max(2u, std::thread::hardware_concurrency());
+    std::deque<std::future<Packed>> pending;
+    size_t next = 0;
+    auto launch = [&] {
+        while (next < entries.size() && pending.size() < window) {
+            const Entry& entry = entries[next++];
+            pending.push_back(std::async(std::launch::async, pack, std::cref(entry), key));
+        }
+    };
+    std::string failure;
+    launch();
+    for (size_t i = 0; i < entries.size() && failure.empty(); ++i) {
+        Packed packed = pending.front().get();
+        pending.pop_front();
+        launch();
+        if (!packed.error.empty()) {
+            failure = packed.error;
+            break;
+        }
+        std::string name;
+        bool oem = utf8ToOem(entries[i].name, name);
+        if (!oem) name = entries[i].name;  // not in the OEM code page: stored as UTF-8
+        // Non-ASCII OEM names also carry their UTF-8 form (Info-ZIP's Unicode path field), so
+        // that tools on systems without the OEM code page show them right.
+        std::string extra;
+        if (oem && name != entries[i].name) extra = unicodePathField(name, entries[i].name);
+        zip_fileinfo zi{};
+        zi.tmz_date = packed.time;
+        zi.external_fa = oem ? 0x20 : (0100644u << 16) | 0x20;
+        uLong madeBy = oem ? 20 : (3 << 8) | 20;
+        uLong flags = (key.empty() ? 0 : kFlagEncrypted) | (oem ? 0 : kFlagUtf8);
+        int rc = zipOpenNewFileInZip4_64(
+            zf, name.c_str(), &zi, extra.data(), static_cast<uInt>(extra.size()), extra.data(),
+            static_cast<uInt>(extra.size()), nullptr, Z_DEFLATED, 1, 1, -MAX_WBITS, DEF_MEM_LEVEL,
+            Z_DEFAULT_STRATEGY, nullptr, 0, madeBy, flags, 0);
+        if (rc == ZIP_OK)
+            rc = zipWriteInFileInZip(zf, packed.data.data(),
+                                     static_cast<unsigned>(packed.data.size()));
+        if (rc == ZIP_OK) rc = zipCloseFileInZipRaw64(zf, packed.size, packed.crc);
+        if (rc != ZIP_OK) {
+            failure = "Cannot write \"" + archive.string() + "\"";
+            break;
+        }
+        done += packed.size + 1;
+        if (progress) progress(total ? 100.0 * done / total : 100.0);
+    }
+    while (!pending.empty()) {
+        pending.front().wait();
+        pending.pop_front();
+    }
+    if (zipClose(zf, nullptr) != ZIP_OK && failure.empty())
+        failure = "Cannot write \"" + archive.string() + "\"";
+    if (failure.empty() && ::rename(temporary.c_str(), archive.c_str()) != 0)
+        failure = "Cannot replace \"" + archive.string() + "\": " + strerror(errno);
+    if (!failure.empty()) {
+        ::unlink(temporary.c_str());
+        return fail(error, failure);
+    }
+    return true;
+}
+
+bool listArchive(const fs::path& archive, std::vector<std::string>& names, std::string* error) {
+    unzFile uf = unzOpen64(archive.c_str());
+    if (!uf) return fail(error, "\"" + archive.string() + "\" is no zip archive");
+    names.clear();
+    bool ok = forEachEntry(uf, error, [&](const EntryInfo& entry) {
+        names.push_back(entry.name);
+        return true;
+    });
+    unzClose(uf);
+    return ok;
+}
+
+bool extractArchive(const fs::path& archive, const fs::path& target, std::string_view password,
+                    const Progress& progress, std::string* error) {
+    unzFile uf = unzOpen64(archive.c_str());
+    if (!uf) return fail(error, "\"" + archive.string() + "\" is no zip archive");
+    struct Closer {
+        unzFile uf;
+        ~Closer() { unzClose(uf); }
+    } closer{uf};
+
+    // Every name is checked before anything is written.
+    uint64_t total = 0;
+    bool ok = forEachEntry(uf, error, [&](const EntryInfo& entry) {
+        total += entry.info.uncompressed_size + 1;
+        if (isSafeEntryName(entry.name)) return true;
+        return fail(error, "The entry \"" + entry.name + "\" would leave the target folder");
+    });
+    if (!ok) return false;
+
+    std::error_code ec;
+    fs::create_directories(target, ec);
+    if (ec) return fail(error, "Cannot create \"" + target.string() + "\": " + ec.message());
+    const std::string key = passwordBytes(password);
+    uint64_t done = 0;
+    return forEachEntry(uf, error, [&](const EntryInfo& entry) {
+        std::string relative = entry.name;
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        fs::path destination = target / relative;
+        if (relative.back() == '/') {
+            fs::create_directories(destination, ec);
+            if (ec) return fail(error, "Cannot create \"" + destination.string() + "\"");
+        } else {
+            std::string content;
+            if (!readEntry(uf, entry, key, content, error)) return false;
+            fs::create_directories(destination.parent_path(), ec);
+            if (!writeWholeFile(destination, content, error)) return false;
+            setModified(destination, entry.info.dosDate);
+        }
+        done += entry.info.uncompressed_size + 1;
+        if (progress) progress(total ? 100.0 * done / total : 100.0);
+        return true;
+    });
+}
+
+}  // namespace platform::zip

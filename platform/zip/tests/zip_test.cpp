@@ -1,0 +1,191 @@
+#include "platform/zip.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+
+#include "testing/scratch.h"
+#include "zip_crypto.h"
+
+using namespace platform::zip;
+using testing_support::Scratch;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kPassword = "QRVm";
+
+// Files of a small folder: empty, incompressible, text with an umlaut, a name outside the OEM
+// code page.
+std::vector<std::pair<std::string, std::string>> sampleFiles() {
+    std::mt19937 random(7);
+    std::string noise(65536, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    return {{"empty.vzk", ""},
+            {"picture.jpg", noise},
+            {"Strukton.dat", std::string(5000, 'a') + "\r\nGeh\xE4use;1;;\r\n"},
+            {"Änderung.txt", "comment"},
+            {"€uro.txt", "euro"}};
+}
+
+std::vector<Entry> writeSamples(const Scratch& scratch, const std::string& folder) {
+    std::vector<Entry> entries;
+    for (const auto& [name, content] : sampleFiles())
+        entries.push_back({name, scratch.write(folder + "/" + name, content)});
+    return entries;
+}
+
+void expectSamplesIn(const fs::path& folder) {
+    for (const auto& [name, content] : sampleFiles()) {
+        ASSERT_TRUE(fs::exists(folder / name)) << name;
+        EXPECT_EQ(Scratch::read(folder / name), content) << name;
+    }
+}
+
+int run(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
+
+}  // namespace
+
+TEST(ZipCrypto, KnownHeaderDecrypts) {
+    ZipCrypto encrypt("secret"), decrypt("secret"), wrong("Secret");
+    std::string plain = "The quick brown fox";
+    std::string data = plain;
+    encrypt.encrypt(reinterpret_cast<unsigned char*>(data.data()), data.size());
+    EXPECT_NE(data, plain);
+    std::string other = data;
+    decrypt.decrypt(reinterpret_cast<unsigned char*>(data.data()), data.size());
+    EXPECT_EQ(data, plain);
+    wrong.decrypt(reinterpret_cast<unsigned char*>(other.data()), other.size());
+    EXPECT_NE(other, plain);
+}
+
+TEST(Zip, RoundTripAndForeignTools) {
+    Scratch scratch;
+    auto entries = writeSamples(scratch, "in");
+    fs::path archive = scratch.path("box.bom");
+    std::vector<double> steps;
+    std::string error;
+    ASSERT_TRUE(writeArchive(
+        archive, entries, kPassword, [&](double p) { steps.push_back(p); }, &error))
+        << error;
+    ASSERT_EQ(steps.size(), entries.size());
+    EXPECT_DOUBLE_EQ(steps.back(), 100.0);
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+
+    ASSERT_TRUE(extractArchive(archive, scratch.path("out"), kPassword, {}, &error)) << error;
+    expectSamplesIn(scratch.path("out"));
+
+    std::vector<std::string> names;
+    ASSERT_TRUE(listArchive(archive, names, &error));
+    EXPECT_EQ(names.size(), entries.size());
+    EXPECT_EQ(names[3], "Änderung.txt");
+
+    // Info-ZIP and 7-Zip open it with the password and refuse a wrong one.
+    EXPECT_EQ(
+        run("unzip -P QRVm -d '" + scratch.path("unzip").string() + "' '" + archive.string() + "'"),
+        0);
+    expectSamplesIn(scratch.path("unzip"));
+    EXPECT_NE(
+        run("unzip -P wrong -d '" + scratch.path("bad").string() + "' '" + archive.string() + "'"),
+        0);
+    EXPECT_EQ(run("7z x -pQRVm -o'" + scratch.path("7z").string() + "' '" + archive.string() + "'"),
+              0);
+    expectSamplesIn(scratch.path("7z"));
+    // Only deflate, the cipher and no Zip64 records.
+    std::string bytes = Scratch::read(archive);
+    EXPECT_EQ(bytes.find(std::string("PK\x06\x06", 4)), std::string::npos);
+}
+
+TEST(Zip, ReadsInfoZipArchives) {
+    Scratch scratch;
+    writeSamples(scratch, "in");
+    fs::path archive = scratch.path("info.zip");
+    ASSERT_EQ(run("cd '" + scratch.path("in").string() + "' && zip -1 -P QRVm '" +
+                  archive.string() + "' empty.vzk picture.jpg Strukton.dat"),
+              0);
+    std::string error;
+    ASSERT_TRUE(extractArchive(archive, scratch.path("out"), kPassword, {}, &error)) << error;
+    EXPECT_EQ(Scratch::read(scratch.path("out/Strukton.dat")), sampleFiles()[2].second);
+    // Streamed by zip from a pipe: data descriptor and a check byte from the time.
+    ASSERT_EQ(
+        run("cd '" + scratch.path("in").string() + "' && cat Strukton.dat | zip -1 -P QRVm '" +
+            scratch.path("pipe.zip").string() + "' -"),
+        0);
+    ASSERT_TRUE(
+        extractArchive(scratch.path("pipe.zip"), scratch.path("pipe"), kPassword, {}, &error))
+        << error;
+    EXPECT_EQ(Scratch::read(scratch.path("pipe/-")), sampleFiles()[2].second);
+}
+
+TEST(Zip, WrongPasswordAndDamageFailCleanly) {
+    Scratch scratch;
+    fs::path archive = scratch.path("box.bom");
+    std::string error;
+    ASSERT_TRUE(writeArchive(archive, writeSamples(scratch, "in"), kPassword, {}, &error));
+    EXPECT_FALSE(extractArchive(archive, scratch.path("wrong"), "QRVM", {}, &error));
+    EXPECT_NE(error.find("password"), std::string::npos) << error;
+    EXPECT_FALSE(extractArchive(archive, scratch.path("none"), "", {}, &error));
+
+    std::string bytes = Scratch::read(archive);
+    for (size_t at : {size_t(100), bytes.size() / 2}) {
+        std::string damaged = bytes;
+        damaged[at] = static_cast<char>(damaged[at] ^ 0x55);
+        fs::path file = scratch.write("damaged.bom", damaged);
+        EXPECT_FALSE(extractArchive(file, scratch.path("damaged"), kPassword, {}, &error)) << at;
+    }
+    EXPECT_FALSE(extractArchive(scratch.write("text.bom", "no zip at all"), scratch.path("x"),
+                                kPassword, {}, &error));
+    EXPECT_FALSE(
+        extractArchive(scratch.path("missing.bom"), scratch.path("x"), kPassword, {}, &error));
+}
+
+TEST(Zip, NamesLeavingTheTargetAreRefused) {
+    struct Case {
+        const char* name;
+        bool safe;
+    } cases[] = {
+        {"a.txt", true}, {"sub/a.txt", true},  {"..a", true},       {"a..b/c", true},
+        {"../x", false}, {"/etc/x", false},    {"\\x", false},      {"C:x", false},
+        {"c:/x", false}, {"a/../../x", false}, {"a\\..\\x", false}, {"..", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isSafeEntryName(c.name), c.safe) << c.name;
+
+    Scratch scratch;
+    fs::path file = scratch.write("in/x", "payload");
+    fs::path archive = scratch.path("evil.bom");
+    std::string error;
+    ASSERT_TRUE(writeArchive(archive, {{"good.txt", file}, {"../x", file}}, kPassword, {}, &error));
+    EXPECT_FALSE(extractArchive(archive, scratch.path("target/inner"), kPassword, {}, &error));
+    EXPECT_NE(error.find("../x"), std::string::npos);
+    EXPECT_FALSE(fs::exists(scratch.path("target/x")));
+    EXPECT_FALSE(fs::exists(scratch.path("target/inner/good.txt")));  // nothing written at all
+}
+
+TEST(Zip, FailedSaveKeepsTheOldArchive) {
+    Scratch scratch;
+    auto entries = writeSamples(scratch, "in");
+    fs::path archive = scratch.path("box.bom");
+    std::string error;
+    ASSERT_TRUE(writeArchive(archive, entries, kPassword, {}, &error));
+    std::string before = Scratch::read(archive);
+    entries.insert(entries.begin() + 2, Entry{"gone.jpg", scratch.path("in/gone.jpg")});
+    EXPECT_FALSE(writeArchive(archive, entries, kPassword, {}, &error));
+    EXPECT_NE(error.find("gone.jpg"), std::string::npos) << error;
+    EXPECT_EQ(Scratch::read(archive), before);
+    for (const auto& item : fs::directory_iterator(scratch.root()))
+        EXPECT_EQ(item.path().filename().string().find(".part"), std::string::npos);
+}
+
+TEST(Zip, OemNames) {
+    std::string oem;
+    ASSERT_TRUE(utf8ToOem("Änderung ß.txt", oem));
+    EXPECT_EQ(oem, "\x8Enderung \xE1.txt");
+    EXPECT_EQ(oemToUtf8(oem), "Änderung ß.txt");
+    EXPECT_FALSE(utf8ToOem("€", oem));
+}
