@@ -20,6 +20,10 @@ public:
     virtual ~ThumbnailMaker() = default;
     virtual bool make(const std::filesystem::path& folder, BuildProgress* progress,
                       std::string* error) = 0;
+    // Writes the cache files of the thumbnail list into the folder (before a save).
+    virtual bool writeCache(const std::filesystem::path& folder, std::string* error) {
+        return true;
+    }
 };
 
 // What the window shows above the grid after a build.

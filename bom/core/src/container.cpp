@@ -1,0 +1,162 @@
+#include "bom/container.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "myfunctions/settings.h"
+#include "platform/zip.h"
+
+namespace bom {
+namespace fs = std::filesystem;
+namespace {
+
+bool fail(std::string* error, const std::string& message) {
+    if (error) *error = message;
+    return false;
+}
+
+std::string upper(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+std::string containerPassword() {
+    return MyFunctions::ReadRegString(kSettingsKey, kPasswordValue, "QRVm");
+}
+
+fs::path userFolder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && *data) return fs::path(data) / "Tessa";
+    const char* home = std::getenv("HOME");
+    return fs::path(home ? home : "/tmp") / ".local" / "share" / "Tessa";
+}
+
+bool isFamilyContainer(const fs::path& file) {
+    std::string name = file.string();
+    return name.size() >= 4 && upper(name.substr(name.size() - 4)) == ".FOM";
+}
+
+bool isTemporaryBomFolder(const fs::path& folder) {
+    return upper(folder.string()).find("-BOMTEMP") != std::string::npos;
+}
+
+std::unique_ptr<TempBomFolder> TempBomFolder::create(const fs::path& userFolder,
+                                                     std::string* error) {
+    std::error_code ec;
+    fs::create_directories(userFolder, ec);
+    if (ec) {
+        fail(error, "Cannot create \"" + userFolder.string() + "\": " + ec.message());
+        return nullptr;
+    }
+    std::random_device random;
+    std::uniform_int_distribution<long long> draw(100000000LL, 1099999998LL);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path path = userFolder / ("-BOMTemp_" + std::to_string(draw(random)));
+        if (fs::create_directory(path, ec) && !ec) {
+            int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0) ::flock(fd, LOCK_SH);
+            return std::unique_ptr<TempBomFolder>(new TempBomFolder(path, fd));
+        }
+        if (ec && ec != std::errc::file_exists) break;
+    }
+    fail(error, "Cannot create a temporary folder in \"" + userFolder.string() + "\"");
+    return nullptr;
+}
+
+TempBomFolder::~TempBomFolder() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool TempBomFolder::remove() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+    return !ec;
+}
+
+int deleteOldTempFolders(const fs::path& userFolder, std::chrono::system_clock::time_point now) {
+    int deleted = 0;
+    std::error_code ec;
+    std::vector<fs::path> candidates;
+    for (const auto& item : fs::directory_iterator(userFolder, ec)) {
+        std::string name = item.path().filename().string();
+        if (item.is_directory(ec) && !item.is_symlink(ec) &&
+            upper(name).find("-BOMTEMP_") != std::string::npos)
+            candidates.push_back(item.path());
+    }
+    for (const auto& folder : candidates) {
+        auto written = fs::last_write_time(folder, ec);
+        if (ec) continue;
+        auto writtenSystem = std::chrono::file_clock::to_sys(written);
+        double days = std::chrono::duration<double>(now - writtenSystem).count() / 86400.0;
+        if (std::nearbyint(days) <= 0) continue;
+        // A running Strukton holds a lock on its folder.
+        int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) continue;
+        bool inUse = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (!inUse) {
+            fs::remove_all(folder, ec);
+            if (!ec) ++deleted;
+        }
+        ::close(fd);
+    }
+    return deleted;
+}
+
+bool openContainer(const fs::path& container, const fs::path& folder, std::string_view password,
+                   const ContainerProgress& progress, std::string* error) {
+    return platform::zip::extractArchive(container, folder, password, progress, error);
+}
+
+bool packContainer(const fs::path& folder, const fs::path& container, std::string_view password,
+                   const ContainerProgress& progress, std::string* error) {
+    std::vector<platform::zip::Entry> entries;
+    std::error_code ec;
+    for (const auto& item : fs::directory_iterator(folder, ec)) {
+        if (!item.is_regular_file(ec)) continue;
+        entries.push_back({item.path().filename().string(), item.path()});
+    }
+    if (ec) return fail(error, "Cannot read \"" + folder.string() + "\": " + ec.message());
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.name < b.name; });
+    return platform::zip::writeArchive(container, entries, password, progress, error);
+}
+
+bool saveContainer(BomSession& session, const SaveRequest& request,
+                   const ContainerProgress& progress, std::string* error) {
+    const fs::path& folder = session.folder;
+    std::error_code ec;
+    if (request.saveAs && fs::exists(folder / files::kCreator, ec)) {
+        if (!writeTextLines(folder / files::kCreator, {" " + request.userName}, error))
+            return false;
+        session.header.creator = " " + request.userName;
+    }
+    if (!writeExportFile(session.exportFile(), session.records, error)) return false;
+    if (!fs::exists(folder / files::kImageCache, ec) && session.thumbnails &&
+        !session.thumbnails->writeCache(folder, error))
+        return false;
+    if (request.saveAs) {
+        if (request.lock) {
+            fs::remove(folder / files::kNotLocked, ec);
+            if (ec) return fail(error, "Cannot lock the BOM: " + ec.message());
+        } else if (!writeFileAtomically(folder / files::kNotLocked, "", error)) {
+            return false;
+        }
+    }
+    if (!packContainer(folder, request.container, containerPassword(), progress, error))
+        return false;
+    session.container = request.container;
+    return true;
+}
+
+}  // namespace bom
