@@ -1,0 +1,105 @@
+#include "launcher/button_menu.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace launcher {
+
+namespace fs = std::filesystem;
+
+ButtonMenuState BtnPopupState(const TBtnRecord& record, int button, bool userGroup,
+                              const fs::path& programFolder) {
+    ButtonMenuState m;
+    const bool hasTarget = !record.ToolPath.empty();
+    const bool program = !ToolProgramOf(ExpandRelPath(record.ToolPath, programFolder)).empty();
+    const std::string base = AsciiLower(BaseName(record.ToolPath));
+
+    m.changeOptions.visible = hasTarget;
+    const bool optionsAllowed = program && base != "attribos" && base != "fetchwise";
+    m.changeOptions.enabled = optionsAllowed;
+    m.changeOptions.picture = optionsAllowed ? "settings" : "settings_gray";
+
+    m.help.visible = hasTarget;
+    m.help.enabled = !record.HelpPath.empty();
+    m.help.picture = m.help.enabled ? "help" : "help_gray";
+
+    m.separatorAboveEdit.visible = false;
+    m.addModifyTool.visible = userGroup;
+    const bool editTarget = userGroup && hasTarget;
+    m.removeTool.visible = editTarget;
+    m.separatorAboveMove.visible = editTarget;
+    m.moveToRight.visible = editTarget;
+    m.moveToLeft.visible = editTarget;
+    m.moveToLeft.enabled = button != 1;
+    m.moveToRight.enabled = button != ButtonCount;
+
+    const bool documentMacro =
+        base == "blankora" || base == "twinnel" || base == "mondrel" || base == "quintaro";
+    m.resetToolWindowPosition.visible = program || documentMacro;
+    m.separatorAboveReset.visible = m.resetToolWindowPosition.visible;
+    return m;
+}
+
+int MoveNeighbour(int button, bool toRight) {
+    return toRight ? button + 1 : button - 1;
+}
+
+void SwapButtons(ButtonRecords& records, int first, int second) {
+    if (first < 1 || second < 1 || first > ButtonCount || second > ButtonCount) return;
+    std::swap(records[first - 1], records[second - 1]);
+}
+
+std::optional<std::string> CheckButtonEdit(const std::string& toolPath,
+                                           const std::string& helpPath) {
+    std::error_code ec;
+    const bool fileOrFolder = !toolPath.empty() && fs::exists(toolPath, ec);
+    if (!fileOrFolder && !IsUrl(toolPath) && !IsCatiaCommand(toolPath))
+        return TargetMissingEditMessage;
+    if (!helpPath.empty() && !fs::exists(helpPath, ec)) return HelpMissingMessage;
+    return std::nullopt;
+}
+
+std::string HintFromMacro(const std::string& macroPath) {
+    std::string hint = BaseName(macroPath);
+    std::replace(hint.begin(), hint.end(), '_', ' ');
+    return hint;
+}
+
+std::string HelpDocumentBeside(const std::string& macroPath) {
+    std::error_code ec;
+    std::string help;
+    for (const char* ext : {".txt", ".pdf"}) {  // a ".pdf" wins
+        const fs::path candidate = fs::path(macroPath).replace_extension(ext);
+        if (fs::is_regular_file(candidate, ec)) help = candidate.string();
+    }
+    return help;
+}
+
+TypedPathProposal ProposeForTypedPath(const std::string& toolPath,
+                                      const fs::path& catiaInstallFolder) {
+    TypedPathProposal proposal;
+    if (toolPath.starts_with("c:") && IsCatiaCommand(toolPath)) {
+        const std::string command = toolPath.substr(2);
+        proposal.hint = command;
+        std::string bare = command;
+        std::erase(bare, ' ');
+        if (!catiaInstallFolder.empty()) {
+            const fs::path icon =
+                catiaInstallFolder / "resources/graphic/icons/normal" / ("I_" + bare + ".bmp");
+            std::error_code ec;
+            if (fs::is_regular_file(icon, ec)) proposal.iconPath = icon.string();
+        }
+    } else if (IsUrl(toolPath)) {
+        proposal.hint = toolPath;
+    }
+    return proposal;
+}
+
+fs::path CatiaInstallFolder(const std::string& catiaProgramPath) {
+    const std::string folder = fs::path(catiaProgramPath).parent_path().string();
+    const size_t at = AsciiLower(folder).find("code/bin");
+    if (catiaProgramPath.empty() || at == std::string::npos) return {};
+    return fs::path(folder.substr(0, at));
+}
+
+}  // namespace launcher

@@ -1,0 +1,57 @@
+#include "launcher/startup_values.h"
+
+#include <system_error>
+
+#include "launcher/ini_file.h"
+
+namespace launcher {
+
+namespace fs = std::filesystem;
+
+LauncherFolders WriteFolderValues(LauncherSettings& settings, const fs::path& appDataFolder,
+                                  const fs::path& programFolder) {
+    LauncherFolders folders{appDataFolder / "Tessa", programFolder / "Data",
+                            programFolder / "Tools"};
+    std::error_code ec;
+    settings.writeString(ProductRoot, "CurrentUserPath", folders.user.string());
+    fs::create_directories(folders.user, ec);
+    settings.writeString(ProductRoot, "CurrentDataPath", folders.data.string());
+    fs::create_directories(folders.data, ec);
+    return folders;
+}
+
+std::string SyncCustomerId(LauncherSettings& settings) {
+    const std::string id = settings.readString(ProductRoot, "CustomerID", "tessa");
+    settings.writeString(ProductRoot, "CustomerID", id);
+    return id;
+}
+
+std::string ExternalSettingsMissingMessage(const std::string& path) {
+    return "Configuration file: \"" + path +
+           "\" not reachable!\n\r\n\r"
+           "Please make sure the file exists and is not blocked by another application.\n\r\n\r"
+           "Try to restart Tessa, if this will not solve the issue contact your administrator.";
+}
+
+ExternalSettingsImport::Result ExternalSettingsImport::run(const std::string& customerId,
+                                                           LauncherSettings& settings) {
+    Result result;
+    result.path = "-";
+    if (SameTextIgnoringCase(customerId, "Zephorn"))
+        result.path = settings.readString(ProductRoot, "PathExternalSettings", "-");
+    std::error_code ec;
+    IniFile ini;
+    if (result.path != "-" && fs::is_regular_file(result.path, ec) && ini.load(result.path)) {
+        for (int i = 0; i < 5; ++i)
+            settings.writeString(ProductRoot, ExternalSettingsValues[i],
+                                 ini.readString(ExternalSettingsSections[i], "Path", ""));
+        return result;
+    }
+    if (result.path != "-" && !missingReported_) {
+        missingReported_ = true;
+        result.message = ExternalSettingsMissingMessage(result.path);
+    }
+    return result;
+}
+
+}  // namespace launcher
