@@ -1,0 +1,253 @@
+// The desktop layer against real windows of another process, once on a bare X server and once
+// with a window manager (openbox).
+
+#include "platform/desktop.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "testing/scratch.h"
+#include "x_session.h"
+
+using namespace platform::desktop;
+using desktop_test::Child;
+using desktop_test::waitFor;
+using desktop_test::XSession;
+
+namespace {
+
+std::map<bool, std::unique_ptr<XSession>>& sessions() {
+    static std::map<bool, std::unique_ptr<XSession>> all;
+    return all;
+}
+
+std::vector<std::string> readLines(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A window_peer process with its log.
+class Peer {
+public:
+    Peer(const testing_support::Scratch& scratch, const std::string& display,
+         const std::vector<std::string>& windows)
+        : log_(scratch.path("peer-" + std::to_string(counter_++) + ".log")) {
+        std::vector<std::string> argv{WINDOW_PEER, log_.string()};
+        argv.insert(argv.end(), windows.begin(), windows.end());
+        child_ = std::make_unique<Child>(argv, display);
+    }
+    ~Peer() {
+        child_->send("quit");
+        child_.reset();
+    }
+    uint32_t pid() const { return uint32_t(child_->pid()); }
+    bool send(const std::string& line) { return child_->send(line); }
+    bool saw(const std::string& line, double seconds = 5) const {
+        return waitFor(
+            [&] {
+                auto lines = readLines(log_);
+                return std::find(lines.begin(), lines.end(), line) != lines.end();
+            },
+            seconds);
+    }
+    std::vector<std::string> lines() const { return readLines(log_); }
+
+private:
+    static inline int counter_ = 0;
+    std::filesystem::path log_;
+    std::unique_ptr<Child> child_;
+};
+
+class DesktopTest : public ::testing::TestWithParam<bool> {
+protected:
+    static void TearDownTestSuite() { sessions().clear(); }
+
+    void SetUp() override {
+#ifndef WINDOW_PEER
+        GTEST_SKIP() << "window_peer is not built (testing component missing)";
+#endif
+        ::signal(SIGPIPE, SIG_IGN);
+        auto& session = sessions()[GetParam()];
+        if (!session) session = std::make_unique<XSession>(GetParam());
+        ASSERT_TRUE(session->ok()) << session->error();
+        display_ = session->display();
+        ::setenv("DISPLAY", display_.c_str(), 1);
+        ASSERT_TRUE(available());
+        ASSERT_EQ(windowManagerRunning(), GetParam());
+    }
+
+    // Starts a peer and waits until its shown windows are exposed.
+    std::unique_ptr<Peer> startPeer(const std::vector<std::string>& windows) {
+        auto peer = std::make_unique<Peer>(scratch_, display_, windows);
+        EXPECT_TRUE(peer->saw("ready", 10));
+        return peer;
+    }
+
+    std::string display_;
+    testing_support::Scratch scratch_;
+};
+
+bool contains(const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+}  // namespace
+
+TEST_P(DesktopTest, EnumeratesVisibleWindowsOfAnotherProcess) {
+    auto peer = startPeer(
+        {"TPeerOne:Peer One", "TPeerTwo:Zwei Fenster \xC3\xA4", "TPeerHidden:Hidden One:hidden"});
+    WindowHandle one = findWindow("TPeerOne");
+    WindowHandle two = findWindow("tpeertwo");  // class names compare without letter case
+    WindowHandle hidden = findWindow("TPeerHidden");
+    ASSERT_NE(one, 0u);
+    ASSERT_NE(two, 0u);
+    ASSERT_NE(hidden, 0u);  // hidden windows are found by class too
+    EXPECT_EQ(findWindow("TPeerOne", std::string_view("Peer One")), one);
+    EXPECT_EQ(findWindow("TPeerOne", std::string_view("Other")), 0u);
+    EXPECT_EQ(findWindow("TPeer"), 0u);  // whole class names only
+
+    auto lines = visibleWindowLines();
+    EXPECT_TRUE(contains(lines, std::to_string(one) + "~TPeerOne~Peer One"));
+    EXPECT_TRUE(contains(lines, std::to_string(two) + "~TPeerTwo~Zwei Fenster \xC3\xA4"));
+    for (const auto& line : lines)
+        EXPECT_EQ(line.find("TPeerHidden"), std::string::npos);
+
+    auto info = windowInfo(hidden);
+    ASSERT_TRUE(info);
+    EXPECT_FALSE(info->visible);
+    EXPECT_EQ(info->caption, "Hidden One");
+    EXPECT_EQ(windowInfo(one)->processId, peer->pid());
+    EXPECT_EQ(windowInfo(one)->instanceName, "tpeerone");
+
+    // Only client windows: no manager frames or popups.
+    for (const auto& w : topLevelWindows()) {
+        if (w.processId == peer->pid()) {
+            EXPECT_EQ(w.className.rfind("TPeer", 0), 0u) << w.className;
+        }
+    }
+}
+
+TEST_P(DesktopTest, CloseReachesTheCloseHandler) {
+    auto peer = startPeer({"TPeerOne:One", "TPeerTwo:Two"});
+    WindowHandle one = findWindow("TPeerOne");
+    ASSERT_NE(one, 0u);
+    ASSERT_TRUE(postClose(one));
+    EXPECT_TRUE(peer->saw("close TPeerOne"));
+    EXPECT_TRUE(waitFor([&] { return !windowInfo(one) || !windowInfo(one)->visible; }));
+    EXPECT_FALSE(contains(peer->lines(), "close TPeerTwo"));
+    EXPECT_FALSE(postClose(0));
+}
+
+TEST_P(DesktopTest, EscapeReachesTheActivatedWindow) {
+    auto peer = startPeer({"TPeerOne:One", "TPeerTwo:Two"});
+    WindowHandle two = findWindow("TPeerTwo");
+    ASSERT_TRUE(activate(two));
+    ASSERT_TRUE(peer->saw("activate TPeerTwo"));
+    ASSERT_TRUE(postEscape(two));
+    EXPECT_TRUE(peer->saw("key TPeerTwo 1000000"));
+    EXPECT_TRUE(peer->saw("keyup TPeerTwo 1000000"));
+    EXPECT_FALSE(contains(peer->lines(), "key TPeerOne 1000000"));
+}
+
+TEST_P(DesktopTest, ActivateBringsToFrontAndFocuses) {
+    auto other = startPeer({"TOtherProgram:Other"});
+    auto peer = startPeer({"TPeerOne:One"});
+    WindowHandle one = findWindow("TPeerOne");
+    WindowHandle foreign = findWindow("TOtherProgram");
+    ASSERT_TRUE(activate(foreign));
+    ASSERT_TRUE(waitFor([&] { return foregroundWindow() == foreign; }));
+    ASSERT_TRUE(activate(one));
+    EXPECT_TRUE(peer->saw("activate TPeerOne"));
+    EXPECT_TRUE(waitFor([&] { return foregroundWindow() == one; }));
+    EXPECT_TRUE(waitFor([&] {
+        auto all = topLevelWindows();
+        return !all.empty() && all.front().handle == one;  // frontmost first
+    }));
+}
+
+TEST_P(DesktopTest, ClassNameSurvivesStayOnTopChange) {
+    auto peer = startPeer({"TOptionFormTB:Options"});
+    WindowHandle before = findWindow("TOptionFormTB");
+    ASSERT_NE(before, 0u);
+    for (const char* state : {"1", "0"}) {
+        ASSERT_TRUE(peer->send(std::string("ontop TOptionFormTB ") + state));
+        ASSERT_TRUE(peer->saw(std::string("ontop TOptionFormTB ") + state));
+        // The native window may be new; whatever its id, the class is ours again once shown.
+        EXPECT_TRUE(waitFor([&] {
+            WindowHandle now = findWindow("TOptionFormTB");
+            auto info = windowInfo(now);
+            return now != 0 && info && info->visible;
+        })) << state;
+    }
+    for (const auto& w : topLevelWindows()) {
+        if (w.processId == peer->pid() && w.visible) {
+            EXPECT_EQ(w.className, "TOptionFormTB");
+        }
+    }
+}
+
+TEST_P(DesktopTest, MaximizeFillsTheScreen) {
+    auto peer = startPeer({"TPeerOne:One"});
+    WindowHandle one = findWindow("TPeerOne");
+    ASSERT_TRUE(maximize(one));
+    Rect area = workArea();
+    // With a manager the frame takes a title bar; the client still spans most of the area.
+    EXPECT_TRUE(waitFor([&] {
+        auto r = windowRect(one);
+        return r && r->width >= area.width - 20 && r->height >= area.height - 60;
+    })) << windowRect(one)->width
+        << "x" << windowRect(one)->height;
+}
+
+TEST_P(DesktopTest, ScreenAndCursor) {
+    EXPECT_EQ(primaryScreen(), (Rect{0, 0, 1600, 1200}));
+    EXPECT_EQ(desktopRect(), (Rect{0, 0, 1600, 1200}));
+    EXPECT_EQ(monitorAt({5000, 5000}), primaryScreen());
+    ASSERT_TRUE(setCursorPos({123, 456}));
+    EXPECT_EQ(cursorPos(), (Point{123, 456}));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManager, DesktopTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "openbox" : "bare"; });
+
+TEST(DesktopNoDisplay, EveryCallFailsSoftly) {
+    const char* previous = std::getenv("DISPLAY");
+    std::string saved = previous ? previous : "";
+    for (const char* display : {"", ":987"}) {  // unset, and a display nobody serves
+        if (*display)
+            ::setenv("DISPLAY", display, 1);
+        else
+            ::unsetenv("DISPLAY");
+        EXPECT_FALSE(available());
+        EXPECT_FALSE(windowManagerRunning());
+        EXPECT_TRUE(topLevelWindows().empty());
+        EXPECT_TRUE(visibleWindowLines().empty());
+        EXPECT_EQ(findWindow("TFormToolBar"), 0u);
+        EXPECT_FALSE(windowInfo(42));
+        EXPECT_FALSE(windowRect(42));
+        EXPECT_EQ(foregroundWindow(), 0u);
+        EXPECT_FALSE(postClose(42));
+        EXPECT_FALSE(postEscape(42));
+        EXPECT_FALSE(activate(42));
+        EXPECT_FALSE(bringToFront(42));
+        EXPECT_FALSE(maximize(42));
+        EXPECT_TRUE(monitors().empty());
+        EXPECT_EQ(primaryScreen(), Rect{});
+        EXPECT_EQ(desktopRect(), Rect{});
+        EXPECT_EQ(workArea(), Rect{});
+        EXPECT_FALSE(cursorPos());
+        EXPECT_FALSE(setCursorPos({1, 1}));
+        EXPECT_FALSE(setWindowClass(42, "a", "A"));
+    }
+    if (!saved.empty()) ::setenv("DISPLAY", saved.c_str(), 1);
+}
