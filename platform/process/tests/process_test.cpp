@@ -1,0 +1,118 @@
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "testing/scratch.h"
+
+using namespace platform::process;
+using testing_support::Scratch;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A copy of `sleep` under another program name, so that its processes carry that name.
+fs::path helperProgram(const Scratch& scratch, const std::string& name) {
+    fs::path target = scratch.path(name);
+    fs::copy_file("/bin/sleep", target, fs::copy_options::overwrite_existing);
+    fs::permissions(target, fs::perms::owner_all);
+    return target;
+}
+
+bool waitUntil(const std::function<bool()>& condition) {
+    for (int i = 0; i < 250; ++i) {
+        if (condition()) return true;
+        ::usleep(20000);
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(Process, OwnProgram) {
+    EXPECT_EQ(ownProgramPath().filename(), "process_tests");
+    EXPECT_TRUE(fs::exists(ownProgramPath()));
+    EXPECT_EQ(ownProgramFolder(), ownProgramPath().parent_path());
+    EXPECT_EQ(programPath(uint32_t(::getpid())), ownProgramPath());
+}
+
+TEST(Process, WithoutExe) {
+    EXPECT_EQ(withoutExe("Pictorama.EXE"), "Pictorama");
+    EXPECT_EQ(withoutExe("cnext.exe"), "cnext");
+    EXPECT_EQ(withoutExe("cnext"), "cnext");
+    EXPECT_EQ(withoutExe(".exe"), ".exe");
+    EXPECT_EQ(withoutExe("a.exe.txt"), "a.exe.txt");
+}
+
+// Only the exact name matches: similar names, other letter case and parts never do.
+TEST(Process, FindAndEndByExactName) {
+    Scratch scratch;
+    std::vector<uint32_t> ids;
+    for (const char* name : {"tessa_helper", "tessa_helper2", "Tessa_Helper", "xtessa_helper"}) {
+        auto id = startDetached(helperProgram(scratch, name), {"30"});
+        ASSERT_TRUE(id) << name;
+        ids.push_back(*id);
+    }
+    ASSERT_TRUE(waitUntil([&] { return findProcesses("xtessa_helper").size() == 1; }));
+    EXPECT_EQ(findProcesses("tessa_helper"), std::vector<uint32_t>{ids[0]});
+    EXPECT_EQ(findProcesses("tessa_helper.exe"), std::vector<uint32_t>{ids[0]});
+    EXPECT_EQ(findProcesses("Tessa_Helper"), std::vector<uint32_t>{ids[2]});
+    EXPECT_TRUE(findProcesses("tessa_help").empty());
+    EXPECT_TRUE(findProcesses("").empty());
+    EXPECT_EQ(programPath(ids[1])->filename(), "tessa_helper2");
+
+    EXPECT_TRUE(endProcess(ids[0]));
+    EXPECT_FALSE(isRunning(ids[0]));
+    for (size_t i = 1; i < ids.size(); ++i)
+        EXPECT_TRUE(isRunning(ids[i]));
+    for (size_t i = 1; i < ids.size(); ++i)
+        EXPECT_TRUE(endProcess(ids[i]));
+    EXPECT_TRUE(findProcesses("tessa_helper2").empty());
+}
+
+TEST(Process, EndRefusals) {
+    std::string error;
+    EXPECT_FALSE(endProcess(0, 100, &error));
+    EXPECT_FALSE(endProcess(uint32_t(::getpid()), 100, &error));
+    EXPECT_FALSE(error.empty());
+}
+
+// A process that ignores the polite request is killed after the grace time.
+TEST(Process, EndKillsAStubbornProcess) {
+    auto id = startDetached("/bin/sh", {"-c", "trap '' TERM; sleep 30"});
+    ASSERT_TRUE(id);
+    ::usleep(100000);
+    EXPECT_TRUE(endProcess(*id, 200));
+    EXPECT_FALSE(isRunning(*id));
+}
+
+TEST(Process, StartDetachedPassesArgumentsUnchangedWithoutShell) {
+    Scratch scratch;
+    fs::path out = scratch.path("args.txt");
+    fs::create_directories(scratch.path("work dir"));
+    auto id = startDetached("sh",
+                            {"-c", "pwd > \"$0\"; printf '%s\\n' \"$@\" >> \"$0\"", out.string(),
+                             "a b", "\"quoted\"", "$HOME", "x;y|z"},
+                            scratch.path("work dir"));
+    ASSERT_TRUE(id);
+    ASSERT_TRUE(waitUntil([&] { return Scratch::read(out).find("x;y|z") != std::string::npos; }));
+    EXPECT_EQ(Scratch::read(out),
+              scratch.path("work dir").string() + "\na b\n\"quoted\"\n$HOME\nx;y|z\n");
+}
+
+TEST(Process, StartDetachedFailures) {
+    Scratch scratch;
+    std::string error;
+    EXPECT_FALSE(startDetached("no-such-program-here", {}, {}, &error));
+    EXPECT_NE(error.find("not found"), std::string::npos);
+    fs::path plain = scratch.write("plain.txt", "not a program");
+    error.clear();
+    EXPECT_FALSE(startDetached(plain, {}, {}, &error));
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_FALSE(startDetached("/bin/true", {}, scratch.path("missing folder"), &error));
+    EXPECT_FALSE(error.empty());
+}
