@@ -1,0 +1,250 @@
+// The application object: workbooks, selection, frozen panes, macros, and handing the result over
+// to the user's spreadsheet program.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+
+#include "platform/excel.h"
+#include "platform/registry.h"
+#include "platform/temp_folder.h"
+
+namespace platform::excel {
+
+namespace {
+
+constexpr const char* kRunningKey = "Software\\Tessa\\Excel";
+constexpr const char* kRunningValue = "RunningWorkbook";
+
+std::mutex openerMutex;
+Opener customOpener;
+
+// Starts `program file` detached (its own session, not waited for) without a shell. The
+// launch is reported as failed when the program cannot be executed.
+bool startDetached(const std::string& program, const std::filesystem::path& file,
+                   std::string* error) {
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        if (error) *error = std::string("cannot start ") + program + ": " + std::strerror(errno);
+        return false;
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        if (error) *error = std::string("cannot start ") + program + ": " + std::strerror(errno);
+        return false;
+    }
+    if (child == 0) {
+        ::setsid();
+        // The grandchild runs the program, so the caller never has to reap it.
+        if (::fork() != 0) ::_exit(0);
+        const std::string path = file.string();
+        char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(path.c_str()),
+                              nullptr};
+        ::execvp(program.c_str(), argv);
+        const int code = errno;
+        (void)!::write(report[1], &code, sizeof code);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    int code = 0;
+    const ssize_t got = ::read(report[0], &code, sizeof code);
+    ::close(report[0]);
+    if (got == sizeof code) {
+        if (error) *error = "cannot start " + program + ": " + std::strerror(code);
+        return false;
+    }
+    return true;
+}
+
+bool openWithDesktop(const std::filesystem::path& file, std::string* error) {
+    {
+        std::lock_guard lock(openerMutex);
+        if (customOpener) return customOpener(file, error);
+    }
+    const char* setting = std::getenv("TESSA_EXCEL_OPENER");
+    if (setting && !*setting) return true;  // opening switched off on purpose (tests, batch runs)
+    return startDetached(setting ? setting : "xdg-open", file, error);
+}
+
+std::filesystem::path handOverFile(const std::string& bookName) {
+    std::string error;
+    const std::filesystem::path temp = tempFolder(&error);
+    if (temp.empty()) throw AutomationError("no temporary folder: " + error);
+    const std::filesystem::path folder = temp / "excel";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) throw AutomationError("cannot create \"" + folder.string() + "\": " + ec.message());
+    std::string stem = bookName;
+    if (stem.size() > 5 && (stem.ends_with(".xlsx") || stem.ends_with(".xlsm")))
+        stem.resize(stem.size() - 5);
+    for (int n = 1;; ++n) {
+        const auto candidate =
+            folder / (stem + (n == 1 ? "" : " (" + std::to_string(n) + ")") + ".xlsx");
+        if (!std::filesystem::exists(candidate, ec)) return candidate;
+    }
+}
+
+}  // namespace
+
+void setOpener(Opener opener) {
+    std::lock_guard lock(openerMutex);
+    customOpener = std::move(opener);
+}
+
+Workbook::Workbook() {
+    sheets_.push_back(std::make_unique<Worksheet>("Sheet1"));
+}
+
+Worksheet& Workbook::worksheet(int index) {
+    if (index < 1 || index > worksheetCount())
+        throw AutomationError("there is no worksheet " + std::to_string(index));
+    return *sheets_[static_cast<size_t>(index - 1)];
+}
+
+const Worksheet& Workbook::worksheet(int index) const {
+    return const_cast<Workbook*>(this)->worksheet(index);
+}
+
+Worksheet& Workbook::addWorksheet(const std::string& name) {
+    sheets_.push_back(std::make_unique<Worksheet>("Sheet"));
+    sheets_.back()->setName(name);
+    return *sheets_.back();
+}
+
+void Workbook::saveAs(const std::filesystem::path& file, int fileFormat) {
+    if (fileFormat != xlOpenXMLWorkbook && fileFormat != xlOpenXMLWorkbookMacroEnabled)
+        throw AutomationError("file format " + std::to_string(fileFormat) + " is not supported");
+    std::string error;
+    if (!writeXlsx(*this, file, &error)) throw AutomationError(error);
+    file_ = std::filesystem::absolute(file);
+    name_ = file.filename().string();
+    fileFormat_ = fileFormat;
+}
+
+Workbook& Workbooks::add() {
+    books_.push_back(std::make_unique<Workbook>());
+    books_.back()->setName("Book" + std::to_string(++untitled_));
+    application_.active_ = books_.back().get();
+    return *books_.back();
+}
+
+Workbook& Workbooks::open(const std::filesystem::path& file) {
+    auto book = std::make_unique<Workbook>();
+    std::string error;
+    if (!readXlsx(file, *book, &error)) throw AutomationError(error);
+    book->setFile(std::filesystem::absolute(file));
+    book->setName(file.filename().string());
+    books_.push_back(std::move(book));
+    application_.active_ = books_.back().get();
+    return *books_.back();
+}
+
+Workbook& Workbooks::item(int index) {
+    if (index < 1 || index > count())
+        throw AutomationError("there is no workbook " + std::to_string(index));
+    return *books_[static_cast<size_t>(index - 1)];
+}
+
+std::unique_ptr<Application> Application::create() {
+    return std::unique_ptr<Application>(new Application());
+}
+
+std::optional<std::filesystem::path> Application::runningWorkbook() {
+    registry::Registry store;
+    std::string error;
+    const auto value = store.value(registry::Root::CurrentUser, kRunningKey, kRunningValue, &error);
+    if (!error.empty()) throw AutomationError("registry store: " + error);
+    if (!value || value->text.empty()) return std::nullopt;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(value->text, ec)) return std::nullopt;
+    return std::filesystem::path(value->text);
+}
+
+std::unique_ptr<Application> Application::attachRunning() {
+    const auto file = runningWorkbook();
+    if (!file) throw AutomationError("no Excel is running");
+    auto application = create();
+    application->workbooks_.open(*file);
+    application->visible_ = true;
+    application->attached_ = true;
+    return application;
+}
+
+Application::~Application() {
+    if (ended_ || attached_) return;
+    try {
+        release();
+    } catch (const std::exception& e) {
+        // A destructor cannot report to the caller; say what was lost instead of hiding it.
+        std::cerr << "Excel: the workbook could not be handed over: " << e.what() << "\n";
+    }
+}
+
+Workbook& Application::activeWorkbook() {
+    if (!active_) throw AutomationError("no workbook is open");
+    return *active_;
+}
+
+Worksheet& Application::activeSheet() {
+    return activeWorkbook().worksheet(1);
+}
+
+void Application::setFreezePanes(bool on) {
+    Worksheet& sheet = activeSheet();
+    if (!on) {
+        sheet.freezePanes(0, 0);
+        return;
+    }
+    const Area selected = sheet.selection().area();
+    sheet.freezePanes(selected.top - 1, selected.left - 1);
+}
+
+void Application::run(const std::string& macro) {
+    if (ended_) throw AutomationError("Excel has been closed");
+    std::string folded;
+    for (char c : macro)
+        folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (folded == "flowchart") {
+        drawAssemblyFlowchart(*this);
+        return;
+    }
+    throw AutomationError("the macro \"" + macro + "\" is not available");
+}
+
+void Application::quit() {
+    workbooks_.books_.clear();
+    active_ = nullptr;
+    ended_ = true;
+}
+
+std::vector<std::filesystem::path> Application::release() {
+    if (ended_) return {};
+    ended_ = true;
+    std::vector<std::filesystem::path> handed;
+    if (attached_ || !visible_) return handed;
+    for (auto& book : workbooks_.books_) {
+        std::filesystem::path file = handOverFile(book->name());
+        std::string error;
+        if (!writeXlsx(*book, file, &error)) throw AutomationError(error);
+        registry::Registry store;
+        if (!store.setValue(registry::Root::CurrentUser, kRunningKey, kRunningValue,
+                            registry::Value::string(file.string()), &error))
+            throw AutomationError("registry store: " + error);
+        if (!openWithDesktop(file, &error))
+            throw AutomationError("cannot open \"" + file.string() + "\": " + error);
+        handed.push_back(file);
+    }
+    return handed;
+}
+
+}  // namespace platform::excel

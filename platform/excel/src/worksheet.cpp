@@ -1,0 +1,514 @@
+// The sheet model: cells with styles, row and column sizes, pictures anchored to cells, frozen
+// panes and the autofilter, kept consistent when rows and columns come and go.
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "picture_info.h"
+#include "platform/excel.h"
+#include "platform/image.h"
+
+namespace platform::excel {
+
+Border& Style::border(int edge) {
+    switch (edge) {
+        case xlEdgeLeft:
+            return left;
+        case xlEdgeTop:
+            return top;
+        case xlEdgeBottom:
+            return bottom;
+        case xlEdgeRight:
+            return right;
+    }
+    throw AutomationError("unknown border edge " + std::to_string(edge));
+}
+
+const Border& Style::border(int edge) const {
+    return const_cast<Style*>(this)->border(edge);
+}
+
+namespace {
+
+void checkCell(int row, int column) {
+    if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
+        throw AutomationError("cell (" + std::to_string(row) + ", " + std::to_string(column) +
+                              ") lies outside the sheet");
+}
+
+// Where an index lands when `by` rows or columns are inserted (by > 0) or deleted (by < 0) at
+// `at`; nullopt when it is deleted.
+std::optional<int> shiftedIndex(int index, int at, int by) {
+    if (index < at) return index;
+    if (by < 0 && index < at - by) return std::nullopt;
+    return index + by;
+}
+
+template <typename Value>
+void shiftKeys(std::map<int, Value>& map, int at, int by) {
+    std::map<int, Value> result;
+    for (auto& [key, value] : map)
+        if (auto moved = shiftedIndex(key, at, by)) result.emplace(*moved, std::move(value));
+    map = std::move(result);
+}
+
+// Moves an anchor of a picture that goes with its cells; inside deleted lines it goes to the
+// start of the first line after them.
+void shiftAnchor(int& index, double& offset, int at, int by) {
+    if (auto moved = shiftedIndex(index, at, by)) {
+        index = *moved;
+    } else {
+        index = at;
+        offset = 0;
+    }
+}
+
+}  // namespace
+
+void Worksheet::setName(const std::string& name) {
+    if (name.empty() || name.size() > 31 || name.find_first_of(":\\/?*[]") != std::string::npos)
+        throw AutomationError("\"" + name + "\" is not a valid sheet name");
+    name_ = name;
+}
+
+Range Worksheet::cells(int row, int column) {
+    checkCell(row, column);
+    return Range(*this, Area{row, column, row, column}, Range::Span::Cells);
+}
+
+Range Worksheet::range(std::string_view text) {
+    const auto area = parseAddress(text);
+    if (!area) throw AutomationError("\"" + std::string(text) + "\" is not a cell address");
+    return Range(*this, *area, Range::Span::Cells);
+}
+
+Range Worksheet::rows(int row) {
+    checkCell(row, 1);
+    return Range(*this, Area{row, 1, row, kMaxColumns}, Range::Span::Rows);
+}
+
+Range Worksheet::columns(int column) {
+    checkCell(1, column);
+    return Range(*this, Area{1, column, kMaxRows, column}, Range::Span::Columns);
+}
+
+Range Worksheet::rows() {
+    return Range(*this, Area{1, 1, kMaxRows, kMaxColumns}, Range::Span::Rows);
+}
+
+Range Worksheet::columns() {
+    return Range(*this, Area{1, 1, kMaxRows, kMaxColumns}, Range::Span::Columns);
+}
+
+const Cell* Worksheet::cell(int row, int column) const {
+    auto it = cells_.find({row, column});
+    return it == cells_.end() ? nullptr : &it->second;
+}
+
+Cell& Worksheet::cellAt(int row, int column) {
+    checkCell(row, column);
+    auto [it, inserted] = cells_.try_emplace({row, column});
+    if (inserted) {
+        // A new cell takes the format its row or column was given.
+        if (auto rowStyle = rowStyles_.find(row); rowStyle != rowStyles_.end())
+            it->second.style = rowStyle->second;
+        else if (auto columnStyle = columnStyles_.find(column); columnStyle != columnStyles_.end())
+            it->second.style = columnStyle->second;
+    }
+    return it->second;
+}
+
+std::pair<int, int> Worksheet::lastCell() const {
+    std::pair<int, int> last{0, 0};
+    for (const auto& [key, cell] : cells_) {
+        last.first = std::max(last.first, key.first);
+        last.second = std::max(last.second, key.second);
+    }
+    return last;
+}
+
+double Worksheet::columnWidth(int column) const {
+    auto it = columnWidths_.find(column);
+    return it == columnWidths_.end() ? kStandardColumnWidth : it->second;
+}
+
+double Worksheet::rowHeight(int row) const {
+    auto it = rowHeights_.find(row);
+    return it == rowHeights_.end() ? kStandardRowHeight : it->second;
+}
+
+void Worksheet::setColumnWidth(int column, double characters) {
+    checkCell(1, column);
+    if (!(characters >= 0 && characters <= 255))
+        throw AutomationError("column width must lie between 0 and 255");
+    columnWidths_[column] = characters;
+}
+
+void Worksheet::setRowHeight(int row, double points) {
+    checkCell(row, 1);
+    if (!(points >= 0 && points <= 409))
+        throw AutomationError("row height must lie between 0 and 409 points");
+    rowHeights_[row] = points;
+}
+
+Style& Worksheet::rowStyle(int row) {
+    return rowStyles_[row];
+}
+Style& Worksheet::columnStyle(int column) {
+    return columnStyles_[column];
+}
+
+double Worksheet::columnLeft(int column) const {
+    const double standard = columnWidthToPoints(kStandardColumnWidth);
+    double left = (column - 1) * standard;
+    for (auto it = columnWidths_.begin(); it != columnWidths_.end() && it->first < column; ++it)
+        left += columnWidthToPoints(it->second) - standard;
+    return left;
+}
+
+double Worksheet::rowTop(int row) const {
+    double top = (row - 1) * kStandardRowHeight;
+    for (auto it = rowHeights_.begin(); it != rowHeights_.end() && it->first < row; ++it)
+        top += it->second - kStandardRowHeight;
+    return top;
+}
+
+Anchor Worksheet::anchorAt(double left, double top) const {
+    Anchor anchor;
+    double x = 0;
+    while (anchor.column < kMaxColumns) {
+        const double width = columnWidthToPoints(columnWidth(anchor.column));
+        if (left < x + width) break;
+        x += width;
+        ++anchor.column;
+    }
+    anchor.columnOffset = std::max(0.0, left - x);
+    double y = 0;
+    while (anchor.row < kMaxRows) {
+        const double height = rowHeight(anchor.row);
+        if (top < y + height) break;
+        y += height;
+        ++anchor.row;
+    }
+    anchor.rowOffset = std::max(0.0, top - y);
+    return anchor;
+}
+
+namespace detail {
+
+namespace {
+
+uint32_t bigEndian32(const std::string& b, size_t at) {
+    return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) |
+           (uint32_t(uint8_t(b[at + 2])) << 8) | uint32_t(uint8_t(b[at + 3]));
+}
+
+int32_t littleEndian32(const std::string& b, size_t at) {
+    return static_cast<int32_t>(uint32_t(uint8_t(b[at])) | (uint32_t(uint8_t(b[at + 1])) << 8) |
+                                (uint32_t(uint8_t(b[at + 2])) << 16) |
+                                (uint32_t(uint8_t(b[at + 3])) << 24));
+}
+
+}  // namespace
+
+// Size and density as the .xlsx writer will see them, so the picture can be scaled exactly.
+std::optional<PictureInfo> inspectPicture(const std::string& bytes, std::string& error) {
+    PictureInfo file;
+    if (bytes.size() > 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xD8) {
+        image::JpegInfo info;
+        if (!image::decodeJpegInfo(bytes.data(), bytes.size(), info, &error)) return std::nullopt;
+        file.format = "jpeg";
+        file.width = info.width, file.height = info.height;
+        if (info.xDpi > 0 && info.yDpi > 0) file.xDpi = info.xDpi, file.yDpi = info.yDpi;
+    } else if (bytes.size() > 24 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) {
+        file.format = "png";
+        file.width = static_cast<int>(bigEndian32(bytes, 16));
+        file.height = static_cast<int>(bigEndian32(bytes, 20));
+        // A pHYs chunk in metres gives the density.
+        for (size_t at = 8; at + 12 <= bytes.size();) {
+            const uint32_t length = bigEndian32(bytes, at);
+            if (bytes.compare(at + 4, 4, "pHYs") == 0 && length >= 9 && at + 17 <= bytes.size()) {
+                if (bytes[at + 16] == 1) {
+                    file.xDpi = bigEndian32(bytes, at + 8) * 0.0254;
+                    file.yDpi = bigEndian32(bytes, at + 12) * 0.0254;
+                }
+                break;
+            }
+            if (bytes.compare(at + 4, 4, "IDAT") == 0 || length > bytes.size()) break;
+            at += 12 + length;
+        }
+    } else if (bytes.size() > 26 && bytes[0] == 'B' && bytes[1] == 'M') {
+        file.format = "bmp";
+        file.width = littleEndian32(bytes, 18);
+        file.height = std::abs(littleEndian32(bytes, 22));
+    } else {
+        error = "not a JPEG, PNG or BMP picture";
+        return std::nullopt;
+    }
+    if (file.width <= 0 || file.height <= 0 || file.xDpi <= 0 || file.yDpi <= 0) {
+        error = "picture without a size";
+        return std::nullopt;
+    }
+    return file;
+}
+
+}  // namespace detail
+
+Picture& Worksheet::addPicture(const std::filesystem::path& file, bool linkToFile,
+                               bool saveWithDocument, double left, double top, double width,
+                               double height) {
+    if (linkToFile) throw AutomationError("linked pictures are not supported");
+    if (!saveWithDocument)
+        throw AutomationError("a picture that is not linked must be saved with the document");
+    // The file is read now: callers reuse one file name for every picture.
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw AutomationError("cannot open the picture \"" + file.string() + "\"");
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string error;
+    const auto info = detail::inspectPicture(bytes, error);
+    if (!info) throw AutomationError("\"" + file.string() + "\": " + error);
+    Picture picture;
+    picture.name = "Picture " + std::to_string(pictures_.size() + 1);
+    picture.bytes = std::move(bytes);
+    picture.format = info->format;
+    picture.pixelWidth = info->width;
+    picture.pixelHeight = info->height;
+    picture.xDpi = info->xDpi;
+    picture.yDpi = info->yDpi;
+    picture.left = std::max(0.0, left);
+    picture.top = std::max(0.0, top);
+    picture.width = width < 0 ? info->width * 72.0 / info->xDpi : width;
+    picture.height = height < 0 ? info->height * 72.0 / info->yDpi : height;
+    picture.placement = xlMoveAndSize;
+    picture.from = anchorAt(picture.left, picture.top);
+    picture.to = anchorAt(picture.left + picture.width, picture.top + picture.height);
+    pictures_.push_back(std::move(picture));
+    return pictures_.back();
+}
+
+Worksheet::Rect Worksheet::pictureRect(const Picture& picture) const {
+    auto point = [this](const Anchor& a) {
+        const double width = columnWidthToPoints(columnWidth(a.column));
+        const double height = rowHeight(a.row);
+        // An offset never reaches past its cell, also after the cell was made smaller.
+        return std::pair{columnLeft(a.column) + std::min(a.columnOffset, width),
+                         rowTop(a.row) + std::min(a.rowOffset, height)};
+    };
+    switch (picture.placement) {
+        case xlMoveAndSize: {
+            const auto [left, top] = point(picture.from);
+            const auto [right, bottom] = point(picture.to);
+            return {left, top, std::max(0.0, right - left), std::max(0.0, bottom - top)};
+        }
+        case xlMove: {
+            const auto [left, top] = point(picture.from);
+            return {left, top, picture.width, picture.height};
+        }
+        default:
+            return {picture.left, picture.top, picture.width, picture.height};
+    }
+}
+
+void Worksheet::setPlacement(Picture& picture, int placement) {
+    if (placement != xlMoveAndSize && placement != xlMove && placement != xlFreeFloating)
+        throw AutomationError("unknown placement " + std::to_string(placement));
+    const Rect rect = pictureRect(picture);
+    picture.placement = placement;
+    picture.left = rect.left, picture.top = rect.top;
+    picture.width = rect.width, picture.height = rect.height;
+    picture.from = anchorAt(rect.left, rect.top);
+    picture.to = anchorAt(rect.left + rect.width, rect.top + rect.height);
+}
+
+void Worksheet::freezePanes(int rows, int columns) {
+    if (rows < 0 || columns < 0 || rows >= kMaxRows || columns >= kMaxColumns)
+        throw AutomationError("panes cannot be frozen there");
+    frozenRows_ = rows;
+    frozenColumns_ = columns;
+}
+
+Area Worksheet::currentRegion(const Area& start) const {
+    auto filled = [this](int row, int column) {
+        const Cell* c = cell(row, column);
+        return c && !c->value.empty();
+    };
+    auto anyInRow = [&](int row, int left, int right) {
+        if (row < 1 || row > kMaxRows) return false;
+        for (int c = std::max(1, left); c <= std::min(kMaxColumns, right); ++c)
+            if (filled(row, c)) return true;
+        return false;
+    };
+    auto anyInColumn = [&](int column, int top, int bottom) {
+        if (column < 1 || column > kMaxColumns) return false;
+        for (int r = std::max(1, top); r <= std::min(kMaxRows, bottom); ++r)
+            if (filled(r, column)) return true;
+        return false;
+    };
+    Area area = start;
+    for (bool grown = true; grown;) {
+        grown = false;
+        if (anyInRow(area.top - 1, area.left - 1, area.right + 1)) --area.top, grown = true;
+        if (anyInRow(area.bottom + 1, area.left - 1, area.right + 1)) ++area.bottom, grown = true;
+        if (anyInColumn(area.left - 1, area.top - 1, area.bottom + 1)) --area.left, grown = true;
+        if (anyInColumn(area.right + 1, area.top - 1, area.bottom + 1)) ++area.right, grown = true;
+    }
+    return area;
+}
+
+void Worksheet::shiftRows(int at, int by) {
+    if (by > 0)
+        for (const auto& [key, c] : cells_)
+            if (key.first > kMaxRows - by && !c.value.empty())
+                throw AutomationError("cells with data would be pushed off the sheet");
+    std::map<std::pair<int, int>, Cell> moved;
+    for (auto& [key, c] : cells_)
+        if (auto row = shiftedIndex(key.first, at, by); row && *row <= kMaxRows)
+            moved.emplace(std::pair{*row, key.second}, std::move(c));
+    cells_ = std::move(moved);
+    shiftKeys(rowHeights_, at, by);
+    shiftKeys(rowStyles_, at, by);
+
+    std::vector<Picture> kept;
+    for (Picture& p : pictures_) {
+        if (p.placement == xlMoveAndSize && by < 0 && p.from.row >= at && p.to.row < at - by)
+            continue;  // its cells are gone
+        if (p.placement != xlFreeFloating) {
+            shiftAnchor(p.from.row, p.from.rowOffset, at, by);
+            shiftAnchor(p.to.row, p.to.rowOffset, at, by);
+        }
+        kept.push_back(std::move(p));
+    }
+    pictures_ = std::move(kept);
+
+    // Rows inserted within the frozen rows widen them; deleted ones narrow them.
+    if (by > 0 && at <= frozenRows_) frozenRows_ += by;
+    if (by < 0 && at <= frozenRows_) frozenRows_ -= std::min(-by, frozenRows_ - at + 1);
+    if (autoFilter_) {
+        auto top = shiftedIndex(autoFilter_->top, at, by);
+        if (!top) {
+            autoFilter_.reset();  // the title row is gone
+        } else {
+            int bottom = autoFilter_->bottom;
+            if (by > 0 && bottom >= at) bottom += by;
+            if (by < 0 && bottom >= at)
+                bottom = std::max(*top, bottom - std::min(-by, bottom - at + 1));
+            autoFilter_->top = *top;
+            autoFilter_->bottom = std::min(bottom, kMaxRows);
+        }
+    }
+}
+
+void Worksheet::shiftColumns(int at, int by) {
+    if (by > 0)
+        for (const auto& [key, c] : cells_)
+            if (key.second > kMaxColumns - by && !c.value.empty())
+                throw AutomationError("cells with data would be pushed off the sheet");
+    std::map<std::pair<int, int>, Cell> moved;
+    for (auto& [key, c] : cells_)
+        if (auto column = shiftedIndex(key.second, at, by); column && *column <= kMaxColumns)
+            moved.emplace(std::pair{key.first, *column}, std::move(c));
+    cells_ = std::move(moved);
+    shiftKeys(columnWidths_, at, by);
+    shiftKeys(columnStyles_, at, by);
+
+    std::vector<Picture> kept;
+    for (Picture& p : pictures_) {
+        if (p.placement == xlMoveAndSize && by < 0 && p.from.column >= at && p.to.column < at - by)
+            continue;
+        if (p.placement != xlFreeFloating) {
+            shiftAnchor(p.from.column, p.from.columnOffset, at, by);
+            shiftAnchor(p.to.column, p.to.columnOffset, at, by);
+        }
+        kept.push_back(std::move(p));
+    }
+    pictures_ = std::move(kept);
+
+    if (by > 0 && at <= frozenColumns_) frozenColumns_ += by;
+    if (by < 0 && at <= frozenColumns_) frozenColumns_ -= std::min(-by, frozenColumns_ - at + 1);
+    if (autoFilter_) {
+        const int left = shiftedIndex(autoFilter_->left, at, by).value_or(at);
+        int right = autoFilter_->right;
+        if (by > 0 && right >= at) right += by;
+        if (by < 0 && right >= at) right -= std::min(-by, right - at + 1);
+        if (right < left) {
+            autoFilter_.reset();
+        } else {
+            autoFilter_->left = left;
+            autoFilter_->right = std::min(right, kMaxColumns);
+        }
+    }
+}
+
+void Worksheet::insertRows(int at, int count) {
+    checkCell(at, 1);
+    if (count > 0) shiftRows(at, count);
+}
+
+void Worksheet::deleteRows(int at, int count) {
+    checkCell(at, 1);
+    if (count > 0) shiftRows(at, -std::min(count, kMaxRows - at + 1));
+}
+
+void Worksheet::insertColumns(int at, int count) {
+    checkCell(1, at);
+    if (count > 0) shiftColumns(at, count);
+}
+
+void Worksheet::deleteColumns(int at, int count) {
+    checkCell(1, at);
+    if (count > 0) shiftColumns(at, -std::min(count, kMaxColumns - at + 1));
+}
+
+namespace {
+
+// How a number looks in the formats the callers use ("00", "000", "0.00", "#,##0.00", "@");
+// anything else shows it in general form.
+std::string displayText(const Cell& cell) {
+    const CellValue& value = cell.value;
+    if (value.kind != CellValue::Kind::Number) return value.toString();
+    const std::string& format = cell.style.numberFormat;
+    const size_t point = format.find('.');
+    const std::string whole = format.substr(0, point);
+    if (format.empty() || whole.find_first_not_of("0#,") != std::string::npos ||
+        (point != std::string::npos &&
+         format.find_first_not_of('0', point + 1) != std::string::npos))
+        return value.toString();
+    const int decimals = point == std::string::npos ? 0 : int(format.size() - point - 1);
+    const int minimumDigits = static_cast<int>(std::count(whole.begin(), whole.end(), '0'));
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%0*.*f", minimumDigits + (decimals ? decimals + 1 : 0),
+                  decimals, value.number);
+    std::string text = buffer;
+    if (whole.find(',') != std::string::npos) {
+        const size_t digitsEnd = text.find('.') == std::string::npos ? text.size() : text.find('.');
+        const size_t digitsBegin = text[0] == '-' ? 1 : 0;
+        for (size_t at = digitsEnd; at > digitsBegin + 3; at -= 3)
+            text.insert(at - 3, ",");
+    }
+    return text;
+}
+
+}  // namespace
+
+void Worksheet::autoFitColumn(int column) {
+    double widest = 0;
+    bool any = false;
+    for (const auto& [key, c] : cells_) {
+        if (key.second != column || c.value.empty()) continue;
+        any = true;
+        widest = std::max(widest, textWidth(displayText(c), c.style.fontSize, c.style.bold));
+    }
+    if (!any) {
+        columnWidths_.erase(column);  // an empty column goes back to the standard width
+        return;
+    }
+    // Text pixels plus a little room, in character units of 7 pixels (padding comes on top).
+    const double pixels = std::ceil(widest * 4.0 / 3.0) + 2;
+    columnWidths_[column] = std::min(255.0, pixels / 7.0);
+}
+
+}  // namespace platform::excel
