@@ -1,0 +1,65 @@
+#pragma once
+// The conversion run that Meshflip (ASCII STL to .vzk3d) and Meshpress (ASCII STL to binary STL)
+// share: the steps A to G, their status text for the export macro and the exit code.
+//
+//   A  the input file exists and was read        B  the temporary folder exists
+//   C  the output folder exists                  D  at least one facet was found (after A, B, C)
+//   E  the temporary file was written (after D)  F  it was copied to the output file (after D)
+//   G  the input file was deleted (only after F succeeded: an input whose output was not written
+//      is kept)
+// Each step taken adds its letter and "0." or "1." to the status text. An output file that exists
+// already is never overwritten (F fails).
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace solidview {
+
+struct ConverterKind {
+    std::string_view statusPrefix;     // "VZK3DConvert FehlerCode: "
+    std::string_view tempFileName;     // created in the temporary folder
+    std::string_view outputExtension;  // replaces the input's last extension
+    // The bytes in front of the facet records for that many facets; nullopt when the format
+    // cannot hold them.
+    std::function<std::optional<std::string>(uint64_t facetCount)> head;
+};
+
+struct ConversionOutcome {
+    std::string status;  // the prefix followed by the codes of the steps taken
+    bool complete = false;
+    // Set when a number field of the input does not parse: the run ends there, the input is kept
+    // and no status is reported.
+    std::optional<std::string> conversionError;
+    uint64_t facetCount = 0;
+};
+
+ConversionOutcome convertStl(const ConverterKind& kind, std::string_view input,
+                             std::string_view tempFolder, std::string_view outputFolder);
+
+// The input's file name without its last extension, followed by `extension`
+// ("gear.rev.stl" -> "gear.rev.vzk3d"; a name without "." is taken whole).
+std::string outputFileName(std::string_view input, std::string_view extension);
+
+// The status value that the export macro reads: HKEY_CURRENT_USER\Software\Quillmast, handshake.
+// Cleared at the start of every run, so that a run that ends early never leaves the text of an
+// earlier run behind. A failed write is ignored on purpose: the macro then finds no status.
+void clearConversionStatus();
+void reportConversionStatus(std::string_view status);
+
+// Exit codes: 0 complete conversion, 1 a step failed (the status tells which), 2 the run ended at
+// an argument or number that does not parse.
+constexpr int kExitComplete = 0;
+constexpr int kExitStepFailed = 1;
+constexpr int kExitConversionError = 2;
+
+// Reports the outcome (status value, or the conversion error on stderr) and gives the exit code.
+int finishConversion(std::string_view program, const ConversionOutcome& outcome);
+
+// Number arguments: optional blanks around, an optional sign; "." is the decimal separator.
+std::optional<int32_t> parseIntegerArgument(std::string_view text);
+std::optional<float> parseDecimalArgument(std::string_view text);
+
+}  // namespace solidview

@@ -1,0 +1,72 @@
+#pragma once
+// The ASCII STL reader of the converters (Meshflip and Meshpress).
+//
+// It reads lines, not STL grammar: every line that contains "vertex" is a vertex line, else every
+// line that contains "normal" is a normal line, and every other line is ignored. The numbers of
+// such a line start seven characters after the first letter of the keyword; they are three fields
+// separated by blanks (spaces or tabs), parsed with "." as decimal separator whatever the locale.
+// Vertex line j becomes vertex j % 3 of facet j / 3; normal line m becomes the normal of facet m.
+// The facet count is the number of vertex lines divided by three, rounded down.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "solidview/facet_buffer.h"
+
+namespace solidview {
+
+struct AsciiStlError {
+    size_t line = 0;  // 1-based
+    std::string message;
+};
+
+struct AsciiStlMesh {
+    FacetBuffer facets;  // the complete facets, attribute 0
+    size_t vertexLines = 0;
+    size_t normalLines = 0;
+    size_t facetCount() const { return facets.size(); }
+};
+
+struct AsciiStlResult {
+    AsciiStlMesh mesh;
+    // A number field that does not parse (or is missing). The facets are then empty, but
+    // mesh.vertexLines still counts every vertex line of the text.
+    std::optional<AsciiStlError> error;
+};
+
+// `threads` 0 takes the machine's cores (at most 8); large texts are parsed in parallel, with the
+// same result as in one go.
+AsciiStlResult parseAsciiStl(std::string_view text, unsigned threads = 0);
+
+// The whole text of an input file as 8-bit text: mapped when it can be, with a UTF-8 byte-order
+// mark skipped and UTF-16 (by its byte-order mark) turned into UTF-8. Text without a mark is taken
+// as it is (the keywords and numbers are ASCII in every 8-bit code page).
+class StlText {
+public:
+    // nullopt when the file is missing, not a regular file or cannot be read; the reason in *error.
+    static std::optional<StlText> load(const std::filesystem::path& file,
+                                       std::string* error = nullptr);
+
+    StlText(StlText&& other) noexcept;
+    StlText& operator=(StlText&& other) noexcept;
+    StlText(const StlText&) = delete;
+    StlText& operator=(const StlText&) = delete;
+    ~StlText();
+
+    std::string_view text() const;
+    // Gives the memory back early (the text is empty afterwards).
+    void release();
+
+private:
+    StlText() = default;
+
+    void* mapped_ = nullptr;
+    size_t mappedSize_ = 0;
+    std::string owned_;  // the text when it is not mapped
+    size_t skip_ = 0;    // a byte-order mark at the start
+};
+
+}  // namespace solidview

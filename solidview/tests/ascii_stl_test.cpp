@@ -1,0 +1,283 @@
+#include "solidview/ascii_stl.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "testing/scratch.h"
+
+using solidview::AsciiStlResult;
+using solidview::FacetBuffer;
+using solidview::parseAsciiStl;
+using testing_support::Scratch;
+
+namespace {
+
+// The 12 floats of a facet record: normal, then the three vertices.
+std::vector<float> facetFloats(const AsciiStlResult& result, size_t facet) {
+    std::vector<float> floats(12);
+    std::memcpy(floats.data(), result.mesh.facets.record(facet), 48);
+    return floats;
+}
+
+std::string facet(const std::string& normal, const std::string& a, const std::string& b,
+                  const std::string& c) {
+    return "facet normal " + normal + "\n outer loop\n  vertex " + a + "\n  vertex " + b +
+           "\n  vertex " + c + "\n endloop\nendfacet\n";
+}
+
+}  // namespace
+
+TEST(AsciiStl, FacetsCarryTheirNormalAndVerticesInOrder) {
+    auto result =
+        parseAsciiStl("solid x\n" + facet("0 0 1", "1 2 3", "4 5 6", "7 8 9") +
+                      facet("0 -1 0", "-1 -2 -3", "1.5e+002 2E-1 +3", ".5 5. -0") + "endsolid x\n");
+    ASSERT_FALSE(result.error);
+    ASSERT_EQ(result.mesh.facetCount(), 2u);
+    EXPECT_EQ(facetFloats(result, 0), (std::vector<float>{0, 0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(facetFloats(result, 1),
+              (std::vector<float>{0, -1, 0, -1, -2, -3, 150, 0.2f, 3, 0.5f, 5, -0.0f}));
+    const std::byte* record = result.mesh.facets.record(1);
+    EXPECT_EQ(record[48], std::byte{0});
+    EXPECT_EQ(record[49], std::byte{0});
+}
+
+// Every line is checked for its keyword anywhere, "vertex" first; the numbers start seven
+// characters after the keyword's first letter and are separated by blanks (spaces or tabs).
+TEST(AsciiStl, LineCases) {
+    struct Case {
+        const char* what;
+        std::string text;
+        size_t facets;
+        std::vector<float> firstFacet;  // empty: not checked
+        const char* error;              // nullptr: no error
+        size_t errorLine;
+    } cases[] = {
+        {"tabs separate the numbers",
+         "facet normal\t0\t0\t1\nvertex\t1\t2\t3\n\tvertex 4\t5 6\nvertex 7 8\t9\t\n",
+         1,
+         {0, 0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+         nullptr,
+         0},
+        {"CR and CR LF line ends, no final one",
+         "facet normal 0 0 1\r\nvertex 1 2 3\rvertex 4 5 6\r\nvertex 7 8 9",
+         1,
+         {0, 0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+         nullptr,
+         0},
+        {"seven vertex lines give two facets; the seventh is still parsed",
+         "vertex 1 1 1\nvertex 2 2 2\nvertex 3 3 3\nvertex 4 4 4\nvertex 5 5 5\nvertex 6 6 6\n"
+         "vertex 7 7 7\n",
+         2,
+         {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3},
+         nullptr,
+         0},
+        {"a line with both keywords is a vertex line",
+         "vertex 1 2 3 \nx normal vertex 4 5 6\nvertex 7 8 9\n",
+         1,
+         {0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+         nullptr,
+         0},
+        {"the keyword may stand anywhere",
+         "abcvertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\n",
+         1,
+         {0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+         nullptr,
+         0},
+        {"more normals than facets are dropped",
+         "normal 1 0 0\nnormal 0 1 0\nvertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\nnormal 0 0 1\n",
+         1,
+         {1, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+         nullptr,
+         0},
+        {"a facet without a normal line has a zero normal",
+         "vertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\n",
+         1,
+         {0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+         nullptr,
+         0},
+        {"no vertex line", "solid x\nendsolid x\n", 0, {}, nullptr, 0},
+        {"fewer than three numbers",
+         "solid x\nvertex 1 2 3\nvertex 1 2\nvertex 7 8 9\n",
+         0,
+         {},
+         "the vertex line has fewer than three numbers",
+         3},
+        {"a normal with two numbers",
+         "facet normal 1 2\nvertex 1 2 3\nvertex 1 2 3\nvertex 7 8 9\n",
+         0,
+         {},
+         "the normal line has fewer than three numbers",
+         1},
+        {"a keyword without numbers",
+         "vertex 1 2 3\nvertex 1 2 3\nvertex",
+         0,
+         {},
+         "the vertex line has fewer than three numbers",
+         3},
+        {"four numbers: the third field is the rest of the line",
+         "vertex 1 2 3 4\nvertex 1 2 3\nvertex 7 8 9\n",
+         0,
+         {},
+         "\"3 4\" is not a valid floating point value",
+         1},
+        {"a decimal comma does not parse",
+         "vertex 1 2 3\nvertex 1,5 2 3\nvertex 7 8 9\n",
+         0,
+         {},
+         "\"1,5\" is not a valid floating point value",
+         2},
+        {"no separator: the first character after the keyword is skipped",
+         "vertex1 2 3\nvertex 1 2 3\nvertex 7 8 9\n",
+         0,
+         {},
+         "the vertex line has fewer than three numbers",
+         1},
+        {"an error line counts in CR LF text",
+         "solid\r\n\r\nvertex 1 2 x\r\nvertex 1 2 3\r\nvertex 1 2 3\r\n",
+         0,
+         {},
+         "\"x\" is not a valid floating point value",
+         3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto result = parseAsciiStl(c.text);
+        if (c.error) {
+            ASSERT_TRUE(result.error);
+            EXPECT_EQ(result.error->message, c.error);
+            EXPECT_EQ(result.error->line, c.errorLine);
+            EXPECT_EQ(result.mesh.facetCount(), 0u);
+            continue;
+        }
+        ASSERT_FALSE(result.error) << result.error->message;
+        ASSERT_EQ(result.mesh.facetCount(), c.facets);
+        if (!c.firstFacet.empty()) {
+            EXPECT_EQ(facetFloats(result, 0), c.firstFacet);
+        }
+    }
+}
+
+TEST(AsciiStl, ErrorStillCountsAllVertexLines) {
+    // With fewer than three vertex lines there is no facet, so the converter reports that
+    // instead of the bad number.
+    auto few = parseAsciiStl("vertex 1 x 3\nvertex 1 2 3\n");
+    ASSERT_TRUE(few.error);
+    EXPECT_EQ(few.mesh.vertexLines, 2u);
+    auto many = parseAsciiStl("vertex 1 2 3\nvertex 1 x 3\nvertex 1 2 3\nvertex 4 5 6\n");
+    ASSERT_TRUE(many.error);
+    EXPECT_EQ(many.mesh.vertexLines, 4u);
+}
+
+TEST(AsciiStl, NumbersBeyondFloatRangeBecomeInfinityOrZero) {
+    auto result = parseAsciiStl("vertex 1e39 -1e400 1e-50\nvertex 0 0 0\nvertex 0 0 0\n");
+    ASSERT_FALSE(result.error);
+    auto floats = facetFloats(result, 0);
+    EXPECT_EQ(floats[3], INFINITY);
+    EXPECT_EQ(floats[4], -INFINITY);
+    EXPECT_EQ(floats[5], 0.0f);
+}
+
+// The quick number path must give exactly what a correctly rounding parser gives.
+TEST(AsciiStl, NumbersRoundLikeFromChars) {
+    std::mt19937_64 random(7);
+    std::vector<std::string> numbers = {"0.1",
+                                        "16777217",
+                                        "16777219",
+                                        "3.4028235e38",
+                                        "1.00000005960464477539",
+                                        "0.000000e+00",
+                                        "-0.0",
+                                        "8.589973e9",
+                                        "1.17549435e-38",
+                                        "7.038531e-26",
+                                        "9007199254740993",
+                                        "123456789012345678901234567890"};
+    for (int i = 0; i < 20000; ++i) {
+        char text[64];
+        double value = std::ldexp(static_cast<double>(random() >> 11), -53) *
+                       std::pow(10.0, static_cast<int>(random() % 40) - 20);
+        const char* formats[] = {"%e", "%f", "%.9g", "%.17g", "%.3e", "%.12f"};
+        std::snprintf(text, sizeof text, formats[i % 6], (i & 1) ? value : -value);
+        numbers.push_back(text);
+    }
+    std::string stl;
+    for (const auto& n : numbers)
+        stl += "vertex " + n + " " + n + " " + n + "\n";
+    auto result = parseAsciiStl(stl);
+    ASSERT_FALSE(result.error) << result.error->message;
+    ASSERT_EQ(result.mesh.vertexLines, numbers.size());
+    for (size_t j = 0; j < result.mesh.facetCount() * 3; ++j) {
+        float expected;
+        std::from_chars(numbers[j].data(), numbers[j].data() + numbers[j].size(), expected);
+        float got;
+        std::memcpy(
+            &got, result.mesh.facets.record(j / 3) + FacetBuffer::kVertexOffset + 12 * (j % 3), 4);
+        ASSERT_EQ(std::memcmp(&got, &expected, 4), 0) << numbers[j];
+    }
+}
+
+TEST(AsciiStl, ParallelPartsGiveTheSameResult) {
+    std::string stl = "solid big\r\n";
+    for (int k = 0; k < 60000; ++k) {
+        auto n = [&](int i) { return std::to_string(k * 0.001 + i) + "e-1"; };
+        stl += facet(n(0) + " " + n(1) + " " + n(2), n(3) + " 1 2", n(4) + " 3 4", "5 6 " + n(5));
+    }
+    ASSERT_GT(stl.size(), 8u << 20);  // several chunks
+    auto serial = parseAsciiStl(stl, 1);
+    auto parallel = parseAsciiStl(stl, 4);
+    ASSERT_FALSE(serial.error);
+    ASSERT_FALSE(parallel.error);
+    EXPECT_EQ(serial.mesh.facetCount(), 60000u);
+    ASSERT_EQ(serial.mesh.facets.bytes().size(), parallel.mesh.facets.bytes().size());
+    EXPECT_EQ(std::memcmp(serial.mesh.facets.bytes().data(), parallel.mesh.facets.bytes().data(),
+                          serial.mesh.facets.bytes().size()),
+              0);
+
+    // A bad number deep in the text is found at the same line.
+    stl[stl.rfind("vertex ") + 7] = '#';
+    auto serialError = parseAsciiStl(stl, 1);
+    auto parallelError = parseAsciiStl(stl, 4);
+    ASSERT_TRUE(serialError.error);
+    ASSERT_TRUE(parallelError.error);
+    EXPECT_EQ(serialError.error->line, parallelError.error->line);
+    EXPECT_EQ(serialError.error->message, parallelError.error->message);
+    EXPECT_EQ(serialError.mesh.vertexLines, parallelError.mesh.vertexLines);
+}
+
+TEST(AsciiStl, TextFilesByTheirByteOrderMark) {
+    Scratch scratch;
+    const std::string body = "facet normal 0 0 1\nvertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\n";
+    std::string utf16le = "\xFF\xFE";
+    std::string utf16be = "\xFE\xFF";
+    for (char c : body) {
+        utf16le += c;
+        utf16le += '\0';
+        utf16be += '\0';
+        utf16be += c;
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {{"plain.stl", body},
+                 {"utf8.stl", "\xEF\xBB\xBF" + body},
+                 {"utf16le.stl", utf16le},
+                 {"utf16be.stl", utf16be}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        auto text = solidview::StlText::load(scratch.write(c.name, c.bytes), &error);
+        ASSERT_TRUE(text) << error;
+        EXPECT_EQ(text->text(), body);
+    }
+    EXPECT_FALSE(solidview::StlText::load(scratch.path("missing.stl")));
+    EXPECT_FALSE(solidview::StlText::load(scratch.root()));
+    auto empty = solidview::StlText::load(scratch.write("empty.stl", ""));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->text(), "");
+}

@@ -1,0 +1,333 @@
+// Meshflip as the export macro runs it: each case runs the real program against a scratch
+// registry store and checks the status text, the exit code and the files left behind.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "converter_fixture.h"
+#include "platform/codepage.h"
+#include "solidview/vzk3d.h"
+#include "testing/scratch.h"
+
+namespace fs = std::filesystem;
+using solidview_test::Layout;
+using solidview_test::runProgram;
+using testing_support::Scratch;
+
+namespace {
+
+const std::string kPrefix = "VZK3DConvert FehlerCode: ";
+
+std::string golden(const std::string& name) {
+    return Scratch::read(fs::path(GOLDEN_FOLDER) / name);
+}
+
+const std::string kTwoFacets = golden("two_facets.stl");
+const std::string kNoVertex = "solid empty\nendsolid empty\n";
+const std::string kSevenVertices =
+    "vertex 1 1 1\nvertex 2 2 2\nvertex 3 3 3\nvertex 4 4 4\nvertex 5 5 5\nvertex 6 6 6\n"
+    "vertex 7 7 7\n";
+
+struct StatusCase {
+    const char* what;
+    std::string stlName;  // empty: no input file is written
+    std::string stlText;
+    // Arguments after the three paths.
+    std::vector<std::string> extra;
+    std::function<void(Layout&)> prepare;
+    // The paths: input, temporary folder, output folder (defaults when empty).
+    std::string inputArgument, tempArgument, outputArgument;
+    std::string codes;
+    int exitCode;
+    std::vector<std::string> inFiles, tmpFiles, outFiles;
+};
+
+}  // namespace
+
+TEST(Meshflip, StatusTable) {
+    std::vector<StatusCase> cases = {
+        {"full success with three arguments",
+         "part.stl",
+         kTwoFacets,
+         {},
+         nullptr,
+         "",
+         "",
+         "",
+         "A0.B0.C0.D0.E0.F0.G0.",
+         0,
+         {},
+         {},
+         {"part.vzk3d"}},
+        {"missing output folder: the input is kept",
+         "part.stl",
+         kTwoFacets,
+         {},
+         nullptr,
+         "",
+         "",
+         "missing",
+         "A0.B0.C1.",
+         1,
+         {"part.stl"},
+         {},
+         {}},
+        {"missing temporary folder",
+         "part.stl",
+         kTwoFacets,
+         {},
+         nullptr,
+         "",
+         "missing",
+         "",
+         "A0.B1.C0.",
+         1,
+         {"part.stl"},
+         {},
+         {}},
+        {"missing input", "", "", {}, nullptr, "", "", "", "A1.B0.C0.", 1, {}, {}, {}},
+        {"no arguments at all", "", "", {}, nullptr, "-", "-", "-", "A1.B1.C1.", 1, {}, {}, {}},
+        {"no vertex lines",
+         "part.stl",
+         kNoVertex,
+         {},
+         nullptr,
+         "",
+         "",
+         "",
+         "A0.B0.C0.D1.",
+         1,
+         {"part.stl"},
+         {},
+         {}},
+        {"seven vertex lines give two facets",
+         "part.stl",
+         kSevenVertices,
+         {},
+         nullptr,
+         "",
+         "",
+         "",
+         "A0.B0.C0.D0.E0.F0.G0.",
+         0,
+         {},
+         {},
+         {"part.vzk3d"}},
+        {"existing output is not overwritten",
+         "part.stl",
+         kTwoFacets,
+         {},
+         [](Layout& l) { l.scratch.write("out/part.vzk3d", "first run"); },
+         "",
+         "",
+         "",
+         "A0.B0.C0.D0.E0.F1.",
+         1,
+         {"part.stl"},
+         {},
+         {"part.vzk3d"}},
+        {"temporary file not creatable",
+         "part.stl",
+         kTwoFacets,
+         {},
+         [](Layout& l) { fs::create_directories(l.tmp / "vzk3d.tmp"); },
+         "",
+         "",
+         "",
+         "A0.B0.C0.D0.E1.F1.",
+         1,
+         {"part.stl"},
+         {"vzk3d.tmp"},
+         {}},
+        {"only the last extension is replaced",
+         "gear.rev.stl",
+         kTwoFacets,
+         {},
+         nullptr,
+         "",
+         "",
+         "",
+         "A0.B0.C0.D0.E0.F0.G0.",
+         0,
+         {},
+         {},
+         {"gear.rev.vzk3d"}},
+        {"a name without extension is taken whole",
+         "gear",
+         kTwoFacets,
+         {},
+         nullptr,
+         "",
+         "",
+         "",
+         "A0.B0.C0.D0.E0.F0.G0.",
+         0,
+         {},
+         {},
+         {"gear.vzk3d"}},
+        {"a folder as input", "", "", {}, nullptr, "in", "", "", "A1.B0.C0.", 1, {}, {}, {}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Layout layout;
+        layout.setStatus("VZK3DConvert FehlerCode: from an earlier run");
+        if (!c.stlName.empty()) layout.stl(c.stlName, c.stlText);
+        if (c.prepare) c.prepare(layout);
+        auto pick = [&](const std::string& given, const fs::path& standard) {
+            if (given == "-") return std::string();
+            if (given.empty()) return standard.string();
+            return layout.scratch.path(given).string();
+        };
+        std::vector<std::string> arguments = {
+            pick(c.inputArgument, layout.in / (c.stlName.empty() ? "part.stl" : c.stlName)),
+            pick(c.tempArgument, layout.tmp), pick(c.outputArgument, layout.out)};
+        if (c.inputArgument == "-") arguments.clear();
+        arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+
+        auto run = runProgram(MESHFLIP_PROGRAM, arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_EQ(run.output, "");  // a console program without console output
+        EXPECT_EQ(layout.status(), kPrefix + c.codes);
+        if (c.inputArgument != "in") {
+            EXPECT_EQ(layout.files(layout.in), c.inFiles);
+        }
+        EXPECT_EQ(layout.files(layout.tmp), c.tmpFiles);
+        EXPECT_EQ(layout.files(layout.out), c.outFiles);
+    }
+}
+
+TEST(Meshflip, DefaultStampMatchesGoldenFile) {
+    Layout layout;
+    auto input = layout.stl("part.stl", kTwoFacets);
+    auto run =
+        runProgram(MESHFLIP_PROGRAM, {input.string(), layout.tmp.string(), layout.out.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Scratch::read(layout.out / "part.vzk3d"), golden("two_facets_default.vzk3d"));
+}
+
+TEST(Meshflip, StampsColourWeightAndMaterial) {
+    struct Case {
+        std::vector<std::string> stamp;
+        int32_t red, green, blue;
+        float weight;
+        std::string materialUtf8;
+    } cases[] = {
+        {{"12", "34", "56", "12,5", "Edelstahl Ä ö ü ß"}, 12, 34, 56, 12.5f, "Edelstahl Ä ö ü ß"},
+        {{"300", "-1", "+7", "0.25"},
+         300,
+         -1,
+         7,
+         0.25f,
+         "VZK3D-Convert: Es wurde kein Werkstoff angegeben"},
+        {{"", "", "", "", ""},
+         255,
+         255,
+         255,
+         0.0f,
+         "VZK3D-Convert: Es wurde kein Werkstoff angegeben"},
+        {{"1", "2", "3", "1.5e+002", "Alu"}, 1, 2, 3, 150.0f, "Alu"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.materialUtf8);
+        Layout layout;
+        std::vector<std::string> arguments = {layout.stl("part.stl", kTwoFacets).string(),
+                                              layout.tmp.string(), layout.out.string()};
+        arguments.insert(arguments.end(), c.stamp.begin(), c.stamp.end());
+        auto run = runProgram(MESHFLIP_PROGRAM, arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        std::string error;
+        auto part = solidview::readVzk3d(layout.out / "part.vzk3d", &error);
+        ASSERT_TRUE(part) << error;
+        EXPECT_EQ(part->stamp.red, c.red);
+        EXPECT_EQ(part->stamp.green, c.green);
+        EXPECT_EQ(part->stamp.blue, c.blue);
+        EXPECT_EQ(part->stamp.weight, c.weight);
+        EXPECT_EQ(part->materialUtf8(), c.materialUtf8);
+        EXPECT_EQ(part->stamp.material, platform::utf8ToCp1252(c.materialUtf8));
+        EXPECT_EQ(part->facetCount(), 2u);
+    }
+}
+
+// An argument or number that does not parse ends the run with a message: no status is left
+// (the one of an earlier run was cleared at the start), and the input stays.
+TEST(Meshflip, ConversionErrorsKeepTheInputAndLeaveNoStatus) {
+    struct Case {
+        const char* what;
+        std::string stl;
+        std::vector<std::string> stamp;
+        const char* message;
+    } cases[] = {
+        {"colour that is not an integer",
+         kTwoFacets,
+         {"12x"},
+         "red \"12x\" is not a valid integer"},
+        {"weight that is not a number",
+         kTwoFacets,
+         {"1", "2", "3", "schwer"},
+         "weight \"schwer\" is not a valid floating point value"},
+        {"number field that does not parse",
+         "vertex 1 2 3\nvertex 1 2 3\nvertex 1 2 drei\n",
+         {},
+         "line 3: \"drei\" is not a valid floating point value"},
+        {"fewer than three numbers",
+         "vertex 1 2 3\nvertex 1 2\nvertex 1 2 3\n",
+         {},
+         "line 2: the vertex line has fewer than three numbers"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Layout layout;
+        layout.setStatus(kPrefix + "A0.B0.C0.D0.E0.F0.G0.");
+        std::vector<std::string> arguments = {layout.stl("part.stl", c.stl).string(),
+                                              layout.tmp.string(), layout.out.string()};
+        arguments.insert(arguments.end(), c.stamp.begin(), c.stamp.end());
+        auto run = runProgram(MESHFLIP_PROGRAM, arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_EQ(layout.status(), "");
+        EXPECT_EQ(layout.files(layout.in), std::vector<std::string>{"part.stl"});
+        EXPECT_TRUE(layout.files(layout.tmp).empty());
+        EXPECT_TRUE(layout.files(layout.out).empty());
+    }
+}
+
+TEST(Meshflip, BadNumbersWithoutAFacetReportNoFacets) {
+    Layout layout;
+    auto run = runProgram(MESHFLIP_PROGRAM, {layout.stl("part.stl", "vertex x y z\n").string(),
+                                             layout.tmp.string(), layout.out.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(layout.status(), kPrefix + "A0.B0.C0.D1.");
+}
+
+TEST(Meshflip, TabSeparatedNumbersConvert) {
+    Layout layout;
+    std::string tabs = "facet normal\t0\t0\t1\n\tvertex\t1\t2\t3\nvertex 4\t5\t6\t\nvertex 7 8 9\n";
+    auto run = runProgram(MESHFLIP_PROGRAM, {layout.stl("part.stl", tabs).string(),
+                                             layout.tmp.string(), layout.out.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    auto part = solidview::readVzk3d(layout.out / "part.vzk3d");
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->vertices, (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(part->normals, (std::vector<float>{0, 0, 1, 0, 0, 1, 0, 0, 1}));
+}
+
+TEST(Meshflip, CopiesAcrossFileSystems) {
+    // /dev/shm is another file system on most machines: the output is then copied, not linked.
+    Layout layout;
+    fs::path shm = "/dev/shm/meshflip-test-" + std::to_string(::getpid());
+    if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm";
+    fs::create_directories(shm);
+    auto run = runProgram(MESHFLIP_PROGRAM, {layout.stl("part.stl", kTwoFacets).string(),
+                                             shm.string(), layout.out.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Scratch::read(layout.out / "part.vzk3d"), golden("two_facets_default.vzk3d"));
+    EXPECT_TRUE(fs::is_empty(shm));
+    fs::remove_all(shm);
+}

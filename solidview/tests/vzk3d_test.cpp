@@ -1,0 +1,168 @@
+#include "solidview/vzk3d.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "solidview/facet_buffer.h"
+#include "testing/scratch.h"
+
+using solidview::FacetBuffer;
+using solidview::Vzk3dStamp;
+using testing_support::Scratch;
+
+namespace {
+
+std::string golden(const std::string& name) {
+    return Scratch::read(std::filesystem::path(GOLDEN_FOLDER) / name);
+}
+
+struct Facet {
+    float normal[3];
+    float corners[3][3];
+};
+
+const Facet kFirst{{0, 0, 1}, {{0, 0, 0}, {1.5f, 0, 0}, {0, -2.25f, 0}}};
+const Facet kSecond{{0, 0, -1}, {{10, 20, 30}, {0.125f, 1e-3f, 150}, {-7, 0.1f, 3}}};
+
+FacetBuffer records(const std::vector<Facet>& facets) {
+    FacetBuffer buffer;
+    buffer.growTo(facets.size());
+    for (size_t k = 0; k < facets.size(); ++k) {
+        buffer.setTriple(k, FacetBuffer::kNormalOffset, facets[k].normal);
+        for (size_t i = 0; i < 3; ++i)
+            buffer.setTriple(k, FacetBuffer::kVertexOffset + 12 * i, facets[k].corners[i]);
+    }
+    return buffer;
+}
+
+struct GoldenCase {
+    const char* file;
+    Vzk3dStamp stamp;
+    std::vector<Facet> facets;
+};
+
+std::vector<GoldenCase> goldenCases() {
+    return {
+        {"no_material.vzk3d", {"", 10, 20, 30, 1.5f}, {kFirst}},
+        {"no_facets.vzk3d", {"Stahl", 255, 255, 255, 0.0f}, {}},
+        {"umlaut_material.vzk3d",
+         {platform::utf8ToCp1252("Edelstahl Ä/ö/ü ß"), 0, 128, 255, 12.5f},
+         {kFirst, kSecond}},
+    };
+}
+
+}  // namespace
+
+TEST(Vzk3d, WriterMatchesGoldenFilesByteForByte) {
+    Scratch scratch;
+    for (const auto& c : goldenCases()) {
+        SCOPED_TRACE(c.file);
+        auto file = scratch.path(c.file);
+        std::string error;
+        ASSERT_TRUE(solidview::writeVzk3d(file, c.stamp, records(c.facets).bytes(), &error))
+            << error;
+        EXPECT_EQ(Scratch::read(file), golden(c.file));
+    }
+}
+
+TEST(Vzk3d, ReaderGivesBackWhatGoldenFilesHold) {
+    for (const auto& c : goldenCases()) {
+        SCOPED_TRACE(c.file);
+        std::string error;
+        auto part = solidview::parseVzk3d(golden(c.file), &error);
+        ASSERT_TRUE(part) << error;
+        EXPECT_EQ(part->stamp.material, c.stamp.material);
+        EXPECT_EQ(part->stamp.red, c.stamp.red);
+        EXPECT_EQ(part->stamp.green, c.stamp.green);
+        EXPECT_EQ(part->stamp.blue, c.stamp.blue);
+        EXPECT_EQ(part->stamp.weight, c.stamp.weight);
+        ASSERT_EQ(part->facetCount(), c.facets.size());
+        for (size_t k = 0; k < c.facets.size(); ++k)
+            for (size_t corner = 0; corner < 3; ++corner)
+                for (size_t axis = 0; axis < 3; ++axis) {
+                    EXPECT_EQ(part->normals[9 * k + 3 * corner + axis], c.facets[k].normal[axis]);
+                    EXPECT_EQ(part->vertices[9 * k + 3 * corner + axis],
+                              c.facets[k].corners[corner][axis]);
+                }
+    }
+}
+
+TEST(Vzk3d, MaterialLengthCountsWindows1252Bytes) {
+    auto part = solidview::parseVzk3d(golden("umlaut_material.vzk3d"));
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->stamp.material.size(), 17u);  // 17 characters, 17 bytes (UTF-8 would be 22)
+    EXPECT_EQ(part->materialUtf8(), "Edelstahl Ä/ö/ü ß");
+}
+
+TEST(Vzk3d, FullColourGivesWhite) {
+    auto part = solidview::parseVzk3d(golden("no_facets.vzk3d"));
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->displayColour(), (std::array<float, 3>{1.0f, 1.0f, 1.0f}));
+}
+
+TEST(Vzk3d, FileCutInsideTheFacetsLoadsWithZeros) {
+    const std::string whole = golden("umlaut_material.vzk3d");
+    // The second facet loses its attribute and its third vertex, and then half a number more.
+    for (size_t cut : {14, 16}) {
+        SCOPED_TRACE(cut);
+        std::string error;
+        auto part = solidview::parseVzk3d(whole.substr(0, whole.size() - cut), &error);
+        ASSERT_TRUE(part) << error;
+        ASSERT_EQ(part->facetCount(), 2u);
+        EXPECT_EQ(part->normals[9 + 8], -1.0f);
+        EXPECT_EQ(part->vertices[9 + 0], 10.0f);
+        EXPECT_EQ(part->vertices[9 + 3 + 1], 1e-3f);
+        EXPECT_EQ(part->vertices[9 + 3 + 2], cut == 14 ? 150.0f : 0.0f);
+        for (size_t i = 9 + 6; i < 18; ++i)
+            EXPECT_EQ(part->vertices[i], 0.0f) << i;
+    }
+}
+
+TEST(Vzk3d, BrokenHeadsAreRefused) {
+    std::string base = golden("no_material.vzk3d");
+    auto withInt = [&](size_t offset, int32_t value) {
+        std::string bytes = base;
+        std::memcpy(bytes.data() + offset, &value, 4);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"negative L", withInt(80, -1), "negative material text length"},
+        {"L beyond the end", withInt(80, 1000), "the file ends inside the material text"},
+        {"negative N", withInt(84, -5), "negative facet count"},
+        {"N far beyond the file", withInt(84, 0x7fffffff), "more than the file holds"},
+        {"N one facet too many", withInt(84, 2), "more than the file holds"},
+        {"cut inside the material", base.substr(0, 83), "the file ends inside the material"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_FALSE(solidview::parseVzk3d(c.bytes, &error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+}
+
+TEST(Vzk3d, HeadWithoutFacetCountReadsAsNoFacets) {
+    std::string error;
+    auto part = solidview::parseVzk3d(std::string(84, '\0'), &error);
+    ASSERT_TRUE(part) << error;
+    EXPECT_EQ(part->facetCount(), 0u);
+}
+
+TEST(Vzk3d, MissingFileFailsTheLoad) {
+    Scratch scratch;
+    std::string error;
+    EXPECT_FALSE(solidview::readVzk3d(scratch.path("none.vzk3d"), &error));
+    EXPECT_FALSE(error.empty());
+    auto part = solidview::readVzk3d(std::filesystem::path(GOLDEN_FOLDER) / "no_facets.vzk3d");
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->stamp.material, "Stahl");
+}
