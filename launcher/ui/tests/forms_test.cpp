@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <filesystem>
+
+#include "launcher/group_file.h"
+#include "launcher/ini_file.h"
+#include "launcher_ui/form_group_name.h"
+#include "launcher_ui/form_help.h"
+#include "launcher_ui/form_set_button.h"
+#include "launcher_ui/form_settings.h"
+#include "testing/scratch.h"
+
+using namespace launcher_ui;
+using launcher::ButtonGroups;
+using launcher::GroupFolders;
+using testing_support::Scratch;
+namespace fs = std::filesystem;
+
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char arg0[] = "launcher_ui_tests";
+    static char* argv[] = {arg0, nullptr};
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
+}
+
+struct Fixture {
+    Fixture() {
+        app();
+        fs::create_directories(folders.user);
+        fs::create_directories(folders.data);
+        hooks.message = [this](launcher::MessageKind, const QString& title, const QString& text) {
+            messages.push_back(title + ": " + text);
+        };
+        hooks.openWithShell = [this](const QString& file) { opened.push_back(file); };
+        hooks.barGeometry = [] { return QRect(100, 50, 425, 70); };
+    }
+    void userGroup(const std::string& name, launcher::ButtonRecords records = {}) {
+        ASSERT_TRUE(launcher::WriteGroupFile(folders.user / (name + ".grp"), records));
+    }
+    Scratch scratch;
+    GroupFolders folders{scratch.path("user/Tessa"), scratch.path("prog/Data"),
+                         scratch.path("prog")};
+    FormHooks hooks;
+    std::vector<QString> messages;
+    std::vector<QString> opened;
+};
+
+}  // namespace
+
+TEST(FormHelp, ShowsReadOnlyAndSavesAfterTheLogoDoubleClick) {
+    Fixture f;
+    const fs::path file = f.scratch.write("h.txt",
+                                          "Schlitze f\xFCr Bl\xF6"
+                                          "cke\r\nZeile 2\r\n");
+    TFormHelp help(f.hooks);
+    help.Path = QString::fromStdString(file.string());
+    help.show();
+    QApplication::processEvents();
+    EXPECT_EQ(help.Memo1->toPlainText(), QString::fromUtf8("Schlitze für Blöcke\nZeile 2\n"));
+    EXPECT_TRUE(help.Memo1->isReadOnly());
+    EXPECT_FALSE(help.SaveBtn->isVisible());
+    EXPECT_EQ(help.pos(), QPoint(100 + 212 - 225, 50 + 70 + 10));
+
+    QTest::mouseDClick(help.Logo, Qt::LeftButton);
+    EXPECT_TRUE(help.SaveBtn->isVisible());
+    EXPECT_FALSE(help.Memo1->isReadOnly());
+    help.Memo1->setPlainText(QString::fromUtf8("Größe\nneu"));
+    QTest::mouseClick(help.SaveBtn, Qt::LeftButton);
+    EXPECT_EQ(Scratch::read(file),
+              "Gr\xF6\xDF"
+              "e\r\nneu");
+    EXPECT_TRUE(f.messages.empty());
+    QTest::mouseClick(help.OKBtn, Qt::LeftButton);
+    EXPECT_FALSE(help.isVisible());
+}
+
+TEST(FormGroupName, RefusesBadNamesAndKeepsTheDialogOpen) {
+    Fixture f;
+    f.userGroup("Basic");
+    ButtonGroups groups(f.folders);
+    groups.BuildList(0);
+    TFormGroupName dialog(groups, f.hooks);
+    dialog.show();
+    QApplication::processEvents();
+    for (const char* bad : {"basic", "a/b", "   "}) {
+        dialog.Edit1->setText(QString::fromUtf8(bad));
+        QTest::keyClick(dialog.Edit1, Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible()) << bad;
+        EXPECT_EQ(dialog.Abbruch, 1);
+    }
+    ASSERT_EQ(f.messages.size(), 3u);
+    EXPECT_EQ(f.messages[0], "Error: Name already exists.");
+    EXPECT_EQ(f.messages[1],
+              "Error: Group name contains forbidden characters. Please use only numbers and "
+              "letters.");
+    EXPECT_EQ(f.messages[2], "Error: Please enter a valid name.");
+    dialog.Edit1->setText(" Neu ");
+    QTest::mouseClick(dialog.ApplyBtn, Qt::LeftButton);
+    EXPECT_EQ(dialog.Abbruch, 0);
+    EXPECT_FALSE(dialog.isVisible());
+
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.Abbruch, 1);
+    QTest::mouseClick(dialog.CancelBtn, Qt::LeftButton);
+    EXPECT_EQ(dialog.Abbruch, 1);
+}
+
+namespace {
+
+// A toolbar-server peer in this thread's event loop: answers every line with `answer`.
+struct ServerPeer {
+    explicit ServerPeer(QByteArray answer) {
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, [this, answer] {
+            QTcpSocket* s = server.nextPendingConnection();
+            QObject::connect(s, &QTcpSocket::readyRead, [this, s, answer] {
+                if (!s->canReadLine()) return;
+                lines.push_back(QString::fromUtf8(s->readLine()));
+                s->write(answer);
+                s->disconnectFromHost();
+            });
+        });
+    }
+    QString port() const { return QString::number(server.serverPort()); }
+    QTcpServer server;
+    std::vector<QString> lines;
+};
+
+}  // namespace
+
+TEST(FormSettings, ClientIniStartTickedSendsNothingAndApplyStoresLocalhost) {
+    Fixture f;
+    const fs::path ini = f.folders.data / "Client.ini";
+    ServerPeer peer("OK\r\n");
+    f.scratch.write("prog/Data/Client.ini", "[Server]\r\nPort=" + peer.port().toStdString() +
+                                                "\r\nHost=127.0.0.1\r\n"
+                                                "TalkToServer=1\r\n");
+    ButtonGroups groups(f.folders);
+    TFormSettings settings(groups, ini, f.hooks);
+    settings.CancelBtnClick();  // how the launcher reads its server settings at start
+    EXPECT_TRUE(settings.CBServer->isChecked());
+    EXPECT_TRUE(settings.EditPort->isEnabled());
+    EXPECT_EQ(settings.EditHost->text(), "127.0.0.1");
+    QTest::qWait(200);
+    EXPECT_TRUE(peer.lines.empty());
+
+    settings.EditHost->clear();
+    settings.EditPort->setText("abc");
+    settings.CBServer->setChecked(false);
+    EXPECT_FALSE(settings.EditHost->isEnabled());
+    ASSERT_TRUE(settings.CloseBtnClick());
+    EXPECT_EQ(settings.EditHost->text(), "Localhost");
+    const launcher::ClientSettings stored = launcher::ReadClientIni(ini);
+    EXPECT_EQ(stored.Host, "Localhost");
+    EXPECT_EQ(stored.Port, "abc");
+    EXPECT_FALSE(stored.TalkToServer);
+
+    // Unticked: no connection, and the labels show "-".
+    settings.ConnectToServer(" started tool: X");
+    QTest::qWait(200);
+    EXPECT_TRUE(peer.lines.empty());
+    EXPECT_EQ(settings.Serverantwort->text(), "-");
+    EXPECT_EQ(settings.PID->text(), "-");
+}
+
+TEST(FormSettings, TickingWithTheMouseSendsToolbarStartedAndShowsThePlainReply) {
+    Fixture f;
+    ServerPeer peer("<b>Hello</b> from server\r\n");
+    ButtonGroups groups(f.folders);
+    TFormSettings settings(groups, f.folders.data / "Client.ini", f.hooks);
+    settings.show();
+    QApplication::processEvents();
+    settings.EditPort->setText(peer.port());  // edited, not yet applied: already used
+    QSignalSpy answered(&settings, &TFormSettings::serverAnswered);
+    QTest::mouseClick(
+        settings.CBServer, Qt::LeftButton, {},
+        settings.CBServer->rect().center() - QPoint(settings.CBServer->width() / 2 - 8, 0));
+    ASSERT_TRUE(settings.CBServer->isChecked());
+    ASSERT_TRUE(answered.wait(5000));
+    EXPECT_TRUE(answered.at(0).at(0).toBool());
+    ASSERT_EQ(peer.lines.size(), 1u);
+    EXPECT_TRUE(peer.lines[0].endsWith(";Toolbar started\r\n")) << peer.lines[0].toStdString();
+    EXPECT_TRUE(
+        peer.lines[0].contains(";PID" + QString::number(QCoreApplication::applicationPid())));
+    EXPECT_EQ(settings.Serverantwort->text(), "<b>Hello</b> from server");
+    EXPECT_EQ(settings.Serverantwort->textFormat(), Qt::PlainText);
+    EXPECT_NE(settings.PID->text(), "-");
+
+    // No server on the port: the failure in red, the launcher goes on.
+    peer.server.close();
+    settings.ConnectToServer("Toolbar renewed");
+    ASSERT_TRUE(answered.wait(5000));
+    EXPECT_FALSE(answered.at(1).at(0).toBool());
+    EXPECT_EQ(settings.Serverantwort->text(), "Connection failure - please check server!");
+    EXPECT_TRUE(settings.Serverantwort->styleSheet().contains("255, 0, 0"));
+}
+
+TEST(FormSettings, DeployAndCheckOutSwitchTheLockAndClose) {
+    Fixture f;
+    f.userGroup("Team");
+    ButtonGroups groups(f.folders);
+    groups.BuildList(0);
+    ASSERT_TRUE(groups.LoadBtns());
+    TFormSettings settings(groups, f.folders.data / "Client.ini", f.hooks);
+    QSignalSpy lockChanged(&settings, &TFormSettings::groupLockChanged);
+    settings.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(settings.DeployGrpBtn->isEnabled());
+    EXPECT_FALSE(settings.UnDeployGrpBtn->isEnabled());
+    QTest::mouseClick(settings.DeployGrpBtn, Qt::LeftButton);
+    EXPECT_FALSE(settings.isVisible());
+    EXPECT_EQ(lockChanged.count(), 1);
+    EXPECT_TRUE(groups.showLockSign());
+    EXPECT_TRUE(fs::exists(f.folders.data / "Team.grp"));
+
+    settings.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(settings.DeployGrpBtn->isEnabled());
+    EXPECT_TRUE(settings.UnDeployGrpBtn->isEnabled());
+    QTest::mouseClick(settings.UnDeployGrpBtn, Qt::LeftButton);
+    EXPECT_FALSE(groups.showLockSign());
+    EXPECT_TRUE(fs::exists(f.folders.user / "Team.grp"));
+    EXPECT_TRUE(f.messages.empty());
+
+    settings.EditSettingsPath->setText("-");
+    settings.OpenInIFileBtnClick();
+    ASSERT_EQ(f.messages.size(), 1u);
+    EXPECT_EQ(f.messages[0], "Tessa: Could not open external settings file!!");
+}
+
+TEST(FormSetButton, ApplyChecksAndStoresCollapsedPaths) {
+    Fixture f;
+    f.userGroup("G");
+    f.scratch.write("prog/Tools/Slot_Mark.CATScript", "x");
+    ButtonGroups groups(f.folders);
+    groups.BuildList(0);
+    ASSERT_TRUE(groups.LoadBtns());
+    TFormSetButton editor(groups, f.folders.program, f.hooks, {});
+    editor.editButton(8);
+    editor.show();
+    QApplication::processEvents();
+
+    // Nothing and a missing path on drive c are refused; the editor stays open.
+    for (const char* bad : {"", "c:\\missing\\x.CATScript"}) {
+        editor.EToolPath->setText(bad);
+        EXPECT_FALSE(editor.ApplyBtnClick()) << bad;
+        EXPECT_TRUE(editor.isVisible());
+    }
+    ASSERT_EQ(f.messages.size(), 2u);
+    EXPECT_EQ(f.messages[0], "Tessa: Linked tool, document or folder does not exist.");
+
+    editor.EToolPath->setText(
+        QString::fromStdString((f.folders.program / "Tools/Slot_Mark.CATScript").string()));
+    editor.EHelpPath->setText("/nowhere/help.txt");
+    EXPECT_FALSE(editor.ApplyBtnClick());
+    EXPECT_EQ(f.messages.back(), "Tessa: Help document does not exist.");
+    editor.EHelpPath->clear();
+    editor.EHint->setText("Slot Mark");
+    QSignalSpy applied(&editor, &TFormSetButton::buttonApplied);
+    EXPECT_TRUE(editor.ApplyBtnClick());
+    EXPECT_FALSE(editor.isVisible());
+    ASSERT_EQ(applied.count(), 1);
+    EXPECT_EQ(applied.at(0).at(0).toInt(), 8);
+
+    launcher::ButtonRecords saved;
+    ASSERT_TRUE(launcher::ReadGroupFile(f.folders.user / "G.grp", saved));
+    EXPECT_EQ(saved[7].ToolPath, "<RelPath>Tools/Slot_Mark.CATScript");
+    EXPECT_EQ(saved[7].HintText, "Slot Mark");
+
+    // A CATIA command needs no file, in either case.
+    editor.editButton(9);
+    editor.EToolPath->setText("C:Plane");
+    EXPECT_TRUE(editor.ApplyBtnClick());
+    EXPECT_EQ(groups.records()[8].ToolPath, "C:Plane");
+}
+
+TEST(FormSetButton, ChoosersAndProposals) {
+    Fixture f;
+    f.userGroup("G");
+    const fs::path macro = f.scratch.write("prog/Tools/Slot_Mark.CATScript", "x");
+    f.scratch.write("prog/Tools/Slot_Mark.txt", "x");
+    f.scratch.write("prog/Tools/Slot_Mark.pdf", "x");
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    red.setPixelColor(0, 15, Qt::white);  // the background: becomes the button face
+    ASSERT_TRUE(red.save(
+        QString::fromStdString((f.folders.program / "Tools/Slot_Mark.bmp").string()), "BMP"));
+    const fs::path catia = f.scratch.path("catia");
+    f.scratch.write("catia/resources/graphic/icons/normal/I_Line.bmp", "BM");
+
+    ButtonGroups groups(f.folders);
+    groups.BuildList(0);
+    ASSERT_TRUE(groups.LoadBtns());
+    SetButtonHooks chooser;
+    QString askedFolder;
+    chooser.chooseFile = [&](const QString& folder, const QString&, const QString&) {
+        askedFolder = folder;
+        return QString::fromStdString(macro.string());
+    };
+    chooser.catiaProgramPath = [&] { return (catia / "code/bin/cnext").string(); };
+    TFormSetButton editor(groups, f.folders.program, f.hooks, chooser);
+    editor.editButton(1);
+    editor.show();
+    QApplication::processEvents();
+    EXPECT_EQ(editor.preview().pixelColor(5, 5), EditColour);
+
+    QTest::mouseClick(editor.CatiaBtn, Qt::LeftButton);
+    EXPECT_EQ(askedFolder.toStdString(), (f.folders.program / "Tools").string());
+    EXPECT_EQ(editor.EHint->text(), "Slot Mark");
+    EXPECT_EQ(editor.EHelpPath->text().toStdString(),
+              (f.folders.program / "Tools/Slot_Mark.pdf").string());
+    EXPECT_EQ(editor.EIconPath->text().toStdString(),
+              (f.folders.program / "Tools/Slot_Mark.bmp").string());
+    EXPECT_EQ(editor.preview().size(), QSize(24, 24));
+    const QColor centre = editor.preview().pixelColor(12, 12);
+    EXPECT_GT(centre.red(), 200);
+    EXPECT_LT(centre.green(), 60);
+
+    // Typing a command: one second later the hint and CATIA's picture of it.
+    editor.EIconPath->clear();
+    editor.EToolPath->setText("c:Line");
+    EXPECT_TRUE(editor.IconHint.isActive());
+    EXPECT_EQ(editor.IconHint.interval(), 1000);
+    editor.IconHintTimer();
+    EXPECT_EQ(editor.EHint->text(), "Line");
+    EXPECT_EQ(editor.EIconPath->text().toStdString(),
+              (catia / "resources/graphic/icons/normal/I_Line.bmp").string());
+    editor.EHint->setText("kept");
+    editor.EToolPath->setText("C:Line");
+    editor.IconHintTimer();
+    EXPECT_EQ(editor.EHint->text(), "kept");
+}
