@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -350,42 +353,109 @@ void commit(AsciiStlMesh& mesh, const Chunk& chunk) {
 
 }  // namespace
 
+namespace {
+
+// Chunks parsed ahead by helper threads and placed in order by the caller's thread. At most
+// `window` chunks are parsed and not yet placed, each in its own slot whose buffers are reused,
+// so the memory beside the mesh stays small. A helper that finishes takes the next chunk at
+// once, so a slow thread holds up nobody.
+class ChunkPipeline {
+public:
+    ChunkPipeline(const std::vector<Chunk>& chunks, size_t helpers)
+        : chunks_(chunks), slots_(2 * helpers), done_(chunks.size(), false) {
+        for (size_t i = 0; i < helpers; ++i)
+            threads_.emplace_back([this] { work(); });
+    }
+    ~ChunkPipeline() {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        changed_.notify_all();
+        for (auto& thread : threads_)
+            thread.join();
+    }
+
+    // Waits until chunk `index` is parsed; its slot stays the caller's until release().
+    Chunk& await(size_t index) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return done_[index]; });
+        return slots_[index % slots_.size()];
+    }
+    void release(size_t index) {
+        {
+            std::lock_guard lock(mutex_);
+            placed_ = index + 1;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    void work() {
+        for (;;) {
+            size_t index;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] {
+                    return stopped_ || next_ >= chunks_.size() || next_ < placed_ + slots_.size();
+                });
+                if (stopped_ || next_ >= chunks_.size()) return;
+                index = next_++;
+            }
+            Chunk& slot = slots_[index % slots_.size()];
+            slot.start(chunks_[index]);
+            slot.parse();
+            {
+                std::lock_guard lock(mutex_);
+                done_[index] = true;
+            }
+            changed_.notify_all();
+        }
+    }
+
+    const std::vector<Chunk>& chunks_;
+    std::vector<Chunk> slots_;
+    std::vector<bool> done_;
+    size_t next_ = 0;
+    size_t placed_ = 0;
+    bool stopped_ = false;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
 AsciiStlResult parseAsciiStl(std::string_view text, unsigned threads) {
     if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    // Large texts are parsed by several threads, one chunk each at a time, so that the triples
-    // waiting to be placed stay small beside the mesh itself. Each thread keeps its buffers from
-    // chunk to chunk.
+    // Large texts are parsed in chunks by helper threads while this thread places the facets.
     constexpr size_t kChunkSize = 2 << 20;
     std::vector<Chunk> chunks = cutIntoChunks(text, kChunkSize);
-    std::vector<Chunk> workers(std::min<size_t>(threads, chunks.size()));
+    std::optional<ChunkPipeline> pipeline;
+    Chunk alone;
+    if (threads > 1 && chunks.size() > 1) pipeline.emplace(chunks, threads);
 
     AsciiStlResult result;
     AsciiStlMesh& mesh = result.mesh;
-    for (size_t first = 0; first < chunks.size(); first += workers.size()) {
-        size_t count = std::min(workers.size(), chunks.size() - first);
-        for (size_t i = 0; i < count; ++i)
-            workers[i].start(chunks[first + i]);
-        std::vector<std::thread> helpers;
-        for (size_t i = 1; i < count; ++i)
-            helpers.emplace_back([&workers, i] { workers[i].parse(); });
-        workers[0].parse();
-        for (auto& helper : helpers)
-            helper.join();
-
-        for (size_t i = 0; i < count; ++i) {
-            Chunk& chunk = workers[i];
-            if (chunk.failedLine) {
-                // The vertex lines are still counted to the end: a text with fewer than three of
-                // them has no facet, whatever its numbers.
-                result.error = AsciiStlError{lineNumberAt(text, chunk.failedLine), chunk.failure};
-                mesh.vertexLines +=
-                    chunk.vertices.size() / 3 + (chunk.failedVertex ? 1 : 0) +
-                    countVertexLines(chunk.failedLineEnd, text.data() + text.size());
-                mesh.facets = FacetBuffer();
-                return result;
-            }
-            commit(mesh, chunk);
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        Chunk* chunk = &alone;
+        if (pipeline) {
+            chunk = &pipeline->await(i);
+        } else {
+            alone.start(chunks[i]);
+            alone.parse();
         }
+        if (chunk->failedLine) {
+            // The vertex lines are still counted to the end: a text with fewer than three of
+            // them has no facet, whatever its numbers.
+            result.error = AsciiStlError{lineNumberAt(text, chunk->failedLine), chunk->failure};
+            mesh.vertexLines += chunk->vertices.size() / 3 + (chunk->failedVertex ? 1 : 0) +
+                                countVertexLines(chunk->failedLineEnd, text.data() + text.size());
+            mesh.facets = FacetBuffer();
+            return result;
+        }
+        commit(mesh, *chunk);
+        if (pipeline) pipeline->release(i);
     }
     // Normals of facets that never got their three vertices are dropped with them.
     mesh.facets.truncate(mesh.vertexLines / 3);
