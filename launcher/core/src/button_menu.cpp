@@ -49,6 +49,34 @@ void SwapButtons(ButtonRecords& records, int first, int second) {
     std::swap(records[first - 1], records[second - 1]);
 }
 
+std::string RemoveToolQuestion(const TBtnRecord& record) {
+    return "Are you sure removing tool \"" + BaseName(record.ToolPath) + "\" ?";
+}
+
+void RemoveTool(TBtnRecord& record) {
+    record.ToolPath.clear();
+    record.IconPath.clear();
+    record.HintText.clear();
+}
+
+std::string RemoveGroupQuestion(const std::string& groupName) {
+    return "Are you sure removing \"" + groupName + "\" ?";
+}
+
+HelpAction HelpFor(const TBtnRecord& record, const fs::path& programFolder) {
+    HelpAction action;
+    action.file = ExpandRelPath(record.HelpPath, programFolder);
+    action.caption = record.HintText;
+    std::error_code ec;
+    if (action.file.empty() || !fs::exists(action.file, ec))
+        action.kind = HelpAction::Missing;
+    else if (AsciiLower(Extension(action.file)) == ".txt")
+        action.kind = HelpAction::ShowInViewer;
+    else
+        action.kind = HelpAction::OpenWithShell;
+    return action;
+}
+
 std::optional<std::string> CheckButtonEdit(const std::string& toolPath,
                                            const std::string& helpPath) {
     std::error_code ec;

@@ -11,18 +11,8 @@ namespace launcher {
 
 namespace fs = std::filesystem;
 
-bool ReadTextLines(const fs::path& file, std::vector<std::string>& lines, std::string* error) {
-    lines.clear();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (error) *error = "Cannot read " + file.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        if (error) *error = "Cannot read " + file.string();
-        return false;
-    }
+std::vector<std::string> LinesFromBytes(std::string_view bytes) {
+    std::vector<std::string> lines;
     std::string line;
     for (size_t i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
@@ -35,6 +25,22 @@ bool ReadTextLines(const fs::path& file, std::vector<std::string>& lines, std::s
         }
     }
     if (!line.empty()) lines.push_back(platform::cp1252ToUtf8(line));
+    return lines;
+}
+
+bool ReadTextLines(const fs::path& file, std::vector<std::string>& lines, std::string* error) {
+    lines.clear();
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (error) *error = "Cannot read " + file.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        if (error) *error = "Cannot read " + file.string();
+        return false;
+    }
+    lines = LinesFromBytes(bytes);
     return true;
 }
 

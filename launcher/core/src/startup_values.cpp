@@ -35,10 +35,10 @@ std::string ExternalSettingsMissingMessage(const std::string& path) {
 
 ExternalSettingsImport::Result ExternalSettingsImport::run(const std::string& customerId,
                                                            LauncherSettings& settings) {
-    Result result;
-    result.path = "-";
-    if (SameTextIgnoringCase(customerId, "Zephorn"))
-        result.path = settings.readString(ProductRoot, "PathExternalSettings", "-");
+    Result result{SameTextIgnoringCase(customerId, "Zephorn")
+                      ? settings.readString(ProductRoot, "PathExternalSettings", "-")
+                      : std::string(1, '-'),
+                  std::nullopt};
     std::error_code ec;
     IniFile ini;
     if (result.path != "-" && fs::is_regular_file(result.path, ec) && ini.load(result.path)) {

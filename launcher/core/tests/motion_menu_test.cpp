@@ -315,3 +315,25 @@ TEST(StartupValues, FoldersCustomerAndExternalSettings) {
     EXPECT_EQ(s.values["Tessa\\PathStartPart"], "");
     EXPECT_EQ(s.values["Tessa\\PathColorTabel"], "/srv/c");
 }
+
+TEST(ButtonMenu, RemoveToolKeepsTheHelpAndHelpActions) {
+    Scratch scratch;
+    const fs::path prog = scratch.path("prog");
+    scratch.write("prog/Tools/S.txt", "x");
+    scratch.write("prog/Tools/S.pdf", "x");
+    TBtnRecord r{"<RelPath>Tools/Slot_Mark.CATScript", "i.bmp", "<RelPath>Tools/S.txt", "Tip"};
+    EXPECT_EQ(RemoveToolQuestion(r), "Are you sure removing tool \"Slot_Mark\" ?");
+    EXPECT_EQ(RemoveGroupQuestion("Basic"), "Are you sure removing \"Basic\" ?");
+
+    HelpAction viewer = HelpFor(r, prog);
+    EXPECT_EQ(viewer.kind, HelpAction::ShowInViewer);
+    EXPECT_EQ(viewer.file, (prog / "Tools/S.txt").string());
+    EXPECT_EQ(viewer.caption, "Tip");
+    r.HelpPath = "<RelPath>Tools/S.pdf";
+    EXPECT_EQ(HelpFor(r, prog).kind, HelpAction::OpenWithShell);
+    r.HelpPath = "<RelPath>Tools/Gone.txt";
+    EXPECT_EQ(HelpFor(r, prog).kind, HelpAction::Missing);
+
+    RemoveTool(r);
+    EXPECT_EQ(r, (TBtnRecord{"", "", "<RelPath>Tools/Gone.txt", ""}));
+}

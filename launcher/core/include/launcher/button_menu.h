@@ -39,6 +39,21 @@ int MoveNeighbour(int button, bool toRight);
 // Exchanges two records.
 void SwapButtons(ButtonRecords& records, int first, int second);
 
+// "Remove Tool": the question, and the record emptied but for its help document (so that
+// "Add/Modify Tool..." proposes it again).
+std::string RemoveToolQuestion(const TBtnRecord& record);
+void RemoveTool(TBtnRecord& record);
+// "Remove" of the group menu: the question.
+std::string RemoveGroupQuestion(const std::string& groupName);
+
+// What "Help" does with a button's help document.
+struct HelpAction {
+    enum Kind { Missing, OpenWithShell, ShowInViewer } kind = Missing;
+    std::string file;     // the expanded help document
+    std::string caption;  // the viewer's caption: the button's tool tip
+};
+HelpAction HelpFor(const TBtnRecord& record, const std::filesystem::path& programFolder);
+
 inline constexpr const char* TargetMissingEditMessage =
     "Linked tool, document or folder does not exist.";
 inline constexpr const char* HelpMissingMessage = "Help document does not exist.";

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "launcher/btn_record.h"
@@ -19,6 +20,9 @@ constexpr int GroupFileLines = ButtonCount * LinesPerButton;
 inline constexpr const char* GroupFileExtension = ".grp";
 inline constexpr const char* OrderFileName = "CBGroupList.dat";
 
+// Splits Windows-1252 text into UTF-8 lines; CR LF, LF and CR all end a line, and a last line
+// without an ending counts.
+std::vector<std::string> LinesFromBytes(std::string_view bytes);
 // Reads a Windows-1252 text file as UTF-8 lines; CR LF, LF and CR all end a line, and a last line
 // without an ending counts. False with the reason in *error when the file cannot be read.
 bool ReadTextLines(const std::filesystem::path& file, std::vector<std::string>& lines,

@@ -16,6 +16,7 @@ public:
     // An unreadable or missing file gives an empty document; false with the reason then.
     bool load(const std::filesystem::path& file, std::string* error = nullptr);
     bool save(const std::filesystem::path& file, std::string* error = nullptr) const;
+    void setLines(std::vector<std::string> lines) { lines_ = std::move(lines); }
 
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
     std::string readString(std::string_view section, std::string_view key,
