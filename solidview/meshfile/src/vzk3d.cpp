@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <limits>
 
 #include "platform/codepage.h"
@@ -154,13 +153,14 @@ std::optional<Vzk3dPart> parseVzk3d(std::string_view bytes, std::string* error) 
 }
 
 std::optional<Vzk3dPart> readVzk3d(const std::filesystem::path& file, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) {
         if (error) *error = file.string() + ": cannot be opened";
         return std::nullopt;
     }
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
+    std::string bytes(static_cast<size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
         if (error) *error = file.string() + ": cannot be read";
         return std::nullopt;
     }
