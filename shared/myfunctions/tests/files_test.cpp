@@ -1,0 +1,200 @@
+#include "myfunctions/files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "testing/scratch.h"
+
+using namespace MyFunctions;
+using testing_support::Scratch;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Sets HOME for the lifetime of the object.
+class Home {
+public:
+    explicit Home(const fs::path& home) {
+        const char* saved = std::getenv("HOME");
+        saved_ = saved ? saved : "";
+        fs::create_directories(home);
+        ::setenv("HOME", home.c_str(), 1);
+    }
+    ~Home() { ::setenv("HOME", saved_.c_str(), 1); }
+
+private:
+    std::string saved_;
+};
+
+// Sets the process's time zone for the lifetime of the object.
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone) {
+        const char* saved = std::getenv("TZ");
+        saved_ = saved ? saved : "";
+        had_ = saved != nullptr;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~TimeZone() {
+        if (had_)
+            ::setenv("TZ", saved_.c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    std::string saved_;
+    bool had_ = false;
+};
+
+Lines prefixed(const fs::path& folder, const Lines& names) {
+    Lines out;
+    for (const auto& n : names)
+        out.push_back(folder.string() + "/" + n);
+    return out;
+}
+
+}  // namespace
+
+TEST(Files, IsDirectoryWritableLeavesExistingFilesAlone) {
+    Scratch scratch;
+    scratch.write("tryout", "keep me");
+    EXPECT_TRUE(IsDirectoryWritable(scratch.root().string()));
+    EXPECT_TRUE(IsDirectoryWritable(scratch.root().string() + "/"));
+    EXPECT_EQ(Scratch::read(scratch.path("tryout")), "keep me");
+    // Only the scratch's temp folder and "tryout": no test file left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.root()), fs::directory_iterator()), 2);
+    EXPECT_FALSE(IsDirectoryWritable(scratch.path("missing").string()));
+    if (::geteuid() != 0) {
+        fs::create_directories(scratch.path("locked"));
+        fs::permissions(scratch.path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_FALSE(IsDirectoryWritable(scratch.path("locked").string()));
+    }
+}
+
+TEST(Files, DeletePath) {
+    Scratch scratch;
+    Home home(scratch.path("home/user"));
+    scratch.write("home/user/keep.txt", "x");
+    scratch.write("tree/a/b/c.txt", "x");
+    scratch.write("single.txt", "x");
+    fs::create_directories(scratch.path("target"));
+    scratch.write("target/inside.txt", "x");
+    fs::create_directory_symlink(scratch.path("target"), scratch.path("link"));
+
+    EXPECT_TRUE(DeletePath(scratch.path("tree").string()));
+    EXPECT_FALSE(fs::exists(scratch.path("tree")));
+    EXPECT_TRUE(DeletePath(scratch.path("single.txt").string()));
+    EXPECT_FALSE(DeletePath(scratch.path("single.txt").string()));  // gone already
+    EXPECT_TRUE(DeletePath(scratch.path("link").string()));         // the link, not its target
+    EXPECT_TRUE(fs::exists(scratch.path("target/inside.txt")));
+
+    for (const std::string& refused :
+         {std::string(), std::string("/"), std::string("//"), scratch.path("home/user").string(),
+          scratch.path("home/user/").string(), scratch.path("home").string(),
+          scratch.path("home/user/..").string(), scratch.root().string()})
+        EXPECT_FALSE(DeletePath(refused)) << refused;
+    EXPECT_TRUE(fs::exists(scratch.path("home/user/keep.txt")));
+    EXPECT_TRUE(DeletePath(scratch.path("home/user/keep.txt").string()));
+}
+
+TEST(Files, ListFilesAndSubDirectories) {
+    Scratch scratch;
+    fs::path dir = scratch.path("list");
+    for (const char* name :
+         {"beta.txt", "Alpha.TXT", "gamma.doc", ".hidden.txt", "\xC3\x84nderung.txt"})
+        scratch.write(std::string("list/") + name, "x");
+    for (const char* name : {"sub.txt", "v1.2", ".git", "plain"})
+        fs::create_directories(dir / name);
+
+    struct Case {
+        const char* filter;
+        Lines files;
+    } cases[] = {
+        {"txt", {".hidden.txt", "Alpha.TXT", "beta.txt", "\xC3\x84nderung.txt"}},  // not sub.txt
+        {"ALP", {"Alpha.TXT"}},
+        {"\xC3\xA4nd", {"\xC3\x84nderung.txt"}},  // letter case ignored beyond ASCII too
+        {"bt", {}},                               // letters apart do not match
+        {"", {}},
+    };
+    Lines list{"stale"};
+    for (const auto& c : cases) {
+        ListFiles(dir.string(), c.filter, list);
+        EXPECT_EQ(list, prefixed(dir, c.files)) << c.filter;
+        ListFiles(dir.string() + "/", c.filter, list);  // with or without the trailing separator
+        EXPECT_EQ(list, prefixed(dir, c.files)) << c.filter;
+    }
+    ListSubDirectories(dir.string(), ".", list);
+    EXPECT_EQ(list, prefixed(dir, {".", "..", "sub.txt", "v1.2"}));
+    ListSubDirectories(dir.string(), "LAIN", list);
+    EXPECT_EQ(list, prefixed(dir, {"plain"}));
+    ListSubDirectories(scratch.path("missing").string(), "a", list);
+    EXPECT_TRUE(list.empty());
+}
+
+TEST(Files, FindFilesRecursiveOrderAndHiddenFolders) {
+    Scratch scratch;
+    // The search starts below a hidden folder: only names below the start count.
+    fs::path base = scratch.path(".config/tool");
+    for (const char* name : {"b.txt", "A.txt", "c.doc", "sub/x.txt", "sub/deeper/y.TXT",
+                             "Other/z.txt", ".hidden/h.txt", "sub/.cache/k.txt", ".dot.txt"})
+        scratch.write(std::string(".config/tool/") + name, "x");
+
+    Lines list{"kept"};
+    FindFilesRecursive((base / "*.txt").string(), list);
+    EXPECT_EQ(list, (Lines{"kept", base / "A.txt", base / "b.txt", base / "Other/z.txt",
+                           base / "sub/x.txt", base / "sub/deeper/y.TXT"}));
+
+    list.clear();
+    FindFilesRecursive((base / "*").string(), list);
+    EXPECT_EQ(list, (Lines{base / "A.txt", base / "b.txt", base / "c.doc", base / "Other",
+                           base / "sub", base / "Other/z.txt", base / "sub/deeper",
+                           base / "sub/x.txt", base / "sub/deeper/y.TXT"}));
+
+    list.clear();
+    FindFilesRecursive((base / "?.doc").string(), list);
+    EXPECT_EQ(list, (Lines{base / "c.doc"}));
+    list.clear();
+    FindFilesRecursive("*.txt", list);  // no folder part
+    EXPECT_TRUE(list.empty());
+}
+
+TEST(Files, FileTimes) {
+    Scratch scratch;
+    TimeZone utc("UTC");
+    fs::path file = scratch.write("t.txt", "x");
+    // 2020-01-02 03:04:05.250 UTC: day 43832 of the date-time scale.
+    struct timespec times[2] = {{1577934245, 250000000}, {1577934245, 250000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    const double day = 43832, second = 1.0 / 86400;
+    EXPECT_NEAR(GetFileDateTime(file.string()), day + (3 * 3600 + 4 * 60 + 5.25) * second, 1e-9);
+    EXPECT_NEAR(GetFileDate(file.string()), day + (3 * 3600 + 4 * 60 + 4) * second, 1e-9);
+    EXPECT_NEAR(GetFileDateTime((scratch.root() / "?.txt").string()),
+                GetFileDateTime(file.string()), 1e-12);
+    {
+        TimeZone berlin("Europe/Berlin");  // local time: one hour later in winter
+        EXPECT_NEAR(GetFileDate(file.string()), day + (4 * 3600 + 4 * 60 + 4) * second, 1e-9);
+    }
+    EXPECT_EQ(GetFileDateTime(scratch.path("missing").string()), 0);
+    EXPECT_EQ(GetFileDate(scratch.path("missing").string()), 0);
+}
+
+TEST(Files, CreateEmptyFile) {
+    Scratch scratch;
+    fs::path file = scratch.write("full.txt", "content");
+    CreateEmptyFile(file.string());
+    EXPECT_EQ(fs::file_size(file), 0u);
+    CreateEmptyFile(scratch.path("new.txt").string());
+    EXPECT_TRUE(fs::exists(scratch.path("new.txt")));
+    EXPECT_THROW(CreateEmptyFile(scratch.path("missing/x.txt").string()), InOutError);
+}
