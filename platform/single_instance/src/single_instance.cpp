@@ -1,0 +1,94 @@
+#include "platform/single_instance.h"
+
+#include <unistd.h>
+
+#include <QDataStream>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStringList>
+#include <QThread>
+#include <QVariant>
+#include <QtEndian>
+
+namespace platform {
+namespace {
+
+constexpr int kTimeoutMs = 2000;
+const QByteArray kAcknowledge = "OK";
+
+}  // namespace
+
+SingleInstance::SingleInstance(const QString& programName, int maxNewInstances, QObject* parent)
+    : QObject(parent),
+      name_(QStringLiteral("tessa-%1-%2").arg(::getuid()).arg(programName)),
+      maxNewInstances_(maxNewInstances) {}
+
+SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::start(const QStringList& arguments) {
+    if (server_) return true;
+    // Hand over to a running copy; else try to become it. Losing the race for the name means
+    // another start has just become the running copy: hand over to that one.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (handOver(arguments)) return false;
+        auto* server = new QLocalServer(this);
+        server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
+        if (server->listen(name_)) {
+            server_ = server;
+            acceptConnections();
+            return true;
+        }
+        delete server;
+        QThread::msleep(10 + 10 * attempt);
+    }
+    // Neither reachable nor free: rather run than refuse to start at all.
+    return true;
+}
+
+bool SingleInstance::handOver(const QStringList& arguments) {
+    QLocalSocket socket;
+    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+    socket.connectToServer(name_);
+    if (!socket.waitForConnected(kTimeoutMs)) return false;
+    QByteArray message;
+    QDataStream out(&message, QIODevice::WriteOnly);
+    out << (maxNewInstances_ >= 1 ? arguments : QStringList());
+    QDataStream(&socket) << quint32(message.size());
+    socket.write(message);
+    if (!socket.waitForBytesWritten(kTimeoutMs)) return false;
+    while (socket.bytesAvailable() < kAcknowledge.size())
+        if (!socket.waitForReadyRead(kTimeoutMs)) return false;
+    return socket.read(kAcknowledge.size()) == kAcknowledge;
+}
+
+void SingleInstance::acceptConnections() {
+    connect(server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = server_->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                if (socket->property("done").toBool()) return;
+                QDataStream in(socket);
+                quint32 size = 0;
+                if (socket->bytesAvailable() < qint64(sizeof size)) return;
+                socket->peek(reinterpret_cast<char*>(&size), sizeof size);
+                size = qFromBigEndian(size);
+                if (size > 1 << 20) {  // no command line is that long: a stray client
+                    socket->abort();
+                    return;
+                }
+                if (socket->bytesAvailable() < qint64(sizeof size + size)) return;
+                in >> size;
+                QByteArray message = socket->read(size);
+                QStringList arguments;
+                QDataStream stream(message);
+                stream >> arguments;
+                socket->setProperty("done", true);
+                socket->write(kAcknowledge);
+                socket->flush();
+                emit secondStart(arguments);
+            });
+        }
+    });
+}
+
+}  // namespace platform
