@@ -409,7 +409,7 @@ void readDrawing(Package& package, const std::string& name, Worksheet& sheet) {
         }
         if (!hasTo)
             picture.to = sheet.anchorAt(picture.left + picture.width, picture.top + picture.height);
-        sheet.pictures().push_back(std::move(picture));
+        sheet.addPicture(std::move(picture));
     }
     check(xml, name);
 }

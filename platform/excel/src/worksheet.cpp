@@ -258,9 +258,26 @@ std::optional<PictureInfo> inspectPicture(const std::string& bytes, std::string&
 
 }  // namespace detail
 
-Picture& Worksheet::addPicture(const std::filesystem::path& file, bool linkToFile,
-                               bool saveWithDocument, double left, double top, double width,
-                               double height) {
+Picture& Shape::picture() const {
+    for (const Picture& p : sheet_->pictures())
+        if (p.id == id_) return const_cast<Picture&>(p);
+    throw AutomationError("the picture has been deleted");
+}
+
+void Shape::setPlacement(int placement) {
+    sheet_->setPlacement(picture(), placement);
+}
+
+Picture& Worksheet::addPicture(Picture picture) {
+    picture.id = nextPictureId_++;
+    if (picture.name.empty()) picture.name = "Picture " + std::to_string(picture.id);
+    pictures_.push_back(std::move(picture));
+    return pictures_.back();
+}
+
+Shape Worksheet::addPicture(const std::filesystem::path& file, bool linkToFile,
+                            bool saveWithDocument, double left, double top, double width,
+                            double height) {
     if (linkToFile) throw AutomationError("linked pictures are not supported");
     if (!saveWithDocument)
         throw AutomationError("a picture that is not linked must be saved with the document");
@@ -272,7 +289,6 @@ Picture& Worksheet::addPicture(const std::filesystem::path& file, bool linkToFil
     const auto info = detail::inspectPicture(bytes, error);
     if (!info) throw AutomationError("\"" + file.string() + "\": " + error);
     Picture picture;
-    picture.name = "Picture " + std::to_string(pictures_.size() + 1);
     picture.bytes = std::move(bytes);
     picture.format = info->format;
     picture.pixelWidth = info->width;
@@ -286,8 +302,7 @@ Picture& Worksheet::addPicture(const std::filesystem::path& file, bool linkToFil
     picture.placement = xlMoveAndSize;
     picture.from = anchorAt(picture.left, picture.top);
     picture.to = anchorAt(picture.left + picture.width, picture.top + picture.height);
-    pictures_.push_back(std::move(picture));
-    return pictures_.back();
+    return Shape(*this, addPicture(std::move(picture)).id);
 }
 
 Worksheet::Rect Worksheet::pictureRect(const Picture& picture) const {

@@ -127,8 +127,8 @@ TEST(ExcelFile, WorkbookBuiltCallByCallReadsBack) {
     sheet.cells(4, 3).font().setColorIndex(3);
     sheet.cells(5, 2).setValue(2.5);
     sheet.range("B5:C5").borderAround(xlContinuous, xlThin, 16);
-    Picture& picture = sheet.addPicture(photo, false, true, 5, 75 - 34 + 45, 82, 66);
-    sheet.setPlacement(picture, xlMoveAndSize);
+    Shape picture = sheet.addPicture(photo, false, true, 5, 75 - 34 + 45, 82, 66);
+    picture.setPlacement(xlMoveAndSize);
     // A bitmap at its own size: 40 x 20 pixels are 30 x 15 points.
     const auto bitmap = scratch.path("temp.bmp");
     ASSERT_TRUE(
@@ -212,8 +212,8 @@ TEST(ExcelModel, RowInsertMovesLaterRowsPicturesPanesAndFilter) {
         sheet.cells(r, 1).setValue("row " + std::to_string(r));
     sheet.cells(4, 1).font().setBold(true);
     sheet.rows(4).setRowHeight(75);
-    Picture& picture = sheet.addPicture(photo, false, true, 5, sheet.rowTop(4) + 4, 82, 66);
-    sheet.setPlacement(picture, xlMoveAndSize);
+    Shape picture = sheet.addPicture(photo, false, true, 5, sheet.rowTop(4) + 4, 82, 66);
+    picture.setPlacement(xlMoveAndSize);
     sheet.cells(2, 1).autoFilter();
     sheet.rows(2).select();
     sheet.freezePanes(1, 0);
@@ -257,10 +257,11 @@ TEST(ExcelModel, MoveAndSizePictureFollowsColumnWidthAndDeletedColumns) {
     Workbook book;
     Worksheet& sheet = book.worksheet(1);
     sheet.columns(2).setColumnWidth(10);
-    Picture& sized = sheet.addPicture(photo, false, true, sheet.columnLeft(3), 0, 60, 20);
-    Picture& moved = sheet.addPicture(photo, false, true, sheet.columnLeft(3), 30, 40, 20);
-    sheet.setPlacement(moved, xlMove);
-    sheet.setPlacement(sized, xlMoveAndSize);
+    Shape sized = sheet.addPicture(photo, false, true, sheet.columnLeft(3), 0, 60, 20);
+    Shape moved = sheet.addPicture(photo, false, true, sheet.columnLeft(3), 30, 40, 20);
+    moved.setPlacement(xlMove);
+    sized.setPlacement(xlMoveAndSize);
+    EXPECT_THROW(sized.setPlacement(7), AutomationError);
     sheet.cells(1, 4).setValue("d");
 
     sheet.columns(3).setColumnWidth(20);  // the sized picture reaches into column 4: it grows

@@ -141,6 +141,7 @@ struct Anchor {
 };
 
 struct Picture {
+    int id = 0;  // unique within its sheet
     std::string name;
     std::string bytes;   // the file as inserted: JPEG, PNG or BMP
     std::string format;  // "jpeg", "png", "bmp"
@@ -155,6 +156,20 @@ struct Picture {
 
 class Worksheet;
 class Application;
+
+// A picture on a sheet as AddPicture gives it: stays valid while other pictures come and go.
+class Shape {
+public:
+    Shape(Worksheet& sheet, int id) : sheet_(&sheet), id_(id) {}
+    // Throws AutomationError when the picture is gone (its rows or columns were deleted).
+    Picture& picture() const;
+    int placement() const { return picture().placement; }
+    void setPlacement(int placement);  // xlMoveAndSize, xlMove, xlFreeFloating
+
+private:
+    Worksheet* sheet_;
+    int id_;
+};
 
 // A rectangle of cells, or whole rows or columns, of one sheet: what Cells, Range, Rows and
 // Columns give. Setting a property sets it on every cell; on whole rows or columns also on the
@@ -289,11 +304,12 @@ public:
     // Inserts the picture file (JPEG, PNG or BMP) at left/top with width x height (points),
     // reading it now; LinkToFile must be false and SaveWithDocument true. A width or height
     // below 0 keeps the picture's own size. Placement starts as xlMoveAndSize.
-    Picture& addPicture(const std::filesystem::path& file, bool linkToFile, bool saveWithDocument,
-                        double left, double top, double width, double height);
+    Shape addPicture(const std::filesystem::path& file, bool linkToFile, bool saveWithDocument,
+                     double left, double top, double width, double height);
     void setPlacement(Picture& picture, int placement);
     const std::vector<Picture>& pictures() const { return pictures_; }
-    std::vector<Picture>& pictures() { return pictures_; }
+    // Adds a picture as it is (the reader); gives it its id.
+    Picture& addPicture(Picture picture);
     // The picture's place and size on the sheet now, in points.
     struct Rect {
         double left, top, width, height;
@@ -355,6 +371,7 @@ private:
     int frozenRows_ = 0, frozenColumns_ = 0;
     std::optional<Area> autoFilter_;
     Range selection_{*this, Area{}, Range::Span::Cells};
+    int nextPictureId_ = 1;
 };
 
 // Width in points of a text in the standard font (Calibri) at `size`, bold or not; the
