@@ -81,41 +81,36 @@ BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lowerId == "taldor") taldorFixup(records, rules);
 
-    // From here the record list is a working copy; the buffer is put back at the end, also when
-    // a record breaks the rules.
-    Lines buffer = records;
+    // The record list itself serves as the buffer of the build: the steps work on the grid and on
+    // a working list of their own, and only the lasting none-volume hint is written into it.
     try {
         if (records.empty()) throw ConversionError("The export file holds no line.");
         header.title = " " + records[0];
-        for (auto& line : records)
-            for (char& c : line)
-                if (c == ',') c = '.';
 
         if (session.thumbnails) {
             std::string error;
             if (!session.thumbnails->make(folder, &progress, &error)) throw ConversionError(error);
         }
         BomGrid& grid = session.grid;
-        fillGrid(grid, records);
+        fillGrid(grid, records, true);  // the working copy reads every "," as "."
         progress.show("Generating Bill of Material...", 100);
-        productWeights(grid, buffer, &progress);
-        quantities(grid, records, &progress);
+        productWeights(grid, records, &progress);
+        Lines working{commaToPoint(records[0])};
+        quantities(grid, working, &progress);
         progress.setPosition(10000);
-        if (session.hideNoneVolume) removeNoneVolume(records);
-        FillResult filled = fillGrid(grid, records);
+        if (session.hideNoneVolume) removeNoneVolume(working);
+        FillResult filled = fillGrid(grid, working);
         header.hintCount = filled.hintCount;
         header.totalWeight = filled.totalWeight;
-        if (session.view == View::SingleLevel) singleLevelList(grid, records);
+        if (session.view == View::SingleLevel) singleLevelList(grid, working);
         cleanNames(grid, session.view);
         leftRightRules(grid);
         progress.hide();
     } catch (const std::exception& failure) {
         progress.hide();
-        records = std::move(buffer);
         outcome.error = failure.what();
         return outcome;
     }
-    records = std::move(buffer);
 
     Lines forCompare = forCompareLines(session.grid);
     std::string error;

@@ -11,32 +11,45 @@ const std::array<std::string_view, kFieldCount> kHeaders = {
     "Density", "2D",     "3D",    " C", " Hint"};
 
 Cells splitRecord(std::string_view record) {
-    // The same cells as GetFieldSep for 0..12 and TailFromField13, in one pass.
     Cells cells;
+    splitRecordInto(record, cells);
+    return cells;
+}
+
+void splitRecordInto(std::string_view record, Cells& cells, bool commaToPoint) {
+    // The same cells as GetFieldSep for 0..12 and TailFromField13, in one pass.
+    auto assign = [commaToPoint](std::string& cell, std::string_view text) {
+        cell.assign(text.data(), text.size());
+        if (commaToPoint)
+            for (char& c : cell)
+                if (c == ',') c = '.';
+    };
     size_t start = 0;
     int index = 0;
     for (; index < kFieldCount; ++index) {
         size_t end = record.find(';', start);
         if (end == std::string_view::npos) {
-            cells[index] = std::string(record.substr(start));
+            assign(cells[index], record.substr(start));
             start = std::string_view::npos;
+            ++index;
             break;
         }
-        cells[index] = std::string(record.substr(start, end - start));
+        assign(cells[index], record.substr(start, end - start));
         start = end + 1;
     }
+    for (int rest = index; rest < kFieldCount; ++rest)
+        cells[rest].clear();
     if (start == std::string_view::npos) {
         // Fewer than 13 separators: field 13 is empty, the tail is the whole record.
-        cells[kTagTailCell] = std::string(record);
-        return cells;
+        assign(cells[kTagTailCell], record);
+        return;
     }
     std::string_view field13 = record.substr(start);
     field13 = field13.substr(0, field13.find(';'));
     if (field13.empty())
-        cells[kTagTailCell] = std::string(record);
+        assign(cells[kTagTailCell], record);
     else
-        cells[kTagTailCell] = std::string(record.substr(record.find(field13)));
-    return cells;
+        assign(cells[kTagTailCell], record.substr(record.find(field13)));
 }
 
 std::string joinCells(const Cells& cells) {

@@ -22,6 +22,16 @@ inline std::string concat(std::string_view a, std::string_view b, std::string_vi
     return s;
 }
 
+// Field `index` of a ";" record, as GetFieldSep gives it, without copying.
+std::string_view fieldOf(std::string_view record, int index) {
+    for (int i = 0; i < index; ++i) {
+        size_t separator = record.find(';');
+        if (separator == std::string_view::npos) return {};
+        record.remove_prefix(separator + 1);
+    }
+    return record.substr(0, record.find(';'));
+}
+
 bool isWeight(const std::string& cell) {
     return !cell.empty() && cell != kNotAvailable;
 }
@@ -82,13 +92,14 @@ private:
 
 }  // namespace
 
-FillResult fillGrid(BomGrid& grid, const Lines& lines) {
+FillResult fillGrid(BomGrid& grid, const Lines& lines, bool commaToPoint) {
     FillResult result;
-    grid.rows.clear();
-    if (lines.size() > 1) grid.rows.reserve(lines.size() - 1);
+    // Rows are reused from the previous fill, so their cells keep their storage.
+    grid.rows.resize(lines.empty() ? 0 : lines.size() - 1);
     for (size_t i = 1; i < lines.size(); ++i) {
-        grid.rows.push_back(splitRecord(lines[i]));
-        if (grid.rows.back()[FieldHint] != kNoHint) ++result.hintCount;
+        Cells& row = grid.rows[i - 1];
+        splitRecordInto(lines[i], row, commaToPoint);
+        if (row[FieldHint] != kNoHint) ++result.hintCount;
     }
     if (!grid.rows.empty()) {
         const std::string& weight = grid.rows[0][FieldProductWeight];
@@ -161,14 +172,17 @@ void productWeights(BomGrid& grid, Lines& buffer, BuildProgress* progress) {
     }
 
     // The none-volume hint of zero-weight products lasts in the record list.
-    RowKeyIndex keys(buffer);
+    std::vector<std::string> zeroKeys;
     for (const auto& [level, productRow] : products) {
         if (rows[productRow][FieldProductWeight] != "0") continue;
         std::string key = GetRowIdTag(rows[productRow][kTagTailCell]);
-        if (key.empty()) continue;  // a row without key would match every line
+        if (!key.empty()) zeroKeys.push_back(std::move(key));  // an empty key matches every line
+    }
+    if (zeroKeys.empty()) return;
+    RowKeyIndex keys(buffer);
+    for (const auto& key : zeroKeys)
         for (size_t line : keys.linesContaining(key))
             buffer[line] = MyFunctions::SetFieldSep(buffer[line], ';', FieldHint, kNoneVolumeHint);
-    }
 }
 
 void quantities(BomGrid& grid, Lines& lines, BuildProgress* progress) {
@@ -181,8 +195,9 @@ void quantities(BomGrid& grid, Lines& lines, BuildProgress* progress) {
     };
     if (progress) progress->setPosition(0);
 
+    // Keys live in these vectors; the counting maps only look at them.
     std::vector<std::string> overallKeys(rows.size());
-    std::unordered_map<std::string, int> overallCount;
+    std::unordered_map<std::string_view, int> overallCount;
     overallCount.reserve(rows.size());
     for (size_t r = 0; r < rows.size(); ++r) {
         std::string_view name = ownName(rows[r][FieldName]);
@@ -192,11 +207,13 @@ void quantities(BomGrid& grid, Lines& lines, BuildProgress* progress) {
         tick();
     }
     std::vector<std::string> inParentKeys(rows.size());
-    std::unordered_map<std::string, int> inParentCount;
+    std::unordered_map<std::string_view, int> inParentCount;
     inParentCount.reserve(rows.size());
+    bool tildeInFlag = false;
     for (size_t r = 0; r < rows.size(); ++r) {
         inParentKeys[r] = concat(rows[r][FieldMirror], "~", rows[r][FieldName]);
         ++inParentCount[inParentKeys[r]];
+        tildeInFlag = tildeInFlag || contains(rows[r][FieldMirror], "~");
     }
     for (size_t r = 0; r < rows.size(); ++r) {
         int n = inParentCount[inParentKeys[r]];
@@ -211,15 +228,23 @@ void quantities(BomGrid& grid, Lines& lines, BuildProgress* progress) {
         tick();
     }
 
-    // The list rewritten from the grid, then one record per entry and parent.
+    // The list rewritten from the grid, then one record per entry and parent: the first row of
+    // each mirror flag and name. Without a "~" in a mirror flag the in-parent keys tell exactly
+    // these pairs apart.
+    std::vector<std::string> mergeKeys;
+    if (tildeInFlag) {
+        mergeKeys.resize(rows.size());
+        for (size_t r = 0; r < rows.size(); ++r)
+            mergeKeys[r] = concat(rows[r][FieldMirror], ";", rows[r][FieldName]);
+    }
+    const std::vector<std::string>& keys = tildeInFlag ? mergeKeys : inParentKeys;
     Lines merged;
     merged.reserve(lines.size());
     if (!lines.empty()) merged.push_back(std::move(lines[0]));
-    std::unordered_set<std::string> seen;
+    std::unordered_set<std::string_view> seen;
     seen.reserve(rows.size());
     for (size_t r = 0; r < rows.size(); ++r) {
-        std::string key = concat(rows[r][FieldMirror], ";", rows[r][FieldName]);
-        if (seen.insert(std::move(key)).second) merged.push_back(joinCells(rows[r]));
+        if (seen.insert(keys[r]).second) merged.push_back(joinCells(rows[r]));
         tick();
     }
     lines = std::move(merged);
@@ -345,12 +370,13 @@ void leftRightRules(BomGrid& grid) {
 bool taldorFixup(Lines& lines, const PartNumberRules& rules) {
     bool changed = false;
     for (size_t i = 1; i < lines.size(); ++i) {
-        std::u32string p = platform::utf8ToCodePoints(
-            rules.GetPartNumber(MyFunctions::GetFieldSep(lines[i], ';', FieldName)));
+        std::string number = rules.GetPartNumber(fieldOf(lines[i], FieldName));
+        std::u32string p = isAscii(number) ? std::u32string(number.begin(), number.end())
+                                           : platform::utf8ToCodePoints(number);
         bool noVariants = (p.size() >= 10 && p[8] == '-' && p[9] == '3') ||
                           (p.size() == 6 && p[0] == '3') ||
                           (!p.empty() && (p[0] == 'A' || p[0] == 'a')) || p.size() == 7;
-        if (noVariants && !MyFunctions::GetFieldSep(lines[i], ';', FieldMirror).empty()) {
+        if (noVariants && !fieldOf(lines[i], FieldMirror).empty()) {
             lines[i] = MyFunctions::SetFieldSep(lines[i], ';', FieldMirror, "");
             changed = true;
         }

@@ -1,6 +1,7 @@
 #include "bom/text_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -57,6 +58,12 @@ std::string encodeUtf16Le(std::string_view utf8) {
     return out;
 }
 
+bool isAsciiText(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 }  // namespace
 
 std::vector<std::string> splitLines(std::string_view text) {
@@ -86,13 +93,7 @@ std::string decodeText(std::string_view bytes, TextEncoding* encoding) {
         text = decodeUtf16Le(bytes.substr(2));
     } else {
         // Plain ASCII needs no conversion: the common case of large export files.
-        bool ascii = true;
-        for (char c : bytes)
-            if (static_cast<unsigned char>(c) >= 0x80) {
-                ascii = false;
-                break;
-            }
-        text = ascii ? std::string(bytes) : platform::cp1252ToUtf8(bytes);
+        text = isAsciiText(bytes) ? std::string(bytes) : platform::cp1252ToUtf8(bytes);
     }
     if (encoding) *encoding = found;
     return text;
@@ -107,16 +108,38 @@ std::string encodeText(std::string_view utf8, TextEncoding encoding) {
         case TextEncoding::Ansi:
             break;
     }
-    return platform::utf8ToCp1252(utf8);
+    return isAsciiText(utf8) ? std::string(utf8) : platform::utf8ToCp1252(utf8);
 }
 
 bool readTextFile(const std::filesystem::path& file, std::string& utf8, std::string* error,
                   TextEncoding* encoding) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return fail(error, "Cannot open file \"" + file.string() + "\"");
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return fail(error, "Cannot read file \"" + file.string() + "\"");
+    std::string bytes;
+    if (!readFileBytes(file, bytes, error)) return false;
     utf8 = decodeText(bytes, encoding);
+    return true;
+}
+
+bool readFileBytes(const std::filesystem::path& file, std::string& bytes, std::string* error) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(error, "Cannot open file \"" + file.string() + "\". " + std::strerror(errno));
+    bytes.clear();
+    char chunk[1 << 16];
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<size_t>(info.st_size));
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int savedErrno = errno;
+            ::close(fd);
+            return fail(error,
+                        "Cannot read file \"" + file.string() + "\". " + std::strerror(savedErrno));
+        }
+        if (n == 0) break;
+        bytes.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
     return true;
 }
 

@@ -10,12 +10,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <fstream>
-#include <future>
 #include <iterator>
+#include <mutex>
 #include <thread>
 
 #include "platform/codepage.h"
@@ -58,20 +58,35 @@ bool readWholeFile(const fs::path& file, std::string& bytes, std::string* error)
     return true;
 }
 
-bool deflateRaw(const std::string& input, std::string& output, size_t offset) {
-    z_stream zs{};
-    if (deflateInit2(&zs, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-    uLong bound = deflateBound(&zs, input.size());
-    output.resize(offset + bound);
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
-    zs.avail_in = static_cast<uInt>(input.size());
-    zs.next_out = reinterpret_cast<Bytef*>(output.data() + offset);
-    zs.avail_out = static_cast<uInt>(bound);
-    int rc = deflate(&zs, Z_FINISH);
-    output.resize(offset + zs.total_out);
-    deflateEnd(&zs);
-    return rc == Z_STREAM_END;
-}
+// A deflate stream kept by a worker thread for all the entries it packs.
+class Deflater {
+public:
+    Deflater() {
+        ok_ = deflateInit2(&zs_, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~Deflater() {
+        if (ok_) deflateEnd(&zs_);
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    bool run(const std::string& input, std::string& output, size_t offset) {
+        if (!ok_ || deflateReset(&zs_) != Z_OK) return false;
+        uLong bound = deflateBound(&zs_, input.size());
+        output.resize(offset + bound);
+        zs_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+        zs_.avail_in = static_cast<uInt>(input.size());
+        zs_.next_out = reinterpret_cast<Bytef*>(output.data() + offset);
+        zs_.avail_out = static_cast<uInt>(bound);
+        int rc = deflate(&zs_, Z_FINISH);
+        output.resize(offset + zs_.total_out);
+        return rc == Z_STREAM_END;
+    }
+
+private:
+    z_stream zs_{};
+    bool ok_ = false;
+};
 
 bool inflateRaw(const unsigned char* data, size_t size, std::string& output, size_t expected) {
     z_stream zs{};
@@ -98,7 +113,7 @@ struct Packed {
     std::string error;
 };
 
-Packed pack(const Entry& entry, const std::string& password) {
+Packed pack(const Entry& entry, const std::string& password, Deflater& deflater) {
     Packed packed;
     std::string content;
     if (!readWholeFile(entry.source, content, &packed.error)) return packed;
@@ -110,7 +125,7 @@ Packed pack(const Entry& entry, const std::string& password) {
     packed.crc =
         crc32Update(0, reinterpret_cast<const unsigned char*>(content.data()), content.size());
     size_t offset = password.empty() ? 0 : kCryptHeaderSize;
-    if (!deflateRaw(content, packed.data, offset)) {
+    if (!deflater.run(content, packed.data, offset)) {
         packed.error = "Cannot compress \"" + entry.source.string() + "\"";
         return packed;
     }
@@ -364,24 +379,50 @@ bool writeArchive(const fs::path& archive, const std::vector<Entry>& entries,
         total += (ec ? 0 : size) + 1;
     }
 
-    // Entries are compressed and encrypted on several threads and written in their order.
-    const size_t window = std::max(2u, std::thread::hardware_concurrency());
-    std::deque<std::future<Packed>> pending;
-    size_t next = 0;
-    auto launch = [&] {
-        while (next < entries.size() && pending.size() < window) {
-            const Entry& entry = entries[next++];
-            pending.push_back(std::async(std::launch::async, pack, std::cref(entry), key));
-        }
-    };
+    // Entries are compressed and encrypted by a few worker threads, each with its own deflate
+    // stream, and written in their order; the workers stay at most `window` entries ahead.
+    const size_t workers =
+        std::min<size_t>(entries.size(), std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
+    const size_t window = 4 * std::max<size_t>(workers, 1);
+    std::vector<Packed> packed(entries.size());
+    std::vector<char> ready(entries.size(), 0);
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t next = 0, written = 0;
+    bool stop = false;
+    std::vector<std::thread> threads;
+    for (size_t w = 0; w < workers; ++w)
+        threads.emplace_back([&] {
+            Deflater deflater;
+            for (;;) {
+                size_t index;
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] {
+                        return stop || next >= entries.size() || next < written + window;
+                    });
+                    if (stop || next >= entries.size()) return;
+                    index = next++;
+                }
+                Packed result = pack(entries[index], key, deflater);
+                std::lock_guard lock(mutex);
+                packed[index] = std::move(result);
+                ready[index] = 1;
+                changed.notify_all();
+            }
+        });
     std::string failure;
-    launch();
     for (size_t i = 0; i < entries.size() && failure.empty(); ++i) {
-        Packed packed = pending.front().get();
-        pending.pop_front();
-        launch();
-        if (!packed.error.empty()) {
-            failure = packed.error;
+        Packed current;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return ready[i] != 0; });
+            current = std::move(packed[i]);
+            written = i + 1;
+            changed.notify_all();
+        }
+        if (!current.error.empty()) {
+            failure = current.error;
             break;
         }
         std::string name;
@@ -392,7 +433,7 @@ bool writeArchive(const fs::path& archive, const std::vector<Entry>& entries,
         std::string extra;
         if (oem && name != entries[i].name) extra = unicodePathField(name, entries[i].name);
         zip_fileinfo zi{};
-        zi.tmz_date = packed.time;
+        zi.tmz_date = current.time;
         zi.external_fa = oem ? 0x20 : (0100644u << 16) | 0x20;
         uLong madeBy = oem ? 20 : (3 << 8) | 20;
         uLong flags = (key.empty() ? 0 : kFlagEncrypted) | (oem ? 0 : kFlagUtf8);
@@ -401,20 +442,23 @@ bool writeArchive(const fs::path& archive, const std::vector<Entry>& entries,
             static_cast<uInt>(extra.size()), nullptr, Z_DEFLATED, 1, 1, -MAX_WBITS, DEF_MEM_LEVEL,
             Z_DEFAULT_STRATEGY, nullptr, 0, madeBy, flags, 0);
         if (rc == ZIP_OK)
-            rc = zipWriteInFileInZip(zf, packed.data.data(),
-                                     static_cast<unsigned>(packed.data.size()));
-        if (rc == ZIP_OK) rc = zipCloseFileInZipRaw64(zf, packed.size, packed.crc);
+            rc = zipWriteInFileInZip(zf, current.data.data(),
+                                     static_cast<unsigned>(current.data.size()));
+        if (rc == ZIP_OK) rc = zipCloseFileInZipRaw64(zf, current.size, current.crc);
         if (rc != ZIP_OK) {
             failure = "Cannot write \"" + archive.string() + "\"";
             break;
         }
-        done += packed.size + 1;
+        done += current.size + 1;
         if (progress) progress(total ? 100.0 * done / total : 100.0);
     }
-    while (!pending.empty()) {
-        pending.front().wait();
-        pending.pop_front();
+    {
+        std::lock_guard lock(mutex);
+        stop = true;
+        changed.notify_all();
     }
+    for (auto& thread : threads)
+        thread.join();
     if (zipClose(zf, nullptr) != ZIP_OK && failure.empty())
         failure = "Cannot write \"" + archive.string() + "\"";
     if (failure.empty() && ::rename(temporary.c_str(), archive.c_str()) != 0)

@@ -51,6 +51,9 @@ using Cells = std::array<std::string, kCellCount>;
 
 // Fields 0 to 12 (`GetFieldSep`) and the tag tail (`TailFromField13`) of a record.
 Cells splitRecord(std::string_view record);
+// The same into existing cells (their storage is reused); with `commaToPoint` every "," of the
+// record is read as ".".
+void splitRecordInto(std::string_view record, Cells& cells, bool commaToPoint = false);
 // Cells joined by ";" (the record form).
 std::string joinCells(const Cells& cells);
 

@@ -19,15 +19,17 @@ struct FillResult {
     std::string totalWeight;  // cell 5 of row 0, followed by " g" unless "n/a"
 };
 
-// One grid row per record line 1 to the last (`ListBox1ToStringGrid1Click`).
-FillResult fillGrid(BomGrid& grid, const Lines& lines);
+// One grid row per record line 1 to the last (`ListBox1ToStringGrid1Click`). With
+// `commaToPoint` the cells read every "," of the records as "." (the build's working copy).
+FillResult fillGrid(BomGrid& grid, const Lines& lines, bool commaToPoint = false);
 
 // Part hints, product weights from the deepest level up, and the lasting none-volume hint of
 // zero-weight products in `buffer` (`DoProductWeightClick`).
 void productWeights(BomGrid& grid, Lines& buffer, BuildProgress* progress = nullptr);
 
 // Counts in parent and overall, weights times count, the list rewritten from the grid and the
-// instances of one entry in one parent merged (`GetQuantityClick`).
+// instances of one entry in one parent merged (`GetQuantityClick`). Of `lines` only line 0 is
+// read: the other lines are the grid's rows.
 void quantities(BomGrid& grid, Lines& lines, BuildProgress* progress = nullptr);
 
 // Removes every record line that carries a none-volume hint ("#0>").

@@ -24,6 +24,7 @@ std::string decodeText(std::string_view bytes, TextEncoding* encoding = nullptr)
 std::string encodeText(std::string_view utf8, TextEncoding encoding);
 
 // Each returns false with the reason in *error on failure.
+bool readFileBytes(const std::filesystem::path& file, std::string& bytes, std::string* error);
 bool readTextFile(const std::filesystem::path& file, std::string& utf8, std::string* error,
                   TextEncoding* encoding = nullptr);
 bool readTextLines(const std::filesystem::path& file, TextLines& result, std::string* error);

@@ -1,0 +1,133 @@
+// bench_bom EXPORT_FOLDER [--thumbnails]
+//     Builds the single- and the multi-level BOM of an export folder and ends with the line
+//     "records=N single_rows=S multi_rows=M seconds=T" (T: both builds with their loading).
+//     Before it: the time to merely read and split the export file's lines, and each build alone.
+// bench_bom --container FOLDER ARCHIVE
+//     Saves the folder into a container and opens it again; prints the seconds of each.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "bom/build.h"
+#include "bom/container.h"
+#include "bom/steps.h"
+#include "bom/thumbnails.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "bench_bom: %s\n", message.c_str());
+    return 1;
+}
+
+double readAndSplit(const std::filesystem::path& file, size_t& lines) {
+    auto start = Clock::now();
+    std::string bytes;
+    bom::readFileBytes(file, bytes, nullptr);
+    lines = bom::splitLines(bom::decodeText(bytes)).size();
+    return since(start);
+}
+
+// The steps of a multi-level build one by one (--steps).
+int benchSteps(const std::filesystem::path& folder) {
+    auto step = [](const char* name, auto fn) {
+        auto start = Clock::now();
+        fn();
+        std::printf("  %-16s %.4f\n", name, since(start));
+    };
+    bom::TextLines text;
+    bom::BomGrid grid;
+    bom::Lines working;
+    std::string error;
+    step("load", [&] { bom::readExportFile(folder / bom::files::kExport, text, &error); });
+    step("taldor", [&] { bom::taldorFixup(text.lines, bom::PartNumberRules()); });
+    step("fill", [&] { bom::fillGrid(grid, text.lines, true); });
+    step("weights", [&] { bom::productWeights(grid, text.lines); });
+    step("quantities", [&] {
+        working = {text.lines[0]};
+        bom::quantities(grid, working);
+    });
+    step("fill2", [&] { bom::fillGrid(grid, working); });
+    step("cleanNames", [&] { bom::cleanNames(grid, bom::View::MultiLevel); });
+    step("leftRight", [&] { bom::leftRightRules(grid); });
+    bom::Lines lines;
+    step("forcompare", [&] { lines = bom::forCompareLines(grid); });
+    step("write", [&] { bom::writeTextLines(folder / "bench-forcompare.dat", lines, &error); });
+    return 0;
+}
+
+int benchBuild(const std::filesystem::path& folder, bool thumbnails) {
+    size_t lineCount = 0;
+    double readSeconds = readAndSplit(folder / bom::files::kExport, lineCount);
+    // A second read with a warm cache, as the builds below get it.
+    readSeconds = std::min(readSeconds, readAndSplit(folder / bom::files::kExport, lineCount));
+    std::printf("read_split_seconds=%.4f lines=%zu\n", readSeconds, lineCount);
+
+    size_t rows[2] = {0, 0};
+    double seconds[2] = {0, 0};
+    bom::View views[2] = {bom::View::SingleLevel, bom::View::MultiLevel};
+    for (int i = 0; i < 2; ++i) {
+        auto start = Clock::now();
+        bom::BomSession session;
+        bom::ThumbnailList list;
+        session.folder = folder;
+        session.view = views[i];
+        if (thumbnails) session.thumbnails = &list;
+        std::string error;
+        if (!session.loadRecords(&error)) return fail(error);
+        bom::BuildEnvironment environment;
+        environment.userName = "bench";
+        bom::BuildOutcome outcome = bom::build(session, environment);
+        if (!outcome.ok) return fail(outcome.error);
+        seconds[i] = since(start);
+        rows[i] = session.grid.rowCount();
+        std::printf("%s_seconds=%.4f ratio_to_read=%.2f\n", i == 0 ? "single" : "multi", seconds[i],
+                    seconds[i] / readSeconds);
+    }
+    std::printf("records=%zu single_rows=%zu multi_rows=%zu seconds=%.4f\n",
+                lineCount ? lineCount - 1 : 0, rows[0], rows[1], seconds[0] + seconds[1]);
+    return 0;
+}
+
+int benchContainer(const std::filesystem::path& folder, const std::filesystem::path& archive) {
+    std::string error;
+    auto start = Clock::now();
+    if (!bom::packContainer(folder, archive, bom::containerPassword(), {}, &error))
+        return fail(error);
+    double save = since(start);
+    std::filesystem::path target = archive;
+    target += ".opened";
+    std::filesystem::remove_all(target);
+    start = Clock::now();
+    if (!bom::openContainer(archive, target, bom::containerPassword(), {}, &error))
+        return fail(error);
+    double open = since(start);
+    std::filesystem::remove_all(target);
+    std::printf("save_seconds=%.4f open_seconds=%.4f bytes=%ju\n", save, open,
+                static_cast<uintmax_t>(std::filesystem::file_size(archive)));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--steps") == 0) return benchSteps(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--container") == 0)
+        return benchContainer(argv[2], argv[3]);
+    if (argc == 2 || (argc == 3 && std::strcmp(argv[2], "--thumbnails") == 0))
+        return benchBuild(argv[1], argc == 3);
+    std::fprintf(stderr,
+                 "usage: bench_bom EXPORT_FOLDER [--thumbnails]\n"
+                 "       bench_bom --container FOLDER ARCHIVE\n");
+    return 2;
+}

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs bench_bom on generated export folders of 1k, 10k and 100k records, then saves and opens a
+# container with 500 pictures beside Info-ZIP's "zip -1 -P" on the same folder.
+# Usage: bom/bench/run_bench.sh [BUILD_FOLDER]   (default: build-bom beside this repository's root)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build-bom}
+generate=$build/bom/generator/bom_generate
+bench=$build/bom/bench/bench_bom
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export TESSA_REGISTRY=$work/registry.db   # the default container password
+
+for records in 1000 10000 100000; do
+    "$generate" "$work/export$records" "$records" 0 taldor
+    echo "== $records records"
+    "$bench" "$work/export$records"
+done
+
+echo "== container with 500 pictures"
+"$generate" "$work/pictures" 6000 500 velmora
+"$bench" --container "$work/pictures" "$work/pictures.bom"
+start=$(date +%s.%N)
+(cd "$work/pictures" && zip -q -1 -P QRVm "$work/infozip.zip" ./*)
+end=$(date +%s.%N)
+echo "zip_-1_-P_seconds=$(echo "$end - $start" | bc -l | sed 's/^\./0./') bytes=$(stat -c %s "$work/infozip.zip")"
