@@ -9,11 +9,11 @@
 namespace bom {
 
 struct GeneratorOptions {
-    size_t records = 1000;     // records of the export file (the BOM name line not counted)
-    size_t pictures = 0;       // JPEG pictures written for the first image keys
+    size_t records = 1000;  // records of the export file (the BOM name line not counted)
+    size_t pictures = 0;    // JPEG pictures written for the first image keys
     int pictureWidth = 320;
     int pictureHeight = 240;
-    std::string customerId;    // "velmora", "zephorn", "taldor"; empty: no customerid.vzk
+    std::string customerId;  // "velmora", "zephorn", "taldor"; empty: no customerid.vzk
     unsigned seed = 1;
     int maxDepth = 5;
 };
