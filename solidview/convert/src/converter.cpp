@@ -118,15 +118,13 @@ ConversionOutcome convertStl(const ConverterKind& kind, std::string_view input,
             const FacetBuffer& facets = parsed.mesh.facets;
             outcome.facetCount = facets.size();
             std::string tempFile = joinPath(tempFolder, kind.tempFileName);
+            std::string outputFile =
+                joinPath(outputFolder, outputFileName(input, kind.outputExtension));
             std::optional<std::string> head = kind.head(facets.size());
             bool tempWritten =
                 step('E', head && writeFileWhole(tempFile, {asBytes(*head), facets.bytes()}));
             // A temporary file that was not written completely is never handed on.
-            written = step(
-                'F', tempWritten &&
-                         copyWithoutOverwrite(
-                             tempFile,
-                             joinPath(outputFolder, outputFileName(input, kind.outputExtension))));
+            written = step('F', tempWritten && copyWithoutOverwrite(tempFile, outputFile));
             ::unlink(tempFile.c_str());
         }
     }
