@@ -1,11 +1,10 @@
 #include "launcher/btn_record.h"
 
-#include <unistd.h>
-
 #include <QString>
 #include <system_error>
 
 #include "platform/codepage.h"
+#include "platform/shell.h"
 
 namespace launcher {
 
@@ -51,13 +50,6 @@ bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
     return QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()))
                .compare(QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())),
                         Qt::CaseInsensitive) == 0;
-}
-
-bool IsUrl(std::string_view text) {
-    const std::string lower = AsciiLower(text);
-    for (std::string_view prefix : {"http://", "https://", "ftp://", "ftps://", "php://", "www."})
-        if (lower.starts_with(prefix)) return true;
-    return false;
 }
 
 bool IsCatiaCommand(std::string_view target) {
@@ -110,22 +102,11 @@ fs::path ToolProgramOf(std::string_view target) {
     const fs::path path{std::string(target)};
     const std::string stem = path.stem().string();
     if (stem.empty()) return {};
-    fs::path folder = path.parent_path();
-    if (folder.empty()) folder = ".";
+    // A bare name would be looked for in the program's folder and the search path: keep it here.
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     std::error_code ec;
-    fs::directory_iterator it(folder, ec), end;
-    fs::path found;
-    for (; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        std::string bare = name;
-        if (AsciiLower(bare).ends_with(".exe")) bare.resize(bare.size() - 4);
-        if (!SameTextIgnoringCase(bare, stem)) continue;
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError) || ::access(it->path().c_str(), X_OK) != 0) continue;
-        // The exact spelling wins over a spelling in other case.
-        if (found.empty() || name == stem) found = it->path();
-    }
-    return found;
+    if (!fs::is_directory(folder, ec)) return {};
+    return platform::shell::resolveProgram(folder / stem).value_or(fs::path());
 }
 
 }  // namespace launcher

@@ -6,23 +6,12 @@
 #include <system_error>
 
 #include "launcher/group_file.h"
+#include "myfunctions/files.h"
 #include "platform/codepage.h"
 
 namespace launcher {
 
 namespace fs = std::filesystem;
-
-bool IsDirectoryWritable(const fs::path& folder) {
-    const fs::path probe = folder / "tryout";
-    bool writable;
-    {
-        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
-        writable = static_cast<bool>(out);
-    }
-    std::error_code ec;
-    if (fs::exists(probe, ec)) fs::remove(probe, ec);
-    return writable;
-}
 
 ButtonLook LookOf(const TBtnRecord& record, const fs::path& programFolder) {
     ButtonLook look;
@@ -69,21 +58,11 @@ const char* NameCheckMessage(NameCheck check) {
 }
 
 std::vector<std::string> GroupNamesIn(const fs::path& folder) {
+    std::vector<std::string> files;
+    MyFunctions::ListFiles(folder.string(), GroupFileExtension, files);
     std::vector<std::string> names;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        std::error_code typeError;
-        if (it->is_directory(typeError)) continue;
-        const std::string name = it->path().filename().string();
-        if (AsciiLower(name).find(GroupFileExtension) == std::string::npos) continue;
-        names.push_back(it->path().stem().string());
-    }
-    // The folder listing order of the original platform: by name, letter case ignored.
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) <
-               0;
-    });
+    for (const std::string& file : files)
+        names.push_back(fs::path(file).stem().string());
     return names;
 }
 
@@ -305,7 +284,8 @@ bool ButtonGroups::WriteOrderFile(std::string* error) const {
 
 DeployResult ButtonGroups::DeployGroup(std::string* error) {
     if (!userBtnList_ || loadedGroupFile_.empty()) return DeployResult::NotApplicable;
-    if (!IsDirectoryWritable(folders_.data)) return DeployResult::NoWriteAccess;
+    if (!MyFunctions::IsDirectoryWritable(folders_.data.string()))
+        return DeployResult::NoWriteAccess;
     if (!SaveBtns(error)) return DeployResult::MoveFailed;
     const fs::path target = folders_.data / loadedGroupFile_.filename();
     if (!moveFile(loadedGroupFile_, target, error)) return DeployResult::MoveFailed;

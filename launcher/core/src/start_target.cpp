@@ -6,6 +6,7 @@
 #include "myfunctions/scramble.h"
 #include "myfunctions/settings.h"
 #include "platform/codepage.h"
+#include "platform/registry.h"
 #include "platform/temp_folder.h"
 
 namespace launcher {
@@ -47,11 +48,8 @@ std::string CommandFileText(const std::string& command) {
 }
 
 TargetStarter::TargetStarter(LauncherPlatform& platform, LauncherSettings& settings,
-                             Registry& registry, fs::path programFolder)
-    : platform_(platform),
-      settings_(settings),
-      registry_(registry),
-      programFolder_(std::move(programFolder)) {}
+                             fs::path programFolder)
+    : platform_(platform), settings_(settings), programFolder_(std::move(programFolder)) {}
 
 std::vector<std::string> TargetStarter::GetCatiaHandleClick() {
     const std::vector<std::string> classes = FindCatiaClasses(platform_.topLevelWindows());
@@ -64,7 +62,7 @@ std::vector<std::string> TargetStarter::GetCatiaHandleClick() {
 }
 
 bool TargetStarter::CheckCatScriptAssociation() {
-    switch (launcher::CheckCatScriptAssociation(registry_)) {
+    switch (launcher::CheckCatScriptAssociation()) {
         case AssociationCheck::Right:
             return true;
         case AssociationCheck::Wrong:

@@ -6,7 +6,6 @@
 #include <net/if.h>
 #include <netdb.h>
 #include <poll.h>
-#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,12 +32,6 @@ std::string LocalIPv4Address() {
     }
     ::freeifaddrs(list);
     return found.empty() ? "127.0.0.1" : found;
-}
-
-std::string CurrentUserName() {
-    if (passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name) return pw->pw_name;
-    const char* user = std::getenv("USER");
-    return user ? user : "";
 }
 
 std::string StatusLine(const std::string& address, const std::string& user, long processId,

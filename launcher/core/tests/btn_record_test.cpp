@@ -65,14 +65,11 @@ TEST(BtnRecord, ToolProgramBesideTheTarget) {
     const fs::path slotmark = program("t/slotmark");
     scratch.write("t/Plain.CATScript", "x");
     scratch.write("t/Plain", "not executable");
-    scratch.write("t/Old.CATScript", "x");
-    const fs::path old = program("t/Old.exe");
     fs::create_directories(scratch.path("t/Folder"));
 
     EXPECT_EQ(ToolProgramOf(scratch.path("t/Slotmark.CATScript").string()), slotmark);
     EXPECT_EQ(ToolProgramOf(slotmark.string()), slotmark);  // a program target is its own program
     EXPECT_EQ(ToolProgramOf(scratch.path("t/Plain.CATScript").string()), fs::path());
-    EXPECT_EQ(ToolProgramOf(scratch.path("t/Old.CATScript").string()), old);
     EXPECT_EQ(ToolProgramOf(scratch.path("t/Folder").string()), fs::path());
     EXPECT_EQ(ToolProgramOf(scratch.path("t/Missing.CATScript").string()), fs::path());
     EXPECT_EQ(ToolProgramOf(""), fs::path());

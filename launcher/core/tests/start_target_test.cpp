@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 
+#include "myfunctions/process.h"
 #include "myfunctions/scramble.h"
 #include "platform/registry.h"
 #include "testing/scratch.h"
@@ -94,7 +95,7 @@ struct Fixture {
     Registry registry;
     RecordingPlatform platform;
     RecordingSettings settings{platform.log};
-    TargetStarter starter{platform, settings, registry, prog};
+    TargetStarter starter{platform, settings, prog};
 
     Fixture() {
         fs::create_directories(prog / "Tools");
@@ -424,8 +425,8 @@ TEST(Association, Table) {
         }
         if (c.userChoice != "-")
             registry.setValue(Root::CurrentUser, choice, "Progid", Value::string(c.userChoice));
-        EXPECT_EQ(GetAssociatedProgram(registry, "CATScript"), c.program) << c.viaClass;
-        EXPECT_EQ(CheckCatScriptAssociation(registry), c.result) << c.viaClass;
+        EXPECT_EQ(MyFunctions::GetAssociatedProgram("CATScript"), c.program) << c.viaClass;
+        EXPECT_EQ(CheckCatScriptAssociation(), c.result) << c.viaClass;
         // The user's own choice is removed at every check.
         EXPECT_FALSE(registry.keyExists(Root::CurrentUser, choice));
     }
@@ -436,11 +437,8 @@ TEST(Association, RegistryFailureIsShownAndStopsTheStart) {
     f.file("Docs/Plan.pdf");
     // A store that cannot be written: the user's choice cannot be removed.
     const fs::path broken = f.scratch.write("broken.db", "this is no database");
-    Registry bad(broken);
-    RecordingPlatform platform;
-    RegistrySettings settings;
-    TargetStarter starter(platform, settings, bad, f.prog);
-    starter.Btn1Click({"<RelPath>Docs/Plan.pdf", "", "", ""});
-    EXPECT_TRUE(platform.opened().empty());
-    EXPECT_TRUE(platform.has(std::string("message ") + AssociationErrorTitle));
+    ::setenv("TESSA_REGISTRY", broken.c_str(), 1);  // the scratch folder restores it
+    f.click("<RelPath>Docs/Plan.pdf");
+    EXPECT_TRUE(f.platform.opened().empty());
+    EXPECT_TRUE(f.platform.has(std::string("message ") + AssociationErrorTitle));
 }

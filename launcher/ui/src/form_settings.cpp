@@ -16,6 +16,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "launcher/ini_file.h"
+#include "myfunctions/process.h"
 
 namespace launcher_ui {
 
@@ -196,8 +197,8 @@ void TFormSettings::ConnectToServer(const QString& clientStatus) {
     const std::string address = launcher::LocalIPv4Address();
     CurrentIP->setText(QString::fromStdString(address));
     PID->setText(QString::number(::getpid()));
-    const std::string line = launcher::StatusLine(address, launcher::CurrentUserName(), ::getpid(),
-                                                  clientStatus.toStdString());
+    const std::string line = launcher::StatusLine(address, MyFunctions::GetWindowsUserName(),
+                                                  ::getpid(), clientStatus.toStdString());
     // The exchange runs beside the user-interface thread: a slow or silent server never
     // freezes the bar. The watcher belongs to this form, so a late reply of a closed launcher
     // goes nowhere.

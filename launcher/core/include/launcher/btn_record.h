@@ -6,7 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "myfunctions/process.h"
+
 namespace launcher {
+
+using MyFunctions::IsUrl;
 
 constexpr int ButtonCount = 20;
 // Texts of a record are held as in the group file: at most this many characters.
@@ -37,10 +41,6 @@ std::string ExpandRelPath(std::string_view path, const std::filesystem::path& pr
 // Puts "<RelPath>" in place of the first occurrence of the program folder text (exact case).
 std::string CollapseRelPath(std::string_view path, const std::filesystem::path& programFolder);
 
-// A web or file-transfer address: begins, in any case, with http://, https://, ftp://, ftps://,
-// php:// or www.
-bool IsUrl(std::string_view text);
-
 // "c:" in any case followed by anything but a path separator: a CATIA command.
 bool IsCatiaCommand(std::string_view target);
 // The command name of a CATIA command target (from its third character on).
@@ -50,8 +50,7 @@ std::string CatiaCommandName(std::string_view target);
 bool IsValidTarget(std::string_view target);
 
 // The tool program that belongs to a target: the executable file beside the target whose name is
-// the target's name without extension (letter case ignored; an ".exe" ending is accepted too).
-// Empty when there is none.
+// the target's name without extension (letter case ignored). Empty when there is none.
 std::filesystem::path ToolProgramOf(std::string_view target);
 
 // File name without extension, extension with its dot, and folder without trailing separator.

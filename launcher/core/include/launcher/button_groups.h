@@ -35,9 +35,6 @@ inline constexpr const char* MoveFailedMessage = "not posible!";
 inline constexpr std::u32string_view ForbiddenNameCharacters =
     U"\u00B0!\"\u00A7$\u20AC@%&/\\()=?*<>:;,.{[]}\u00B4`^";
 
-// True when a file can be created in the folder (tried with the file "tryout", removed again).
-bool IsDirectoryWritable(const std::filesystem::path& folder);
-
 // How a button shows its record.
 enum class ButtonPicture {
     EmptyButton,  // no target
@@ -135,8 +132,8 @@ private:
     bool btnsChanged_ = false;
 };
 
-// Names (without extension) of the group files of a folder: files whose lower-cased name
-// contains ".grp", in the order of the folder listing.
+// Names (without extension) of the group files of a folder: files whose name contains ".grp"
+// in any case, in the order of the folder listing.
 std::vector<std::string> GroupNamesIn(const std::filesystem::path& folder);
 
 }  // namespace launcher

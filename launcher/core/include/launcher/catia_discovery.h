@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/registry.h"
-
 namespace launcher {
 
 struct TopLevelWindow {
@@ -34,20 +32,14 @@ inline constexpr const char* AssociationErrorMessage =
 // ":Afx:") and when it begins "CATDlg" (behind ":CATDlgDocument").
 std::vector<std::string> FindCatiaClasses(const std::vector<TopLevelWindow>& windows);
 
-// The open command of an extension (without its dot) under HKEY_CLASSES_ROOT, cut at its first
-// "%" and cleaned of quotes and trailing blanks; when there is none, the program identifier the
-// user chose for it in the shell (UserChoice).
-std::string GetAssociatedProgram(const platform::registry::Registry& registry,
-                                 const std::string& ext);
-
 enum class AssociationCheck {
     Right,            // the open command runs CATIA's program with its macro switch
     Wrong,            // it does not: nothing starts, nothing is shown
     RegistryFailure,  // the user's own choice could not be removed: the error is shown
 };
 
-// Checks the association and removes the user's own choice for ".CATScript" files, so that the
-// registered association applies again.
-AssociationCheck CheckCatScriptAssociation(platform::registry::Registry& registry);
+// Checks the association (GetAssociatedProgram) and removes the user's own choice for
+// ".CATScript" files from the registry store, so that the registered association applies again.
+AssociationCheck CheckCatScriptAssociation();
 
 }  // namespace launcher

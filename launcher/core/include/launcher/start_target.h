@@ -10,7 +10,6 @@
 
 #include "launcher/btn_record.h"
 #include "launcher/catia_discovery.h"
-#include "platform/registry.h"
 
 namespace launcher {
 
@@ -80,7 +79,7 @@ std::string CommandFileText(const std::string& command);
 class TargetStarter {
 public:
     TargetStarter(LauncherPlatform& platform, LauncherSettings& settings,
-                  platform::registry::Registry& registry, std::filesystem::path programFolder);
+                  std::filesystem::path programFolder);
 
     // A click on a button (`Btn1Click`).
     void Btn1Click(const TBtnRecord& record);
@@ -105,7 +104,6 @@ private:
 
     LauncherPlatform& platform_;
     LauncherSettings& settings_;
-    platform::registry::Registry& registry_;
     std::filesystem::path programFolder_;
 };
 

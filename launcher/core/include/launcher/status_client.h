@@ -18,8 +18,6 @@ inline constexpr const char* ConnectionFailureMessage = "Connection failure - pl
 // The computer's current local IPv4 address (the first interface that is up and not the
 // loopback), else "127.0.0.1".
 std::string LocalIPv4Address();
-// The logged-on user's name, or empty.
-std::string CurrentUserName();
 
 // The status line without its line end. Fields are UTF-8.
 std::string StatusLine(const std::string& address, const std::string& user, long processId,
