@@ -1,18 +1,14 @@
 // The application object: workbooks, selection, frozen panes, macros, and handing the result over
 // to the user's spreadsheet program.
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <mutex>
 
 #include "platform/excel.h"
+#include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/shell.h"
 #include "platform/temp_folder.h"
 
 namespace platform::excel {
@@ -25,47 +21,6 @@ constexpr const char* kRunningValue = "RunningWorkbook";
 std::mutex openerMutex;
 Opener customOpener;
 
-// Starts `program file` detached (its own session, not waited for) without a shell. The
-// launch is reported as failed when the program cannot be executed.
-bool startDetached(const std::string& program, const std::filesystem::path& file,
-                   std::string* error) {
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) {
-        if (error) *error = std::string("cannot start ") + program + ": " + std::strerror(errno);
-        return false;
-    }
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(report[0]);
-        ::close(report[1]);
-        if (error) *error = std::string("cannot start ") + program + ": " + std::strerror(errno);
-        return false;
-    }
-    if (child == 0) {
-        ::setsid();
-        // The grandchild runs the program, so the caller never has to reap it.
-        if (::fork() != 0) ::_exit(0);
-        const std::string path = file.string();
-        char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(path.c_str()),
-                              nullptr};
-        ::execvp(program.c_str(), argv);
-        const int code = errno;
-        (void)!::write(report[1], &code, sizeof code);
-        ::_exit(127);
-    }
-    ::close(report[1]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    int code = 0;
-    const ssize_t got = ::read(report[0], &code, sizeof code);
-    ::close(report[0]);
-    if (got == sizeof code) {
-        if (error) *error = "cannot start " + program + ": " + std::strerror(code);
-        return false;
-    }
-    return true;
-}
-
 bool openWithDesktop(const std::filesystem::path& file, std::string* error) {
     {
         std::lock_guard lock(openerMutex);
@@ -73,7 +28,9 @@ bool openWithDesktop(const std::filesystem::path& file, std::string* error) {
     }
     const char* setting = std::getenv("TESSA_EXCEL_OPENER");
     if (setting && !*setting) return true;  // opening switched off on purpose (tests, batch runs)
-    return startDetached(setting ? setting : "xdg-open", file, error);
+    if (setting) return process::startDetached(setting, {file.string()}, {}, error).has_value();
+    // The desktop's spreadsheet program: the .xlsx association, else xdg-open.
+    return shell::open(file.string(), {}, {}, error);
 }
 
 std::filesystem::path handOverFile(const std::string& bookName) {

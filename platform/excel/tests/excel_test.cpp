@@ -5,6 +5,7 @@
 
 #include "platform/excel.h"
 #include "platform/image.h"
+#include "platform/registry.h"
 #include "testing/scratch.h"
 
 using namespace platform::excel;
@@ -378,8 +379,9 @@ TEST(ExcelRunning, ReleaseHandsTheWorkbookOverAndAttachFindsIt) {
 TEST(ExcelRunning, OpenerSettingStartsTheGivenProgramOrNothing) {
     Scratch scratch;
     const auto marker = scratch.path("opened.txt");
-    const auto script =
-        scratch.write("opener.sh", "#!/bin/sh\necho \"$1\" > '" + marker.string() + "'\n");
+    const auto script = scratch.write("opener.sh", "#!/bin/sh\necho \"$1\" > '" + marker.string() +
+                                                       ".tmp' && mv '" + marker.string() +
+                                                       ".tmp' '" + marker.string() + "'\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     ::setenv("TESSA_EXCEL_OPENER", script.c_str(), 1);
     std::vector<std::filesystem::path> files;
@@ -409,6 +411,25 @@ TEST(ExcelRunning, OpenerSettingStartsTheGivenProgramOrNothing) {
         EXPECT_EQ(excel->release().size(), 1u);
     }
     ::unsetenv("TESSA_EXCEL_OPENER");
+
+    // Without the setting the file goes to the program registered for ".xlsx".
+    using platform::registry::Registry;
+    using platform::registry::Root;
+    using platform::registry::Value;
+    ASSERT_TRUE(Registry().setValue(Root::ClassesRoot, ".xlsx", "", Value::string("Sheet.Test")));
+    ASSERT_TRUE(Registry().setValue(Root::ClassesRoot, "Sheet.Test\\shell\\open\\command", "",
+                                    Value::string("\"" + script.string() + "\" \"%1\"")));
+    std::filesystem::remove(marker);
+    {
+        auto excel = Application::create();
+        excel->setVisible(true);
+        excel->workbooks().add();
+        files = excel->release();
+    }
+    ASSERT_EQ(files.size(), 1u);
+    for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i)
+        ::usleep(10000);
+    EXPECT_EQ(Scratch::read(marker), files[0].string() + "\n");
 }
 
 TEST(ExcelFile, BrokenFilesGiveAnError) {

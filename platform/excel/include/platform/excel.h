@@ -439,7 +439,8 @@ private:
 // could not be started.
 using Opener = std::function<bool(const std::filesystem::path& file, std::string* error)>;
 // Replaces the opener (tests); an empty function restores the default, which runs the program in
-// $TESSA_EXCEL_OPENER when that is set (set but empty: open nothing) and else xdg-open.
+// $TESSA_EXCEL_OPENER when that is set (set but empty: open nothing) and else opens the file
+// through the shell (the .xlsx association, else xdg-open).
 void setOpener(Opener opener);
 
 // A macro that a workbook can run by name.
