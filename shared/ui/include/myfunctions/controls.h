@@ -1,0 +1,42 @@
+#pragma once
+// Helpers for list boxes, grids, edit fields, forms and button pictures.
+
+#include <QColor>
+#include <QIcon>
+#include <QImage>
+#include <QString>
+
+class QLineEdit;
+class QListWidget;
+class QTableWidget;
+class QWidget;
+
+namespace MyFunctions {
+
+// Moves the selected entry one place up (down); it stays selected. Nothing happens for the first
+// (last) entry or without a selection.
+void ListBoxMoveUp(QListWidget* listBox);
+void ListBoxMoveDown(QListWidget* listBox);
+
+// Empties every cell, the header cells included; the numbers of rows and columns stay.
+void ClearStringGrid(QTableWidget* grid);
+
+// Inserts Text at the caret and puts the caret right behind it.
+void InsertTextAtCaret(QLineEdit* edit, const QString& text);
+
+// True when the mouse cursor is over the form, its frame included; the pixel just right of or
+// just below the form counts too.
+bool IsCursorOverForm(const QWidget* form);
+
+// The bitmap becomes the icon's size and shows the icon drawn at 0, 0 on white.
+void IconToBitmap(const QIcon& icon, QImage& bitmap);
+
+// The desktop's icon for the file (null when the desktop has none).
+QIcon GetFileIcon(const QString& path);
+
+// Every pixel of the bottom-left pixel's colour gets Color (inner pixels of that colour too), then
+// the bitmap is resampled to Width x Height with the Lanczos3 filter and becomes 24 bits per
+// pixel. An empty bitmap or a size below 1 gives an empty bitmap.
+void RecolorAndResize(QImage& bitmap, int width, int height, const QColor& color);
+
+}  // namespace MyFunctions

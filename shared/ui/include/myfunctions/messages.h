@@ -1,0 +1,61 @@
+#pragma once
+// Messages at the mouse cursor and bringing windows to the front.
+
+#include <QString>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/desktop.h"
+
+class QWidget;
+
+namespace MyFunctions {
+
+enum TMsgDlgType { mtWarning = 0, mtError = 1, mtInformation = 2, mtConfirmation = 3 };
+
+// Buttons of a message, combined with "|".
+enum TMsgDlgBtn : int { mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8 };
+using TMsgDlgButtons = int;
+
+// The modal result of the button pressed (the platform's numbers).
+enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+
+// The program's main form: the form whose stay-on-top style a message suspends, and the window
+// that ForceForeground brings to the front. Without one set, the first visible top-level form.
+void SetMainForm(QWidget* form);
+QWidget* MainForm();
+
+// Brings the program's main form to the foreground, taking it from whichever program has it.
+void ForceForeground();
+
+// Gives the keyboard focus to a window of another program (raised and activated).
+void FocusWindow(platform::desktop::WindowHandle window);
+
+// Shows Msg in a modal, stay-on-top message dialog at the mouse cursor and returns the result of
+// the button pressed. The button captions are English ("Yes", "No", "Cancel", "OK"); a warning
+// sounds "SystemAsterisk", an error "AppGPFault". While it shows, a stay-on-top main form is a
+// normal window. The last argument is not used.
+ModalResult ShowMessageAtCursor(const QString& msg, const QString& caption, TMsgDlgType dlgType,
+                                TMsgDlgButtons buttons, int unused = 0);
+
+// The dialog's top-left corner for a cursor at (cursorX, cursorY), a dialog of width x height,
+// the total screen width and the height of the dialog's monitor: centred on the cursor with its
+// bottom edge at it, kept 15 pixels inside the left, top and right edges and 40 above the bottom;
+// the right and bottom bounds win on a screen that is too small.
+platform::desktop::Point MessagePosition(platform::desktop::Point cursor, int width, int height,
+                                         int totalWidth, int monitorHeight);
+// The total width counted for messages: the only monitor's width, else the first plus the second
+// (further monitors are not counted).
+int TotalScreenWidth(const std::vector<platform::desktop::Rect>& monitors);
+
+// A button caption as a message shows it: "Ja" -> "Yes", then "Nein" -> "No", then
+// "Abbrechen" -> "Cancel" (case-sensitive parts of the caption), so German captions read English.
+QString EnglishButtonCaption(const QString& caption);
+
+// Plays a named system sound without waiting. By default the display's bell; tests and programs
+// may install their own player.
+void PlaySystemSound(const std::string& name);
+void SetSystemSoundPlayer(std::function<void(const std::string&)> player);
+
+}  // namespace MyFunctions

@@ -1,0 +1,103 @@
+#include "myfunctions/controls.h"
+
+#include <QCursor>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QTableWidget>
+#include <QWidget>
+
+#include "platform/image.h"
+
+namespace MyFunctions {
+
+void ListBoxMoveUp(QListWidget* listBox) {
+    if (!listBox) return;
+    const int i = listBox->currentRow();
+    if (i < 1 || !listBox->currentItem() || !listBox->currentItem()->isSelected()) return;
+    QListWidgetItem* item = listBox->takeItem(i);
+    listBox->insertItem(i - 1, item);
+    listBox->setCurrentRow(i - 1);
+}
+
+void ListBoxMoveDown(QListWidget* listBox) {
+    if (!listBox) return;
+    const int i = listBox->currentRow();
+    if (i < 0 || i + 1 >= listBox->count() || !listBox->currentItem()->isSelected()) return;
+    QListWidgetItem* item = listBox->takeItem(i);
+    listBox->insertItem(i + 1, item);
+    listBox->setCurrentRow(i + 1);
+}
+
+void ClearStringGrid(QTableWidget* grid) {
+    if (!grid) return;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (QTableWidgetItem* item = grid->item(r, c)) item->setText(QString());
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (QTableWidgetItem* item = grid->horizontalHeaderItem(c)) item->setText(QString());
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (QTableWidgetItem* item = grid->verticalHeaderItem(r)) item->setText(QString());
+}
+
+void InsertTextAtCaret(QLineEdit* edit, const QString& text) {
+    if (!edit) return;
+    const int p = edit->cursorPosition();
+    const QString old = edit->text();
+    edit->setText(old.left(p) + text + old.mid(p));
+    edit->setCursorPosition(p + int(text.size()));
+}
+
+bool IsCursorOverForm(const QWidget* form) {
+    if (!form) return false;
+    const QPoint c = QCursor::pos();
+    const QRect r = form->frameGeometry();
+    return r.left() <= c.x() && c.x() <= r.left() + r.width() && r.top() <= c.y() &&
+           c.y() <= r.top() + r.height();
+}
+
+void IconToBitmap(const QIcon& icon, QImage& bitmap) {
+    QSize size =
+        icon.availableSizes().isEmpty() ? QSize(32, 32) : icon.availableSizes().constLast();
+    bitmap = QImage(size, QImage::Format_RGB32);
+    bitmap.fill(Qt::white);
+    QPainter painter(&bitmap);
+    icon.paint(&painter, QRect(QPoint(0, 0), size));
+}
+
+QIcon GetFileIcon(const QString& path) {
+    QFileIconProvider provider;
+    return provider.icon(QFileInfo(path));
+}
+
+void RecolorAndResize(QImage& bitmap, int width, int height, const QColor& color) {
+    if (bitmap.isNull() || width < 1 || height < 1) {
+        bitmap = QImage();
+        return;
+    }
+    const QImage source = bitmap.convertToFormat(QImage::Format_ARGB32);
+    platform::image::Image image;
+    image.width = source.width();
+    image.height = source.height();
+    image.pixels.resize(size_t(image.width) * image.height);
+    for (int y = 0; y < image.height; ++y) {
+        const auto* line = reinterpret_cast<const uint32_t*>(source.constScanLine(y));
+        std::copy(line, line + image.width, image.pixels.begin() + size_t(y) * image.width);
+    }
+    const uint32_t key = image.pixel(0, image.height - 1) | 0xFF000000u;
+    const uint32_t replacement = color.rgb() | 0xFF000000u;
+    for (uint32_t& p : image.pixels) {
+        p |= 0xFF000000u;  // the result has no alpha: 24 bits per pixel
+        if (p == key) p = replacement;
+    }
+    const platform::image::Image resized = platform::image::resizeLanczos3(image, width, height);
+    QImage result(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            result.setPixel(x, y, resized.pixel(x, y));
+    bitmap = result;
+}
+
+}  // namespace MyFunctions

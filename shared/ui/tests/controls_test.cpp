@@ -1,0 +1,150 @@
+#include "myfunctions/controls.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QTableWidget>
+
+#include "qt_app.h"
+
+using namespace MyFunctions;
+
+namespace {
+
+QStringList entries(const QListWidget& list) {
+    QStringList out;
+    for (int i = 0; i < list.count(); ++i)
+        out << list.item(i)->text();
+    return out;
+}
+
+}  // namespace
+
+TEST(Controls, ListBoxMoves) {
+    testApplication();
+    struct Case {
+        int selected;
+        bool up;
+        QStringList expected;
+        int selectedAfter;
+    } cases[] = {
+        {1, true, {"b", "a", "c"}, 0},   {0, true, {"a", "b", "c"}, 0},
+        {1, false, {"a", "c", "b"}, 2},  {2, false, {"a", "b", "c"}, 2},
+        {-1, true, {"a", "b", "c"}, -1}, {-1, false, {"a", "b", "c"}, -1},
+    };
+    for (const auto& c : cases) {
+        QListWidget list;
+        list.addItems({"a", "b", "c"});
+        list.setCurrentRow(c.selected);
+        c.up ? ListBoxMoveUp(&list) : ListBoxMoveDown(&list);
+        EXPECT_EQ(entries(list), c.expected) << c.selected << c.up;
+        EXPECT_EQ(list.currentRow(), c.selectedAfter) << c.selected << c.up;
+        if (c.selectedAfter >= 0) {
+            EXPECT_TRUE(list.item(c.selectedAfter)->isSelected());
+        }
+    }
+}
+
+TEST(Controls, ClearStringGridKeepsItsSize) {
+    testApplication();
+    QTableWidget grid(3, 2);
+    grid.setHorizontalHeaderLabels({"Nr", "Name"});
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            grid.setItem(r, c, new QTableWidgetItem("x"));
+    ClearStringGrid(&grid);
+    EXPECT_EQ(grid.rowCount(), 3);
+    EXPECT_EQ(grid.columnCount(), 2);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(grid.item(r, c)->text(), "");
+    EXPECT_EQ(grid.horizontalHeaderItem(1)->text(), "");
+}
+
+TEST(Controls, InsertTextAtCaret) {
+    testApplication();
+    QLineEdit edit("Mller");
+    edit.setCursorPosition(1);
+    InsertTextAtCaret(&edit, "UE");
+    EXPECT_EQ(edit.text(), "MUEller");
+    EXPECT_EQ(edit.cursorPosition(), 3);
+    edit.setCursorPosition(7);
+    InsertTextAtCaret(&edit, "SS");
+    EXPECT_EQ(edit.text(), "MUEllerSS");
+    EXPECT_EQ(edit.cursorPosition(), 9);
+}
+
+TEST(Controls, IsCursorOverFormCountsTheEdges) {
+    testApplication();
+    QWidget form;
+    form.setGeometry(100, 100, 200, 100);
+    form.show();
+    QApplication::processEvents();
+    const QRect r = form.frameGeometry();
+    struct Case {
+        QPoint cursor;
+        bool over;
+    } cases[] = {
+        {r.topLeft(), true},
+        {QPoint(r.left() + r.width(), r.top() + r.height()), true},  // just right and below
+        {QPoint(r.left() + r.width() + 1, r.top()), false},
+        {QPoint(r.left() - 1, r.top()), false},
+    };
+    for (const auto& c : cases) {
+        QCursor::setPos(c.cursor);
+        for (int i = 0; i < 50 && QCursor::pos() != c.cursor; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(IsCursorOverForm(&form), c.over) << c.cursor.x() << "," << c.cursor.y();
+    }
+}
+
+TEST(Controls, IconToBitmap) {
+    testApplication();
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::red);
+    QImage bitmap;
+    IconToBitmap(QIcon(pixmap), bitmap);
+    EXPECT_EQ(bitmap.size(), QSize(16, 16));
+    EXPECT_EQ(QColor(bitmap.pixel(8, 8)), QColor(Qt::red));
+}
+
+TEST(Controls, RecolorAndResizeChangesOnlyTheKeyColour) {
+    testApplication();
+    QImage icon(10, 10, QImage::Format_RGB32);
+    icon.fill(Qt::white);
+    for (int y = 3; y < 7; ++y)
+        for (int x = 3; x < 7; ++x)
+            icon.setPixel(x, y, qRgb(200, 0, 0));
+    icon.setPixel(5, 5, qRgb(255, 255, 255));  // inside the picture, in the key colour
+    QImage same = icon;
+    RecolorAndResize(same, 10, 10, QColor(0, 0, 255));
+    EXPECT_EQ(same.format(), QImage::Format_RGB888);
+    EXPECT_EQ(same.size(), QSize(10, 10));
+    EXPECT_EQ(same.pixel(0, 9), qRgb(0, 0, 255));
+    EXPECT_EQ(same.pixel(0, 0), qRgb(0, 0, 255));
+    // The picture keeps its colour away from the edges the filter mixes.
+    EXPECT_EQ(qRed(same.pixel(4, 4)) > 150 && qBlue(same.pixel(4, 4)) < 80, true);
+    EXPECT_GT(qBlue(same.pixel(5, 5)), qRed(same.pixel(5, 5)));  // recoloured too
+
+    QImage resized = icon;
+    RecolorAndResize(resized, 32, 24, QColor(0, 128, 0));
+    EXPECT_EQ(resized.size(), QSize(32, 24));
+
+    QImage uniform(16, 16, QImage::Format_RGB32);
+    uniform.fill(qRgb(10, 200, 30));
+    RecolorAndResize(uniform, 7, 40, QColor(10, 200, 30));
+    for (int y = 0; y < uniform.height(); ++y)
+        for (int x = 0; x < uniform.width(); ++x)
+            ASSERT_EQ(uniform.pixel(x, y), qRgb(10, 200, 30)) << x << "," << y;
+
+    QImage empty;
+    RecolorAndResize(empty, 10, 10, Qt::blue);
+    EXPECT_TRUE(empty.isNull());
+    QImage zero = icon;
+    RecolorAndResize(zero, 0, 10, Qt::blue);
+    EXPECT_TRUE(zero.isNull());
+}

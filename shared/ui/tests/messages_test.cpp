@@ -1,0 +1,135 @@
+#include "myfunctions/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCursor>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include "qt_app.h"
+
+using namespace MyFunctions;
+using platform::desktop::Point;
+using platform::desktop::Rect;
+
+TEST(MessagePlacement, Table) {
+    struct Case {
+        Point cursor;
+        int width, height, totalWidth, monitorHeight;
+        Point expected;
+    } cases[] = {
+        {{0, 0}, 300, 120, 1600, 1200, {15, 15}},          // top-left corner
+        {{1599, 600}, 300, 120, 1600, 1200, {1285, 480}},  // right edge, one monitor
+        {{1599, 600}, 300, 120, 3200, 1200, {1449, 480}},  // two monitors: the sum counts
+        {{800, 1199}, 300, 120, 1600, 1200, {650, 1040}},  // bottom edge: 40 above it
+        {{1000, 500}, 301, 100, 1600, 1200, {850, 400}},   // 150.5 rounds to 150
+        {{1000, 500}, 303, 100, 1600, 1200, {848, 400}},   // 151.5 rounds to 152
+        {{10, 10}, 300, 120, 200, 100, {-115, -60}},       // too small: upper bounds win
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MessagePosition(c.cursor, c.width, c.height, c.totalWidth, c.monitorHeight),
+                  c.expected)
+            << c.cursor.x << "," << c.cursor.y << " " << c.width;
+}
+
+TEST(MessagePlacement, TotalScreenWidthCountsTwoMonitorsAtMost) {
+    EXPECT_EQ(TotalScreenWidth({}), 0);
+    EXPECT_EQ(TotalScreenWidth({{0, 0, 1600, 1200}}), 1600);
+    EXPECT_EQ(TotalScreenWidth({{0, 0, 1600, 1200}, {1600, 0, 1280, 1024}}), 2880);
+    EXPECT_EQ(TotalScreenWidth({{0, 0, 1600, 1200}, {1600, 0, 1280, 1024}, {0, 1200, 800, 600}}),
+              2880);
+}
+
+TEST(MessagePlacement, GermanButtonCaptionsReadEnglish) {
+    EXPECT_EQ(EnglishButtonCaption("&Ja"), "Yes");
+    EXPECT_EQ(EnglishButtonCaption("&Nein"), "No");
+    EXPECT_EQ(EnglishButtonCaption("Abbrechen"), "Cancel");
+    EXPECT_EQ(EnglishButtonCaption("OK"), "OK");
+    EXPECT_EQ(EnglishButtonCaption("&Yes"), "&Yes");
+    EXPECT_EQ(EnglishButtonCaption("ja"), "ja");  // case-sensitive
+}
+
+namespace {
+
+struct Seen {
+    QPoint position;
+    QStringList buttons;
+    bool onTop = false;
+    bool mainFormOnTop = true;
+};
+
+// Answers the next message box by clicking the button with `answer` and records what it showed.
+void answerNextMessage(const QString& answer, Seen& seen, QWidget* mainForm) {
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [=, &seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) {
+            QTimer::singleShot(20, *poll);
+            return;
+        }
+        seen.position = box->pos();
+        seen.onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        if (mainForm)
+            seen.mainFormOnTop = mainForm->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        for (QAbstractButton* b : box->buttons())
+            seen.buttons << b->text().remove('&');
+        for (QAbstractButton* b : box->buttons())
+            if (b->text().remove('&') == answer) b->click();
+    };
+    QTimer::singleShot(20, *poll);
+}
+
+}  // namespace
+
+TEST(ShowMessageAtCursor, ConfirmationAtTheCursorWithEnglishButtons) {
+    testApplication();
+    std::vector<std::string> sounds;
+    SetSystemSoundPlayer([&](const std::string& name) { sounds.push_back(name); });
+
+    QWidget mainForm;
+    mainForm.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    mainForm.setGeometry(400, 400, 200, 100);
+    mainForm.show();
+    SetMainForm(&mainForm);
+
+    QCursor::setPos(0, 0);
+    QApplication::processEvents();
+    Seen seen;
+    answerNextMessage("No", seen, &mainForm);
+    EXPECT_EQ(ShowMessageAtCursor("Weiter?", "Frage", mtConfirmation, mbYes | mbNo), mrNo);
+    EXPECT_EQ(seen.position, QPoint(15, 15));
+    EXPECT_EQ(seen.buttons, (QStringList{"Yes", "No"}));
+    EXPECT_TRUE(seen.onTop);
+    EXPECT_FALSE(seen.mainFormOnTop);  // normal while the message shows
+    EXPECT_TRUE(mainForm.windowFlags().testFlag(Qt::WindowStaysOnTopHint));  // and again after
+    EXPECT_TRUE(mainForm.isVisible());
+    EXPECT_TRUE(sounds.empty());  // a confirmation makes no sound
+
+    Seen warning;
+    answerNextMessage("OK", warning, nullptr);
+    EXPECT_EQ(ShowMessageAtCursor("Achtung", "Hinweis", mtWarning, mbOK, 0), mrOk);
+    EXPECT_EQ(warning.buttons, (QStringList{"OK"}));
+    Seen error;
+    answerNextMessage("OK", error, nullptr);
+    ShowMessageAtCursor("Fehler", "Fehler", mtError, mbOK);
+    Seen info;
+    answerNextMessage("OK", info, nullptr);
+    ShowMessageAtCursor("Info", "Info", mtInformation, mbOK);
+    EXPECT_EQ(sounds, (std::vector<std::string>{"SystemAsterisk", "AppGPFault"}));
+
+    // At the bottom right the message stays inside the screen.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCursor::setPos(screen.width() - 1, screen.height() - 1);
+    QApplication::processEvents();
+    Seen corner;
+    answerNextMessage("Yes", corner, nullptr);
+    EXPECT_EQ(ShowMessageAtCursor("Ende?", "Frage", mtConfirmation, mbYes | mbNo), mrYes);
+    EXPECT_GT(corner.position.x(), screen.width() / 2);
+    EXPECT_LT(corner.position.x(), screen.width() - 15 - 100);
+
+    SetSystemSoundPlayer(nullptr);
+    SetMainForm(nullptr);
+}
