@@ -32,6 +32,19 @@ std::string_view fieldOf(std::string_view record, int index) {
     return record.substr(0, record.find(';'));
 }
 
+// Two texts compared as a pair.
+struct PairKey {
+    std::string_view first, second;
+    bool operator==(const PairKey&) const = default;
+};
+struct PairKeyHash {
+    size_t operator()(const PairKey& key) const {
+        size_t h = std::hash<std::string_view>()(key.second);
+        return h ^ (std::hash<std::string_view>()(key.first) + 0x9E3779B97F4A7C15ull + (h << 6) +
+                    (h >> 2));
+    }
+};
+
 bool isWeight(const std::string& cell) {
     return !cell.empty() && cell != kNotAvailable;
 }
@@ -195,25 +208,32 @@ void quantities(BomGrid& grid, Lines& lines, BuildProgress* progress) {
     };
     if (progress) progress->setPosition(0);
 
-    // Keys live in these vectors; the counting maps only look at them.
-    std::vector<std::string> overallKeys(rows.size());
-    std::unordered_map<std::string_view, int> overallCount;
+    // A key is the mirror flag and a name, joined by "~". Without a "~" in any mirror flag the
+    // pair of the two texts tells the keys apart exactly, so no joined text is built; otherwise
+    // the joined texts are kept in `joined`.
+    bool tildeInFlag = false;
+    for (const auto& row : rows)
+        tildeInFlag = tildeInFlag || contains(row[FieldMirror], "~");
+    std::vector<std::string> joined(tildeInFlag ? 2 * rows.size() : 0);
+    auto makeKey = [&](size_t r, std::string_view name, size_t slot) -> PairKey {
+        if (!tildeInFlag) return {rows[r][FieldMirror], name};
+        joined[slot] = concat(rows[r][FieldMirror], "~", name);
+        return {{}, joined[slot]};
+    };
+    std::vector<PairKey> overallKeys(rows.size()), inParentKeys(rows.size());
+    std::unordered_map<PairKey, int, PairKeyHash> overallCount, inParentCount;
     overallCount.reserve(rows.size());
+    inParentCount.reserve(rows.size());
     for (size_t r = 0; r < rows.size(); ++r) {
         std::string_view name = ownName(rows[r][FieldName]);
         if (isProductTail(rows[r][kTagTailCell])) name = beforeLastDot(name);
-        overallKeys[r] = concat(rows[r][FieldMirror], "~", name);
+        overallKeys[r] = makeKey(r, name, r);
         ++overallCount[overallKeys[r]];
         tick();
     }
-    std::vector<std::string> inParentKeys(rows.size());
-    std::unordered_map<std::string_view, int> inParentCount;
-    inParentCount.reserve(rows.size());
-    bool tildeInFlag = false;
     for (size_t r = 0; r < rows.size(); ++r) {
-        inParentKeys[r] = concat(rows[r][FieldMirror], "~", rows[r][FieldName]);
+        inParentKeys[r] = makeKey(r, rows[r][FieldName], rows.size() + r);
         ++inParentCount[inParentKeys[r]];
-        tildeInFlag = tildeInFlag || contains(rows[r][FieldMirror], "~");
     }
     for (size_t r = 0; r < rows.size(); ++r) {
         int n = inParentCount[inParentKeys[r]];
@@ -229,22 +249,22 @@ void quantities(BomGrid& grid, Lines& lines, BuildProgress* progress) {
     }
 
     // The list rewritten from the grid, then one record per entry and parent: the first row of
-    // each mirror flag and name. Without a "~" in a mirror flag the in-parent keys tell exactly
-    // these pairs apart.
-    std::vector<std::string> mergeKeys;
-    if (tildeInFlag) {
-        mergeKeys.resize(rows.size());
-        for (size_t r = 0; r < rows.size(); ++r)
-            mergeKeys[r] = concat(rows[r][FieldMirror], ";", rows[r][FieldName]);
-    }
-    const std::vector<std::string>& keys = tildeInFlag ? mergeKeys : inParentKeys;
+    // each mirror flag and name (the in-parent key tells these pairs apart when no flag holds a
+    // "~"; else they are compared as texts joined by ";").
+    std::vector<std::string> mergeTexts(tildeInFlag ? rows.size() : 0);
+    std::vector<PairKey> mergeKeys = inParentKeys;
+    if (tildeInFlag)
+        for (size_t r = 0; r < rows.size(); ++r) {
+            mergeTexts[r] = concat(rows[r][FieldMirror], ";", rows[r][FieldName]);
+            mergeKeys[r] = {{}, mergeTexts[r]};
+        }
     Lines merged;
     merged.reserve(lines.size());
     if (!lines.empty()) merged.push_back(std::move(lines[0]));
-    std::unordered_set<std::string_view> seen;
+    std::unordered_set<PairKey, PairKeyHash> seen;
     seen.reserve(rows.size());
     for (size_t r = 0; r < rows.size(); ++r) {
-        if (seen.insert(keys[r]).second) merged.push_back(joinCells(rows[r]));
+        if (seen.insert(mergeKeys[r]).second) merged.push_back(joinCells(rows[r]));
         tick();
     }
     lines = std::move(merged);

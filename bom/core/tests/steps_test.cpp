@@ -272,3 +272,17 @@ TEST(VersionCheck, ConflictsAndFlagFile) {
     EXPECT_EQ(testing_support::Scratch::read(clean.session.folder / files::kVersionMismatch),
               "false\r\n");
 }
+
+// Keys are texts joined by "~": a "~" inside a mirror flag joins keys the way the texts do,
+// while the merge compares flag and name joined by ";".
+TEST(Quantities, KeysAreComparedAsJoinedTexts) {
+    BomGrid grid;
+    Lines lines = {"BOM", part("a", 1, "N*IPp", "1", "1", "X~"),
+                   part("b", 1, "~N*IPp", "1", "2", "X")};
+    fillGrid(grid, lines);
+    quantities(grid, lines);
+    EXPECT_EQ(grid.rows[0][FieldQuantity], "2/2");
+    EXPECT_EQ(grid.rows[1][FieldQuantity], "2/2");
+    EXPECT_EQ(grid.rows[0][FieldPartWeight], "2 (1)");
+    EXPECT_EQ(lines.size(), 3u);
+}
