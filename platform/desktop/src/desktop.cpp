@@ -55,6 +55,11 @@ public:
             screen_ = it.data;
             name_ = name;
         }
+        // Errors of requests whose replies we ask for without an error pointer (a window that
+        // vanished meanwhile) arrive as events; nothing else is selected, so drop them all.
+        if (connection_)
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection_))
+                std::free(event);
         return connection_;
     }
 
