@@ -197,6 +197,9 @@ bool writeTextLines(const std::filesystem::path& file, const std::vector<std::st
 
 bool writeTextFile(const std::filesystem::path& file, std::string_view utf8, std::string* error,
                    TextEncoding encoding) {
+    // ASCII text is the same in the ANSI code page: written as it is, without a copy.
+    if (encoding == TextEncoding::Ansi && isAsciiText(utf8))
+        return writeFileAtomically(file, utf8, error);
     return writeFileAtomically(file, encodeText(utf8, encoding), error);
 }
 
