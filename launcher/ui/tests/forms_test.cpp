@@ -32,8 +32,8 @@ QApplication& app() {
     static int argc = 1;
     static char arg0[] = "launcher_ui_tests";
     static char* argv[] = {arg0, nullptr};
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
+    if (!QApplication::instance()) new QApplication(argc, argv);
+    return *qApp;
 }
 
 struct Fixture {

@@ -1,0 +1,72 @@
+#include "launcher_ui/desktop_platform.h"
+
+#include <chrono>
+#include <thread>
+
+#include "platform/desktop.h"
+#include "platform/process.h"
+#include "platform/shell.h"
+
+namespace launcher_ui {
+
+namespace desktop = platform::desktop;
+
+DesktopPlatform::DesktopPlatform(FormHooks hooks, std::function<void(const std::string&)> report)
+    : hooks_(std::move(hooks)), report_(std::move(report)) {}
+
+void DesktopPlatform::openWithShell(const std::string& target) {
+    // The launcher does not report a failed open: what the desktop could not open stays as the
+    // desktop left it (the missing target was already reported before).
+    platform::shell::open(target);
+}
+
+void DesktopPlatform::startProgram(const std::filesystem::path& program,
+                                   const std::vector<std::string>& arguments,
+                                   const std::filesystem::path& workingFolder) {
+    std::string error;
+    if (!platform::process::startDetached(program, arguments, workingFolder, &error))
+        ShowMessage(hooks_, launcher::MessageKind::Error, launcher::MessageTitle,
+                    QString::fromStdString(error));
+}
+
+std::vector<launcher::TopLevelWindow> DesktopPlatform::topLevelWindows() {
+    std::vector<launcher::TopLevelWindow> windows;
+    for (const desktop::WindowInfo& w : desktop::topLevelWindows())
+        windows.push_back({w.handle, w.className, w.caption, w.visible});
+    return windows;
+}
+
+void DesktopPlatform::bringToFrontMaximised(const std::string& className) {
+    const desktop::WindowHandle window = desktop::findWindow(className);
+    if (!window) return;
+    desktop::maximize(window);
+    desktop::activate(window);
+}
+
+void DesktopPlatform::postEscapeKeys(const std::string& className) {
+    const desktop::WindowHandle window = desktop::findWindow(className);
+    if (!window) return;
+    // Three times Escape down and up with a pause of 50 ms after each.
+    for (int i = 0; i < 3; ++i) {
+        desktop::postEscape(window);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+bool DesktopPlatform::endProcess(const std::string& programName) {
+    bool ended = false;
+    for (uint32_t id : platform::process::findProcesses(programName))
+        ended = platform::process::endProcess(id) || ended;
+    return ended;
+}
+
+void DesktopPlatform::showMessage(launcher::MessageKind kind, const std::string& title,
+                                  const std::string& text) {
+    ShowMessage(hooks_, kind, QString::fromStdString(title), QString::fromStdString(text));
+}
+
+void DesktopPlatform::reportToServer(const std::string& status) {
+    if (report_) report_(status);
+}
+
+}  // namespace launcher_ui
