@@ -20,7 +20,9 @@ done
 echo "== container with 500 pictures"
 "$generate" "$work/pictures" 6000 500 velmora
 "$bench" --container "$work/pictures" "$work/pictures.bom"
-start=$(date +%s.%N)
+start=$(date +%s%N)
 (cd "$work/pictures" && zip -q -1 -P QRVm "$work/infozip.zip" ./*)
-end=$(date +%s.%N)
-echo "zip_-1_-P_seconds=$(echo "$end - $start" | bc -l | sed 's/^\./0./') bytes=$(stat -c %s "$work/infozip.zip")"
+end=$(date +%s%N)
+nanoseconds=$((end - start))
+printf 'zip_-1_-P_seconds=%d.%04d bytes=%s\n' $((nanoseconds / 1000000000)) \
+    $((nanoseconds % 1000000000 / 100000)) "$(stat -c %s "$work/infozip.zip")"
