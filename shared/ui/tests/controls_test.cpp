@@ -126,9 +126,15 @@ TEST(Controls, RecolorAndResizeChangesOnlyTheKeyColour) {
     EXPECT_EQ(same.size(), QSize(10, 10));
     EXPECT_EQ(same.pixel(0, 9), qRgb(0, 0, 255));
     EXPECT_EQ(same.pixel(0, 0), qRgb(0, 0, 255));
-    // The picture keeps its colour away from the edges the filter mixes.
-    EXPECT_EQ(qRed(same.pixel(4, 4)) > 150 && qBlue(same.pixel(4, 4)) < 80, true);
-    EXPECT_GT(qBlue(same.pixel(5, 5)), qRed(same.pixel(5, 5)));  // recoloured too
+    // At the same size the filter keeps every pixel: only the key colour has changed, inside the
+    // picture too.
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            const QRgb expected =
+                icon.pixel(x, y) == qRgb(255, 255, 255) ? qRgb(0, 0, 255) : icon.pixel(x, y);
+            ASSERT_EQ(same.pixel(x, y), expected) << x << "," << y;
+        }
+    }
 
     QImage resized = icon;
     RecolorAndResize(resized, 32, 24, QColor(0, 128, 0));

@@ -6,8 +6,10 @@
 #include <QCursor>
 #include <QMessageBox>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "qt_app.h"
 
@@ -131,5 +133,32 @@ TEST(ShowMessageAtCursor, ConfirmationAtTheCursorWithEnglishButtons) {
     EXPECT_LT(corner.position.x(), screen.width() - 15 - 100);
 
     SetSystemSoundPlayer(nullptr);
+    SetMainForm(nullptr);
+}
+
+TEST(ForceForeground, BringsTheMainFormToTheFront) {
+    testApplication();
+    QWidget mainForm, other;
+    mainForm.setGeometry(100, 100, 200, 100);
+    other.setGeometry(150, 150, 200, 100);
+    mainForm.show();
+    other.show();
+    auto handle = [](QWidget& w) {
+        return static_cast<platform::desktop::WindowHandle>(w.windowHandle()->winId());
+    };
+    auto waitForeground = [](platform::desktop::WindowHandle expected) {
+        for (int i = 0; i < 100; ++i) {
+            QApplication::processEvents();
+            if (platform::desktop::foregroundWindow() == expected) return true;
+            QThread::msleep(20);
+        }
+        return false;
+    };
+    FocusWindow(handle(other));  // as for a window of another program
+    ASSERT_TRUE(waitForeground(handle(other)));
+    SetMainForm(&mainForm);
+    ForceForeground();
+    EXPECT_TRUE(waitForeground(handle(mainForm)));
+    EXPECT_TRUE(mainForm.isActiveWindow());
     SetMainForm(nullptr);
 }
