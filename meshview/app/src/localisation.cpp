@@ -1,0 +1,87 @@
+#include "meshview/app/localisation.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace meshview {
+
+namespace {
+IServiceRegistry* g_serviceRegistry = nullptr;
+constexpr size_t kLanguageLineChars = 4095;
+}  // namespace
+
+IServiceRegistry* GetServiceRegistry() {
+    return g_serviceRegistry;
+}
+void SetServiceRegistry(IServiceRegistry* registry) {
+    g_serviceRegistry = registry;
+}
+
+std::wstring Localize(const std::wstring& text) {
+    IServiceRegistry* registry = GetServiceRegistry();
+    if (!registry) return text;
+    stTranslationService* service = registry->FindTranslationService(L"Localisation");
+    if (service && service->enabled && service->translator)
+        return service->translator->Translate(text);
+    return text;
+}
+
+std::wstring ReadLanguageName(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Past the byte-order mark, UTF-16LE units; lines longer than the line buffer are taken in
+    // pieces of 4095 characters, each piece counting as a line.
+    std::wstring line;
+    bool lineStart = true;
+    auto finishLine = [&]() -> bool {
+        static const std::wstring tag = L"LANGUAGE=";
+        return line.compare(0, tag.size(), tag) == 0;
+    };
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        wchar_t unit =
+            static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        if (lineStart) line.clear();
+        lineStart = false;
+        line.push_back(unit);
+        if (unit == L'\n' || line.size() == kLanguageLineChars) {
+            if (finishLine()) break;
+            lineStart = true;
+        }
+    }
+    if (lineStart || !finishLine()) return {};
+    line.erase(0, 9);
+    size_t end = line.find_first_of(L"\r\n");
+    if (end != std::wstring::npos) line.resize(end);
+    return line;
+}
+
+void BuildLanguageList(std::vector<stLanguageEntry>& list,
+                       const std::filesystem::path& programFolder) {
+    list.clear();
+    list.push_back({L"none", L"System"});
+    std::error_code ec;
+    std::filesystem::directory_iterator it(programFolder / "Language", ec);
+    if (ec) return;
+    for (const auto& entry : it) {
+        std::wstring name = entry.path().filename().wstring();
+        size_t dot = name.rfind(L'.');
+        // A name without a "." gives an empty key, as the list has always shown it.
+        std::wstring key = dot == std::wstring::npos ? std::wstring() : name.substr(0, dot);
+        if (key == L"original") continue;
+        list.push_back({key, ReadLanguageName(entry.path())});
+    }
+}
+
+std::filesystem::path ProgramFolder() {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::current_path() : self.parent_path();
+}
+
+void BuildLanguageList(std::vector<stLanguageEntry>& list) {
+    BuildLanguageList(list, ProgramFolder());
+}
+
+}  // namespace meshview

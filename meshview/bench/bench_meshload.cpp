@@ -1,0 +1,89 @@
+// Loads one STL, OBJ or RSM file through the viewer's readers, welding and topology, and prints
+// the seconds of each phase and one summary line:
+//   vertices=V triangles=T boundary_edges=E seconds=S
+#include <cctype>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "meshview/formats/formats.h"
+
+using namespace meshview;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Prints the phases as the reader reports them through its progress texts.
+class cPhaseProgress : public cProcProgressNull {
+public:
+    explicit cPhaseProgress(Clock::time_point start) : start_(start), phaseStart_(start) {}
+    void SetText(const wchar_t* format, ...) override {
+        va_list arguments;
+        va_start(arguments, format);
+        std::wstring text = FormatProgressText(format, arguments);
+        va_end(arguments);
+        EndPhase();
+        phase_ = std::string(text.begin(), text.end());
+    }
+    void EndPhase() {
+        std::printf("%-28s %8.3f s\n", phase_.c_str(), Since(phaseStart_));
+        phaseStart_ = Clock::now();
+    }
+
+private:
+    Clock::time_point start_, phaseStart_;
+    std::string phase_ = "read and weld";
+};
+
+std::string LowerExtension(const std::filesystem::path& path) {
+    std::string e = path.extension().string();
+    for (char& c : e)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return e;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bench_meshload FILE.(stl|obj|rsm)\n");
+        return 2;
+    }
+    const std::filesystem::path path = argv[1];
+    const std::string extension = LowerExtension(path);
+    cTexturedMesh mesh;
+    const auto start = Clock::now();
+    cPhaseProgress progress(start);
+    bool ok = false;
+    if (extension == ".stl") {
+        ok = ReadStlFile(&progress, &mesh, path);
+    } else if (extension == ".obj") {
+        ok = ReadObjFile(&progress, path, &mesh);
+    } else if (extension == ".rsm") {
+        ok = ReadRsmFile(path, &mesh, &progress);
+    } else {
+        std::fprintf(stderr, "bench_meshload: unknown extension %s\n", extension.c_str());
+        return 2;
+    }
+    progress.EndPhase();
+    const double seconds = Since(start);
+    if (!ok) {
+        std::fprintf(stderr, "bench_meshload: Failed to load the file %s\n", argv[1]);
+        return 1;
+    }
+    size_t boundaryEdges = 0;
+    for (uint32_t i = 0; i < mesh.GetTriangleCount(); ++i)
+        for (int k = 0; k < 3; ++k)
+            boundaryEdges += mesh.Triangle(i).neighbour[k] == nullptr;
+    std::printf("vertices=%u triangles=%u boundary_edges=%zu seconds=%.3f\n", mesh.GetVertexCount(),
+                mesh.GetTriangleCount(), boundaryEdges, seconds);
+    return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The bytes of a whole file, mapped when the file can be mapped and read otherwise.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace meshview {
+
+class cFileView {
+public:
+    cFileView() = default;
+    ~cFileView() { Release(); }
+    cFileView(const cFileView&) = delete;
+    cFileView& operator=(const cFileView&) = delete;
+
+    // The whole file behind an open stream (from its start). False when it cannot be read.
+    bool Load(FILE* file);
+    void Release();
+
+    const char* Data() const { return data_; }
+    size_t Size() const { return size_; }
+
+private:
+    const char* data_ = nullptr;
+    size_t size_ = 0;
+    void* mapping_ = nullptr;
+    std::vector<char> buffer_;
+};
+
+}  // namespace meshview

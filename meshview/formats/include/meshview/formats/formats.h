@@ -1,0 +1,79 @@
+#pragma once
+// The viewer's file formats: STL (text and binary) reading and writing, Wavefront OBJ with its
+// MTL material library, the RSM mesh format, and texture pictures. Readers and writers return a
+// Boolean and show nothing; the frame reports "Failed to load the file".
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "meshview/model/bin_stream.h"
+#include "meshview/model/textured_mesh.h"
+#include "meshview/progress/progress.h"
+
+namespace meshview {
+
+// ---- STL ----
+
+constexpr float kStlWeldTolerance = 0.0001f;
+
+struct stStlFacet {
+    float normal[3] = {0, 0, 0};
+    float corner[3][3] = {};
+};
+
+enum class eReadResult { Ok, Cancelled, Failed };
+
+// Opens the file, recognises its form, reads it and builds the topology. False when the file
+// cannot be opened or read, or is truncated; the mesh is then empty.
+bool ReadStlFile(IProcProgress* progress, cTexturedMesh* mesh, const std::filesystem::path& path);
+// The two readers, on an open stream at the file's start. Both fill the (emptied) mesh with
+// welded vertices and triangles; a failed or cancelled read leaves the mesh empty.
+eReadResult ReadAsciiStl(FILE* file, IProcProgress* progress, cTexturedMesh* mesh);
+eReadResult ReadBinaryStl(FILE* file, IProcProgress* progress, cTexturedMesh* mesh);
+// True when these first bytes of a file are the text form.
+bool IsAsciiStl(const char* head, size_t size);
+// Welds the three corners and adds their triangle.
+void AddStlFacet(const stStlFacet& facet, cMesh* mesh);
+
+// Writes the mesh to a temporary file beside `path` and renames it over `path` when complete,
+// so a failed or cancelled save leaves any earlier file as it was.
+bool SaveMeshAsStl(const std::filesystem::path& path, IProcProgress* progress, cMesh* mesh,
+                   bool binary);
+bool WriteStlFile(const std::filesystem::path& path, IProcProgress* progress, cMesh* mesh,
+                  bool binary);
+bool WriteBinaryStl(const std::filesystem::path& path, IProcProgress* progress, cMesh* mesh);
+bool WriteAsciiStl(const std::filesystem::path& path, IProcProgress* progress, cMesh* mesh);
+
+// ---- OBJ and MTL ----
+
+struct stObjImportContext {
+    cTexturedMesh* mesh = nullptr;
+    std::string libraryName;  // the name given by the last "mtllib" line
+};
+
+// Always true: what cannot be read is simply not in the mesh.
+bool ReadObjFile(IProcProgress* progress, const std::filesystem::path& path, cTexturedMesh* mesh);
+bool ReadMtlFile(stObjImportContext& context, const std::filesystem::path& folder,
+                 const std::string& libraryName);
+// The file `relative` (with "\" or "/" separators) below `folder`; when it does not exist as
+// written, a file whose path matches it ignoring letter case.
+std::filesystem::path ResolveFilePath(const std::filesystem::path& folder,
+                                      const std::string& relative);
+
+// ---- RSM ----
+
+constexpr uint32_t kRsmMagic = 0x7174E32E;
+
+bool ReadRsmFile(const std::filesystem::path& path, cMesh* mesh, IProcProgress* progress);
+bool ReadRsmStream(IBinStream* stream, IProcProgress* progress, cMesh* mesh);
+bool ReadRsmVertices(IBinStream* stream, IProcProgress* progress, cMesh* mesh);
+bool ReadRsmColoredVertices(IBinStream* stream, IProcProgress* progress, cMesh* mesh);
+bool ReadRsmTriangles(IBinStream* stream, IProcProgress* progress, cMesh* mesh);
+
+// ---- Pictures ----
+
+// Any picture format the platform reads, as 24-bit rows with 4-byte alignment.
+bool LoadTextureImage(const std::filesystem::path& path, cRGBImage& image);
+
+}  // namespace meshview

@@ -1,0 +1,108 @@
+#include "meshview/formats/numbers.h"
+
+#include <cctype>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace meshview {
+
+namespace {
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool StartsWithNoCase(const char* at, const char* end, const char* word) {
+    size_t n = std::strlen(word);
+    if (size_t(end - at) < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (Lower(at[i]) != word[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+const char* ParseFloat(const char* text, const char* end, float& value) {
+    const char* at = text;
+    while (at < end && IsSpace(*at))
+        ++at;
+    bool negative = false;
+    if (at < end && (*at == '+' || *at == '-')) negative = *at++ == '-';
+    const float sign = negative ? -1.0f : 1.0f;
+    if (StartsWithNoCase(at, end, "inf")) {
+        value = sign * std::numeric_limits<float>::infinity();
+        return at + (StartsWithNoCase(at, end, "infinity") ? 8 : 3);
+    }
+    if (StartsWithNoCase(at, end, "nan")) {
+        value = std::numeric_limits<float>::quiet_NaN();
+        at += 3;
+        if (at < end && *at == '(') {
+            const char* close = at + 1;
+            while (close < end &&
+                   (std::isalnum(static_cast<unsigned char>(*close)) || *close == '_'))
+                ++close;
+            if (close < end && *close == ')') at = close + 1;
+        }
+        return at;
+    }
+    if (end - at >= 2 && at[0] == '0' && Lower(at[1]) == 'x') {
+        double hex = 0;
+        auto [next, error] = std::from_chars(at + 2, end, hex, std::chars_format::hex);
+        if (error == std::errc()) {
+            value = sign * float(hex);
+            return next;
+        }
+        if (error == std::errc::result_out_of_range) {
+            value = sign * std::numeric_limits<float>::infinity();
+            return next;
+        }
+        value = sign * 0.0f;  // "0x" without hex digits reads as 0
+        return at + 1;
+    }
+    // Unsigned here: the sign was taken above (from_chars does not accept '+').
+    if (at < end && *at == '-') return nullptr;
+    float parsed = 0;
+    auto [next, error] = std::from_chars(at, end, parsed, std::chars_format::general);
+    if (error == std::errc::invalid_argument) return nullptr;
+    if (error == std::errc::result_out_of_range) {
+        double wide = 0;
+        auto result = std::from_chars(at, end, wide, std::chars_format::general);
+        if (result.ec == std::errc()) {
+            parsed = float(wide);  // beyond float's range: infinity or zero, as strtof gives
+        } else {
+            // Beyond double's range too: the exponent's sign tells which way.
+            const char* e = at;
+            while (e < next && Lower(*e) != 'e')
+                ++e;
+            parsed = (e + 1 < next && e[1] == '-') ? 0.0f : std::numeric_limits<float>::infinity();
+        }
+    }
+    value = sign * parsed;
+    return next;
+}
+
+const char* ParseInt(const char* text, const char* end, int& value) {
+    const char* at = text;
+    while (at < end && IsSpace(*at))
+        ++at;
+    bool negative = false;
+    if (at < end && (*at == '+' || *at == '-')) negative = *at++ == '-';
+    if (at >= end || *at < '0' || *at > '9') return nullptr;
+    long long number = 0;
+    for (; at < end && *at >= '0' && *at <= '9'; ++at) {
+        number = number * 10 + (*at - '0');
+        if (number > (long long)INT_MAX + 1) number = (long long)INT_MAX + 1;
+    }
+    if (negative) number = -number;
+    value = int(number < INT_MIN ? INT_MIN : number > INT_MAX ? INT_MAX : number);
+    return at;
+}
+
+}  // namespace meshview

@@ -1,0 +1,484 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstring>
+#include <random>
+#include <string_view>
+
+#include "meshview/app/localisation.h"
+#include "meshview/formats/file_view.h"
+#include "meshview/formats/formats.h"
+#include "meshview/formats/numbers.h"
+#include "reporting.h"
+
+namespace meshview {
+
+namespace {
+
+constexpr size_t kHeadBytes = 300;
+constexpr size_t kReadChars = 99;  // one read of the text reader: at most 99 characters
+
+IProcProgress& OrNull(IProcProgress* progress, cProcProgressNull& local) {
+    return progress ? *progress : local;
+}
+
+bool Contains(std::string_view text, std::string_view word) {
+    return text.find(word) != std::string_view::npos;
+}
+
+// The reads of the text form: each line (its end "\n", "\r\n" or "\r" counting as one
+// character) is taken in pieces of at most 99 characters, each piece counting as a line.
+class cPieceReader {
+public:
+    cPieceReader(const char* data, size_t size, size_t at) : d_(data), n_(size), at_(at) {}
+
+    // The start of the line the next piece belongs to.
+    size_t LineStart() const { return at_; }
+
+    bool Next(std::string_view& piece) {
+        if (!inLine_) {
+            if (at_ >= n_) return false;
+            const char* start = d_ + at_;
+            const char* newline = static_cast<const char*>(std::memchr(start, '\n', n_ - at_));
+            size_t length = newline ? size_t(newline - start) : n_ - at_;
+            const char* cr = static_cast<const char*>(std::memchr(start, '\r', length));
+            if (cr && cr + 1 == start + length && newline) {
+                contentLength_ = length - 1;  // "\r\n"
+                next_ = at_ + length + 1;
+                hasEnd_ = true;
+            } else if (cr) {
+                contentLength_ = size_t(cr - start);  // a lone "\r" ends the line
+                next_ = at_ + contentLength_ + 1;
+                hasEnd_ = true;
+            } else {
+                contentLength_ = length;
+                next_ = newline ? at_ + length + 1 : n_;
+                hasEnd_ = newline != nullptr;
+            }
+            offset_ = 0;
+            inLine_ = true;
+        }
+        size_t total = contentLength_ + (hasEnd_ ? 1 : 0);
+        size_t from = offset_, to = std::min(offset_ + kReadChars, total);
+        piece = std::string_view(d_ + at_ + std::min(from, contentLength_),
+                                 std::min(to, contentLength_) - std::min(from, contentLength_));
+        offset_ = to;
+        if (offset_ >= total) {
+            inLine_ = false;
+            at_ = next_;
+        }
+        return true;
+    }
+
+private:
+    const char* d_;
+    size_t n_;
+    size_t at_;
+    bool inLine_ = false;
+    size_t contentLength_ = 0, next_ = 0, offset_ = 0;
+    bool hasEnd_ = false;
+};
+
+struct stAsciiPart {
+    size_t begin = 0, end = 0;
+    float* corners = nullptr;    // 9 per facet, in the part's own region of the shared array
+    uint16_t* parsed = nullptr;  // per facet, one bit per coordinate that was read
+    size_t facets = 0;
+    bool anyMissing = false;
+    unsigned spill = 0;      // corner reads taken from lines at or after `end`
+    bool truncated = false;  // the file ended among a facet's corner lines
+    bool outerAtStart = false;
+};
+
+// Reads the facets whose "outer loop" read starts in [begin, end), skipping the first `skip`
+// reads (corner lines of a facet begun before `begin`).
+void ParseAsciiPart(const char* d, size_t n, stAsciiPart& part, unsigned skip,
+                    stSharedProgress* shared) {
+    part.facets = 0;
+    part.anyMissing = part.truncated = false;
+    part.spill = 0;
+    cPieceReader reader(d, n, part.begin);
+    std::string_view piece;
+    size_t reported = part.begin;
+    while (reader.LineStart() < part.end) {
+        if (shared && reader.LineStart() - reported > (1u << 20)) {
+            shared->done += reader.LineStart() - reported;
+            reported = reader.LineStart();
+            if (shared->stop) return;
+        }
+        if (!reader.Next(piece)) break;
+        if (skip > 0) {
+            --skip;
+            continue;
+        }
+        if (!Contains(piece, "outer loop")) continue;
+        float facet[9] = {};
+        uint16_t parsed = 0;
+        for (int c = 0; c < 3; ++c) {
+            if (reader.LineStart() >= part.end) ++part.spill;
+            if (!reader.Next(piece)) {
+                part.truncated = true;
+                if (part.spill) --part.spill;
+                break;
+            }
+            size_t vertex = piece.find("vertex");
+            if (vertex == std::string_view::npos || vertex + 7 > piece.size()) continue;
+            const char* at = piece.data() + vertex + 7;
+            const char* end = piece.data() + piece.size();
+            for (int k = 0; k < 3 && at; ++k) {
+                at = ParseFloat(at, end, facet[3 * c + k]);
+                if (at) parsed |= uint16_t(1u << (3 * c + k));
+            }
+        }
+        if (part.truncated) break;
+        std::memcpy(part.corners + 9 * part.facets, facet, sizeof(facet));
+        part.parsed[part.facets++] = parsed;
+        if (parsed != 0x1FF) part.anyMissing = true;
+    }
+    if (shared) shared->done += std::min(part.end, n) - reported;
+}
+
+// True when any of the first `reads` reads from `begin` holds "outer loop".
+bool OuterAmongFirstReads(const char* d, size_t n, size_t begin, unsigned reads) {
+    cPieceReader reader(d, n, begin);
+    std::string_view piece;
+    for (unsigned i = 0; i < reads && reader.Next(piece); ++i)
+        if (Contains(piece, "outer loop")) return true;
+    return false;
+}
+
+bool WeldFacets(tBigArray<float>& corners, size_t facets, cMesh* mesh) {
+    tBigArray<uint32_t> indices;
+    if (!mesh->WeldVertices(corners.data(), facets * 3, kStlWeldTolerance, indices)) return false;
+    corners.Release();
+    return mesh->AddTriangles(indices.data(), facets);
+}
+
+// Every facet needs its own "outer loop" read of 10 characters, so a part of n bytes holds at
+// most n / 10 + 1 facets; each part gets a region of that size in the shared arrays.
+size_t FacetSlot(size_t begin, unsigned part) {
+    return begin / 10 + part;
+}
+
+}  // namespace
+
+bool IsAsciiStl(const char* head, size_t size) {
+    std::string_view text(head, strnlen(head, size));
+    return Contains(text, "solid") && Contains(text, "facet") && Contains(text, "vertex");
+}
+
+void AddStlFacet(const stStlFacet& facet, cMesh* mesh) {
+    uint32_t v[3];
+    for (int c = 0; c < 3; ++c)
+        v[c] = mesh->WeldVertex(facet.corner[c][0], facet.corner[c][1], facet.corner[c][2],
+                                kStlWeldTolerance);
+    if (v[0] != kNoIndex && v[1] != kNoIndex && v[2] != kNoIndex)
+        mesh->AddTriangle(v[0], v[1], v[2]);
+}
+
+eReadResult ReadAsciiStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* mesh) {
+    cProcProgressNull local;
+    IProcProgress& progress = OrNull(progressIn, local);
+    cFileView view;
+    if (!view.Load(file)) return eReadResult::Failed;
+    const char* d = view.Data();
+    const size_t n = view.Size();
+    progress.SetRange(0, float(n));
+    mesh->ClearWeldIndex();
+    mesh->weldIndexOn = true;
+    auto finish = [&](eReadResult result) {
+        mesh->ClearWeldIndex();
+        mesh->weldIndexOn = false;
+        if (result != eReadResult::Ok) mesh->Clear();
+        return result;
+    };
+    try {
+        // Parts begin at line starts ("\n"); each part reads the facets that begin in it.
+        unsigned parts = WorkerCount(n, 1 << 20) * 4;
+        std::vector<stAsciiPart> pieces(parts);
+        size_t at = 0;
+        for (unsigned p = 0; p < parts; ++p) {
+            pieces[p].begin = at;
+            size_t end = std::max(at, n * (p + 1) / parts);
+            if (end < n) {
+                const char* newline = static_cast<const char*>(std::memchr(d + end, '\n', n - end));
+                end = newline ? size_t(newline - d) + 1 : n;
+            }
+            if (p + 1 == parts) end = n;
+            pieces[p].end = at = end;
+        }
+        tBigArray<float> corners(9 * (FacetSlot(n, parts) + 1));
+        tBigArray<uint16_t> parsedBits(FacetSlot(n, parts) + 1);
+        for (unsigned p = 0; p < parts; ++p) {
+            pieces[p].corners = corners.data() + 9 * FacetSlot(pieces[p].begin, p);
+            pieces[p].parsed = parsedBits.data() + FacetSlot(pieces[p].begin, p);
+        }
+        bool finished = RunReporting(&progress, parts, WorkerCount(n, 1 << 20), 0.0f,
+                                     [&](size_t begin, size_t end, unsigned, stSharedProgress& s) {
+                                         for (size_t p = begin; p < end && !s.stop; ++p)
+                                             ParseAsciiPart(d, n, pieces[p], 0, &s);
+                                     });
+        if (!finished) return finish(eReadResult::Cancelled);
+        // A facet begun at the end of one part took its corner lines from the next; those reads
+        // are no "outer loop" reads of the next part. Parse a part again only where that matters.
+        unsigned carry = 0;
+        for (stAsciiPart& part : pieces) {
+            if (carry > 0 && OuterAmongFirstReads(d, n, part.begin, carry))
+                ParseAsciiPart(d, n, part, carry, nullptr);
+            unsigned readsHere = 0;
+            if (carry > 0) {
+                cPieceReader reader(d, n, part.begin);
+                std::string_view piece;
+                while (readsHere < carry && reader.LineStart() < part.end && reader.Next(piece))
+                    ++readsHere;
+            }
+            carry = part.spill + (carry - readsHere);
+            if (part.truncated) return finish(eReadResult::Failed);
+        }
+        // Coordinates a corner line did not give keep those of the same corner of the facet
+        // before. The parts' facets are then moved together in file order.
+        float previous[9] = {};
+        size_t facets = 0;
+        for (stAsciiPart& part : pieces) {
+            if (part.anyMissing) {
+                for (size_t f = 0; f < part.facets; ++f)
+                    for (int k = 0; k < 9; ++k)
+                        if (!(part.parsed[f] & (1u << k))) part.corners[9 * f + k] = previous[k];
+            }
+            if (part.facets)
+                std::copy(part.corners + 9 * (part.facets - 1), part.corners + 9 * part.facets,
+                          previous);
+            if (part.corners != corners.data() + 9 * facets)
+                std::memmove(corners.data() + 9 * facets, part.corners, 36 * part.facets);
+            facets += part.facets;
+        }
+        parsedBits.Release();
+        pieces.clear();
+        view.Release();
+        if (facets * 3 >= kNoIndex) return finish(eReadResult::Failed);
+        if (!WeldFacets(corners, facets, mesh)) return finish(eReadResult::Failed);
+        return finish(eReadResult::Ok);
+    } catch (const std::bad_alloc&) {
+        return finish(eReadResult::Failed);
+    }
+}
+
+eReadResult ReadBinaryStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* mesh) {
+    cProcProgressNull local;
+    IProcProgress& progress = OrNull(progressIn, local);
+    cFileView view;
+    if (!view.Load(file) || view.Size() < 84) return eReadResult::Failed;
+    const char* d = view.Data();
+    uint32_t count;
+    std::memcpy(&count, d + 80, 4);
+    progress.SetRange(0, float(count));
+    mesh->ClearWeldIndex();
+    mesh->weldIndexOn = true;
+    auto finish = [&](eReadResult result) {
+        mesh->ClearWeldIndex();
+        mesh->weldIndexOn = false;
+        if (result != eReadResult::Ok) mesh->Clear();
+        return result;
+    };
+    // A file shorter than its triangle count says is truncated.
+    if (84 + 50 * uint64_t(count) > view.Size() || uint64_t(count) * 3 >= kNoIndex)
+        return finish(eReadResult::Failed);
+    try {
+        tBigArray<float> corners(size_t(count) * 9);
+        bool finished = RunReporting(&progress, count, WorkerCount(count, 1 << 16), 0.0f,
+                                     [&](size_t begin, size_t end, unsigned, stSharedProgress& s) {
+                                         for (size_t i = begin; i < end; ++i) {
+                                             std::memcpy(&corners[9 * i], d + 84 + 50 * i + 12, 36);
+                                             if ((i & 0xFFFF) == 0xFFFF) {
+                                                 s.done += 0x10000;
+                                                 if (s.stop) return;
+                                             }
+                                         }
+                                     });
+        if (!finished) return finish(eReadResult::Cancelled);
+        view.Release();
+        if (!WeldFacets(corners, count, mesh)) return finish(eReadResult::Failed);
+        return finish(eReadResult::Ok);
+    } catch (const std::bad_alloc&) {
+        return finish(eReadResult::Failed);
+    }
+}
+
+bool ReadStlFile(IProcProgress* progressIn, cTexturedMesh* mesh,
+                 const std::filesystem::path& path) {
+    cProcProgressNull local;
+    IProcProgress& progress = OrNull(progressIn, local);
+    if (!mesh) return false;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    char head[kHeadBytes];
+    size_t got = std::fread(head, 1, sizeof(head), file);
+    if (got == 0) {
+        std::fclose(file);
+        return false;
+    }
+    bool ascii = IsAsciiStl(head, got);
+    mesh->ClearAll();
+    std::rewind(file);
+    eReadResult result =
+        ascii ? ReadAsciiStl(file, &progress, mesh) : ReadBinaryStl(file, &progress, mesh);
+    std::fclose(file);
+    if (result == eReadResult::Failed) return false;
+    progress.SetText(L"%ls", Localize(L"Building Mesh Topology...").c_str());
+    mesh->AttachProgress(&progress);
+    mesh->Rebuild();
+    mesh->DetachProgress();
+    return true;
+}
+
+// ---- writing ----
+
+namespace {
+
+// Writes through `write` into a fresh file beside `path` and renames it over `path` only when
+// everything was written; otherwise the fresh file is removed.
+template <class Write>
+bool WriteReplacing(const std::filesystem::path& path, Write&& write) {
+    std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    std::random_device random;
+    int fd = -1;
+    std::filesystem::path temporary;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary =
+            folder / ("." + path.filename().string() + "." + std::to_string(random()) + ".tmp");
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    std::setvbuf(file, nullptr, _IOFBF, 1 << 20);
+    bool ok = write(file);
+    ok = std::fflush(file) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(temporary.c_str());
+    return ok;
+}
+
+void MeanNormal(cMesh* mesh, const stMeshTriangle& t, float out[3]) {
+    out[0] = out[1] = out[2] = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (t.v[k] >= mesh->GetVertexCount()) continue;
+        const cVertex& v = mesh->Vertex(t.v[k]);
+        out[0] += v.nx, out[1] += v.ny, out[2] += v.nz;
+    }
+    for (int a = 0; a < 3; ++a)
+        out[a] /= 3.0f;
+}
+
+void Corner(cMesh* mesh, uint32_t index, float out[3]) {
+    if (index >= mesh->GetVertexCount()) {
+        out[0] = out[1] = out[2] = 0;
+        return;
+    }
+    const cVertex& v = mesh->Vertex(index);
+    out[0] = v.x, out[1] = v.y, out[2] = v.z;
+}
+
+// Polls after triangle i when i is a multiple of 500; false on a cancel.
+bool KeepWriting(IProcProgress& progress, uint32_t i) {
+    if (i % 500 != 0) return true;
+    progress.SetPosition(float(i));
+    return progress.PollCancel() != kProgressCancelled;
+}
+
+void AppendFixed3(std::string& out, float value) {
+    char buffer[64];
+    auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 3);
+    if (error == std::errc()) out.append(buffer, end);
+}
+
+void AppendTriple(std::string& out, const char* prefix, const float v[3]) {
+    out += prefix;
+    for (int a = 0; a < 3; ++a) {
+        if (a) out += ' ';
+        AppendFixed3(out, v[a]);
+    }
+    out += "\r\n";
+}
+
+}  // namespace
+
+bool WriteBinaryStl(const std::filesystem::path& path, IProcProgress* progressIn, cMesh* mesh) {
+    cProcProgressNull local;
+    IProcProgress& progress = OrNull(progressIn, local);
+    if (!mesh) return false;
+    const uint32_t count = mesh->GetTriangleCount();
+    progress.SetRange(0, float(count));
+    return WriteReplacing(path, [&](FILE* file) {
+        char header[84] = "STL_File";
+        std::memset(header + 8, 0, 72);
+        std::memcpy(header + 80, &count, 4);
+        if (std::fwrite(header, 84, 1, file) != 1) return false;
+        for (uint32_t i = 0; i < count; ++i) {
+            const stMeshTriangle& t = mesh->Triangle(i);
+            float record[12];
+            MeanNormal(mesh, t, record);
+            for (int k = 0; k < 3; ++k)
+                Corner(mesh, t.v[k], record + 3 + 3 * k);
+            char bytes[50];
+            std::memcpy(bytes, record, 48);
+            bytes[48] = bytes[49] = 0x20;
+            if (std::fwrite(bytes, 50, 1, file) != 1) return false;
+            if (!KeepWriting(progress, i)) return false;
+        }
+        return true;
+    });
+}
+
+bool WriteAsciiStl(const std::filesystem::path& path, IProcProgress* progressIn, cMesh* mesh) {
+    cProcProgressNull local;
+    IProcProgress& progress = OrNull(progressIn, local);
+    if (!mesh) return false;
+    const uint32_t count = mesh->GetTriangleCount();
+    progress.SetRange(0, float(count));
+    return WriteReplacing(path, [&](FILE* file) {
+        std::string text = "solid unnamed\r\n";
+        for (uint32_t i = 0; i < count; ++i) {
+            const stMeshTriangle& t = mesh->Triangle(i);
+            float normal[3], corner[3];
+            MeanNormal(mesh, t, normal);
+            AppendTriple(text, "\tfacet normal ", normal);
+            text += "\t\touter loop\r\n";
+            for (int k = 0; k < 3; ++k) {
+                Corner(mesh, t.v[k], corner);
+                AppendTriple(text, "\t\t\tvertex ", corner);
+            }
+            text += "\t\tendloop\r\n\tendfacet\r\n";
+            if (text.size() > (1 << 20)) {
+                if (std::fwrite(text.data(), text.size(), 1, file) != 1) return false;
+                text.clear();
+            }
+            if (!KeepWriting(progress, i)) return false;
+        }
+        text += "endsolid unnamed";
+        return std::fwrite(text.data(), text.size(), 1, file) == 1;
+    });
+}
+
+bool WriteStlFile(const std::filesystem::path& path, IProcProgress* progress, cMesh* mesh,
+                  bool binary) {
+    cProcProgressNull local;
+    if (!progress) progress = &local;
+    if (!mesh) return false;
+    return binary ? WriteBinaryStl(path, progress, mesh) : WriteAsciiStl(path, progress, mesh);
+}
+
+bool SaveMeshAsStl(const std::filesystem::path& path, IProcProgress* progress, cMesh* mesh,
+                   bool binary) {
+    return WriteStlFile(path, progress, mesh, binary);
+}
+
+}  // namespace meshview

@@ -1,0 +1,52 @@
+#pragma once
+// Splitting large passes over the cores. Every pass is written so that its result does not
+// depend on the number of threads or their timing.
+
+#include <algorithm>
+#include <cstddef>
+#include <exception>
+#include <thread>
+#include <vector>
+
+namespace meshview {
+
+// Threads worth using for `work` items when each thread should get at least `minimum`.
+inline unsigned WorkerCount(size_t work, size_t minimum = 65536) {
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    size_t useful = std::max<size_t>(1, work / std::max<size_t>(1, minimum));
+    return static_cast<unsigned>(std::min<size_t>(cores, useful));
+}
+
+// Calls f(begin, end, part) for `parts` contiguous ranges of [0, n), on their own threads. An
+// exception in any part is passed on after all parts ended.
+template <class F>
+void ParallelRanges(size_t n, unsigned parts, F&& f) {
+    if (parts <= 1 || n < 2) {
+        f(size_t(0), n, 0u);
+        return;
+    }
+    std::vector<std::exception_ptr> errors(parts);
+    std::vector<std::thread> threads;
+    threads.reserve(parts);
+    for (unsigned p = 0; p < parts; ++p) {
+        size_t begin = n * p / parts, end = n * (p + 1) / parts;
+        threads.emplace_back([&, begin, end, p] {
+            try {
+                f(begin, end, p);
+            } catch (...) {
+                errors[p] = std::current_exception();
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (std::exception_ptr& e : errors)
+        if (e) std::rethrow_exception(e);
+}
+
+template <class F>
+void ParallelFor(size_t n, F&& f, size_t minimum = 65536) {
+    ParallelRanges(n, WorkerCount(n, minimum), std::forward<F>(f));
+}
+
+}  // namespace meshview

@@ -1,0 +1,663 @@
+#include "meshview/model/point_cloud.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <numeric>
+#include <string>
+#include <unordered_map>
+
+#include "meshview/model/parallel.h"
+
+namespace meshview {
+
+stTransform stTransform::operator*(const stTransform& o) const {
+    stTransform r;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            double sum = j == 3 ? m[i][3] : 0.0;
+            for (int k = 0; k < 3; ++k)
+                sum += m[i][k] * o.m[k][j];
+            r.m[i][j] = sum;
+        }
+    }
+    return r;
+}
+
+int cVertexOrder::operator()(const cRBVertexNode& key, const cRBVertexNode& node) const {
+    const cVertex& a = *key.vertex;
+    const cVertex& b = *node.vertex;
+    if (a.x != b.x) return a.x < b.x ? -1 : 1;
+    if (a.y != b.y) return a.y < b.y ? -1 : 1;
+    if (a.z != b.z) return a.z < b.z ? -1 : 1;
+    return 0;
+}
+
+cPointCloud::cPointCloud() = default;
+cPointCloud::~cPointCloud() = default;
+
+void* cPointCloud::QueryInterface(const stGUID& id) {
+    if (id == IID_cPointCloud) return this;
+    if (id == IID_IBaseAggregate) return static_cast<IBaseAggregate*>(this);
+    return nullptr;
+}
+
+void cPointCloud::ClearAll() {
+    Clear();
+}
+bool cPointCloud::Rebuild() {
+    return UpdateBounds();
+}
+
+void cPointCloud::Clear() {
+    vertices_.Clear();
+    bounds_ = stBox();
+    boundsValid = false;
+    weldIndexOn = false;
+    ClearWeldIndex();
+}
+
+void cPointCloud::ClearWeldIndex() {
+    weldIndex_.Clear();
+    weldMaxTolerance_ = 0;
+}
+
+IPointsIterator* cPointCloud::NewPointsIterator() {
+    return new cPointCloudIterator(this);
+}
+
+void cPointCloud::FlipNormals() {
+    vertices_.ForEach([](cVertex& v) {
+        v.nx = -v.nx;
+        v.ny = -v.ny;
+        v.nz = -v.nz;
+    });
+}
+
+bool cPointCloud::UpdateBounds() {
+    size_t n = vertices_.Count();
+    unsigned parts = WorkerCount(n, 1 << 18);
+    std::vector<stBox> boxes(parts);
+    ParallelRanges(n, parts, [&](size_t begin, size_t end, unsigned part) {
+        stBox box;
+        for (size_t i = begin; i < end; ++i) {
+            const cVertex& v = vertices_[i];
+            if (!(v.flags & kVertexHidden)) box.Widen(v.x, v.y, v.z);
+        }
+        boxes[part] = box;
+    });
+    bounds_ = stBox();
+    for (const stBox& box : boxes) {
+        for (int a = 0; a < 3; ++a) {
+            bounds_.min[a] = std::min(bounds_.min[a], box.min[a]);
+            bounds_.max[a] = std::max(bounds_.max[a], box.max[a]);
+        }
+    }
+    boundsValid = bounds_.IsValid();
+    return boundsValid;
+}
+
+stBox& cPointCloud::GetTransformedBounds(stBox& out, const stTransform& transform) {
+    ComputeTransformedBounds(out, transform);
+    return out;
+}
+
+void cPointCloud::Transform(const stTransform& t) {
+    vertices_.ForEach([&](cVertex& v) {
+        if (std::fabs(v.x - kNoValue) <= kFloatEpsilon) return;  // a placeholder position
+        const double p[3] = {v.x, v.y, v.z}, n[3] = {v.nx, v.ny, v.nz};
+        double q[3], m[3];
+        t.Apply(p, q);
+        t.ApplyLinear(n, m);
+        v.x = float(q[0]), v.y = float(q[1]), v.z = float(q[2]);
+        v.nx = float(m[0]), v.ny = float(m[1]), v.nz = float(m[2]);
+    });
+    boundsValid = false;
+}
+
+void cPointCloud::TransformAbout(const stTransform& t, const double pivot[3]) {
+    Transform(stTransform::Translation(pivot[0], pivot[1], pivot[2]) * t *
+              stTransform::Translation(-pivot[0], -pivot[1], -pivot[2]));
+}
+
+void cPointCloud::TakeVerticesFrom(cPointCloud& other) {
+    if (&other == this) return;
+    vertices_.TakeFrom(other.vertices_);
+    boundsValid = other.boundsValid;
+    bounds_ = other.bounds_;
+    ClearWeldIndex();
+    other.Clear();
+}
+
+void cPointCloud::ComputeTransformedBounds(stBox& out, const stTransform& t) {
+    out = stBox();
+    vertices_.ForEach([&](const cVertex& v) {
+        if (v.flags & kVertexHidden) return;
+        const double p[3] = {v.x, v.y, v.z};
+        double q[3];
+        t.Apply(p, q);
+        out.Widen(float(q[0]), float(q[1]), float(q[2]));
+    });
+}
+
+void cPointCloud::ComputeUnmarkedBounds(stBox& out) {
+    out = stBox();
+    vertices_.ForEach([&](const cVertex& v) {
+        if (!(v.flags & (kVertexHidden | kVertexVisited))) out.Widen(v.x, v.y, v.z);
+    });
+}
+
+uint32_t cPointCloud::AppendVertex(float x, float y, float z) {
+    cVertex v;
+    v.x = x, v.y = y, v.z = z;
+    v.index = static_cast<uint32_t>(vertices_.Count());
+    if (v.index == kNoIndex || !vertices_.PushBack(v)) return kNoIndex;
+    boundsValid = false;
+    return v.index;
+}
+
+uint32_t cPointCloud::AddVertex(float x, float y, float z, bool merge, float tolerance) {
+    if (merge && weldIndexOn) return WeldVertex(x, y, z, tolerance);
+    if (merge) {
+        for (size_t i = 0; i < vertices_.Count(); ++i) {
+            const cVertex& v = vertices_[i];
+            double dx = double(v.x) - x, dy = double(v.y) - y, dz = double(v.z) - z;
+            if (std::sqrt(dx * dx + dy * dy + dz * dz) <= tolerance) return uint32_t(i);
+        }
+    }
+    return AppendVertex(x, y, z);
+}
+
+namespace {
+
+bool Within(const cVertex& node, float tolerance, float x, float y, float z) {
+    if (node.x == x && node.y == y && node.z == z) return true;
+    return std::fabs(node.x - x) < tolerance && std::fabs(node.y - y) < tolerance &&
+           std::fabs(node.z - z) < tolerance;
+}
+
+}  // namespace
+
+cVertex* cPointCloud::FindWeldPartner(float x, float y, float z) const {
+    if (weldIndex_.Count() == 0) return nullptr;
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
+        // Only an exactly equal position can merge.
+        cVertex key;
+        key.x = x, key.y = y, key.z = z;
+        auto* node = weldIndex_.Find(cRBVertexNode{&key, 0});
+        return node ? node->entry.vertex : nullptr;
+    }
+    // Every stored vertex within the largest tolerance lies in the slab of x values around the
+    // key; walk it value by value, jumping over the y and z values that are too far.
+    const double tm = weldMaxTolerance_;
+    cVertex* best = nullptr;
+    auto consider = [&](const cRBVertexNode& entry) {
+        if (Within(*entry.vertex, entry.tolerance, x, y, z) &&
+            (!best || entry.vertex->index < best->index))
+            best = entry.vertex;
+    };
+    using Node = cRBTree<cRBVertexNode, cVertexOrder>::Node;
+    Node* node = weldIndex_.LowerBound(
+        [&](const cRBVertexNode& e) { return double(e.vertex->x) < double(x) - tm; });
+    while (node && double(node->entry.vertex->x) <= double(x) + tm) {
+        const float X = node->entry.vertex->x;
+        node = weldIndex_.LowerBound([&](const cRBVertexNode& e) {
+            const cVertex& v = *e.vertex;
+            return v.x < X || (v.x == X && double(v.y) < double(y) - tm);
+        });
+        while (node && node->entry.vertex->x == X &&
+               double(node->entry.vertex->y) <= double(y) + tm) {
+            const float Y = node->entry.vertex->y;
+            node = weldIndex_.LowerBound([&](const cRBVertexNode& e) {
+                const cVertex& v = *e.vertex;
+                return v.x < X ||
+                       (v.x == X && (v.y < Y || (v.y == Y && double(v.z) < double(z) - tm)));
+            });
+            while (node && node->entry.vertex->x == X && node->entry.vertex->y == Y &&
+                   double(node->entry.vertex->z) <= double(z) + tm) {
+                consider(node->entry);
+                node = weldIndex_.Next(node);
+            }
+            node = weldIndex_.LowerBound([&](const cRBVertexNode& e) {
+                const cVertex& v = *e.vertex;
+                return v.x < X || (v.x == X && v.y <= Y);
+            });
+        }
+        node = weldIndex_.LowerBound([&](const cRBVertexNode& e) { return e.vertex->x <= X; });
+    }
+    return best;
+}
+
+uint32_t cPointCloud::WeldVertex(float x, float y, float z, float tolerance) {
+    uint32_t index = AppendVertex(x, y, z);
+    if (index == kNoIndex) return kNoIndex;
+    if (cVertex* partner = FindWeldPartner(x, y, z)) {
+        vertices_.PopBack();  // frees a chunk opened for this record alone
+        return partner->index;
+    }
+    if (std::isnan(x) || std::isnan(y) || std::isnan(z)) return index;  // merges with nothing
+    auto [node, inserted] = weldIndex_.InsertUnique(cRBVertexNode{&vertices_[index], tolerance});
+    if (!node) {
+        vertices_.PopBack();
+        return kNoIndex;
+    }
+    weldMaxTolerance_ = std::max(weldMaxTolerance_, tolerance);
+    return index;
+}
+
+namespace {
+
+uint64_t Mix(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return h;
+}
+
+uint32_t FloatKey(float v) {
+    if (v == 0.0f) return 0;  // -0 and +0 are one position
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    return bits;
+}
+
+uint64_t PositionHash(const float* p) {
+    return Mix(FloatKey(p[0]) * 0x9E3779B97F4A7C15ull ^
+               Mix(FloatKey(p[1]) + 0x632BE59BD9B4E019ull) ^
+               (uint64_t(FloatKey(p[2])) << 29) * 0xC2B2AE3D27D4EB4Full);
+}
+
+// A grid over space whose cells are 8 tolerances wide. Far from the origin, where neighbouring
+// floats are much more than a tolerance apart, a coordinate's own bits are its cell.
+struct WeldGrid {
+    double cell;
+    double reach;
+    static constexpr double kNearLimit = 1099511627776.0;  // 2^40 cells
+
+    int64_t CellOf(float v) const {
+        double q = double(v) / cell;
+        if (std::fabs(q) < kNearLimit) return int64_t(std::floor(q));
+        return (int64_t(1) << 62) + int64_t(FloatKey(v));
+    }
+    // The cells that points within the tolerance of v can lie in.
+    void Span(float v, int64_t& low, int64_t& high) const {
+        double q = double(v) / cell;
+        if (std::fabs(q) < kNearLimit) {
+            low = int64_t(std::floor((double(v) - reach) / cell));
+            high = int64_t(std::floor((double(v) + reach) / cell));
+        } else {
+            low = high = CellOf(v);
+        }
+    }
+};
+
+struct CellKey {
+    int64_t c[3];
+    bool operator==(const CellKey& o) const {
+        return c[0] == o.c[0] && c[1] == o.c[1] && c[2] == o.c[2];
+    }
+    bool operator<(const CellKey& o) const {
+        if (c[0] != o.c[0]) return c[0] < o.c[0];
+        if (c[1] != o.c[1]) return c[1] < o.c[1];
+        return c[2] < o.c[2];
+    }
+    uint64_t Hash() const {
+        return Mix(uint64_t(c[0]) * 0x9E3779B97F4A7C15ull ^ Mix(uint64_t(c[1]) + 0x1234567ull) ^
+                   uint64_t(c[2]) * 0xC2B2AE3D27D4EB4Full);
+    }
+};
+struct CellKeyHash {
+    size_t operator()(const CellKey& k) const { return k.Hash(); }
+};
+
+// Stable partition of [0, n) into buckets by key(i) >> shift, on all cores: the items of each
+// bucket stay in ascending order.
+template <class KeyOf>
+void PartitionByBucket(size_t n, unsigned bucketBits, KeyOf&& bucketOf, tBigArray<uint32_t>& items,
+                       std::vector<size_t>& starts) {
+    const size_t buckets = size_t(1) << bucketBits;
+    unsigned parts = WorkerCount(n, 1 << 16);
+    std::vector<size_t> counts(size_t(parts) * buckets, 0);
+    ParallelRanges(n, parts, [&](size_t begin, size_t end, unsigned part) {
+        size_t* c = &counts[size_t(part) * buckets];
+        for (size_t i = begin; i < end; ++i)
+            ++c[bucketOf(i)];
+    });
+    starts.assign(buckets + 1, 0);
+    size_t at = 0;
+    for (size_t b = 0; b < buckets; ++b) {
+        starts[b] = at;
+        for (unsigned p = 0; p < parts; ++p) {
+            size_t c = counts[size_t(p) * buckets + b];
+            counts[size_t(p) * buckets + b] = at;
+            at += c;
+        }
+    }
+    starts[buckets] = at;
+    if (!items.Resize(n)) throw std::bad_alloc();
+    ParallelRanges(n, parts, [&](size_t begin, size_t end, unsigned part) {
+        size_t* c = &counts[size_t(part) * buckets];
+        for (size_t i = begin; i < end; ++i)
+            items[c[bucketOf(i)]++] = uint32_t(i);
+    });
+}
+
+// Runs f(bucket) for every bucket, handing buckets out to the cores one by one.
+template <class F>
+void ForEachBucket(size_t buckets, size_t work, F&& f) {
+    std::atomic<size_t> next{0};
+    ParallelRanges(WorkerCount(work, 1 << 15), WorkerCount(work, 1 << 15),
+                   [&](size_t, size_t, unsigned) {
+                       for (size_t b; (b = next++) < buckets;)
+                           f(b);
+                   });
+}
+
+}  // namespace
+
+bool cPointCloud::WeldVertices(const float* xyz, size_t count, float tolerance,
+                               tBigArray<uint32_t>& indices) {
+    if (count >= kNoIndex || !indices.Resize(count)) return false;
+    if (vertices_.Count() != 0 || weldIndex_.Count() != 0) {
+        for (size_t i = 0; i < count; ++i) {
+            uint32_t v = WeldVertex(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], tolerance);
+            if (v == kNoIndex) return false;
+            indices[i] = v;
+        }
+        return true;
+    }
+    try {
+        auto isNaN = [&](size_t i) {
+            const float* p = xyz + 3 * i;
+            return std::isnan(p[0]) || std::isnan(p[1]) || std::isnan(p[2]);
+        };
+        auto samePosition = [&](uint32_t a, uint32_t b) {
+            const float *p = xyz + 3 * size_t(a), *q = xyz + 3 * size_t(b);
+            return p[0] == q[0] && p[1] == q[1] && p[2] == q[2];
+        };
+
+        // 1. Exactly equal positions: each corner learns the first corner with its position.
+        constexpr unsigned kBucketBits = 12;
+        tBigArray<uint32_t> first(count);
+        {
+            tBigArray<uint32_t> items;
+            std::vector<size_t> starts;
+            PartitionByBucket(
+                count, kBucketBits,
+                [&](size_t i) { return PositionHash(xyz + 3 * i) >> (64 - kBucketBits); }, items,
+                starts);
+            ForEachBucket(starts.size() - 1, count, [&](size_t b) {
+                size_t size = starts[b + 1] - starts[b];
+                size_t slots = 4;
+                while (slots < 2 * size)
+                    slots <<= 1;
+                std::vector<uint32_t> table(slots, kNoIndex);
+                for (size_t k = starts[b]; k < starts[b + 1]; ++k) {
+                    uint32_t c = items[k];
+                    first[c] = c;
+                    if (isNaN(c)) continue;
+                    size_t slot = PositionHash(xyz + 3 * size_t(c)) & (slots - 1);
+                    while (table[slot] != kNoIndex && !samePosition(table[slot], c))
+                        slot = (slot + 1) & (slots - 1);
+                    if (table[slot] == kNoIndex)
+                        table[slot] = c;
+                    else
+                        first[c] = table[slot];
+                }
+            });
+        }
+
+        // 2. Distinct positions numbered in the order of their first corner.
+        tBigArray<uint32_t> uniqueOf(count);
+        unsigned parts = WorkerCount(count, 1 << 16);
+        std::vector<size_t> partStart(parts + 1, 0);
+        ParallelRanges(count, parts, [&](size_t begin, size_t end, unsigned part) {
+            size_t n = 0;
+            for (size_t i = begin; i < end; ++i)
+                n += first[i] == i;
+            partStart[part + 1] = n;
+        });
+        for (unsigned p = 0; p < parts; ++p)
+            partStart[p + 1] += partStart[p];
+        const size_t uniques = partStart[parts];
+        tBigArray<float> upos(3 * uniques);
+        ParallelRanges(count, parts, [&](size_t begin, size_t end, unsigned part) {
+            size_t u = partStart[part];
+            for (size_t i = begin; i < end; ++i) {
+                if (first[i] != i) continue;
+                uniqueOf[i] = uint32_t(u);
+                std::copy(xyz + 3 * i, xyz + 3 * i + 3, &upos[3 * u]);
+                ++u;
+            }
+        });
+        ParallelFor(count, [&](size_t begin, size_t end, unsigned) {
+            for (size_t i = begin; i < end; ++i)
+                first[i] = uniqueOf[first[i]];
+        });
+        uniqueOf.Release();
+        tBigArray<uint32_t>& uniqueOfCorner = first;
+
+        // 3. Distinct positions within the tolerance of each other: mark those that have any
+        // such neighbour; all others are stored as they are.
+        tBigArray<uint32_t> representative(uniques);
+        ParallelFor(uniques, [&](size_t begin, size_t end, unsigned) {
+            for (size_t u = begin; u < end; ++u)
+                representative[u] = uint32_t(u);
+        });
+        if (tolerance > 0 && uniques > 1) {
+            const WeldGrid grid{double(tolerance) * 8.0, double(tolerance) * 1.001};
+            auto cellOf = [&](size_t u) {
+                const float* p = &upos[3 * u];
+                return CellKey{{grid.CellOf(p[0]), grid.CellOf(p[1]), grid.CellOf(p[2])}};
+            };
+            struct Entry {
+                CellKey cell;
+                uint32_t unique;
+            };
+            constexpr unsigned kCellBucketBits = 12;
+            tBigArray<uint32_t> items;
+            std::vector<size_t> starts;
+            PartitionByBucket(
+                uniques, kCellBucketBits,
+                [&](size_t u) { return cellOf(u).Hash() >> (64 - kCellBucketBits); }, items,
+                starts);
+            tBigArray<Entry> entries(uniques);
+            ForEachBucket(starts.size() - 1, uniques, [&](size_t b) {
+                for (size_t k = starts[b]; k < starts[b + 1]; ++k)
+                    entries[k] = Entry{cellOf(items[k]), items[k]};
+                std::sort(entries.begin() + starts[b], entries.begin() + starts[b + 1],
+                          [](const Entry& a, const Entry& c) {
+                              return a.cell < c.cell || (a.cell == c.cell && a.unique < c.unique);
+                          });
+            });
+            items.Release();
+            auto cellRange = [&](const CellKey& cell) {
+                size_t b = cell.Hash() >> (64 - kCellBucketBits);
+                auto lo = std::lower_bound(
+                    entries.begin() + starts[b], entries.begin() + starts[b + 1], cell,
+                    [](const Entry& e, const CellKey& k) { return e.cell < k; });
+                auto hi = lo;
+                while (hi != entries.begin() + starts[b + 1] && hi->cell == cell)
+                    ++hi;
+                return std::pair{lo, hi};
+            };
+            auto within = [&](size_t a, size_t c) {
+                const float *p = &upos[3 * a], *q = &upos[3 * c];
+                return std::fabs(p[0] - q[0]) < tolerance && std::fabs(p[1] - q[1]) < tolerance &&
+                       std::fabs(p[2] - q[2]) < tolerance;
+            };
+            auto forEachCell = [&](size_t u, auto&& f) {
+                const float* p = &upos[3 * u];
+                int64_t lo[3], hi[3];
+                for (int a = 0; a < 3; ++a)
+                    grid.Span(p[a], lo[a], hi[a]);
+                for (int64_t i = lo[0]; i <= hi[0]; ++i)
+                    for (int64_t j = lo[1]; j <= hi[1]; ++j)
+                        for (int64_t k = lo[2]; k <= hi[2]; ++k)
+                            if (!f(CellKey{{i, j, k}})) return;
+            };
+            // A crowded cell marks without looking closer; the exact pass below decides.
+            constexpr size_t kCrowded = 32;
+            tBigArray<uint8_t> near(uniques);
+            ParallelFor(uniques, [&](size_t begin, size_t end, unsigned) {
+                for (size_t u = begin; u < end; ++u) {
+                    forEachCell(u, [&](const CellKey& cell) {
+                        auto [lo, hi] = cellRange(cell);
+                        if (size_t(hi - lo) > kCrowded) return !(near[u] = 1);
+                        for (auto e = lo; e != hi; ++e)
+                            if (e->unique != u && within(u, e->unique)) return !(near[u] = 1);
+                        return true;
+                    });
+                }
+            });
+            // In order of first appearance, a marked position merges with the stored marked
+            // position of lowest number within the tolerance, or is stored itself. Positions
+            // that are not marked have no neighbour and cannot be a partner.
+            std::unordered_map<CellKey, std::vector<uint32_t>, CellKeyHash> stored;
+            for (size_t u = 0; u < uniques; ++u) {
+                if (!near[u]) continue;
+                uint32_t best = kNoIndex;
+                forEachCell(u, [&](const CellKey& cell) {
+                    auto it = stored.find(cell);
+                    if (it == stored.end()) return true;
+                    for (uint32_t s : it->second) {
+                        if (s >= best) break;
+                        if (within(u, s)) {
+                            best = s;
+                            break;
+                        }
+                    }
+                    return true;
+                });
+                if (best != kNoIndex)
+                    representative[u] = best;
+                else
+                    stored[cellOf(u)].push_back(uint32_t(u));
+            }
+        }
+
+        // 4. Vertex numbers for the stored positions, then for every corner.
+        tBigArray<uint32_t> vertexOf(uniques);
+        uint32_t vertexCount = 0;
+        for (size_t u = 0; u < uniques; ++u)
+            vertexOf[u] = representative[u] == u ? vertexCount++ : vertexOf[representative[u]];
+        if (!vertices_.Resize(vertexCount)) throw std::bad_alloc();
+        ParallelFor(uniques, [&](size_t begin, size_t end, unsigned) {
+            for (size_t u = begin; u < end; ++u) {
+                if (representative[u] != u) continue;
+                cVertex& v = vertices_[vertexOf[u]];
+                v = cVertex();
+                v.x = upos[3 * u], v.y = upos[3 * u + 1], v.z = upos[3 * u + 2];
+                v.index = vertexOf[u];
+            }
+        });
+        ParallelFor(count, [&](size_t begin, size_t end, unsigned) {
+            for (size_t i = begin; i < end; ++i)
+                indices[i] = vertexOf[uniqueOfCorner[i]];
+        });
+        boundsValid = false;
+        return true;
+    } catch (const std::bad_alloc&) {
+        Clear();
+        return false;
+    }
+}
+
+void cPointCloud::ClearVertexFlags(uint32_t mask) {
+    vertices_.ForEach([&](cVertex& v) { v.flags &= ~mask; });
+}
+void cPointCloud::SelectAllVertices() {
+    vertices_.ForEach([](cVertex& v) { v.flags |= kVertexSelected; });
+}
+void cPointCloud::DeselectAllVertices() {
+    vertices_.ForEach([](cVertex& v) { v.flags &= ~kVertexSelected; });
+}
+
+uint32_t cPointCloud::ClaimMark(uint8_t& used) {
+    uint32_t u = used;
+    uint32_t c = u + 1;
+    while (c & u)
+        c <<= 1;
+    used = static_cast<uint8_t>((u | c) & 0xFF);
+    return c;
+}
+
+void cPointCloud::ReleaseMark(uint8_t& used, uint32_t mark) {
+    used = static_cast<uint8_t>(used & ~(mark & 0xFF));
+}
+
+namespace {
+
+// The used-flags byte that every running viewer of this user shares; a private byte when the
+// shared memory cannot be had.
+uint8_t* SharedUsedFlags() {
+    static uint8_t* byte = [] {
+        static uint8_t fallback = 15;
+        std::string name = "/cVertex_s_UsedFlags." + std::to_string(::getuid());
+        bool created = false;
+        int fd = ::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) {
+            created = ::ftruncate(fd, 1) == 0;
+        } else {
+            fd = ::shm_open(name.c_str(), O_RDWR, 0600);
+        }
+        if (fd < 0) return &fallback;
+        void* map = ::mmap(nullptr, 1, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        ::close(fd);
+        if (map == MAP_FAILED) return &fallback;
+        auto* shared = static_cast<uint8_t*>(map);
+        if (created) *shared = 15;  // bits 0 to 3 belong to the class
+        return shared;
+    }();
+    return byte;
+}
+
+}  // namespace
+
+uint32_t cPointCloud::ClaimVertexMark() {
+    std::atomic_ref<uint8_t> shared(*SharedUsedFlags());
+    uint8_t used = shared.load();
+    for (;;) {
+        uint8_t updated = used;
+        uint32_t mark = ClaimMark(updated);
+        if (shared.compare_exchange_weak(used, updated)) return mark;
+    }
+}
+
+void cPointCloud::ReleaseVertexMark(uint32_t mark) {
+    std::atomic_ref<uint8_t> shared(*SharedUsedFlags());
+    shared.fetch_and(static_cast<uint8_t>(~(mark & 0xFF)));
+}
+
+void cPointCloudIterator::SkipHidden() {
+    while (index_ < count_ && (cloud_->Vertex(index_).flags & kVertexHidden))
+        ++index_;
+}
+
+void cPointCloudIterator::First() {
+    count_ = cloud_ ? cloud_->GetVertexCount() : 0;
+    index_ = 0;
+    SkipHidden();
+}
+
+void cPointCloudIterator::Next() {
+    ++index_;
+    SkipHidden();
+}
+
+void cPointCloudIterator::CurrentPosition(float out[3]) {
+    const cVertex& v = cloud_->Vertex(index_);
+    const double p[3] = {v.x, v.y, v.z};
+    double q[3];
+    transform_.Apply(p, q);
+    for (int a = 0; a < 3; ++a)
+        out[a] = float(q[a]);
+}
+
+}  // namespace meshview

@@ -1,0 +1,154 @@
+#include "meshview/progress/dialog_process.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <cstdarg>
+#include <cwchar>
+
+#include "meshview/app/localisation.h"
+
+namespace meshview {
+
+namespace {
+constexpr QColor kBarColour(255, 139, 42);
+}
+
+CProcessIfaceDialog::CProcessIfaceDialog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName("CProcessIfaceDialog");
+    setModal(false);
+    // 242 x 54 dialog units of the 8-point dialog font.
+    setFixedSize(363, 88);
+    bar = new QProgressBar(this);
+    bar->setGeometry(6, 29, 350, 23);
+    bar->setTextVisible(false);
+    bar->setRange(0, 20);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Highlight, kBarColour);
+    bar->setPalette(palette);
+    upperText = new QLabel(this);
+    upperText->setGeometry(6, 6, 221, 14);
+    percentText = new QLabel(this);
+    percentText->setGeometry(275, 62, 81, 14);
+    percentText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ClearTexts();
+    bar->setValue(-1);
+    SetPercent(0);
+}
+
+void CProcessIfaceDialog::ClearTexts() {
+    upperText->clear();
+    percentText->clear();
+}
+
+bool CProcessIfaceDialog::SetPercent(int percent) {
+    int position = int((20 * percent) / 100.0);
+    if (bar->value() == position) return false;
+    wchar_t text[128];
+    std::wstring format = Localize(L"Completed %3d%%");
+    if (std::swprintf(text, 128, format.c_str(), percent) < 0) text[0] = 0;
+    percentText->setText(QString::fromWCharArray(text));
+    bar->setValue(position);
+    return true;
+}
+
+void CProcessIfaceDialog::closeEvent(QCloseEvent* event) {
+    OnCancel();  // the dialog stays until the operation ends
+    event->ignore();
+}
+
+CDialogProcess::CDialogProcess() {
+    Reset();
+    CreateDialog();
+}
+
+CDialogProcess::~CDialogProcess() {
+    guard_.Remove();
+    if (dialog_ && !parent_) delete dialog_.data();
+}
+
+void CDialogProcess::CreateDialog() {
+    if (!QApplication::instance()) return;
+    dialog_ = new CProcessIfaceDialog(parent_);
+}
+
+void CDialogProcess::SetParentWindow(QWidget* parent) {
+    if (dialog_) delete dialog_.data();
+    parent_ = parent;
+    CreateDialog();
+}
+
+void CDialogProcess::RepaintNow() {
+    if (dialog_) dialog_->repaint();
+}
+
+void CDialogProcess::OnShow() {
+    if (!dialog_) return;
+    dialog_->cancelled = false;
+    dialog_->ClearTexts();
+    dialog_->SetPercent(0);
+    QWidget* owner = parent_ ? parent_->window() : nullptr;
+    QRect area =
+        owner ? owner->frameGeometry()
+              : (QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
+                                               : QRect(0, 0, 800, 600));
+    dialog_->move(area.center() - QPoint(dialog_->width() / 2, dialog_->height() / 2));
+    dialog_->show();
+    guard_.Install(dialog_);
+    PumpMessages();
+    dialog_->SetPercent(0);
+    RepaintNow();
+}
+
+void CDialogProcess::OnHide() {
+    PumpMessages();
+    if (dialog_) dialog_->hide();
+    guard_.Remove();
+    PumpMessages();
+}
+
+void CDialogProcess::OnText(const std::wstring& text) {
+    if (!dialog_) return;
+    dialog_->setWindowTitle(QString::fromStdWString(text));
+    RepaintNow();
+    PumpMessages();
+}
+
+void CDialogProcess::OnItemText(int item, const std::wstring& text) {
+    if (!dialog_) return;
+    if (item == 0)
+        dialog_->setWindowTitle(QString::fromStdWString(text));
+    else if (item == 1)
+        dialog_->upperText->setText(QString::fromStdWString(text));
+    RepaintNow();
+    PumpMessages();
+}
+
+void CDialogProcess::OnPercentage(float percentage) {
+    if (dialog_ && dialog_->SetPercent(int(percentage))) PumpMessages();
+}
+
+int CDialogProcess::OnCheckCancel() {
+    if (!dialog_) return 0;
+    PumpGuarded(guard_, dialog_);
+    if (guard_.TakeEscape()) dialog_->OnCancel();
+    if (guard_.CloseRequested()) {
+        guard_.ClearCloseRequest();
+        dialog_->OnCancel();
+    }
+    return dialog_->cancelled ? 1 : 0;
+}
+
+void CDialogProcess::OnPump() {
+    QCursor* cursor = QApplication::overrideCursor();
+    QCursor remembered = cursor ? *cursor : QCursor();
+    PumpGuarded(guard_, dialog_);
+    if (cursor) QApplication::changeOverrideCursor(remembered);
+}
+
+}  // namespace meshview
