@@ -10,7 +10,7 @@ namespace platform::excel {
 namespace {
 
 constexpr size_t kMaxTextLength = 32767;
-constexpr long kMaxCellsAtOnce = 1L << 22;
+constexpr long kMaxCellsAtOnce = 1L << 20;
 
 // Excel takes "12", "-7.85", "+3", "1e3" (blanks around allowed) as numbers.
 std::optional<double> parseNumber(std::string_view text) {
@@ -61,8 +61,10 @@ void Range::change(Change&& apply) const {
             if (area_.bottom - area_.top >= 65536) throw AutomationError("range too large");
             for (int r = area_.top; r <= area_.bottom; ++r)
                 apply(sheet.rowStyle(r));
-            for (auto& [key, cell] : sheet.cells_)
-                if (key.first >= area_.top && key.first <= area_.bottom) apply(cell.style);
+            // Cells are ordered by row: only the rows of the range are visited.
+            for (auto it = sheet.cells_.lower_bound({area_.top, 0});
+                 it != sheet.cells_.end() && it->first.first <= area_.bottom; ++it)
+                apply(it->second.style);
             break;
         case Span::Columns:
             for (int c = area_.left; c <= area_.right; ++c)

@@ -418,7 +418,7 @@ void readSheet(Package& package, const std::string& name, const std::vector<std:
                const std::vector<Style>& styles, Worksheet& sheet) {
     QXmlStreamReader xml(QByteArray::fromStdString(package.required(name)));
     std::string drawing;
-    int nextRow = 1;
+    int nextRow = 1, nextColumn = 1;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement()) continue;
@@ -440,13 +440,20 @@ void readSheet(Package& package, const std::string& name, const std::vector<std:
             const int row = toInt(attribute(xml, "r"), nextRow);
             if (row < 1 || row > kMaxRows) throw ReadError("row number out of range in " + name);
             nextRow = row + 1;
+            nextColumn = 1;
             if (attribute(xml, "customHeight") == "1" || attribute(xml, "customHeight") == "true")
                 sheet.setRowHeight(row, std::clamp(toDouble(attribute(xml, "ht"), 15), 0.0, 409.0));
             if (attribute(xml, "customFormat") == "1")
                 sheet.rowStyle(row) = styleAt(styles, attribute(xml, "s"));
         } else if (isStart(xml, "c")) {
-            const auto where = parseAddress(attribute(xml, "r").toStdString());
-            if (!where) throw ReadError("a cell without a valid address in " + name);
+            // Some writers leave out the address: then the cell follows the one before it.
+            const QString reference = attribute(xml, "r");
+            auto where = reference.isEmpty()
+                             ? std::optional<Area>(Area{nextRow - 1, nextColumn, 0, 0})
+                             : parseAddress(reference.toStdString());
+            if (!where || where->top < 1 || where->left > kMaxColumns)
+                throw ReadError("a cell without a valid address in " + name);
+            nextColumn = where->left + 1;
             const QString type = attribute(xml, "t");
             Cell& cell = sheet.cellAt(where->top, where->left);
             cell.style = styleAt(styles, attribute(xml, "s"));

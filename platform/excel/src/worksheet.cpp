@@ -177,25 +177,49 @@ double Worksheet::rowTop(int row) const {
     return top;
 }
 
+namespace {
+
+// The line (row or column) that holds `position` and the offset into it. Lines of the standard
+// size between the ones with their own size are skipped in one step, so a far position costs no
+// more than a near one.
+std::pair<int, double> locate(double position, const std::map<int, double>& sizes, double standard,
+                              int last) {
+    position = std::max(0.0, position);
+    int line = 1;
+    double start = 0;
+    auto skipStandard = [&](int until) {  // standard lines from `line` up to before `until`
+        const double span = (until - line) * standard;
+        if (position < start + span) {
+            const int whole = static_cast<int>((position - start) / standard);
+            line += whole;
+            start += whole * standard;
+            return true;
+        }
+        start += span;
+        line = until;
+        return false;
+    };
+    for (const auto& [index, size] : sizes) {
+        if (skipStandard(index)) return {std::min(line, last), position - start};
+        if (position < start + size) return {line, position - start};
+        start += size;
+        line = index + 1;
+        if (line > last) return {last, position - (start - size)};
+    }
+    skipStandard(last);
+    return {std::min(line, last), position - start};
+}
+
+}  // namespace
+
 Anchor Worksheet::anchorAt(double left, double top) const {
-    Anchor anchor;
-    double x = 0;
-    while (anchor.column < kMaxColumns) {
-        const double width = columnWidthToPoints(columnWidth(anchor.column));
-        if (left < x + width) break;
-        x += width;
-        ++anchor.column;
-    }
-    anchor.columnOffset = std::max(0.0, left - x);
-    double y = 0;
-    while (anchor.row < kMaxRows) {
-        const double height = rowHeight(anchor.row);
-        if (top < y + height) break;
-        y += height;
-        ++anchor.row;
-    }
-    anchor.rowOffset = std::max(0.0, top - y);
-    return anchor;
+    std::map<int, double> widths;
+    for (const auto& [column, characters] : columnWidths_)
+        widths[column] = columnWidthToPoints(characters);
+    const auto [column, columnOffset] =
+        locate(left, widths, columnWidthToPoints(kStandardColumnWidth), kMaxColumns);
+    const auto [row, rowOffset] = locate(top, rowHeights_, kStandardRowHeight, kMaxRows);
+    return Anchor{row, column, std::max(0.0, rowOffset), std::max(0.0, columnOffset)};
 }
 
 namespace detail {

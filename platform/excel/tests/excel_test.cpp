@@ -502,3 +502,35 @@ TEST(ExcelFlowchart, DrawsOneBoxPerRowJoinedToItsParent) {
     EXPECT_THROW(excel->run("NoSuchMacro"), AutomationError);
     EXPECT_EQ(excel->release().size(), 1u);
 }
+
+TEST(ExcelModel, AnchorAtFindsTheCellUnderAPoint) {
+    Workbook book;
+    Worksheet& sheet = book.worksheet(1);
+    sheet.setRowHeight(2, 30);
+    sheet.setRowHeight(5, 0);
+    sheet.setRowHeight(7, 75);
+    sheet.setColumnWidth(1, 18.5);
+    sheet.setColumnWidth(3, 0);
+    sheet.setColumnWidth(4, 0.5);
+    // The cell whose top-left corner is the last one at or before the point, found one by one.
+    auto slow = [&sheet](double left, double top) {
+        int row = 1, column = 1;
+        while (sheet.rowTop(row + 1) <= top)
+            ++row;
+        while (sheet.columnLeft(column + 1) <= left)
+            ++column;
+        return Anchor{row, column, top - sheet.rowTop(row), left - sheet.columnLeft(column)};
+    };
+    for (double p = 0; p < 700; p += 7.3) {
+        const Anchor fast = sheet.anchorAt(p, p);
+        const Anchor expected = slow(p, p);
+        EXPECT_EQ(fast.row, expected.row) << p;
+        EXPECT_EQ(fast.column, expected.column) << p;
+        EXPECT_NEAR(fast.rowOffset, expected.rowOffset, 1e-9) << p;
+        EXPECT_NEAR(fast.columnOffset, expected.columnOffset, 1e-9) << p;
+    }
+    const Anchor far = sheet.anchorAt(0, 1e6);
+    EXPECT_NEAR(sheet.rowTop(far.row) + far.rowOffset, 1e6, 1e-6);
+    EXPECT_EQ(sheet.anchorAt(1e9, 1e9).row, kMaxRows);
+    EXPECT_EQ(sheet.anchorAt(1e9, 1e9).column, kMaxColumns);
+}
