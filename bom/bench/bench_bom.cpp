@@ -4,6 +4,7 @@
 //     Before it: the time to merely read and split the export file's lines, and each build alone.
 // bench_bom --container FOLDER ARCHIVE
 //     Saves the folder into a container and opens it again; prints the seconds of each.
+// Each figure is the best of three runs.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kRuns = 3;
 
 double since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -67,30 +69,34 @@ int benchSteps(const std::filesystem::path& folder) {
 }
 
 int benchBuild(const std::filesystem::path& folder, bool thumbnails) {
+    // Every figure is the best of kRuns runs: the machine may be busy with other work.
     size_t lineCount = 0;
-    double readSeconds = readAndSplit(folder / bom::files::kExport, lineCount);
-    // A second read with a warm cache, as the builds below get it.
-    readSeconds = std::min(readSeconds, readAndSplit(folder / bom::files::kExport, lineCount));
+    double readSeconds = 1e9;
+    for (int run = 0; run < kRuns; ++run)
+        readSeconds = std::min(readSeconds, readAndSplit(folder / bom::files::kExport, lineCount));
     std::printf("read_split_seconds=%.4f lines=%zu\n", readSeconds, lineCount);
 
     size_t rows[2] = {0, 0};
     double seconds[2] = {0, 0};
     bom::View views[2] = {bom::View::SingleLevel, bom::View::MultiLevel};
     for (int i = 0; i < 2; ++i) {
-        auto start = Clock::now();
-        bom::BomSession session;
-        bom::ThumbnailList list;
-        session.folder = folder;
-        session.view = views[i];
-        if (thumbnails) session.thumbnails = &list;
-        std::string error;
-        if (!session.loadRecords(&error)) return fail(error);
-        bom::BuildEnvironment environment;
-        environment.userName = "bench";
-        bom::BuildOutcome outcome = bom::build(session, environment);
-        if (!outcome.ok) return fail(outcome.error);
-        seconds[i] = since(start);
-        rows[i] = session.grid.rowCount();
+        seconds[i] = 1e9;
+        for (int run = 0; run < kRuns; ++run) {
+            auto start = Clock::now();
+            bom::BomSession session;
+            bom::ThumbnailList list;
+            session.folder = folder;
+            session.view = views[i];
+            if (thumbnails) session.thumbnails = &list;
+            std::string error;
+            if (!session.loadRecords(&error)) return fail(error);
+            bom::BuildEnvironment environment;
+            environment.userName = "bench";
+            bom::BuildOutcome outcome = bom::build(session, environment);
+            if (!outcome.ok) return fail(outcome.error);
+            seconds[i] = std::min(seconds[i], since(start));
+            rows[i] = session.grid.rowCount();
+        }
         std::printf("%s_seconds=%.4f ratio_to_read=%.2f\n", i == 0 ? "single" : "multi", seconds[i],
                     seconds[i] / readSeconds);
     }
@@ -101,18 +107,21 @@ int benchBuild(const std::filesystem::path& folder, bool thumbnails) {
 
 int benchContainer(const std::filesystem::path& folder, const std::filesystem::path& archive) {
     std::string error;
-    auto start = Clock::now();
-    if (!bom::packContainer(folder, archive, bom::containerPassword(), {}, &error))
-        return fail(error);
-    double save = since(start);
-    std::filesystem::path target = archive;
-    target += ".opened";
-    std::filesystem::remove_all(target);
-    start = Clock::now();
-    if (!bom::openContainer(archive, target, bom::containerPassword(), {}, &error))
-        return fail(error);
-    double open = since(start);
-    std::filesystem::remove_all(target);
+    double save = 1e9, open = 1e9;
+    for (int run = 0; run < kRuns; ++run) {
+        auto start = Clock::now();
+        if (!bom::packContainer(folder, archive, bom::containerPassword(), {}, &error))
+            return fail(error);
+        save = std::min(save, since(start));
+        std::filesystem::path target = archive;
+        target += ".opened";
+        std::filesystem::remove_all(target);
+        start = Clock::now();
+        if (!bom::openContainer(archive, target, bom::containerPassword(), {}, &error))
+            return fail(error);
+        open = std::min(open, since(start));
+        std::filesystem::remove_all(target);
+    }
     std::printf("save_seconds=%.4f open_seconds=%.4f bytes=%ju\n", save, open,
                 static_cast<uintmax_t>(std::filesystem::file_size(archive)));
     return 0;

@@ -20,9 +20,13 @@ done
 echo "== container with 500 pictures"
 "$generate" "$work/pictures" 6000 500 velmora
 "$bench" --container "$work/pictures" "$work/pictures.bom"
-start=$(date +%s%N)
-(cd "$work/pictures" && zip -q -1 -P QRVm "$work/infozip.zip" ./*)
-end=$(date +%s%N)
-nanoseconds=$((end - start))
+nanoseconds=999999999999
+for run in 1 2 3; do   # the best of three, as bench_bom reports
+    rm -f "$work/infozip.zip"
+    start=$(date +%s%N)
+    (cd "$work/pictures" && zip -q -1 -P QRVm "$work/infozip.zip" ./*)
+    end=$(date +%s%N)
+    if ((end - start < nanoseconds)); then nanoseconds=$((end - start)); fi
+done
 printf 'zip_-1_-P_seconds=%d.%04d bytes=%s\n' $((nanoseconds / 1000000000)) \
     $((nanoseconds % 1000000000 / 100000)) "$(stat -c %s "$work/infozip.zip")"
