@@ -196,7 +196,11 @@ std::optional<uint32_t> startDetached(const fs::path& program,
             (void)ignored;
             ::_exit(0);
         }
+        // The program starts with default signal handling, whatever this process changed.
         ::signal(SIGPIPE, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         int32_t message[2] = {0, 0};
         if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
             message[1] = errno;
