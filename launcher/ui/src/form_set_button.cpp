@@ -88,6 +88,9 @@ TFormSetButton::TFormSetButton(launcher::ButtonGroups& groups, fs::path programF
     EHelpPath = edit("EHelpPath");
     HelpBtn = button("...", "HelpBtn");
     EHint = edit("EHint");
+    for (QPushButton* chooser : {CatiaBtn, IconBtn, HelpBtn})
+        chooser->setFixedWidth(30);
+    FolderBtn->setFixedWidth(60);
     CancelBtn = button("Cancel", "CancelBtn");
     ApplyBtn = button("Apply", "ApplyBtn");
 

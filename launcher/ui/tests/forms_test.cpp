@@ -344,3 +344,42 @@ TEST(FormSetButton, ChoosersAndProposals) {
     editor.IconHintTimer();
     EXPECT_EQ(editor.EHint->text(), "kept");
 }
+
+// Pictures of the forms for a person to look at: <build>/screenshots/launcher_*.png.
+TEST(Forms, Screenshots) {
+    Fixture f;
+    const char* buildDir = std::getenv("TESSA_TEST_BINARY_DIR");
+    const fs::path folder = fs::path(buildDir ? buildDir : ".") / "screenshots";
+    fs::create_directories(folder);
+    f.userGroup("G");
+    f.scratch.write("prog/Tools/Slot_Mark.CATScript", "x");
+    ButtonGroups groups(f.folders);
+    groups.BuildList(0);
+    ASSERT_TRUE(groups.LoadBtns());
+
+    TFormSettings settings(groups, f.folders.data / "Client.ini", f.hooks);
+    settings.show();
+    TFormSetButton editor(groups, f.folders.program, f.hooks, {});
+    editor.EToolPath->setText(
+        QString::fromStdString((f.folders.program / "Tools/Slot_Mark.CATScript").string()));
+    editor.EHint->setText("Slot Mark");
+    editor.show();
+    const fs::path helpFile =
+        f.scratch.write("h.txt", "Slotmark\r\n\r\nPlaces slots on a sheet.\r\n");
+    TFormHelp help(f.hooks);
+    help.Path = QString::fromStdString(helpFile.string());
+    help.setWindowTitle("Slot Mark");
+    help.show();
+    TFormGroupName name(groups, f.hooks);
+    name.show();
+    QTest::qWait(100);
+    for (auto [widget, file] : std::initializer_list<std::pair<QWidget*, const char*>>{
+             {&settings, "launcher_settings.png"},
+             {&editor, "launcher_set_button.png"},
+             {&help, "launcher_help.png"},
+             {&name, "launcher_group_name.png"}}) {
+        const QImage shot = widget->grab().toImage();
+        EXPECT_FALSE(shot.isNull());
+        EXPECT_TRUE(shot.save(QString::fromStdString((folder / file).string())));
+    }
+}
