@@ -175,6 +175,24 @@ TEST_P(DesktopTest, ActivateBringsToFrontAndFocuses) {
     }));
 }
 
+// A minimized window still counts as visible, and activating it brings it back (with a manager;
+// without one there is no minimizing).
+TEST_P(DesktopTest, MinimizedWindowIsVisibleAndActivateRestoresIt) {
+    auto peer = startPeer({"TPeerOne:One"});
+    WindowHandle one = findWindow("TPeerOne");
+    if (!GetParam()) {
+        EXPECT_FALSE(minimize(one));
+        return;
+    }
+    ASSERT_TRUE(minimize(one));
+    ASSERT_TRUE(waitFor([&] { return windowInfo(one) && windowInfo(one)->minimized; }));
+    EXPECT_TRUE(windowInfo(one)->visible);
+    EXPECT_TRUE(contains(visibleWindowLines(), std::to_string(one) + "~TPeerOne~One"));
+    ASSERT_TRUE(activate(one));
+    EXPECT_TRUE(waitFor([&] { return windowInfo(one) && !windowInfo(one)->minimized; }));
+    EXPECT_TRUE(waitFor([&] { return foregroundWindow() == one; }));
+}
+
 TEST_P(DesktopTest, ClassNameSurvivesStayOnTopChange) {
     auto peer = startPeer({"TOptionFormTB:Options"});
     WindowHandle before = findWindow("TOptionFormTB");
