@@ -4,6 +4,7 @@
 
 #include "launcher/button_groups.h"
 #include "launcher/group_file.h"
+#include "launcher/ini_file.h"
 #include "platform/codepage.h"
 #include "testing/scratch.h"
 
@@ -343,3 +344,23 @@ TEST(GroupList, ButtonLooks) {
     }
     EXPECT_EQ(LookOf(cases[6].record, prog).iconFile, (prog / "Tools/M.bmp").string());
 }
+
+#ifdef LAUNCHER_DATA_DIR
+TEST(ShippedData, ClientIniAndLockedGroup) {
+    const fs::path data = LAUNCHER_DATA_DIR;
+    EXPECT_EQ(Scratch::read(data / "Client.ini"), DefaultClientIniText());
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadTextLines(data / "Tessa Tools.grp", lines));
+    EXPECT_EQ(lines.size(), 120u);
+    ButtonRecords records;
+    ASSERT_TRUE(ReadGroupFile(data / "Tessa Tools.grp", records));
+    EXPECT_EQ(records[0],
+              (TBtnRecord{"<RelPath>Tools/Slotmark.CATScript", "<RelPath>Tools/Slotmark.bmp",
+                          "<RelPath>Tools/Slotmark.txt", "Slotmark"}));
+    EXPECT_EQ(records[1].ToolPath, "<RelPath>Tools/Purgeon.CATScript");
+    EXPECT_EQ(records[2], TBtnRecord{});
+    GroupFolders folders{data / "none", data, data.parent_path()};
+    ButtonGroups groups(folders);
+    EXPECT_EQ(groups.CheckName("Tessa Tools"), NameCheck::Ok);
+}
+#endif
