@@ -46,7 +46,10 @@ void ActivationMachine::runActivationSteps() {
             end();  // without the close step: the dialog was never seen, its place is not stored
             return;
         }
+        // The dialog shows after all: the abort flag is true again while it is open.
         macroFailed_ = true;
+        if (parameters_.abortFlagWrite == AbortFlagWrite::ShowAndApply)
+            actions_.writeAbortFlag(true);
         placeAndOpen();
         actions_.showError(result.message);
         return;

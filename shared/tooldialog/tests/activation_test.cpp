@@ -214,7 +214,7 @@ TEST(Activation, FailedInstantStartShowsDialogAndNeverRepeats) {
     run.dialog.macroOutcomes = {MacroOutcome::Failed};
     run.start();
     EXPECT_EQ(run.dialog.log, (Log{"abort=1", "readOptions", "closeOthers", "abort=0",
-                                   "macroFailed", "place", "error:file not found"}));
+                                   "macroFailed", "abort=1", "place", "error:file not found"}));
     EXPECT_EQ(run.machine.state(), DialogState::Open);
     run.dialog.log.clear();
     for (int i = 0; i < 3; ++i) {

@@ -13,8 +13,9 @@
 // - An activation that arrives while the activation steps are running (the error box of a failed
 //   macro start closes and gives the focus back) does not start them again.
 // - Once a macro start has failed, InstantStart no longer acts for the rest of the run: the dialog
-//   is placed so that the user sees it next to the error, and the macro is not started again on
-//   every activation. The user can still Apply (which tries once more) or Cancel.
+//   is placed so that the user sees it next to the error (with the abort flag true again, as for
+//   any open dialog), and the macro is not started again on every activation. The user can still
+//   Apply (which tries once more) or Cancel.
 
 #include <string>
 

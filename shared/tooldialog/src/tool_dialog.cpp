@@ -1,0 +1,307 @@
+#include "tooldialog/tool_dialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <chrono>
+
+#include "platform/catia.h"
+#include "platform/desktop.h"
+#include "platform/process.h"
+#include "platform/window_class.h"
+#include "tooldialog/macro_start.h"
+
+namespace tooldialog {
+namespace {
+
+std::vector<std::string> toStd(const QStringList& list) {
+    std::vector<std::string> result;
+    for (const QString& s : list)
+        result.push_back(s.toStdString());
+    return result;
+}
+
+ScreenRect toScreenRect(const platform::desktop::Rect& r) {
+    return {r.left, r.top, r.width, r.height};
+}
+
+}  // namespace
+
+QStringList toolArguments(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+ToolDialog::ToolDialog(ToolParameters parameters, const QStringList& arguments, QWidget* parent)
+    : QDialog(parent),
+      parameters_(std::move(parameters)),
+      settings_(toStd(arguments), parameters_),
+      machine_(parameters_, *this) {
+    setWindowTitle(QString::fromStdString(parameters_.displayTitle));
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    platform::desktop::setFormClassName(this, QString::fromStdString(parameters_.formClass));
+
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(219, 219, 219));
+    palette.setColor(QPalette::Base, QColor(244, 247, 245));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    QFont font("Tahoma");
+    font.setPixelSize(11);
+    setFont(font);
+
+    content_ = new QWidget(this);
+    logo_ = new QLabel(this);
+    logo_->setObjectName("Logo");
+    logo_->setAttribute(Qt::WA_TranslucentBackground);
+
+    apply_ = new QPushButton("Apply", this);
+    apply_->setObjectName("ApplyBtn");
+    apply_->setDefault(true);
+    cancel_ = new QPushButton("Cancel", this);
+    cancel_->setObjectName("CancelBtn");
+    runMacro_ = new QPushButton(this);  // never visible: the macro start as a click
+    runMacro_->setObjectName("RunMacro");
+    runMacro_->hide();
+    connect(apply_, &QPushButton::clicked, this, [this] { machine_.applyClicked(); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { machine_.cancelClicked(); });
+    connect(runMacro_, &QPushButton::clicked, this, [this] { startMacro(); });
+
+    auto* right = new QVBoxLayout;
+    if (parameters_.instantStart) {
+        instantStartGroup_ = new QGroupBox(this);
+        instantStart_ = new QCheckBox(QString::fromStdString(parameters_.instantStartCaption));
+        instantStart_->setObjectName("InstantStart");
+        auto* box = new QVBoxLayout(instantStartGroup_);
+        box->setContentsMargins(6, 2, 6, 2);
+        box->addWidget(instantStart_);
+        right->addWidget(instantStartGroup_);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(apply_);
+    buttons->addWidget(cancel_);
+    right->addLayout(buttons);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(logo_, 0, Qt::AlignBottom | Qt::AlignLeft);
+    bottom->addStretch();
+    bottom->addLayout(right);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(content_, 1);
+    layout->addLayout(bottom);
+
+    // Out of sight until the first activation places the dialog, so that a tool that starts its
+    // macro at once is never seen.
+    adjustSize();
+    move(-width(), -height());
+}
+
+ToolDialog::~ToolDialog() = default;
+
+void ToolDialog::setDesignedClientSize(int width, int height) {
+    if (parameters_.storedSize) {
+        resize(width, height);
+    } else {
+        setFixedSize(width, height);
+    }
+    if (machine_.state() != DialogState::Open) move(-width, -height);
+}
+
+void ToolDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (machine_.state() != DialogState::Created) return;
+    move(-width(), -height());
+    machine_.shown();
+    apply_->setFocus();
+    activateWindow();
+    // The first activation, also where the platform reports none (a window out of sight may
+    // never get the focus); a second report of the same activation is ignored.
+    queueActivation();
+}
+
+bool ToolDialog::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        queueActivation();
+    } else if (event->type() == QEvent::WindowDeactivate) {
+        machine_.deactivated();
+    }
+    return QDialog::event(event);
+}
+
+void ToolDialog::queueActivation() {
+    // Outside the platform's event handler, so that a message box may show from the steps.
+    QTimer::singleShot(0, this, [this] { machine_.activated(); });
+}
+
+void ToolDialog::closeEvent(QCloseEvent* event) {
+    machine_.closing();
+    event->accept();
+}
+
+void ToolDialog::reject() {
+    machine_.cancelClicked();
+}
+
+void ToolDialog::newInstanceLoad() {
+    // ForceForeground: the running copy comes to the front.
+    raise();
+    activateWindow();
+    platform::desktop::activate(static_cast<platform::desktop::WindowHandle>(winId()));
+}
+
+void ToolDialog::aroundModal(const std::function<void()>& show) {
+    machine_.deactivated();
+    show();
+    machine_.activated();
+}
+
+void ToolDialog::showMessage(const QString& text, const QString& caption, MessageKind kind) {
+    aroundModal([&] {
+        QMessageBox::Icon icon = kind == MessageKind::Warning        ? QMessageBox::Warning
+                                 : kind == MessageKind::Error        ? QMessageBox::Critical
+                                 : kind == MessageKind::Confirmation ? QMessageBox::Question
+                                                                     : QMessageBox::Information;
+        QMessageBox box(icon, caption, text, QMessageBox::Ok, this);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        box.exec();
+    });
+}
+
+void ToolDialog::closeOtherOptionForms() {
+    const auto own = static_cast<platform::desktop::WindowHandle>(winId());
+    for (const std::string& line : platform::desktop::visibleWindowLines()) {
+        if (line.find("OptionFormTB") == std::string::npos) continue;
+        const size_t tilde = line.find('~');
+        unsigned long handle = 0;
+        try {
+            handle = std::stoul(line.substr(0, tilde));
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (handle != own)
+            platform::desktop::postClose(static_cast<platform::desktop::WindowHandle>(handle));
+    }
+}
+
+bool ToolDialog::launcherRunning() {
+    return platform::desktop::findWindow(kLauncherWindowClass) != 0;
+}
+
+bool ToolDialog::guiOnly() {
+    return settings_.guiOnly();
+}
+
+bool ToolDialog::instantStartTicked() {
+    return instantStart_ && instantStart_->isChecked();
+}
+
+void ToolDialog::writeAbortFlag(bool value) {
+    settings_.writeAbortFlag(value);
+}
+
+void ToolDialog::readOptions() {
+    if (instantStart_) instantStart_->setChecked(settings_.instantStart());
+    readToolOptions();
+}
+
+bool ToolDialog::validateInputs() {
+    return validateToolInputs();
+}
+
+void ToolDialog::writeOptions() {
+    writeToolOptions();
+    if (instantStart_) settings_.writeInstantStart(instantStart_->isChecked());
+}
+
+MacroResult ToolDialog::startMacro() {
+    if (parameters_.macroStart == MacroStart::Own) return ownMacroStart();
+    return tooldialog::startMacro(settings_, parameters_.macroStart,
+                                  platform::process::ownProgramPath());
+}
+
+void ToolDialog::showError(const std::string& message) {
+    aroundModal([&] {
+        QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
+                        QString::fromStdString(message), QMessageBox::Ok, this);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        box.exec();
+    });
+}
+
+void ToolDialog::restoreSize() {
+    const int w = settings_.storedWidth().value_or(width());
+    const int h = settings_.storedHeight().value_or(height());
+    move(-w, -h);
+    resize(w, h);
+}
+
+void ToolDialog::place() {
+    const QRect frame = frameGeometry();
+    const ScreenRect primary = toScreenRect(platform::desktop::primaryScreen());
+    const ScreenRect bounds = parameters_.clamping == Clamping::Desktop
+                                  ? toScreenRect(platform::desktop::desktopRect())
+                                  : primary;
+    FormPosition position;
+    if (parameters_.clamping == Clamping::Own) {
+        FormPosition stored = centredOn(primary, frame.width(), frame.height());
+        if (auto top = settings_.storedTop()) stored.top = *top;
+        if (auto left = settings_.storedLeft()) stored.left = *left;
+        position = ownPlacement(stored);
+    } else {
+        position = placeForm(settings_.storedTop(), settings_.storedLeft(), frame.width(),
+                             frame.height(), primary, bounds);
+    }
+    move(position.left, position.top);
+}
+
+void ToolDialog::storeGeometry() {
+    const QPoint at = pos();
+    settings_.storePosition(at.y(), at.x());
+    if (parameters_.storedSize) settings_.storeSize(width(), height());
+}
+
+void ToolDialog::wakeUp(bool cancelled) {
+    using namespace std::chrono_literals;
+    const std::string catia = settings_.catiaWindowClass();
+    switch (parameters_.wakeUp) {
+        case WakeUp::None:
+            break;
+        case WakeUp::Once:
+            platform::catia::wakeUpOnce(catia);
+            break;
+        case WakeUp::Triple50:
+            platform::catia::wakeUpTriple(catia, 50ms);
+            break;
+        case WakeUp::Triple75:
+            platform::catia::wakeUpTriple(catia, 75ms);
+            break;
+        case WakeUp::Triple50WhenCancelledThenOnce:
+            if (cancelled) platform::catia::wakeUpTriple(catia, 50ms);
+            platform::catia::wakeUpOnce(catia);
+            break;
+    }
+}
+
+void ToolDialog::closeForm() {
+    close();
+}
+
+void ToolDialog::endProgram() {
+    hide();
+    QCoreApplication::exit(0);
+}
+
+}  // namespace tooldialog

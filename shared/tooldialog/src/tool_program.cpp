@@ -1,0 +1,41 @@
+#include "tooldialog/tool_program.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "myfunctions/scramble.h"
+#include "platform/process.h"
+#include "platform/single_instance.h"
+
+namespace tooldialog {
+
+int runToolProgram(int argc, char** argv, const ToolParameters& parameters,
+                   const DialogFactory& create) {
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    const QString title = QString::fromStdString(parameters.displayTitle);
+    QApplication::setApplicationDisplayName(title);
+    QApplication::setApplicationName(title);
+
+    MyFunctions::SetPlainMessageHandler([title](const std::string& message) {
+        QMessageBox::information(nullptr, title, QString::fromStdString(message));
+    });
+
+    const QStringList arguments = toolArguments(argc, argv);
+    // One copy per tool: a second start ends at once, handing its command line over (mode 1) or
+    // not (mode 0); the running copy then comes to the front.
+    platform::SingleInstance guard(
+        QString::fromStdString(platform::process::ownProgramPath().filename().string()),
+        parameters.maxNewInstances);
+    if (!guard.start(arguments)) return 0;
+
+    std::unique_ptr<ToolDialog> dialog = create(arguments);
+    if (parameters.maxNewInstances == 1) {
+        QObject::connect(&guard, &platform::SingleInstance::secondStart, dialog.get(),
+                         [&dialog](const QStringList&) { dialog->newInstanceLoad(); });
+    }
+    dialog->show();
+    return app.exec();
+}
+
+}  // namespace tooldialog

@@ -1,0 +1,166 @@
+// The CATIA layer against the running stand-in on a private X server: main window, wake-up
+// keys, automation, and the macro run through the association.
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <algorithm>
+#include <fstream>
+#include <thread>
+
+#include "catia_host/record.h"
+#include "catia_host/session.h"
+#include "platform/catia.h"
+#include "platform/catia_automation.h"
+#include "platform/desktop.h"
+#include "testing/scratch.h"
+
+using namespace std::chrono_literals;
+using catia_host::waitUntil;
+using testing_support::Scratch;
+namespace catia = platform::catia;
+namespace desktop = platform::desktop;
+
+namespace {
+
+class DisplayEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        display_ = std::make_unique<catia_host::PrivateDisplay>();
+        ASSERT_TRUE(display_->ok());
+    }
+    void TearDown() override { display_.reset(); }
+
+private:
+    std::unique_ptr<catia_host::PrivateDisplay> display_;
+};
+[[maybe_unused]] ::testing::Environment* const display =
+    ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+
+const char* kState = R"({"documents": [
+    {"name": "Frame.CATDrawing", "fullName": "/work/Frame.CATDrawing"},
+    {"name": "A.CATPart", "fullName": "/work/A.CATPart"},
+    {"name": "B.CATProduct", "fullName": "/work/B.CATProduct"}],
+  "activeDocument": 1, "activeSheet": {"paperHeight": 841, "paperWidth": 1189}})";
+
+// A running stand-in for one test.
+struct RunningHost {
+    Scratch scratch;
+    std::unique_ptr<catia_host::Child> host;
+    desktop::WindowHandle window = 0;
+    std::string className;
+
+    RunningHost() {
+        std::filesystem::path state = scratch.write("state.json", kState);
+        host = std::make_unique<catia_host::Child>(
+            catia_host::hostProgram(), std::vector<std::string>{"--state", state.string()});
+        if (waitUntil([] { return !catia_host::readEvents("ready").empty(); }, 8s))
+            window = static_cast<desktop::WindowHandle>(
+                catia_host::readEvents("ready").front().value("window").toInteger());
+        if (auto info = desktop::windowInfo(window)) className = info->className;
+    }
+    std::vector<QJsonObject> keys() const { return catia_host::readEvents("key"); }
+};
+
+}  // namespace
+
+TEST(CatiaHost, WindowsAsCatiaShowsThem) {
+    RunningHost catiaHost;
+    ASSERT_NE(catiaHost.window, 0u);
+    EXPECT_TRUE(catiaHost.className.starts_with("Afx"));
+    auto info = desktop::windowInfo(catiaHost.window);
+    EXPECT_TRUE(catia::isMainWindowCandidate(info->caption, info->className));
+    EXPECT_NE(desktop::findWindow("CATDlgDocument"), 0u);
+    EXPECT_EQ(catia::findMainWindow(catiaHost.className), catiaHost.window);
+
+    EXPECT_FALSE(catia::bringToFront("NoSuchClass"));
+    ASSERT_TRUE(catia::bringToFront(catiaHost.className));
+    EXPECT_TRUE(waitUntil(
+        [&] { return desktop::windowRect(catiaHost.window)->width == desktop::workArea().width; },
+        3s));
+}
+
+// Each wake-up variant: the exact key sequence the host records, and the pauses between.
+TEST(CatiaHost, WakeUpKeys) {
+    RunningHost catiaHost;
+    ASSERT_NE(catiaHost.window, 0u);
+    desktop::activate(catiaHost.window);
+
+    ASSERT_TRUE(catia::wakeUpOnce(catiaHost.className));
+    ASSERT_TRUE(waitUntil([&] { return catiaHost.keys().size() >= 2; }, 3s));
+    auto keys = catiaHost.keys();
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].value("type").toString(), "down");
+    EXPECT_EQ(keys[0].value("key").toString(), "Esc");
+    EXPECT_EQ(keys[1].value("type").toString(), "up");
+
+    for (auto pause : {50ms, 75ms}) {
+        std::filesystem::remove(catia_host::recordPath());
+        ASSERT_TRUE(catia::wakeUpTriple(catiaHost.className, pause));
+        ASSERT_TRUE(waitUntil([&] { return catiaHost.keys().size() >= 6; }, 3s));
+        keys = catiaHost.keys();
+        ASSERT_EQ(keys.size(), 6u);
+        for (size_t i = 0; i < keys.size(); ++i) {
+            EXPECT_EQ(keys[i].value("key").toString(), "Esc");
+            EXPECT_EQ(keys[i].value("type").toString(), i % 2 == 0 ? "down" : "up");
+        }
+        // From one key-down to the next: the pauses of one down/up pair.
+        for (size_t i = 2; i < keys.size(); i += 2) {
+            const double gap = keys[i].value("ms").toDouble() - keys[i - 2].value("ms").toDouble();
+            EXPECT_GE(gap, 2 * pause.count() - 5.0);
+            EXPECT_LE(gap, 2 * pause.count() + 60.0);
+        }
+    }
+    EXPECT_FALSE(catia::wakeUpOnce(""));
+}
+
+TEST(CatiaHost, AutomationAnswersFromItsState) {
+    RunningHost catiaHost;
+    ASSERT_NE(catiaHost.window, 0u);
+    catia::Application app = catia::Application::running();
+    ASSERT_EQ(app.documentCount(), 3);
+    EXPECT_EQ(app.documentName(2), "A.CATPart");
+    EXPECT_EQ(app.documentFullName(3), "/work/B.CATProduct");
+    EXPECT_EQ(app.activeDocumentName(), "Frame.CATDrawing");
+    EXPECT_EQ(app.activeDocumentFullName(), "/work/Frame.CATDrawing");
+    EXPECT_EQ(app.activeSheetPaperHeight(), 841.0);
+    EXPECT_EQ(app.activeSheetPaperWidth(), 1189.0);
+    EXPECT_THROW(app.documentName(4), catia::AutomationError);
+
+    // The state is read anew for every call.
+    catiaHost.scratch.write("state.json", R"({"documents": []})");
+    EXPECT_EQ(app.documentCount(), 0);
+    EXPECT_THROW(app.activeDocumentName(), catia::AutomationError);
+
+    catiaHost.host->stop();
+    EXPECT_THROW(catia::Application::running(), catia::AutomationError);
+}
+
+TEST(CatiaHost, InstallationFolderOfTheRunningHost) {
+    RunningHost catiaHost;
+    ASSERT_NE(catiaHost.window, 0u);
+    // Other tests may run a stand-in of another build at the same time: any one will do.
+    auto folder = catia::installationFolder();
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(std::filesystem::exists(*folder / "code/bin/cnext"));
+}
+
+TEST(CatiaHost, MacroAndCommandThroughTheAssociation) {
+    RunningHost catiaHost;
+    ASSERT_TRUE(catia_host::registerCatScriptAssociation(catia_host::hostProgram()));
+    std::filesystem::path macro = catiaHost.scratch.write("m.CATScript", "MsgBox \"hi\"\r\n");
+    ASSERT_TRUE(catia::runMacro(macro));
+    std::string error;
+    std::filesystem::path command = catia::writeCommandFile("Hide/Show", &error);
+    ASSERT_FALSE(command.empty()) << error;
+    ASSERT_TRUE(catia::runMacro(command));
+    ASSERT_TRUE(waitUntil([] { return catia_host::readEvents("macro").size() >= 2; }, 5s));
+    auto macros = catia_host::readEvents("macro");
+    std::sort(macros.begin(), macros.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        return a.value("path").toString() < b.value("path").toString();
+    });
+    EXPECT_EQ(macros[0].value("content").toString(), "MsgBox \"hi\"\r\n");
+    EXPECT_EQ(macros[1].value("content").toString(), "CATIA.StartCommand (\"Hide/Show\")");
+    EXPECT_TRUE(macros[1].value("arguments").toArray().contains("-macro"));
+}
