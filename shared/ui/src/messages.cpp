@@ -132,6 +132,9 @@ void SetSystemSoundPlayer(std::function<void(const std::string&)> player) {
 
 ModalResult ShowMessageAtCursor(const QString& msg, const QString& caption, TMsgDlgType dlgType,
                                 TMsgDlgButtons buttons, int /*unused*/) {
+    // Without a widget application there is nothing to show a dialog with; said on purpose by
+    // mrNone, as no button was pressed.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return mrNone;
     ForceForeground();
     const auto screens = screenRects();
     const int totalWidth = TotalScreenWidth(screens);

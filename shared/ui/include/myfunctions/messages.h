@@ -35,7 +35,8 @@ void FocusWindow(platform::desktop::WindowHandle window);
 // Shows Msg in a modal, stay-on-top message dialog at the mouse cursor and returns the result of
 // the button pressed. The button captions are English ("Yes", "No", "Cancel", "OK"); a warning
 // sounds "SystemAsterisk", an error "AppGPFault". While it shows, a stay-on-top main form is a
-// normal window. The last argument is not used.
+// normal window. The last argument is not used. Without a QApplication nothing shows and the
+// result is mrNone.
 ModalResult ShowMessageAtCursor(const QString& msg, const QString& caption, TMsgDlgType dlgType,
                                 TMsgDlgButtons buttons, int unused = 0);
 
