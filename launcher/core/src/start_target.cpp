@@ -29,6 +29,20 @@ std::string RegistrySettings::readString(const std::string& key, const std::stri
     return MyFunctions::ReadRegString(key, name, defaultValue);
 }
 
+void RegistrySettings::writeInteger(const std::string& key, const std::string& name,
+                                    int32_t value) {
+    MyFunctions::WriteRegInteger(key, name, value);
+}
+
+std::optional<int32_t> RegistrySettings::readInteger(const std::string& key,
+                                                     const std::string& name) {
+    // Two different defaults tell a stored value from a missing one.
+    const int32_t first = MyFunctions::ReadRegInteger(key, name, 0);
+    if (first != 0) return first;
+    return MyFunctions::ReadRegInteger(key, name, 1) == 0 ? std::optional<int32_t>(0)
+                                                          : std::nullopt;
+}
+
 void RegistrySettings::deleteValues(const std::string& key, const std::vector<std::string>& names) {
     // Registry failures are silent for settings, as for the shared settings routines.
     Registry registry;

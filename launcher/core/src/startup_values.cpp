@@ -26,6 +26,26 @@ std::string SyncCustomerId(LauncherSettings& settings) {
     return id;
 }
 
+Point LoadBarPosition(LauncherSettings& settings, int screenWidth, int screenHeight) {
+    const std::optional<int32_t> left = settings.readInteger(ProductRoot, "Left");
+    const std::optional<int32_t> top = settings.readInteger(ProductRoot, "Top");
+    const int leftValue = left.value_or(0), topValue = top.value_or(0);
+    return RestoreBarPosition(left ? &leftValue : nullptr, top ? &topValue : nullptr, screenWidth,
+                              screenHeight);
+}
+
+int LoadLastUsedGroup(LauncherSettings& settings) {
+    return settings.readInteger(ProductRoot, "LastUsedGroup").value_or(0);
+}
+
+void SaveBarState(LauncherSettings& settings, Point position, int selectedGroup,
+                  bool trackingServer) {
+    settings.writeInteger(ProductRoot, "Top", position.y);
+    settings.writeInteger(ProductRoot, "Left", position.x);
+    settings.writeInteger(ProductRoot, "LastUsedGroup", selectedGroup < 0 ? 0 : selectedGroup);
+    settings.writeBool(ProductRoot, "TrackingServer", trackingServer);
+}
+
 std::string ExternalSettingsMissingMessage(const std::string& path) {
     return "Configuration file: \"" + path +
            "\" not reachable!\n\r\n\r"

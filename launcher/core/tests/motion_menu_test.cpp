@@ -273,6 +273,14 @@ public:
         auto it = values.find(key + "\\" + name);
         return it == values.end() || it->second.empty() ? def : it->second;
     }
+    void writeInteger(const std::string& key, const std::string& name, int32_t value) override {
+        values[key + "\\" + name] = std::to_string(value);
+    }
+    std::optional<int32_t> readInteger(const std::string& key, const std::string& name) override {
+        auto it = values.find(key + "\\" + name);
+        if (it == values.end()) return std::nullopt;
+        return std::stoi(it->second);
+    }
     void deleteValues(const std::string&, const std::vector<std::string>&) override {}
 };
 

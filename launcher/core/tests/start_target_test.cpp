@@ -1,4 +1,5 @@
 #include "launcher/start_target.h"
+#include "launcher/startup_values.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 #include "myfunctions/process.h"
 #include "myfunctions/scramble.h"
+#include "myfunctions/settings.h"
 #include "platform/registry.h"
 #include "testing/scratch.h"
 
@@ -441,4 +443,19 @@ TEST(Association, RegistryFailureIsShownAndStopsTheStart) {
     f.click("<RelPath>Docs/Plan.pdf");
     EXPECT_TRUE(f.platform.opened().empty());
     EXPECT_TRUE(f.platform.has(std::string("message ") + AssociationErrorTitle));
+}
+
+TEST(BarState, CloseAndStartRoundTripThroughTheRegistry) {
+    Scratch scratch;
+    RegistrySettings settings;
+    EXPECT_EQ(LoadBarPosition(settings, 1600, 1200), (Point{588, 565}));
+    EXPECT_EQ(LoadLastUsedGroup(settings), 0);
+    SaveBarState(settings, {300, -67}, 4, true);  // parked at close
+    EXPECT_EQ(LoadBarPosition(settings, 1600, 1200), (Point{300, 25}));
+    EXPECT_EQ(LoadLastUsedGroup(settings), 4);
+    EXPECT_TRUE(MyFunctions::ReadRegBool("Tessa", "TrackingServer", false));
+    SaveBarState(settings, {0, 0}, -1, false);
+    EXPECT_EQ(settings.readInteger("Tessa", "Left"), 0);
+    EXPECT_EQ(LoadLastUsedGroup(settings), 0);
+    EXPECT_EQ(LoadBarPosition(settings, 1600, 1200), (Point{25, 25}));
 }

@@ -4,7 +4,9 @@
 // the program binds to the desktop, shell and process layers, and the values for the tools go
 // through LauncherSettings (the product root).
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,8 @@ public:
     virtual void writeBool(const std::string& key, const std::string& name, bool value) = 0;
     virtual std::string readString(const std::string& key, const std::string& name,
                                    const std::string& defaultValue) = 0;
+    virtual void writeInteger(const std::string& key, const std::string& name, int32_t value) = 0;
+    virtual std::optional<int32_t> readInteger(const std::string& key, const std::string& name) = 0;
     // Deletes values of a key, creating the key when it is missing.
     virtual void deleteValues(const std::string& key, const std::vector<std::string>& names) = 0;
 };
@@ -69,6 +73,8 @@ public:
     void writeBool(const std::string& key, const std::string& name, bool value) override;
     std::string readString(const std::string& key, const std::string& name,
                            const std::string& defaultValue) override;
+    void writeInteger(const std::string& key, const std::string& name, int32_t value) override;
+    std::optional<int32_t> readInteger(const std::string& key, const std::string& name) override;
     void deleteValues(const std::string& key, const std::vector<std::string>& names) override;
 };
 

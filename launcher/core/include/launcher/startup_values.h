@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "launcher/bar_motion.h"
 #include "launcher/start_target.h"
 
 namespace launcher {
@@ -24,6 +25,15 @@ LauncherFolders WriteFolderValues(LauncherSettings& settings,
 
 // Reads CustomerID (default "tessa") and writes it back, so that it exists after the first start.
 std::string SyncCustomerId(LauncherSettings& settings);
+
+// The bar's place at start from Left and Top (centred when missing), kept on the screen.
+Point LoadBarPosition(LauncherSettings& settings, int screenWidth, int screenHeight);
+// LastUsedGroup, 0 when missing.
+int LoadLastUsedGroup(LauncherSettings& settings);
+// What the close stores: the bar's place (negative when parked), the selected group (0 when none)
+// and the state of "Log on to Toolbar server".
+void SaveBarState(LauncherSettings& settings, Point position, int selectedGroup,
+                  bool trackingServer);
 
 inline constexpr const char* ExternalSettingsMissingTitle = "Tessa";
 std::string ExternalSettingsMissingMessage(const std::string& path);
