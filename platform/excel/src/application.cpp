@@ -89,6 +89,7 @@ void Workbook::saveAs(const std::filesystem::path& file, int fileFormat) {
 }
 
 Workbook& Workbooks::add() {
+    if (application_.ended_) throw AutomationError("Excel has been closed");
     books_.push_back(std::make_unique<Workbook>());
     books_.back()->setName("Book" + std::to_string(++untitled_));
     application_.active_ = books_.back().get();
@@ -96,6 +97,7 @@ Workbook& Workbooks::add() {
 }
 
 Workbook& Workbooks::open(const std::filesystem::path& file) {
+    if (application_.ended_) throw AutomationError("Excel has been closed");
     auto book = std::make_unique<Workbook>();
     std::string error;
     if (!readXlsx(file, *book, &error)) throw AutomationError(error);

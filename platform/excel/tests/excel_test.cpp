@@ -370,6 +370,7 @@ TEST(ExcelRunning, ReleaseHandsTheWorkbookOverAndAttachFindsIt) {
         quitting->setVisible(true);
         quitting->workbooks().add();
         quitting->quit();
+        EXPECT_THROW(quitting->workbooks().add(), AutomationError);
     }
     EXPECT_EQ(opener.opened.size(), 1u);
     std::filesystem::remove(opener.opened[0]);

@@ -29,7 +29,9 @@ struct JpegInfo {
     double yDpi = 0;
 };
 
-// Each returns false with the reason in *error on failure; nothing is written on failure.
+// Each returns false with the reason in *error on failure; nothing is written on failure. A JPEG
+// that ends early is an error (not a picture padded with grey); pictures of more than 2^27
+// pixels are refused.
 bool readJpeg(const std::filesystem::path& file, Image& image, std::string* error = nullptr);
 bool readJpegInfo(const std::filesystem::path& file, JpegInfo& info, std::string* error = nullptr);
 bool writeJpeg(const std::filesystem::path& file, const Image& image, int quality = 90,
