@@ -138,8 +138,12 @@ TEST(ToolDialogEndToEnd, PurgeonRefusesAnEmptyChoice) {
     EXPECT_FALSE(stored("Tessa\\Purgeon", "InstantStart"));  // nothing written
     desktop::activate(box);
     desktop::postKey(box, kReturn);
-    ASSERT_TRUE(catia_host::waitUntil([&] { return otherWindowOf(tool->pid(), dialog) == 0; }, 5s));
+    ASSERT_TRUE(catia_host::waitUntil(
+        [&] { return !desktop::windowExists(box) || !desktop::windowInfo(box)->visible; }, 5s));
     EXPECT_TRUE(tool->running());
+    // The message suspends the dialog's stay-on-top style, which gives it a new native window.
+    dialog = session.waitForDialog(*tool);
+    ASSERT_NE(dialog, 0u);
     desktop::postClose(dialog);
     ASSERT_EQ(tool->wait(10s), 0);
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -1), 1);

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <chrono>
 
+#include "myfunctions/messages.h"
 #include "platform/catia.h"
 #include "platform/desktop.h"
 #include "platform/process.h"
@@ -50,6 +51,7 @@ ToolDialog::ToolDialog(ToolParameters parameters, const QStringList& arguments, 
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     platform::desktop::setFormClassName(this, QString::fromStdString(parameters_.formClass));
+    MyFunctions::SetMainForm(this);
 
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(219, 219, 219));
@@ -156,10 +158,7 @@ void ToolDialog::reject() {
 }
 
 void ToolDialog::newInstanceLoad() {
-    // ForceForeground: the running copy comes to the front.
-    raise();
-    activateWindow();
-    platform::desktop::activate(static_cast<platform::desktop::WindowHandle>(winId()));
+    MyFunctions::ForceForeground();
 }
 
 void ToolDialog::aroundModal(const std::function<void()>& show) {
@@ -169,15 +168,12 @@ void ToolDialog::aroundModal(const std::function<void()>& show) {
 }
 
 void ToolDialog::showMessage(const QString& text, const QString& caption, MessageKind kind) {
-    aroundModal([&] {
-        QMessageBox::Icon icon = kind == MessageKind::Warning        ? QMessageBox::Warning
-                                 : kind == MessageKind::Error        ? QMessageBox::Critical
-                                 : kind == MessageKind::Confirmation ? QMessageBox::Question
-                                                                     : QMessageBox::Information;
-        QMessageBox box(icon, caption, text, QMessageBox::Ok, this);
-        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        box.exec();
-    });
+    const MyFunctions::TMsgDlgType type = kind == MessageKind::Warning ? MyFunctions::mtWarning
+                                          : kind == MessageKind::Error ? MyFunctions::mtError
+                                          : kind == MessageKind::Confirmation
+                                              ? MyFunctions::mtConfirmation
+                                              : MyFunctions::mtInformation;
+    aroundModal([&] { MyFunctions::ShowMessageAtCursor(text, caption, type, MyFunctions::mbOK); });
 }
 
 void ToolDialog::closeOtherOptionForms() {
