@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,8 +13,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The reader works on files, as the zip layer reads them.
-    static const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("tessa-xlsx-fuzz-" + std::to_string(::getpid()));
+    static const std::filesystem::path file = [] {
+        auto path = std::filesystem::temp_directory_path() /
+                    ("tessa-xlsx-fuzz-" + std::to_string(::getpid()));
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove(std::filesystem::temp_directory_path() /
+                                        ("tessa-xlsx-fuzz-" + std::to_string(::getpid())),
+                                    ignored);
+        });
+        return path;
+    }();
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,9 +28,18 @@ void add(zipFile zip, const char* name, std::string_view data) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::filesystem::path file =
-        std::filesystem::temp_directory_path() /
-        ("tessa-xlsx-parts-fuzz-" + std::to_string(::getpid()) + ".xlsx");
+    static const std::filesystem::path file = [] {
+        auto path = std::filesystem::temp_directory_path() /
+                    ("tessa-xlsx-parts-fuzz-" + std::to_string(::getpid()) + ".xlsx");
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove(
+                std::filesystem::temp_directory_path() /
+                    ("tessa-xlsx-parts-fuzz-" + std::to_string(::getpid()) + ".xlsx"),
+                ignored);
+        });
+        return path;
+    }();
     std::string_view input(reinterpret_cast<const char*>(data), size);
     std::vector<std::string_view> parts;
     for (size_t at; parts.size() < 3 && (at = input.find("\n--\n")) != std::string_view::npos;) {
