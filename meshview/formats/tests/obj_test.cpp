@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+#include <QImage>
+
+#include <testing/scratch.h>
+
+#include "meshview/formats/formats.h"
+
+using namespace meshview;
+
+namespace {
+
+const char* kSquare =
+    "# a square in two halves\r\n"
+    "v 0 0 0\r\nv 1 0 0\r\nv 1 1 0 # corner\r\nv 0 1 0\r\n"
+    "vt 0 0\r\nvt 1 0\r\nvt 1 1 0.5\r\nvt 0 1\r\n";
+
+class ObjTest : public ::testing::Test {
+protected:
+    void Load(const std::string& text, const char* name = "part.obj") {
+        auto file = scratch.write(name, text);
+        ASSERT_TRUE(ReadObjFile(nullptr, file, &mesh));
+    }
+    std::vector<uint32_t> Corners(uint32_t t) {
+        return {mesh.Triangle(t).v[0], mesh.Triangle(t).v[1], mesh.Triangle(t).v[2]};
+    }
+    void WritePicture(const char* name, int width, int height) {
+        QImage picture(width, height, QImage::Format_RGB888);
+        picture.fill(QColor(10, 20, 30));
+        picture.setPixelColor(0, 0, QColor(200, 100, 50));  // top left
+        std::filesystem::create_directories(scratch.path(name).parent_path());
+        ASSERT_TRUE(picture.save(QString::fromStdString(scratch.path(name).string()), "BMP"));
+    }
+    testing_support::Scratch scratch;
+    cTexturedMesh mesh;
+};
+
+}  // namespace
+
+TEST_F(ObjTest, FacesWithAndWithoutTextureCoordinates) {
+    Load(std::string(kSquare) + "f 1/1/1 2/2/2 3/3/3\r\nf 1//1 3//3 4//4\r\n");
+    ASSERT_EQ(mesh.GetTriangleCount(), 2u);
+    ASSERT_EQ(mesh.TexTriangles().Count(), 1u);
+    const stTexTriangle& t = mesh.TexTriangles()[0];
+    EXPECT_EQ(t.t[0], 0u);
+    EXPECT_EQ(t.t[2], 2u);
+    EXPECT_EQ(mesh.TexCoords().Count(), 4u);
+    EXPECT_EQ(mesh.GetVertexCount(), 4u);
+    EXPECT_TRUE(mesh.IsTopologyValid());
+    EXPECT_EQ(mesh.Triangle(0).neighbour[2], &mesh.Triangle(1));
+}
+
+TEST_F(ObjTest, PolygonsNegativeAndBadIndices) {
+    // A quad is split into a fan; negative numbers count back from the last vertex read.
+    Load(std::string(kSquare) +
+         "F 1 2 3 4\r\nf -4 -3 -1\r\nf 1 2 9\r\nf 0 1 2\r\nf 1 2 x\r\n"
+         "f 1 2\r\nv 0 0\r\nf 1 2 -1\r\n");
+    ASSERT_EQ(mesh.GetTriangleCount(), 4u);
+    EXPECT_EQ(Corners(0), (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(Corners(1), (std::vector<uint32_t>{0, 2, 3}));
+    EXPECT_EQ(Corners(2), (std::vector<uint32_t>{0, 1, 3}));
+    EXPECT_EQ(Corners(3), (std::vector<uint32_t>{0, 1, 3}));  // "v 0 0" added no vertex
+}
+
+TEST_F(ObjTest, MaterialsWithTexturesAndForgivingPaths) {
+    WritePicture("Textures/Wood.BMP", 3, 2);
+    WritePicture("textures/steel.bmp", 4, 1);
+    scratch.write("Materials.MTL",
+                  "# library\r\nnewmtl Wood\r\nKd 1 1 1\r\nmap_Kd Textures\\wood.bmp\r\n"
+                  "map_Kd ignored.bmp\r\nNEWMTL Ignored\r\nnewmtl  Steel \r\n"
+                  "map_Kd textures/steel.bmp\r\nnewmtl Plain\r\n");
+    Load(std::string(kSquare) +
+         "usemtl Wood\r\nmtllib materials.mtl extra.mtl\r\n"
+         "USEMTL   steel  \r\nf 1/1 2/2 3/3\r\nusemtl plain\r\n");
+    ASSERT_EQ(mesh.Materials().size(), 2u);
+    EXPECT_EQ(mesh.Materials()[0].name, L"Wood");
+    EXPECT_EQ(mesh.Materials()[1].name, L"Steel");
+    const cRGBImage& wood = mesh.Materials()[0].picture;
+    ASSERT_EQ(wood.width, 3u);
+    EXPECT_EQ(wood.stride, 12u);
+    // Rows were flipped: the picture's top row is last; bytes are blue, green, red.
+    const uint8_t* topLeft = wood.pixels + wood.stride * (wood.height - 1);
+    EXPECT_EQ(topLeft[0], 50);
+    EXPECT_EQ(topLeft[2], 200);
+    EXPECT_EQ(mesh.Materials()[1].picture.width, 4u);
+    EXPECT_EQ(mesh.Materials()[1].firstTriangle, 0u);
+    EXPECT_EQ(mesh.CurrentMaterial(), -1);  // "Plain" has no texture, so no material
+}
+
+TEST_F(ObjTest, MissingFilesGiveAnEmptyMesh) {
+    EXPECT_TRUE(ReadObjFile(nullptr, scratch.path("missing.obj"), &mesh));
+    EXPECT_EQ(mesh.GetVertexCount(), 0u);
+    Load(std::string(kSquare) + "mtllib nothing.mtl\r\nf 1/1 2/2 3/3\r\n");
+    EXPECT_EQ(mesh.GetTriangleCount(), 1u);
+    EXPECT_TRUE(mesh.Materials().empty());
+    cRGBImage picture;
+    EXPECT_FALSE(LoadTextureImage(scratch.path("missing.bmp"), picture));
+    EXPECT_EQ(picture.pixels, nullptr);
+}
+
+TEST(Pictures, ResizeKeepsRowsAligned) {
+    cRGBImage image;
+    ASSERT_TRUE(ResizeImage(image, 3, 3, 4));
+    EXPECT_EQ(image.stride, 12u);
+    ASSERT_TRUE(ResizeImage(image, 4, 1, 4));
+    EXPECT_EQ(image.stride, 12u);
+    image.pixels[5] = 9;
+    uint8_t* kept = image.pixels;
+    ASSERT_TRUE(ResizeImage(image, 1, 4, 4));  // same byte size: same buffer, cleared
+    EXPECT_EQ(image.pixels, kept);
+    EXPECT_EQ(image.pixels[5], 0);
+    cRGBImage copy = image;
+    EXPECT_NE(copy.pixels, image.pixels);
+    EXPECT_EQ(copy.ByteSize(), image.ByteSize());
+}

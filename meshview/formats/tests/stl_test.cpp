@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <testing/scratch.h>
+#include <charconv>
+#include <cstring>
+#include <random>
+
+#include "meshview/formats/formats.h"
+
+using namespace meshview;
+
+namespace {
+
+using Facet = std::array<float, 9>;
+
+std::string Binary(const std::vector<Facet>& facets, const char* header = "binary part",
+                   uint32_t count = kNoIndex) {
+    std::string bytes(80, '\0');
+    std::memcpy(bytes.data(), header, std::strlen(header));
+    uint32_t n = count == kNoIndex ? uint32_t(facets.size()) : count;
+    bytes.append(reinterpret_cast<const char*>(&n), 4);
+    for (const Facet& f : facets) {
+        float record[12] = {0, 0, 1};
+        std::memcpy(record + 3, f.data(), 36);
+        bytes.append(reinterpret_cast<const char*>(record), 48);
+        bytes.append("\0\0", 2);
+    }
+    return bytes;
+}
+
+std::string Ascii(const std::vector<Facet>& facets, const char* eol = "\r\n",
+                  const char* name = "part") {
+    std::string text = std::string("solid ") + name + eol;
+    for (const Facet& f : facets) {
+        text += std::string("  facet normal 0 0 1") + eol + "    outer loop" + eol;
+        for (int c = 0; c < 3; ++c) {
+            text += "      vertex";
+            for (int k = 0; k < 3; ++k) {
+                char number[32];  // shortest exact form, whatever the process locale
+                auto end = std::to_chars(number, number + sizeof(number), f[3 * c + k]).ptr;
+                text += ' ' + std::string(number, end);
+            }
+            text += eol;
+        }
+        text += std::string("    endloop") + eol + "  endfacet" + eol;
+    }
+    return text + "endsolid " + name + eol;
+}
+
+const Facet kTriangle = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+
+// Polls with cancelling on and answers "cancel" from the first poll.
+struct Cancelling : cProcProgressImpl {
+    Cancelling() { SetMode(true, 1, 0); }
+    int OnCheckCancel() override { return 1; }
+};
+
+class StlTest : public ::testing::Test {
+protected:
+    bool Load(const std::string& bytes) {
+        auto file = scratch.write("part.stl", bytes);
+        return ReadStlFile(nullptr, &mesh, file);
+    }
+    testing_support::Scratch scratch;
+    cTexturedMesh mesh;
+};
+
+}  // namespace
+
+TEST_F(StlTest, SmallFilesOfBothFormsLoad) {
+    ASSERT_LT(Ascii({kTriangle}).size(), 300u);
+    ASSERT_TRUE(Load(Ascii({kTriangle})));
+    EXPECT_EQ(mesh.GetVertexCount(), 3u);
+    EXPECT_EQ(mesh.GetTriangleCount(), 1u);
+    EXPECT_FLOAT_EQ(mesh.Vertex(1).x, 1);
+    EXPECT_TRUE(mesh.IsTopologyValid());
+    EXPECT_FLOAT_EQ(mesh.Vertex(0).nz, 1);
+
+    ASSERT_EQ(Binary({kTriangle}).size(), 134u);
+    ASSERT_TRUE(Load(Binary({kTriangle})));
+    EXPECT_EQ(mesh.GetTriangleCount(), 1u);
+
+    // A binary header that begins with "solid" stays binary without "facet" and "vertex".
+    ASSERT_TRUE(Load(Binary({kTriangle, {5, 5, 5, 6, 5, 5, 5, 6, 5}}, "solid part from CAD")));
+    EXPECT_EQ(mesh.GetTriangleCount(), 2u);
+    // A solid whose name holds "facet" is text; so is a file with lone CR line ends.
+    ASSERT_TRUE(Load(Ascii({kTriangle}, "\n", "facet_plate")));
+    EXPECT_EQ(mesh.GetTriangleCount(), 1u);
+    ASSERT_TRUE(Load(Ascii({kTriangle, {5, 5, 5, 6, 5, 5, 5, 6, 5}}, "\r")));
+    EXPECT_EQ(mesh.GetTriangleCount(), 2u);
+}
+
+TEST_F(StlTest, TruncatedOrUnreadableFilesFail) {
+    std::string ascii = Ascii({kTriangle, kTriangle});
+    std::string cut = ascii.substr(0, ascii.rfind("      vertex"));
+    EXPECT_FALSE(Load(cut));
+    EXPECT_EQ(mesh.GetVertexCount(), 0u);
+    EXPECT_FALSE(Load(Binary({kTriangle, kTriangle}, "part", 3)));
+    EXPECT_EQ(mesh.GetTriangleCount(), 0u);
+    EXPECT_FALSE(Load(std::string(40, 'x')));
+    EXPECT_FALSE(Load(""));
+    EXPECT_FALSE(ReadStlFile(nullptr, &mesh, scratch.path("missing.stl")));
+}
+
+TEST_F(StlTest, CornersWeldWithinTheTolerance) {
+    const float d = 0.00004f;
+    ASSERT_TRUE(Load(Binary({kTriangle, {1, 1, 0, 0, 1 - d, d, 1 + d, d, 0}})));
+    EXPECT_EQ(mesh.GetVertexCount(), 4u);
+    EXPECT_EQ(mesh.Triangle(0).neighbour[1], &mesh.Triangle(1));
+    ASSERT_TRUE(Load(Binary({kTriangle, {1.0001f, 0, 0, 0, 1, 0, 1, 1, 0}})));
+    EXPECT_EQ(mesh.GetVertexCount(), 5u);  // exactly the tolerance apart: not welded
+    // Two corners welded into one: no triangle, but the vertices stay.
+    ASSERT_TRUE(Load(Binary({{0, 0, 0, 0, 0, 0.00001f, 3, 3, 3}})));
+    EXPECT_EQ(mesh.GetTriangleCount(), 0u);
+    EXPECT_EQ(mesh.GetVertexCount(), 2u);
+}
+
+TEST_F(StlTest, TextLinesFollowTheReaderRules) {
+    // A corner line longer than 99 characters is read as two lines: the second piece is the
+    // facet's second corner (which keeps the facet before's values) and the corners shift.
+    std::string longLine = "      vertex 2 0 0" + std::string(100, ' ') + "\r\n";
+    std::string text = Ascii({kTriangle}) + "outer loop\r\n" + longLine +
+                       "      vertex 2 1 0\r\n      vertex 3 3 3\r\nendloop\r\n";
+    ASSERT_TRUE(Load(text));
+    ASSERT_EQ(mesh.GetTriangleCount(), 2u);
+    EXPECT_EQ(mesh.Triangle(1).v[1], 1u);  // (1, 0, 0) of the facet before
+    EXPECT_FLOAT_EQ(mesh.Vertex(mesh.Triangle(1).v[2]).y, 1);
+    EXPECT_EQ(mesh.GetVertexCount(), 5u);  // (3, 3, 3) was no corner
+    // Coordinates that a corner line does not give keep those of the facet before.
+    text = Ascii({kTriangle}) + "outer loop\nvertex 5\nvertex 6 7\njunk\n";
+    ASSERT_TRUE(Load(text));
+    ASSERT_EQ(mesh.GetTriangleCount(), 2u);
+    const stMeshTriangle& second = mesh.Triangle(1);
+    EXPECT_FLOAT_EQ(mesh.Vertex(second.v[0]).x, 5);
+    EXPECT_FLOAT_EQ(mesh.Vertex(second.v[1]).y, 7);
+    EXPECT_FLOAT_EQ(mesh.Vertex(second.v[1]).z, 0);
+    EXPECT_FLOAT_EQ(mesh.Vertex(second.v[2]).y, 1);
+}
+
+// The text reader splits the file into parts read on all cores; its result must be the one of
+// reading the facets one after the other.
+TEST_F(StlTest, TextPartsGiveTheSameMeshAsOneFacetAfterTheOther) {
+    std::mt19937 random(5);
+    std::vector<Facet> facets;
+    for (int i = 0; i < 6000; ++i) {
+        Facet f;
+        for (float& c : f)
+            c = float(random() % 50) * 0.5f + (random() % 4 == 0 ? 0.00003f : 0);
+        facets.push_back(f);
+    }
+    std::string text = Ascii(facets, "\r\n");
+    // A corner line that mentions "outer loop" must not start a facet.
+    size_t at = text.find("vertex", text.size() / 2);
+    text.insert(text.find("\r\n", at), " outer loop");
+    ASSERT_TRUE(Load(text));
+
+    cTexturedMesh expected;
+    for (const Facet& f : facets) {
+        stStlFacet facet;
+        std::memcpy(facet.corner, f.data(), 36);
+        AddStlFacet(facet, &expected);
+    }
+    ASSERT_EQ(mesh.GetVertexCount(), expected.GetVertexCount());
+    ASSERT_EQ(mesh.GetTriangleCount(), expected.GetTriangleCount());
+    for (uint32_t v = 0; v < mesh.GetVertexCount(); ++v) {
+        ASSERT_EQ(mesh.Vertex(v).x, expected.Vertex(v).x);
+        ASSERT_EQ(mesh.Vertex(v).z, expected.Vertex(v).z);
+    }
+    for (uint32_t t = 0; t < mesh.GetTriangleCount(); ++t)
+        ASSERT_EQ(std::memcmp(mesh.Triangle(t).v, expected.Triangle(t).v, 12), 0);
+}
+
+TEST_F(StlTest, WritersProduceTheirFormats) {
+    cTexturedMesh empty;
+    ASSERT_TRUE(SaveMeshAsStl(scratch.path("empty.stl"), nullptr, &empty, true));
+    std::string bytes = testing_support::Scratch::read(scratch.path("empty.stl"));
+    ASSERT_EQ(bytes.size(), 84u);
+    EXPECT_EQ(bytes.substr(0, 8), "STL_File");
+    EXPECT_EQ(bytes.substr(80), std::string(4, '\0'));
+    ASSERT_TRUE(SaveMeshAsStl(scratch.path("empty.stl"), nullptr, &empty, false));
+    EXPECT_EQ(testing_support::Scratch::read(scratch.path("empty.stl")),
+              "solid unnamed\r\nendsolid unnamed");
+
+    ASSERT_TRUE(Load(Binary({kTriangle, {1, 0, 0, 1, 1, 0, 0, 1, 0}})));
+    ASSERT_TRUE(SaveMeshAsStl(scratch.path("out.stl"), nullptr, &mesh, true));
+    bytes = testing_support::Scratch::read(scratch.path("out.stl"));
+    ASSERT_EQ(bytes.size(), 84u + 2 * 50);
+    EXPECT_EQ(bytes.substr(84 + 48, 2), "  ");
+    EXPECT_EQ(bytes.substr(134 + 48, 2), "  ");
+
+    ASSERT_TRUE(SaveMeshAsStl(scratch.path("out.stl"), nullptr, &mesh, false));
+    std::string text = testing_support::Scratch::read(scratch.path("out.stl"));
+    EXPECT_NE(text.find("\tfacet normal 0.000 0.000 1.000\r\n\t\touter loop\r\n"
+                        "\t\t\tvertex 0.000 0.000 0.000\r\n"),
+              std::string::npos);
+    cTexturedMesh back;
+    ASSERT_TRUE(ReadStlFile(nullptr, &back, scratch.path("out.stl")));
+    EXPECT_EQ(back.GetVertexCount(), 4u);
+    EXPECT_EQ(back.GetTriangleCount(), 2u);
+}
+
+TEST_F(StlTest, AFailedOrCancelledSaveLeavesTheOldFile) {
+    ASSERT_TRUE(Load(Binary({kTriangle})));
+    auto target = scratch.write("kept.stl", "the earlier file");
+    Cancelling cancelling;
+    EXPECT_FALSE(SaveMeshAsStl(target, &cancelling, &mesh, true));
+    EXPECT_FALSE(SaveMeshAsStl(target, &cancelling, &mesh, false));
+    EXPECT_EQ(testing_support::Scratch::read(target), "the earlier file");
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.root()))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 2u);  // part.stl and kept.stl: no half-written file left
+    EXPECT_FALSE(SaveMeshAsStl(scratch.path("no/such/folder/x.stl"), nullptr, &mesh, true));
+    EXPECT_FALSE(SaveMeshAsStl(target, nullptr, nullptr, true));
+}

@@ -37,7 +37,7 @@ CProcessIfaceDialog::CProcessIfaceDialog(QWidget* parent)
     percentText->setGeometry(275, 62, 81, 14);
     percentText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ClearTexts();
-    bar->setValue(-1);
+    bar->reset();
     SetPercent(0);
 }
 
@@ -91,6 +91,7 @@ void CDialogProcess::OnShow() {
     if (!dialog_) return;
     dialog_->cancelled = false;
     dialog_->ClearTexts();
+    dialog_->bar->reset();  // so that the emptied line shows 0 % again
     dialog_->SetPercent(0);
     QWidget* owner = parent_ ? parent_->window() : nullptr;
     QRect area =
