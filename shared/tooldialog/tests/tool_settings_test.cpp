@@ -93,3 +93,18 @@ TEST(ToolSettings, RootValues) {
     tool.writeInstantStart(true);
     EXPECT_TRUE(tool.instantStart());
 }
+
+TEST(ToolSettings, StoredSizeInTheToolKey) {
+    Scratch scratch;
+    ToolParameters p;
+    p.positionKey = PositionKey::NamedKey;
+    p.positionKeyName = "Shared";
+    ToolSettings tool({"Sized"}, p);
+    EXPECT_FALSE(tool.storedWidth());
+    tool.storeSize(640, 0);
+    EXPECT_EQ(tool.storedWidth(), 640);
+    EXPECT_EQ(tool.storedHeight(), 0);
+    // The size stays with the tool, whatever key holds its place.
+    EXPECT_EQ(ReadRegInteger("Tessa\\Sized", "Width", -1), 640);
+    EXPECT_EQ(ReadRegInteger("Tessa\\Shared", "Width", -1), -1);
+}
