@@ -286,3 +286,15 @@ TEST(Quantities, KeysAreComparedAsJoinedTexts) {
     EXPECT_EQ(grid.rows[0][FieldPartWeight], "2 (1)");
     EXPECT_EQ(lines.size(), 3u);
 }
+
+TEST(Fill, EveryHintCellButASingleBlankCounts) {
+    BomGrid grid;
+    Lines lines = {"BOM", product("t", 0, "T.1[ZID1]*IP", "1", "n/a"),
+                   part("a", 1, "A*IPT.1[ZID1]", "1", "2", "", ""),
+                   part("b", 1, "B*IPT.1[ZID1]", "1", "3", "", "  "),
+                   part("c", 1, "C*IPT.1[ZID1]", "1", "4", "", " ")};
+    FillResult filled = fillGrid(grid, lines);
+    EXPECT_EQ(grid.rowCount(), 4u);
+    EXPECT_EQ(filled.hintCount, 2);
+    EXPECT_EQ(filled.totalWeight, "n/a");
+}
