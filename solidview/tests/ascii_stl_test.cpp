@@ -248,6 +248,15 @@ TEST(AsciiStl, ParallelPartsGiveTheSameResult) {
     EXPECT_EQ(serialError.error->line, parallelError.error->line);
     EXPECT_EQ(serialError.error->message, parallelError.error->message);
     EXPECT_EQ(serialError.mesh.vertexLines, parallelError.mesh.vertexLines);
+
+    // With a second bad number in an earlier chunk, that one is reported.
+    stl[stl.find("vertex ", 3 << 20) + 7] = '#';
+    auto serialFirst = parseAsciiStl(stl, 1);
+    auto parallelFirst = parseAsciiStl(stl, 4);
+    ASSERT_TRUE(parallelFirst.error);
+    EXPECT_LT(parallelFirst.error->line, parallelError.error->line);
+    EXPECT_EQ(serialFirst.error->line, parallelFirst.error->line);
+    EXPECT_EQ(serialFirst.mesh.vertexLines, parallelFirst.mesh.vertexLines);
 }
 
 TEST(AsciiStl, TextFilesByTheirByteOrderMark) {

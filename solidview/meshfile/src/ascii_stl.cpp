@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <condition_variable>
@@ -334,128 +335,171 @@ std::vector<Chunk> cutIntoChunks(std::string_view text, size_t chunkSize) {
     return chunks;
 }
 
-void commit(AsciiStlMesh& mesh, const Chunk& chunk) {
+// Writes a chunk's triples into facet records that exist already: its vertices from vertex
+// line `vertexBase` on, its normals from normal line `normalBase` on (those at or beyond
+// `facetLimit` are dropped: no facet can have them).
+void place(FacetBuffer& facets, const Chunk& chunk, size_t vertexBase, size_t normalBase,
+           size_t facetLimit) {
+    size_t vertexCount = chunk.vertices.size() / 3;
+    for (size_t i = 0, line = vertexBase; i < vertexCount; ++i, ++line) {
+        const float(&xyz)[3] = *reinterpret_cast<const float(*)[3]>(&chunk.vertices[3 * i]);
+        facets.setTriple(line / 3, FacetBuffer::kVertexOffset + 12 * (line % 3), xyz);
+    }
+    size_t normalCount =
+        std::min(chunk.normals.size() / 3, normalBase < facetLimit ? facetLimit - normalBase : 0);
+    for (size_t i = 0; i < normalCount; ++i) {
+        const float(&xyz)[3] = *reinterpret_cast<const float(*)[3]>(&chunk.normals[3 * i]);
+        facets.setTriple(normalBase + i, FacetBuffer::kNormalOffset, xyz);
+    }
+}
+
+// Places a chunk after those placed before it, making its records first.
+void append(AsciiStlMesh& mesh, const Chunk& chunk) {
     size_t vertexCount = chunk.vertices.size() / 3;
     size_t normalCount = chunk.normals.size() / 3;
     size_t needed = std::max(vertexCount ? (mesh.vertexLines + vertexCount - 1) / 3 + 1 : 0,
                              mesh.normalLines + normalCount);
     if (needed > mesh.facets.size()) mesh.facets.growTo(needed);
-    for (size_t i = 0; i < vertexCount; ++i, ++mesh.vertexLines) {
-        const float(&xyz)[3] = *reinterpret_cast<const float(*)[3]>(&chunk.vertices[3 * i]);
-        mesh.facets.setTriple(mesh.vertexLines / 3,
-                              FacetBuffer::kVertexOffset + 12 * (mesh.vertexLines % 3), xyz);
-    }
-    for (size_t i = 0; i < normalCount; ++i, ++mesh.normalLines) {
-        const float(&xyz)[3] = *reinterpret_cast<const float(*)[3]>(&chunk.normals[3 * i]);
-        mesh.facets.setTriple(mesh.normalLines, FacetBuffer::kNormalOffset, xyz);
-    }
+    place(mesh.facets, chunk, mesh.vertexLines, mesh.normalLines, SIZE_MAX);
+    mesh.vertexLines += vertexCount;
+    mesh.normalLines += normalCount;
 }
 
 }  // namespace
 
 namespace {
 
-// Chunks parsed ahead by helper threads and placed in order by the caller's thread. At most
-// `window` chunks are parsed and not yet placed, each in its own slot whose buffers are reused,
-// so the memory beside the mesh stays small. A helper that finishes takes the next chunk at
-// once, so a slow thread holds up nobody.
-class ChunkPipeline {
+// Helper threads each take the next chunk, parse it and write its facets straight into their
+// final records: where a chunk's lines go follows from the line counts of the chunks before it,
+// which the threads publish as soon as they have parsed them. Every record lies below an upper
+// bound known from the text's length (a vertex line that parses has at least 12 characters and
+// a line end), so the buffer is made that large in address space up front and never moves; only
+// the pages written are ever backed by memory.
+class ParallelParse {
 public:
-    ChunkPipeline(const std::vector<Chunk>& chunks, size_t helpers)
-        : chunks_(chunks), slots_(2 * helpers), done_(chunks.size(), false) {
-        for (size_t i = 0; i < helpers; ++i)
-            threads_.emplace_back([this] { work(); });
-    }
-    ~ChunkPipeline() {
-        {
-            std::lock_guard lock(mutex_);
-            stopped_ = true;
-        }
-        changed_.notify_all();
-        for (auto& thread : threads_)
-            thread.join();
-    }
+    struct Counts {
+        size_t vertices = 0;
+        size_t normals = 0;
+        bool parsed = false;
+        bool failed = false;
+    };
 
-    // Waits until chunk `index` is parsed; its slot stays the caller's until release().
-    Chunk& await(size_t index) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return done_[index]; });
-        return slots_[index % slots_.size()];
-    }
-    void release(size_t index) {
-        {
-            std::lock_guard lock(mutex_);
-            placed_ = index + 1;
-        }
-        changed_.notify_all();
+    ParallelParse(const std::vector<Chunk>& chunks, FacetBuffer& facets, size_t facetLimit)
+        : chunks_(chunks), facets_(facets), facetLimit_(facetLimit), counts_(chunks.size()) {}
+
+    // Runs `threads` workers (this thread one of them) until every chunk is parsed or one failed.
+    // Gives the counts of every chunk; the earliest failed chunk parsed goes into `failure`.
+    std::vector<Counts> run(unsigned threads, Chunk& failure) {
+        std::vector<std::thread> helpers;
+        std::vector<Chunk> workers(threads);
+        for (unsigned i = 1; i < threads; ++i)
+            helpers.emplace_back([this, &workers, i] { work(workers[i]); });
+        work(workers[0]);
+        for (auto& helper : helpers)
+            helper.join();
+        for (auto& worker : workers)
+            if (worker.failedLine &&
+                (!failure.failedLine || worker.failedLine < failure.failedLine))
+                failure = std::move(worker);
+        return counts_;
     }
 
 private:
-    void work() {
+    void work(Chunk& chunk) {
         for (;;) {
-            size_t index;
+            // A chunk once taken is always parsed, so that every chunk before a failed one is.
+            if (stopped_.load()) return;
+            size_t index = next_.fetch_add(1);
+            if (index >= chunks_.size()) return;
+            chunk.start(chunks_[index]);
+            chunk.parse();
+            size_t vertexBase = 0, normalBase = 0;
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] {
-                    return stopped_ || next_ >= chunks_.size() || next_ < placed_ + slots_.size();
-                });
-                if (stopped_ || next_ >= chunks_.size()) return;
-                index = next_++;
+                counts_[index] = {chunk.vertices.size() / 3, chunk.normals.size() / 3, true,
+                                  chunk.failedLine != nullptr};
+                changed_.notify_all();
+                if (chunk.failedLine) {
+                    stopped_ = true;  // the chunks after it no longer matter
+                    return;
+                }
+                changed_.wait(lock, [&] { return stopped_.load() || known(index); });
+                if (stopped_.load()) return;
+                for (size_t k = 0; k < index; ++k) {
+                    vertexBase += counts_[k].vertices;
+                    normalBase += counts_[k].normals;
+                }
             }
-            Chunk& slot = slots_[index % slots_.size()];
-            slot.start(chunks_[index]);
-            slot.parse();
-            {
-                std::lock_guard lock(mutex_);
-                done_[index] = true;
-            }
-            changed_.notify_all();
+            place(facets_, chunk, vertexBase, normalBase, facetLimit_);
         }
     }
 
+    // Whether every chunk before `index` is parsed (mutex held).
+    bool known(size_t index) {
+        while (knownUpTo_ < index && counts_[knownUpTo_].parsed)
+            ++knownUpTo_;
+        return knownUpTo_ >= index;
+    }
+
     const std::vector<Chunk>& chunks_;
-    std::vector<Chunk> slots_;
-    std::vector<bool> done_;
-    size_t next_ = 0;
-    size_t placed_ = 0;
-    bool stopped_ = false;
+    FacetBuffer& facets_;
+    size_t facetLimit_;
+    std::vector<Counts> counts_;
+    size_t knownUpTo_ = 0;
+    std::atomic<size_t> next_{0};
+    std::atomic<bool> stopped_{false};
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<std::thread> threads_;
 };
+
+void reportFailure(AsciiStlResult& result, std::string_view text, const Chunk& chunk,
+                   size_t vertexLinesBefore) {
+    // The vertex lines are still counted to the end: a text with fewer than three of them has
+    // no facet, whatever its numbers.
+    result.error = AsciiStlError{lineNumberAt(text, chunk.failedLine), chunk.failure};
+    result.mesh.vertexLines = vertexLinesBefore + chunk.vertices.size() / 3 +
+                              (chunk.failedVertex ? 1 : 0) +
+                              countVertexLines(chunk.failedLineEnd, text.data() + text.size());
+    result.mesh.facets = FacetBuffer();
+}
 
 }  // namespace
 
 AsciiStlResult parseAsciiStl(std::string_view text, unsigned threads) {
     if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    // Large texts are parsed in chunks by helper threads while this thread places the facets.
     constexpr size_t kChunkSize = 2 << 20;
     std::vector<Chunk> chunks = cutIntoChunks(text, kChunkSize);
-    std::optional<ChunkPipeline> pipeline;
-    Chunk alone;
-    if (threads > 1 && chunks.size() > 1) pipeline.emplace(chunks, threads);
-
     AsciiStlResult result;
     AsciiStlMesh& mesh = result.mesh;
-    for (size_t i = 0; i < chunks.size(); ++i) {
-        Chunk* chunk = &alone;
-        if (pipeline) {
-            chunk = &pipeline->await(i);
-        } else {
-            alone.start(chunks[i]);
-            alone.parse();
+
+    if (threads < 2 || chunks.size() < 2) {
+        Chunk chunk;
+        for (const Chunk& part : chunks) {
+            chunk.start(part);
+            chunk.parse();
+            if (chunk.failedLine) {
+                reportFailure(result, text, chunk, mesh.vertexLines);
+                return result;
+            }
+            append(mesh, chunk);
         }
-        if (chunk->failedLine) {
-            // The vertex lines are still counted to the end: a text with fewer than three of
-            // them has no facet, whatever its numbers.
-            result.error = AsciiStlError{lineNumberAt(text, chunk->failedLine), chunk->failure};
-            mesh.vertexLines += chunk->vertices.size() / 3 + (chunk->failedVertex ? 1 : 0) +
-                                countVertexLines(chunk->failedLineEnd, text.data() + text.size());
-            mesh.facets = FacetBuffer();
-            return result;
+    } else {
+        size_t facetLimit = (text.size() + 1) / 39 + 1;
+        mesh.facets.reserve(facetLimit);
+        Chunk failure;
+        auto counts = ParallelParse(chunks, mesh.facets, facetLimit)
+                          .run(std::min<size_t>(threads, chunks.size()), failure);
+        size_t vertexLines = 0;
+        for (const auto& count : counts) {
+            if (count.failed) {
+                reportFailure(result, text, failure, vertexLines);
+                return result;
+            }
+            vertexLines += count.vertices;
+            mesh.normalLines += count.normals;
         }
-        commit(mesh, *chunk);
-        if (pipeline) pipeline->release(i);
+        mesh.vertexLines = vertexLines;
+        mesh.facets.growTo(std::min(facetLimit, std::max((vertexLines + 2) / 3, mesh.normalLines)));
     }
     // Normals of facets that never got their three vertices are dropped with them.
     mesh.facets.truncate(mesh.vertexLines / 3);

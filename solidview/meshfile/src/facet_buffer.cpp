@@ -49,24 +49,32 @@ void FacetBuffer::release() {
     capacityBytes_ = 0;
 }
 
+void FacetBuffer::reserveBytes(size_t bytes) {
+    if (bytes <= capacityBytes_) return;
+    // Anonymous pages come zero-filled, so new records need no clearing.
+    size_t wanted = roundUpToPage(bytes);
+    void* moved;
+    if (!data_)
+        moved = ::mmap(nullptr, wanted, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    else
+        moved = ::mremap(data_, capacityBytes_, wanted, MREMAP_MAYMOVE);
+    if (moved == MAP_FAILED) throw std::bad_alloc();
+    data_ = static_cast<std::byte*>(moved);
+    capacityBytes_ = wanted;
+}
+
+void FacetBuffer::reserve(size_t count) {
+    if (count > SIZE_MAX / kRecordSize / 2) throw std::bad_alloc();
+    reserveBytes(count * kRecordSize);
+}
+
 void FacetBuffer::growTo(size_t count) {
     if (count <= size_) return;
     if (count > SIZE_MAX / kRecordSize / 2) throw std::bad_alloc();
     size_t needed = count * kRecordSize;
-    if (needed > capacityBytes_) {
-        // Anonymous pages come zero-filled, so new records need no clearing.
-        size_t wanted =
-            roundUpToPage(std::max(needed, std::max<size_t>(capacityBytes_ * 2, 1 << 20)));
-        void* moved;
-        if (!data_)
-            moved =
-                ::mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        else
-            moved = ::mremap(data_, capacityBytes_, wanted, MREMAP_MAYMOVE);
-        if (moved == MAP_FAILED) throw std::bad_alloc();
-        data_ = static_cast<std::byte*>(moved);
-        capacityBytes_ = wanted;
-    }
+    if (needed > capacityBytes_)
+        reserveBytes(std::max(needed, std::max<size_t>(capacityBytes_ * 2, 1 << 20)));
     // Fault the new records in with one call: page faults one by one cost far more. Only what
     // is used is touched, the rest of the capacity stays virtual.
     size_t from = roundUpToPage(size_ * kRecordSize);

@@ -35,6 +35,10 @@ public:
 
     // Makes records [0, count) exist; records added are all zero. Throws std::bad_alloc.
     void growTo(size_t count);
+    // Makes room for `count` records in address space only (nothing is backed by memory before it
+    // is written), so that records below `count` can be written before growTo() makes them part
+    // of the buffer. Moves the records: nobody may write them meanwhile. Throws std::bad_alloc.
+    void reserve(size_t count);
     // Drops the records from `count` on.
     void truncate(size_t count);
 
@@ -46,6 +50,7 @@ public:
 
 private:
     void release();
+    void reserveBytes(size_t bytes);
 
     std::byte* data_ = nullptr;
     size_t size_ = 0;
