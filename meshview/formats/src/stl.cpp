@@ -148,10 +148,12 @@ bool OuterAmongFirstReads(const char* d, size_t n, size_t begin, unsigned reads)
     return false;
 }
 
-bool WeldFacets(tBigArray<float>& corners, size_t facets, cMesh* mesh) {
+// Welds the corners of the facets, lets the caller free their source, and adds the triangles.
+template <class Release>
+bool WeldFacets(const stPositionRecords& corners, size_t facets, cMesh* mesh, Release&& release) {
     tBigArray<uint32_t> indices;
-    if (!mesh->WeldVertices(corners.data(), facets * 3, kStlWeldTolerance, indices)) return false;
-    corners.Release();
+    if (!mesh->WeldVertices(corners, facets * 3, kStlWeldTolerance, indices)) return false;
+    release();
     return mesh->AddTriangles(indices.data(), facets);
 }
 
@@ -257,7 +259,9 @@ eReadResult ReadAsciiStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* m
         pieces.clear();
         view.Release();
         if (facets * 3 >= kNoIndex) return finish(eReadResult::Failed);
-        if (!WeldFacets(corners, facets, mesh)) return finish(eReadResult::Failed);
+        if (!WeldFacets(stPositionRecords{corners.data(), 36, 3, 12}, facets, mesh,
+                        [&] { corners.Release(); }))
+            return finish(eReadResult::Failed);
         return finish(eReadResult::Ok);
     } catch (const std::bad_alloc&) {
         return finish(eReadResult::Failed);
@@ -285,20 +289,14 @@ eReadResult ReadBinaryStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* 
     if (84 + 50 * uint64_t(count) > view.Size() || uint64_t(count) * 3 >= kNoIndex)
         return finish(eReadResult::Failed);
     try {
-        tBigArray<float> corners(size_t(count) * 9);
-        bool finished = RunReporting(&progress, count, WorkerCount(count, 1 << 16), 0.0f,
-                                     [&](size_t begin, size_t end, unsigned, stSharedProgress& s) {
-                                         for (size_t i = begin; i < end; ++i) {
-                                             std::memcpy(&corners[9 * i], d + 84 + 50 * i + 12, 36);
-                                             if ((i & 0xFFFF) == 0xFFFF) {
-                                                 s.done += 0x10000;
-                                                 if (s.stop) return;
-                                             }
-                                         }
-                                     });
-        if (!finished) return finish(eReadResult::Cancelled);
-        view.Release();
-        if (!WeldFacets(corners, count, mesh)) return finish(eReadResult::Failed);
+        // The corners are welded straight from the mapped file: 12 bytes into each 50-byte
+        // facet record, three positions of 12 bytes.
+        progress.SetPosition(0);
+        if (progress.PollCancel() == kProgressCancelled) return finish(eReadResult::Cancelled);
+        if (!WeldFacets(stPositionRecords{d + 84 + 12, 50, 3, 12}, count, mesh,
+                        [&] { view.Release(); }))
+            return finish(eReadResult::Failed);
+        progress.SetPosition(float(count));
         return finish(eReadResult::Ok);
     } catch (const std::bad_alloc&) {
         return finish(eReadResult::Failed);
@@ -324,11 +322,15 @@ bool ReadStlFile(IProcProgress* progressIn, cTexturedMesh* mesh,
     eReadResult result =
         ascii ? ReadAsciiStl(file, &progress, mesh) : ReadBinaryStl(file, &progress, mesh);
     std::fclose(file);
-    if (result == eReadResult::Failed) return false;
+    if (result == eReadResult::Failed) {
+        ReleaseKeptMemory();
+        return false;
+    }
     progress.SetText(L"%ls", Localize(L"Building Mesh Topology...").c_str());
     mesh->AttachProgress(&progress);
     mesh->Rebuild();
     mesh->DetachProgress();
+    ReleaseKeptMemory();
     return true;
 }
 

@@ -109,7 +109,7 @@ bool cMesh::AddTriangles(const uint32_t* corners, size_t count) {
     for (unsigned p = 0; p < parts; ++p)
         start[p + 1] += start[p];
     size_t base = triangles_.Count();
-    if (!triangles_.Resize(base + start[parts])) return false;
+    if (!triangles_.Resize(base + start[parts], false)) return false;  // all written below
     ParallelRanges(count, parts, [&](size_t begin, size_t end, unsigned part) {
         size_t at = base + start[part];
         for (size_t i = begin; i < end; ++i) {

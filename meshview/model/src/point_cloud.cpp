@@ -273,24 +273,25 @@ uint64_t PositionHash(const float* p) {
                (uint64_t(FloatKey(p[2])) << 29) * 0xC2B2AE3D27D4EB4Full);
 }
 
-// A grid over space whose cells are 8 tolerances wide. Far from the origin, where neighbouring
-// floats are much more than a tolerance apart, a coordinate's own bits are its cell.
+// A grid over space whose cells are 32 tolerances wide, so that most positions lie well inside
+// their cell. Far from the origin, where neighbouring floats are much more than a tolerance
+// apart, a coordinate's own bits are its cell.
 struct WeldGrid {
-    double cell;
-    double reach;
+    double inverse;  // cells per unit
+    double reach;    // the tolerance with a margin for rounding
     static constexpr double kNearLimit = 1099511627776.0;  // 2^40 cells
 
     int64_t CellOf(float v) const {
-        double q = double(v) / cell;
+        double q = double(v) * inverse;
         if (std::fabs(q) < kNearLimit) return int64_t(std::floor(q));
         return (int64_t(1) << 62) + int64_t(FloatKey(v));
     }
     // The cells that points within the tolerance of v can lie in.
     void Span(float v, int64_t& low, int64_t& high) const {
-        double q = double(v) / cell;
+        double q = double(v) * inverse;
         if (std::fabs(q) < kNearLimit) {
-            low = int64_t(std::floor((double(v) - reach) / cell));
-            high = int64_t(std::floor((double(v) + reach) / cell));
+            low = int64_t(std::floor((double(v) - reach) * inverse));
+            high = int64_t(std::floor((double(v) + reach) * inverse));
         } else {
             low = high = CellOf(v);
         }
@@ -363,58 +364,89 @@ void ForEachBucket(size_t buckets, size_t work, F&& f) {
 
 bool cPointCloud::WeldVertices(const float* xyz, size_t count, float tolerance,
                                tBigArray<uint32_t>& indices) {
-    if (count >= kNoIndex || !indices.Resize(count)) return false;
+    return WeldVertices(stPositionRecords{xyz, 12, 1, 12}, count, tolerance, indices);
+}
+
+bool cPointCloud::WeldVertices(const stPositionRecords& source, size_t count, float tolerance,
+                               tBigArray<uint32_t>& indices) {
+    if (source.perRecord == 3) return WeldRecords<3>(source, count, tolerance, indices);
+    if (source.perRecord == 1) return WeldRecords<1>(source, count, tolerance, indices);
+    if (source.perRecord == 0) return false;
+    // Other layouts: gather the positions first.
+    tBigArray<float> xyz;
+    if (!xyz.Resize(3 * count)) return false;
+    for (size_t i = 0; i < count; ++i)
+        source.Load<0>(i, &xyz[3 * i]);
+    return WeldRecords<1>(stPositionRecords{xyz.data(), 12, 1, 12}, count, tolerance, indices);
+}
+
+template <uint32_t PerRecord>
+bool cPointCloud::WeldRecords(const stPositionRecords& source, size_t count, float tolerance,
+                              tBigArray<uint32_t>& indices) {
+    if (count >= kNoIndex) return false;
+    auto load = [&](size_t i, float p[3]) { source.Load<PerRecord>(i, p); };
     if (vertices_.Count() != 0 || weldIndex_.Count() != 0) {
+        if (!indices.Resize(count)) return false;
         for (size_t i = 0; i < count; ++i) {
-            uint32_t v = WeldVertex(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], tolerance);
+            float p[3];
+            load(i, p);
+            uint32_t v = WeldVertex(p[0], p[1], p[2], tolerance);
             if (v == kNoIndex) return false;
             indices[i] = v;
         }
         return true;
     }
     try {
-        auto isNaN = [&](size_t i) {
-            const float* p = xyz + 3 * i;
-            return std::isnan(p[0]) || std::isnan(p[1]) || std::isnan(p[2]);
-        };
-        auto samePosition = [&](uint32_t a, uint32_t b) {
-            const float *p = xyz + 3 * size_t(a), *q = xyz + 3 * size_t(b);
-            return p[0] == q[0] && p[1] == q[1] && p[2] == q[2];
+        auto hashOf = [&](size_t i) {
+            float p[3];
+            load(i, p);
+            return PositionHash(p);
         };
 
         // 1. Exactly equal positions: each corner learns the first corner with its position.
         constexpr unsigned kBucketBits = 12;
         tBigArray<uint32_t> first(count);
+        tBigArray<uint32_t> spare;  // the bucket lists, then reused as unique numbers
         {
-            tBigArray<uint32_t> items;
+            tBigArray<uint32_t>& items = spare;
             std::vector<size_t> starts;
             PartitionByBucket(
-                count, kBucketBits,
-                [&](size_t i) { return PositionHash(xyz + 3 * i) >> (64 - kBucketBits); }, items,
-                starts);
+                count, kBucketBits, [&](size_t i) { return hashOf(i) >> (64 - kBucketBits); },
+                items, starts);
+            // Each bucket's corners in one small table that keeps the positions, so that only
+            // the corners themselves are read from the (large) source, ahead of their turn.
+            struct Slot {
+                float p[3];
+                uint32_t corner;
+            };
             ForEachBucket(starts.size() - 1, count, [&](size_t b) {
-                size_t size = starts[b + 1] - starts[b];
+                const size_t size = starts[b + 1] - starts[b];
                 size_t slots = 4;
                 while (slots < 2 * size)
                     slots <<= 1;
-                std::vector<uint32_t> table(slots, kNoIndex);
+                std::vector<Slot> table(slots, Slot{{0, 0, 0}, kNoIndex});
                 for (size_t k = starts[b]; k < starts[b + 1]; ++k) {
-                    uint32_t c = items[k];
+                    if (k + 8 < starts[b + 1]) source.Prefetch<PerRecord>(items[k + 8]);
+                    const uint32_t c = items[k];
                     first[c] = c;
-                    if (isNaN(c)) continue;
-                    size_t slot = PositionHash(xyz + 3 * size_t(c)) & (slots - 1);
-                    while (table[slot] != kNoIndex && !samePosition(table[slot], c))
+                    float p[3];
+                    load(c, p);
+                    if (std::isnan(p[0]) || std::isnan(p[1]) || std::isnan(p[2])) continue;
+                    size_t slot = PositionHash(p) & (slots - 1);
+                    while (table[slot].corner != kNoIndex &&
+                           !(table[slot].p[0] == p[0] && table[slot].p[1] == p[1] &&
+                             table[slot].p[2] == p[2]))
                         slot = (slot + 1) & (slots - 1);
-                    if (table[slot] == kNoIndex)
-                        table[slot] = c;
+                    if (table[slot].corner == kNoIndex)
+                        table[slot] = Slot{{p[0], p[1], p[2]}, c};
                     else
-                        first[c] = table[slot];
+                        first[c] = table[slot].corner;
                 }
             });
         }
 
         // 2. Distinct positions numbered in the order of their first corner.
-        tBigArray<uint32_t> uniqueOf(count);
+        tBigArray<uint32_t>& uniqueOf = spare;  // written and read at first corners only
         unsigned parts = WorkerCount(count, 1 << 16);
         std::vector<size_t> partStart(parts + 1, 0);
         ParallelRanges(count, parts, [&](size_t begin, size_t end, unsigned part) {
@@ -432,7 +464,7 @@ bool cPointCloud::WeldVertices(const float* xyz, size_t count, float tolerance,
             for (size_t i = begin; i < end; ++i) {
                 if (first[i] != i) continue;
                 uniqueOf[i] = uint32_t(u);
-                std::copy(xyz + 3 * i, xyz + 3 * i + 3, &upos[3 * u]);
+                load(i, &upos[3 * u]);
                 ++u;
             }
         });
@@ -440,7 +472,7 @@ bool cPointCloud::WeldVertices(const float* xyz, size_t count, float tolerance,
             for (size_t i = begin; i < end; ++i)
                 first[i] = uniqueOf[first[i]];
         });
-        uniqueOf.Release();
+        spare.Release();
         tBigArray<uint32_t>& uniqueOfCorner = first;
 
         // 3. Distinct positions within the tolerance of each other: mark those that have any
@@ -451,34 +483,43 @@ bool cPointCloud::WeldVertices(const float* xyz, size_t count, float tolerance,
                 representative[u] = uint32_t(u);
         });
         if (tolerance > 0 && uniques > 1) {
-            const WeldGrid grid{double(tolerance) * 8.0, double(tolerance) * 1.001};
-            auto cellOf = [&](size_t u) {
-                const float* p = &upos[3 * u];
-                return CellKey{{grid.CellOf(p[0]), grid.CellOf(p[1]), grid.CellOf(p[2])}};
-            };
+            const WeldGrid grid{1.0 / (double(tolerance) * 32.0), double(tolerance) * 1.001};
+            tBigArray<CellKey> cells(uniques);
+            ParallelFor(uniques, [&](size_t begin, size_t end, unsigned) {
+                for (size_t u = begin; u < end; ++u) {
+                    const float* p = &upos[3 * u];
+                    cells[u] = CellKey{{grid.CellOf(p[0]), grid.CellOf(p[1]), grid.CellOf(p[2])}};
+                }
+            });
             struct Entry {
                 CellKey cell;
                 uint32_t unique;
             };
             constexpr unsigned kCellBucketBits = 12;
+            auto bucketOf = [&](const CellKey& cell) {
+                return cell.Hash() >> (64 - kCellBucketBits);
+            };
             tBigArray<uint32_t> items;
             std::vector<size_t> starts;
             PartitionByBucket(
-                uniques, kCellBucketBits,
-                [&](size_t u) { return cellOf(u).Hash() >> (64 - kCellBucketBits); }, items,
+                uniques, kCellBucketBits, [&](size_t u) { return bucketOf(cells[u]); }, items,
                 starts);
+            // Each bucket sorted by cell: the positions of one cell lie side by side.
             tBigArray<Entry> entries(uniques);
+            tBigArray<uint32_t> slotOf(uniques);
             ForEachBucket(starts.size() - 1, uniques, [&](size_t b) {
                 for (size_t k = starts[b]; k < starts[b + 1]; ++k)
-                    entries[k] = Entry{cellOf(items[k]), items[k]};
+                    entries[k] = Entry{cells[items[k]], items[k]};
                 std::sort(entries.begin() + starts[b], entries.begin() + starts[b + 1],
                           [](const Entry& a, const Entry& c) {
                               return a.cell < c.cell || (a.cell == c.cell && a.unique < c.unique);
                           });
+                for (size_t k = starts[b]; k < starts[b + 1]; ++k)
+                    slotOf[entries[k].unique] = uint32_t(k);
             });
             items.Release();
             auto cellRange = [&](const CellKey& cell) {
-                size_t b = cell.Hash() >> (64 - kCellBucketBits);
+                size_t b = bucketOf(cell);
                 auto lo = std::lower_bound(
                     entries.begin() + starts[b], entries.begin() + starts[b + 1], cell,
                     [](const Entry& e, const CellKey& k) { return e.cell < k; });
@@ -503,15 +544,35 @@ bool cPointCloud::WeldVertices(const float* xyz, size_t count, float tolerance,
                             if (!f(CellKey{{i, j, k}})) return;
             };
             // A crowded cell marks without looking closer; the exact pass below decides.
-            constexpr size_t kCrowded = 32;
+            constexpr size_t kCrowded = 64;
             tBigArray<uint8_t> near(uniques);
             ParallelFor(uniques, [&](size_t begin, size_t end, unsigned) {
                 for (size_t u = begin; u < end; ++u) {
+                    const CellKey& own = cells[u];
+                    auto check = [&](const Entry* lo, const Entry* hi) {
+                        if (size_t(hi - lo) > kCrowded) return false;
+                        for (const Entry* e = lo; e != hi; ++e)
+                            if (e->unique != u && within(u, e->unique)) return false;
+                        return true;
+                    };
+                    // The own cell from the entry's neighbours, other cells by looking them up.
+                    const size_t b = bucketOf(own);
+                    const Entry* first = entries.begin() + starts[b];
+                    const Entry* last = entries.begin() + starts[b + 1];
+                    const Entry* lo = entries.begin() + slotOf[u];
+                    const Entry* hi = lo + 1;
+                    while (lo > first && (lo - 1)->cell == own)
+                        --lo;
+                    while (hi < last && hi->cell == own)
+                        ++hi;
+                    if (!check(lo, hi)) {
+                        near[u] = 1;
+                        continue;
+                    }
                     forEachCell(u, [&](const CellKey& cell) {
-                        auto [lo, hi] = cellRange(cell);
-                        if (size_t(hi - lo) > kCrowded) return !(near[u] = 1);
-                        for (auto e = lo; e != hi; ++e)
-                            if (e->unique != u && within(u, e->unique)) return !(near[u] = 1);
+                        if (cell == own) return true;
+                        auto [from, to] = cellRange(cell);
+                        if (!check(from, to)) return !(near[u] = 1);
                         return true;
                     });
                 }
@@ -538,7 +599,7 @@ bool cPointCloud::WeldVertices(const float* xyz, size_t count, float tolerance,
                 if (best != kNoIndex)
                     representative[u] = best;
                 else
-                    stored[cellOf(u)].push_back(uint32_t(u));
+                    stored[cells[u]].push_back(uint32_t(u));
             }
         }
 
@@ -547,7 +608,7 @@ bool cPointCloud::WeldVertices(const float* xyz, size_t count, float tolerance,
         uint32_t vertexCount = 0;
         for (size_t u = 0; u < uniques; ++u)
             vertexOf[u] = representative[u] == u ? vertexCount++ : vertexOf[representative[u]];
-        if (!vertices_.Resize(vertexCount)) throw std::bad_alloc();
+        if (!vertices_.Resize(vertexCount, false)) throw std::bad_alloc();  // all written below
         ParallelFor(uniques, [&](size_t begin, size_t end, unsigned) {
             for (size_t u = begin; u < end; ++u) {
                 if (representative[u] != u) continue;
@@ -559,8 +620,9 @@ bool cPointCloud::WeldVertices(const float* xyz, size_t count, float tolerance,
         });
         ParallelFor(count, [&](size_t begin, size_t end, unsigned) {
             for (size_t i = begin; i < end; ++i)
-                indices[i] = vertexOf[uniqueOfCorner[i]];
+                uniqueOfCorner[i] = vertexOf[uniqueOfCorner[i]];
         });
+        indices = std::move(uniqueOfCorner);
         boundsValid = false;
         return true;
     } catch (const std::bad_alloc&) {

@@ -15,6 +15,8 @@ namespace meshview {
 // Zero-filled memory of at least `bytes`; none on failure.
 void* AllocateBig(size_t bytes);
 void FreeBig(void* block, size_t bytes);
+// Freed blocks are kept for reuse while a file loads; this gives them back to the system.
+void ReleaseKeptMemory();
 
 // An array of trivially copyable elements in one big block: zero-filled when created or grown,
 // never moved except by Resize to a larger size.

@@ -34,8 +34,10 @@ public:
     tChunkArray& operator=(const tChunkArray&) = delete;
     ~tChunkArray() { Reserve(0); }
 
-    // n = 0 frees everything; otherwise exactly ceil(n / 1024) chunks are kept.
-    bool Reserve(size_t n, bool zeroFill = false) {
+    // n = 0 frees everything; otherwise exactly ceil(n / 1024) chunks are kept. New chunks hold
+    // default elements (zero bytes with zeroFill), or nothing defined when `prepare` is false
+    // and the caller writes every element itself.
+    bool Reserve(size_t n, bool zeroFill = false, bool prepare = true) {
         size_t wanted = n == 0 ? 0 : ((n - 1) >> kShift) + 1;
         if (wanted == chunkCount_) return true;
         if (wanted < chunkCount_) {
@@ -67,7 +69,7 @@ public:
             }
             table[chunkCount_ + made] = chunk;
         }
-        auto prepare = [&](size_t begin, size_t end, unsigned) {
+        auto prepareChunks = [&](size_t begin, size_t end, unsigned) {
             for (size_t c = begin; c < end; ++c) {
                 E* chunk = table[chunkCount_ + c];
                 if (zeroFill) {
@@ -79,7 +81,7 @@ public:
                 }
             }
         };
-        ParallelFor(need, prepare, kSlabChunks);
+        if (prepare) ParallelFor(need, prepareChunks, kSlabChunks);
         chunks_ = std::move(table);
         chunkCount_ = wanted;
         return true;
@@ -91,9 +93,10 @@ public:
         return true;
     }
 
-    // Sets the count, allocating the chunks needed; new elements hold their default values.
-    bool Resize(size_t n) {
-        if (n > Capacity() && !Reserve(n)) return false;
+    // Sets the count, allocating the chunks needed; new elements hold their default values
+    // unless the caller, which then writes every new element, asks for no preparation.
+    bool Resize(size_t n, bool prepare = true) {
+        if (n > Capacity() && !Reserve(n, false, prepare)) return false;
         count_ = n;
         return true;
     }

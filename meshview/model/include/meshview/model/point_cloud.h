@@ -3,6 +3,7 @@
 // vertex iterators and welding of nearly coincident vertices while a file is read.
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -93,6 +94,31 @@ public:
     virtual void CurrentPosition(float out[3]) = 0;
 };
 
+// Positions stored in records, as in a file: `perRecord` positions of three floats each per
+// record, `positionStride` bytes apart inside a record, records `recordStride` bytes apart.
+struct stPositionRecords {
+    const void* base = nullptr;
+    size_t recordStride = 12;
+    uint32_t perRecord = 1;
+    size_t positionStride = 12;
+
+    // Position i; PerRecord is perRecord when known at compile time, else 0.
+    template <uint32_t PerRecord>
+    void Load(size_t i, float out[3]) const {
+        std::memcpy(out, Address<PerRecord>(i), 12);
+    }
+    template <uint32_t PerRecord>
+    void Prefetch(size_t i) const {
+        __builtin_prefetch(Address<PerRecord>(i));
+    }
+    template <uint32_t PerRecord>
+    const char* Address(size_t i) const {
+        const uint32_t per = PerRecord ? PerRecord : perRecord;
+        const size_t record = i / per, within = i - record * per;
+        return static_cast<const char*>(base) + record * recordStride + within * positionStride;
+    }
+};
+
 // An entry of the welding index: a stored vertex and the tolerance it was welded with.
 struct cRBVertexNode {
     cVertex* vertex = nullptr;
@@ -136,6 +162,9 @@ public:
     // memory ran out (the cloud is then empty).
     bool WeldVertices(const float* xyz, size_t count, float tolerance,
                       tBigArray<uint32_t>& indices);
+    // The same for positions read straight from records (the facets of a mapped file).
+    bool WeldVertices(const stPositionRecords& source, size_t count, float tolerance,
+                      tBigArray<uint32_t>& indices);
     // Empties the welding index.
     void ClearWeldIndex();
 
@@ -162,6 +191,9 @@ public:
 
 protected:
     uint32_t AppendVertex(float x, float y, float z);
+    template <uint32_t PerRecord>
+    bool WeldRecords(const stPositionRecords& source, size_t count, float tolerance,
+                     tBigArray<uint32_t>& indices);
     // The stored vertex of lowest index that the key merges with, or none.
     cVertex* FindWeldPartner(float x, float y, float z) const;
 
