@@ -103,16 +103,14 @@ TEST(ToolDialogEndToEnd, FailedInstantStartShowsTheDialogOnce) {
     desktop::WindowHandle dialog = session.waitForDialog(*tool);
     ASSERT_NE(dialog, 0u);
     desktop::WindowHandle box = 0;
-    ASSERT_TRUE(
-        catia_host::waitUntil([&] { return (box = otherWindowOf(tool->pid(), dialog)) != 0; }, 5s));
+    ASSERT_TRUE(catia_host::waitUntil([&] { return (box = messageBoxOf(tool->pid())) != 0; }, 5s));
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -1), 1);
-    desktop::activate(box);
-    desktop::postKey(box, kReturn);
+    desktop::postClose(box);
     ASSERT_TRUE(catia_host::waitUntil(
         [&] { return !desktop::windowExists(box) || !desktop::windowInfo(box)->visible; }, 5s));
     // No second error box comes up.
     std::this_thread::sleep_for(400ms);
-    EXPECT_EQ(otherWindowOf(tool->pid(), dialog), 0u);
+    EXPECT_EQ(messageBoxOf(tool->pid()), 0u);
     EXPECT_TRUE(tool->running());
     desktop::postClose(dialog);
     ASSERT_EQ(tool->wait(10s), 0);
@@ -130,14 +128,11 @@ TEST(ToolDialogEndToEnd, PurgeonRefusesAnEmptyChoice) {
     auto tool = session.startTool("Purgeon", {"Purgeon"});
     desktop::WindowHandle dialog = session.waitForDialog(*tool);
     ASSERT_NE(dialog, 0u);
-    desktop::postKey(dialog, kReturn);
     desktop::WindowHandle box = 0;
-    ASSERT_TRUE(
-        catia_host::waitUntil([&] { return (box = otherWindowOf(tool->pid(), dialog)) != 0; }, 5s));
+    ASSERT_TRUE(pressReturnUntil(dialog, [&] { return (box = messageBoxOf(tool->pid())) != 0; }));
     EXPECT_EQ(desktop::windowInfo(box)->caption, "Purgeon");
     EXPECT_FALSE(stored("Tessa\\Purgeon", "InstantStart"));  // nothing written
-    desktop::activate(box);
-    desktop::postKey(box, kReturn);
+    desktop::postClose(box);
     ASSERT_TRUE(catia_host::waitUntil(
         [&] { return !desktop::windowExists(box) || !desktop::windowInfo(box)->visible; }, 5s));
     EXPECT_TRUE(tool->running());

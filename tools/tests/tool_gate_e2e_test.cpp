@@ -66,7 +66,8 @@ TEST(ToolDialogEndToEnd, GateTable) {
         if (dialogShows) {
             desktop::WindowHandle dialog = session.waitForDialog(*tool);
             ASSERT_NE(dialog, 0u);
-            desktop::postKey(dialog, kReturn);  // Apply is the active control
+            // Apply is the active control.
+            ASSERT_TRUE(pressReturnUntil(dialog, [&] { return !tool->running(); }));
         }
         ASSERT_EQ(tool->wait(10s), 0);
 

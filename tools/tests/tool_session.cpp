@@ -82,6 +82,14 @@ void Session::clearRecord() const {
         catia_host::appendEvent(event);
 }
 
+bool pressReturnUntil(desktop::WindowHandle window, const std::function<bool()>& done, int tries) {
+    for (int i = 0; i < tries; ++i) {
+        desktop::postKey(window, kReturn);
+        if (waitUntil(done, 1s)) return true;
+    }
+    return false;
+}
+
 bool stored(const std::string& key, const char* name) {
     return MyFunctions::ReadRegInteger(key, name, -12345) != -12345;
 }
@@ -97,9 +105,12 @@ std::string className(desktop::WindowHandle window) {
     return info ? info->className : std::string();
 }
 
-desktop::WindowHandle otherWindowOf(pid_t pid, desktop::WindowHandle except) {
+desktop::WindowHandle messageBoxOf(pid_t pid) {
+    // Not "the other window than the dialog": a message suspends the dialog's stay-on-top style,
+    // which gives the dialog a new native window.
     for (const desktop::WindowInfo& w : desktop::topLevelWindows())
-        if (w.processId == uint32_t(pid) && w.handle != except && w.visible) return w.handle;
+        if (w.processId == uint32_t(pid) && w.className != "TOptionFormTB" && w.visible)
+            return w.handle;
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,13 +77,18 @@ private:
 
 inline constexpr uint32_t kReturn = 0xff0d;
 
+// Presses Return in the window, again every second while `done` does not hold (a key that arrives
+// before the window has the focus is lost, as it would be for the user); true once `done` holds.
+bool pressReturnUntil(platform::desktop::WindowHandle window, const std::function<bool()>& done,
+                      int tries = 5);
+
 // True when the integer or boolean value is stored.
 bool stored(const std::string& key, const char* name);
 // Empties the product root, keeping CATIA's window class.
 void resetProductRoot(const std::string& catiaClass);
 std::string className(platform::desktop::WindowHandle window);
-// A visible window of the process other than `except` (a message box of the tool); 0 when none.
-platform::desktop::WindowHandle otherWindowOf(pid_t pid, platform::desktop::WindowHandle except);
+// A visible window of the process that is not its tool dialog (a message box); 0 when none.
+platform::desktop::WindowHandle messageBoxOf(pid_t pid);
 
 // The plain text CATIA receives for a plain macro file: every line ends in CR LF.
 std::string expectedPlainCopy(const std::filesystem::path& plain);

@@ -12,6 +12,8 @@ namespace tooldialog {
 int runToolProgram(int argc, char** argv, const ToolParameters& parameters,
                    const DialogFactory& create) {
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // The forms are laid out in pixels, as designed: no scaling by the screen's pixel density.
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
     const QString title = QString::fromStdString(parameters.displayTitle);
     QApplication::setApplicationDisplayName(title);

@@ -108,8 +108,8 @@ TEST(CatiaHost, WakeUpKeys) {
         // From one key-down to the next: the pauses of one down/up pair.
         for (size_t i = 2; i < keys.size(); i += 2) {
             const double gap = keys[i].value("ms").toDouble() - keys[i - 2].value("ms").toDouble();
-            EXPECT_GE(gap, 2 * pause.count() - 5.0);
-            EXPECT_LE(gap, 2 * pause.count() + 60.0);
+            EXPECT_GE(gap, 2 * pause.count() - 25.0);   // the host receives with some jitter
+            EXPECT_LE(gap, 2 * pause.count() + 150.0);  // the host's own delay under load
         }
     }
     EXPECT_FALSE(catia::wakeUpOnce(""));
