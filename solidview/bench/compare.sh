@@ -47,24 +47,31 @@ fi
 echo "== $file: $(du -h "$file" | cut -f1)"
 cat "$file" >/dev/null  # every tool reads it from the page cache
 
-# Best wall-clock time of $repeat runs of a command, in seconds.
+# Best wall-clock time of $repeat runs of a command and the processor time (user + system) of
+# that run, in seconds: "wall cpu". Processor time tells more when the machine is busy.
 best_time() {
-    local best= start end t
+    local best= bestCpu= line wall cpu
     for _ in $(seq "$repeat"); do
-        start=$(date +%s.%N)
-        "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
-        end=$(date +%s.%N)
-        t=$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')
-        if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
+        line=$( { TIMEFORMAT='%R %U %S'; time "$@" >/dev/null 2>&1; } 2>&1 ) ||
+            { echo "failed: $*" >&2; return 1; }
+        wall=$(echo "$line" | awk '{ print $1 }')
+        cpu=$(echo "$line" | awk '{ print $2 + $3 }')
+        if [ -z "$best" ] || awk -v t="$wall" -v b="$best" 'BEGIN { exit !(t < b) }'; then
+            best=$wall
+            bestCpu=$cpu
+        fi
     done
-    printf '%.3f' "$best"
+    echo "$best $bestCpu"
 }
 
-"$bench" "$file"
-meshflip=$(best_time "$bench" "$file")
-admesh=$(best_time admesh -c "$file")
-assimp=$(best_time assimp info "$file" -r)
-printf 'meshflip  %8s s\n' "$meshflip"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
-printf 'admesh    %8s s   ratio %sx\n' "$admesh" "$(ratio "$admesh" "$meshflip")"
-printf 'assimp -r %8s s   ratio %sx\n' "$assimp" "$(ratio "$assimp" "$meshflip")"
+"$bench" "$file"
+read -r meshflip meshflipCpu < <(best_time "$bench" "$file")
+read -r admesh admeshCpu < <(best_time admesh -c "$file")
+read -r assimp assimpCpu < <(best_time assimp info "$file" -r)
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-10s %8s s wall %8s s cpu\n' meshflip "$meshflip" "$meshflipCpu"
+printf '%-10s %8s s wall %8s s cpu   ratio %sx wall, %sx cpu\n' admesh "$admesh" "$admeshCpu" \
+    "$(ratio "$admesh" "$meshflip")" "$(ratio "$admeshCpu" "$meshflipCpu")"
+printf '%-10s %8s s wall %8s s cpu   ratio %sx wall, %sx cpu\n' "assimp -r" "$assimp" "$assimpCpu" \
+    "$(ratio "$assimp" "$meshflip")" "$(ratio "$assimpCpu" "$meshflipCpu")"
