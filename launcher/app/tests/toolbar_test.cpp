@@ -1,0 +1,448 @@
+// The bar as the user meets it: real windows on a private X server, the staged data group, a
+// real tool program and the CATIA stand-in.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "form_intro.h"
+#include "form_toolbar.h"
+#include "launcher/group_file.h"
+#include "launcher_ui/form_help.h"
+#include "myfunctions/settings.h"
+#include "outlookbtn/outlookbtn.h"
+#include "platform/desktop.h"
+#include "platform/process.h"
+#include "testing/scratch.h"
+#ifdef WITH_CATIA_HOST
+#include "catia_host/record.h"
+#include "catia_host/session.h"
+#endif
+
+namespace fs = std::filesystem;
+namespace desktop = platform::desktop;
+using namespace std::chrono_literals;
+using tessa_app::TFormToolBar;
+using testing_support::Scratch;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        QTest::qWait(20);
+    }
+    return condition();
+}
+
+// An install folder as the installer lays it out: the launcher's Data folder as staged, and the
+// tools that this build has in Tools.
+struct Install {
+    Install() {
+        fs::create_directories(folder / "Data");
+        fs::create_directories(folder / "Tools");
+        for (const char* file : {"Client.ini", "Tessa Tools.grp"})
+            fs::copy_file(fs::path(LAUNCHER_DATA_DIR) / file, folder / "Data" / file);
+        struct ToolFiles {
+            const char* name;
+            const char* program;
+            const char* macro;
+            const char* folder;
+        };
+        const std::vector<ToolFiles> tools = {
+#ifdef SLOTMARK_PROGRAM
+            {"Slotmark", SLOTMARK_PROGRAM, SLOTMARK_MACRO, SLOTMARK_FOLDER},
+#endif
+#ifdef PURGEON_PROGRAM
+            {"Purgeon", PURGEON_PROGRAM, PURGEON_MACRO, PURGEON_FOLDER},
+#endif
+        };
+        for (const ToolFiles& tool : tools) {
+            const std::string name = tool.name;
+            fs::copy_file(tool.program, folder / "Tools" / name);
+            fs::copy_file(tool.macro, folder / "Tools" / (name + ".CATScript"));
+            for (const char* extension : {".bmp", ".txt"})
+                fs::copy_file(fs::path(tool.folder) / (name + extension),
+                              folder / "Tools" / (name + extension));
+        }
+        const char* previous = std::getenv("XDG_DATA_HOME");
+        if (previous) previousDataHome = previous;
+        ::setenv("XDG_DATA_HOME", appData.c_str(), 1);
+    }
+    ~Install() {
+        if (previousDataHome.empty())
+            ::unsetenv("XDG_DATA_HOME");
+        else
+            ::setenv("XDG_DATA_HOME", previousDataHome.c_str(), 1);
+    }
+    Scratch scratch;
+    fs::path folder = scratch.path("Tessa");
+    fs::path appData = scratch.path("appdata");
+    std::string previousDataHome;
+};
+
+// The bar in this process, on a clock and a mouse that the test moves.
+struct Bar {
+    explicit Bar(bool runTimers = false) {
+        tessa_app::ToolBarOptions options;
+        options.programFolder = install.folder;
+        options.appDataFolder = install.appData;
+        options.intro = false;
+        options.runTimers = runTimers;
+        options.clock = [this] { return clock; };
+        options.cursor = [this] { return cursor; };
+        options.message = [this](launcher::MessageKind, const QString& title, const QString& text) {
+            messages.push_back(title + ": " + text);
+        };
+        options.confirm = [](const QString&, const QString&) { return true; };
+        bar = std::make_unique<TFormToolBar>(options);
+        bar->startUp();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+    }
+    ~Bar() {
+        if (bar) bar->close();
+    }
+    // Moves the clock on in small steps, running the bar's timers as they come due.
+    void advance(int64_t milliseconds) {
+        for (int64_t end = clock + milliseconds; clock < end;) {
+            clock += 5;
+            bar->advanceMotion();
+        }
+        QApplication::processEvents();
+    }
+    Install install;
+    int64_t clock = 0;
+    QPoint cursor{-500, -500};
+    std::vector<QString> messages;
+    std::unique_ptr<TFormToolBar> bar;
+};
+
+std::vector<std::string> commandLineOf(uint32_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::vector<std::string> arguments;
+    std::string argument;
+    while (std::getline(in, argument, '\0'))
+        arguments.push_back(argument);
+    return arguments;
+}
+
+void endAll(const std::string& program) {
+    for (uint32_t pid : platform::process::findProcesses(program))
+        platform::process::endProcess(pid);
+}
+
+}  // namespace
+
+TEST(ToolBar, ComesUpWithItsClassAndTheDataGroup) {
+    Bar f;
+    TFormToolBar& bar = *f.bar;
+    desktop::WindowHandle window = 0;
+    ASSERT_TRUE(waitFor([&] { return (window = desktop::findWindow("TFormToolBar")) != 0; }, 5s));
+    const auto info = desktop::windowInfo(window);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->caption, "Tessa");
+    EXPECT_TRUE(info->visible);
+    EXPECT_EQ(bar.size(), QSize(425, 70));
+    // A fresh machine: the bar is centred on the 1600 x 1200 screen.
+    EXPECT_EQ(bar.pos(), QPoint(588, 565));
+
+    EXPECT_EQ(bar.CBGroup->currentText(), "Tessa Tools");
+    EXPECT_TRUE(bar.ILocked->isVisible());
+    const std::vector<std::pair<QString, TOutlookBtn::BStyle>> expected = {
+#ifdef SLOTMARK_PROGRAM
+        {"Slotmark", TOutlookBtn::bsMSOffice},
+#else
+        {"", TOutlookBtn::bsNone},
+#endif
+#ifdef PURGEON_PROGRAM
+        {"Purgeon", TOutlookBtn::bsMSOffice},
+#else
+        {"", TOutlookBtn::bsNone},  // no Purgeon in this build: its macro is missing
+#endif
+        {"", TOutlookBtn::bsNone},
+    };
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(bar.Btn[i]->toolTip(), expected[i].first);
+        EXPECT_EQ(bar.Btn[i]->style(), expected[i].second);
+        EXPECT_FALSE(bar.Btn[i]->bitmap().isNull());
+    }
+    EXPECT_EQ(MyFunctions::ReadRegString("Tessa", "CurrentUserPath", ""),
+              (f.install.appData / "Tessa").string());
+    EXPECT_EQ(MyFunctions::ReadRegString("Tessa", "CustomerID", ""), "tessa");
+    EXPECT_TRUE(f.messages.empty()) << f.messages.front().toStdString();
+
+    // A picture of the bar for a person to look at.
+    const char* buildDir = std::getenv("TESSA_TEST_BINARY_DIR");
+    const fs::path folder = fs::path(buildDir ? buildDir : ".") / "screenshots";
+    fs::create_directories(folder);
+    const QImage shot = bar.grab().toImage();
+    EXPECT_TRUE(shot.save(QString::fromStdString((folder / "launcher_toolbar.png").string())));
+    bar.FormIntro->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.FormIntro));
+    EXPECT_TRUE(bar.FormIntro->grab().toImage().save(
+        QString::fromStdString((folder / "launcher_intro.png").string())));
+    bar.FormIntro->close();
+}
+
+TEST(ToolBar, VerticalDragSwallowsTheNextClickHorizontalDoesNot) {
+    struct Case {
+        QPoint move;
+        bool swallowed;
+    };
+    for (const Case c : {Case{{40, 0}, false}, Case{{-30, 9}, true}, Case{{0, -1}, true}}) {
+        SCOPED_TRACE(c.move.x() * 100 + c.move.y());
+        Bar f;
+        TFormToolBar& bar = *f.bar;
+        // Button 3 gets a target that is missing: a start then shows its message.
+        bar.groups().records()[2].ToolPath = (f.install.folder / "Tools/Gone.CATScript").string();
+        const QPoint start = bar.pos();
+        f.cursor = start + QPoint(200, 3);
+        QTest::mousePress(bar.Image1, Qt::LeftButton, {}, QPoint(185, 3));
+        f.cursor += c.move;
+        f.advance(60);
+        QTest::mouseRelease(bar.Image1, Qt::LeftButton, {}, QPoint(185, 3) + c.move);
+        EXPECT_EQ(bar.pos(), start + c.move);
+
+        MyFunctions::WriteRegString("Tessa", "CurrentRegKey", "-");
+        f.messages.clear();
+        QTest::mouseClick(bar.Btn[2], Qt::LeftButton);
+        EXPECT_EQ(MyFunctions::ReadRegString("Tessa", "CurrentRegKey", ""),
+                  c.swallowed ? "-" : "Gone");
+        EXPECT_EQ(f.messages.empty(), c.swallowed);
+        // The click after that starts again.
+        QTest::mouseClick(bar.Btn[2], Qt::LeftButton);
+        EXPECT_EQ(MyFunctions::ReadRegString("Tessa", "CurrentRegKey", ""), "Gone");
+    }
+}
+
+TEST(ToolBar, ParksAtTheTopAndComesBackAfterHalfASecondOnTheStrip) {
+    Bar f;
+    TFormToolBar& bar = *f.bar;
+    const int left = bar.pos().x();
+    bar.SlideToTopClick();
+    f.advance(20);
+    EXPECT_LT(bar.pos().y(), 0);  // sliding up from the top edge
+    EXPECT_GT(bar.pos().y(), -67);
+    f.advance(500);
+    EXPECT_EQ(bar.pos(), QPoint(left, 3 - 70));
+    EXPECT_TRUE(bar.motion().parked());
+    const desktop::WindowHandle window = desktop::findWindow("TFormToolBar");
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto rect = desktop::windowRect(window);
+            return rect && rect->top == -67;
+        },
+        2s));
+
+    // A short visit to the strip does not bring it back.
+    f.cursor = QPoint(left + 100, 1);
+    f.advance(300);
+    f.cursor = QPoint(left + 100, 400);
+    f.advance(400);
+    EXPECT_TRUE(bar.motion().parked());
+    // Resting on it for half a second does, at once and in full.
+    f.cursor = QPoint(left + 100, 1);
+    f.advance(450);
+    EXPECT_TRUE(bar.motion().parked());
+    f.advance(150);
+    EXPECT_FALSE(bar.motion().parked());
+    EXPECT_EQ(bar.pos(), QPoint(left, 0));
+}
+
+TEST(ToolBar, CloseStoresPlaceGroupAndOrderAndTheNextStartUsesThem) {
+    Bar f;
+    f.bar->motion().setPosition({300, 40});
+    f.bar->advanceMotion();
+    f.bar->close();
+    f.bar.reset();
+    EXPECT_EQ(MyFunctions::ReadRegInteger("Tessa", "Left", 0), 300);
+    EXPECT_EQ(MyFunctions::ReadRegInteger("Tessa", "Top", 0), 40);
+    EXPECT_EQ(MyFunctions::ReadRegInteger("Tessa", "LastUsedGroup", -1), 0);
+    EXPECT_FALSE(MyFunctions::ReadRegBool("Tessa", "TrackingServer", true));
+    std::vector<std::string> order;
+    ASSERT_TRUE(launcher::ReadTextLines(f.install.appData / "Tessa/CBGroupList.dat", order));
+    EXPECT_EQ(order, std::vector<std::string>{"Tessa Tools"});
+    // The locked group was not written; Client.ini keeps what was shipped.
+    EXPECT_EQ(Scratch::read(f.install.folder / "Data/Client.ini"),
+              Scratch::read(fs::path(LAUNCHER_DATA_DIR) / "Client.ini"));
+    EXPECT_EQ(Scratch::read(f.install.folder / "Data/Tessa Tools.grp"),
+              Scratch::read(fs::path(LAUNCHER_DATA_DIR) / "Tessa Tools.grp"));
+
+    // A bar parked at close comes back 25 pixels from the top.
+    MyFunctions::WriteRegInteger("Tessa", "Top", -67);
+    tessa_app::ToolBarOptions options;
+    options.programFolder = f.install.folder;
+    options.appDataFolder = f.install.appData;
+    options.intro = false;
+    options.runTimers = false;
+    options.message = [](launcher::MessageKind, const QString&, const QString&) {};
+    TFormToolBar again(options);
+    again.startUp();
+    EXPECT_EQ(again.pos(), QPoint(300, 25));
+    again.close();
+}
+
+TEST(ToolBar, LockedGroupMenuOffersOnlyWhatApplies) {
+    Bar f;
+    TFormToolBar& bar = *f.bar;
+    bar.CurrentBtn = 3;  // empty button of a locked group: nothing to show
+    bar.BtnPopupPopup();
+    for (QAction* action : bar.BtnPopup->actions())
+        EXPECT_FALSE(action->isVisible()) << action->text().toStdString();
+#ifdef SLOTMARK_PROGRAM
+    bar.CurrentBtn = 1;
+    bar.BtnPopupPopup();
+    EXPECT_TRUE(bar.Options1->isVisible() && bar.Options1->isEnabled());
+    EXPECT_TRUE(bar.Help1->isVisible() && bar.Help1->isEnabled());
+    EXPECT_TRUE(bar.Resettoolwindowposition1->isVisible());
+    EXPECT_FALSE(bar.AddTool1->isVisible());
+    EXPECT_FALSE(bar.RemoveTool1->isVisible());
+    EXPECT_FALSE(bar.MoveRight1->isVisible());
+    // "Help" on a ".txt" document opens the viewer titled with the tool tip.
+    bar.Help1Click();
+    EXPECT_TRUE(bar.FormHelp->isVisible());
+    EXPECT_EQ(bar.FormHelp->windowTitle(), "Slotmark");
+    bar.FormHelp->close();
+#endif
+}
+
+TEST(ToolBar, UserGroupEditsArePendingUntilTheNextActivationSavesThem) {
+    Bar f;
+    TFormToolBar& bar = *f.bar;
+    // A user group with two buttons; the selector lists it after the locked group.
+    launcher::ButtonRecords records;
+    records[0] = {"https://example.org", "", "", "Web"};
+    records[1] = {"c:Plane", "", "", "Plane"};
+    ASSERT_TRUE(launcher::WriteGroupFile(f.install.appData / "Tessa/Mine.grp", records));
+    bar.groups().BuildList(0);
+    bar.CBGroup->clear();
+    for (const std::string& name : bar.groups().entries())
+        bar.CBGroup->addItem(QString::fromStdString(name));
+    ASSERT_EQ(bar.CBGroup->count(), 2);
+    bar.CBGroupSelect(1);
+    EXPECT_FALSE(bar.ILocked->isVisible());
+    EXPECT_EQ(bar.Btn[0]->toolTip(), "Web");
+
+    bar.CurrentBtn = 1;
+    bar.MoveRight1Click(true);
+    EXPECT_EQ(bar.Btn[0]->toolTip(), "Plane");
+    EXPECT_EQ(bar.Btn[1]->toolTip(), "Web");
+    bar.CurrentBtn = 2;
+    bar.RemoveTool1Click();
+    EXPECT_EQ(bar.Btn[1]->style(), TOutlookBtn::bsNone);
+    EXPECT_TRUE(bar.groups().btnsChanged());
+    // Another program took the front and gave it back: the change is saved, then reloaded.
+    bar.FormActivate();
+    launcher::ButtonRecords stored;
+    ASSERT_TRUE(launcher::ReadGroupFile(f.install.appData / "Tessa/Mine.grp", stored));
+    EXPECT_EQ(stored[0].ToolPath, "c:Plane");
+    EXPECT_EQ(stored[1].ToolPath, "");
+    EXPECT_EQ(stored[1].HelpPath, "");
+    EXPECT_EQ(bar.Btn[0]->toolTip(), "Plane");
+}
+
+#if defined(SLOTMARK_PROGRAM) && defined(WITH_CATIA_HOST)
+TEST(ToolBar, SlotmarkButtonStartsTheToolWhichHandsItsMacroToCatia) {
+    Bar f;
+    ASSERT_TRUE(catia_host::registerCatScriptAssociation(catia_host::hostProgram()));
+    catia_host::Child catia(catia_host::hostProgram(), {});
+    ASSERT_TRUE(waitFor([] { return !catia_host::readEvents("ready").empty(); }, 8s));
+    const auto catiaWindow = static_cast<desktop::WindowHandle>(
+        catia_host::readEvents("ready").front().value("window").toInteger());
+    const std::string catiaClass = desktop::windowInfo(catiaWindow)->className;
+
+    QTest::mouseClick(f.bar->Btn[0], Qt::LeftButton);
+    std::vector<uint32_t> started;
+    ASSERT_TRUE(waitFor(
+        [&] { return !(started = platform::process::findProcesses("Slotmark")).empty(); }, 5s));
+    const fs::path tools = f.install.folder / "Tools";
+    EXPECT_EQ(commandLineOf(started.front()),
+              (std::vector<std::string>{(tools / "Slotmark").string(), "Slotmark"}));
+    EXPECT_EQ(MyFunctions::ReadRegString("Tessa", "CurrentRegKey", ""), "Slotmark");
+    EXPECT_EQ(MyFunctions::ReadRegString("Tessa", "CurrentToolPath", ""), tools.string());
+    EXPECT_EQ(MyFunctions::ReadRegString("Tessa", "CurrentExt", ""), ".CATScript");
+    EXPECT_FALSE(MyFunctions::ReadRegBool("Tessa", "GUIOnly", true));
+    EXPECT_FALSE(MyFunctions::ReadRegBool("Tessa", "UserAbbort", true));
+    EXPECT_EQ(MyFunctions::ReadRegString("Tessa", "CatiaHwnd1", ""), catiaClass);
+    EXPECT_EQ(MyFunctions::ReadRegString("Tessa", "CatiaHwnd2", ""), "");
+    EXPECT_TRUE(f.messages.empty()) << f.messages.front().toStdString();
+
+    // Apply in the tool's dialog hands the macro to CATIA.
+    desktop::WindowHandle dialog = 0;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const desktop::WindowInfo& w : desktop::topLevelWindows())
+                if (w.className == "TOptionFormTB" && w.visible) dialog = w.handle;
+            return dialog != 0;
+        },
+        8s));
+    QTest::qWait(300);
+    desktop::activate(dialog);
+    QTest::qWait(100);
+    desktop::postKey(dialog, 0xff0d);  // Return: Apply
+    EXPECT_TRUE(waitFor([] { return !catia_host::readEvents("macro").empty(); }, 8s));
+    endAll("Slotmark");
+}
+#endif
+
+TEST(TessaProgram, ComesUpOnDefaultsOnceWithAndWithoutTheStartPicture) {
+#ifdef WITH_CATIA_HOST
+    for (const bool intro : {true, false}) {
+        SCOPED_TRACE(intro);
+        Install install;
+        fs::copy_file(TESSA_PROGRAM, install.folder / "Tessa");
+        catia_host::Child tessa(
+            install.folder / "Tessa",
+            intro ? std::vector<std::string>{} : std::vector<std::string>{"-nointro"});
+        bool sawIntro = false;
+        desktop::WindowHandle window = 0;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                for (const desktop::WindowInfo& w : desktop::topLevelWindows())
+                    if (w.className == "TFormIntro" && w.visible) sawIntro = true;
+                return (window = desktop::findWindow("TFormToolBar")) != 0 &&
+                       desktop::windowInfo(window)->visible;
+            },
+            10s));
+        EXPECT_EQ(sawIntro, intro);
+        // A second start ends at once and leaves the running bar alone.
+        catia_host::Child second(install.folder / "Tessa", {"-nointro"});
+        EXPECT_EQ(second.wait(5s), 0);
+        EXPECT_EQ(desktop::findWindows("TFormToolBar").size(), 1u);
+
+        // The close through the window stores the bar's place and the group order.
+        const auto rect = desktop::windowRect(window);
+        ASSERT_TRUE(rect);
+        EXPECT_TRUE(desktop::postClose(window));
+        EXPECT_EQ(tessa.wait(5s), 0);
+        EXPECT_EQ(MyFunctions::ReadRegInteger("Tessa", "Left", -1), rect->left);
+        EXPECT_EQ(MyFunctions::ReadRegInteger("Tessa", "Top", -1), rect->top);
+        EXPECT_TRUE(fs::exists(install.appData / "Tessa/CBGroupList.dat"));
+    }
+#else
+    GTEST_SKIP() << "needs the test helpers of the CATIA stand-in";
+#endif
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+#ifdef WITH_CATIA_HOST
+    // A private X server: the tool programs close each other's windows and look for the bar.
+    catia_host::PrivateDisplay display;
+    if (!display.ok()) return 1;
+#endif
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
