@@ -10,14 +10,20 @@
 
 namespace meshview::fuzz {
 
+// A private folder, removed when the fuzzer ends.
+struct stFuzzFolder {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("meshview-fuzz-" + std::to_string(::getpid()));
+    stFuzzFolder() { std::filesystem::create_directories(path); }
+    ~stFuzzFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
 inline std::filesystem::path Folder() {
-    static std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() /
-                    ("meshview-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    return folder;
+    static stFuzzFolder folder;
+    return folder.path;
 }
 
 inline std::filesystem::path WriteInput(const char* name, const uint8_t* data, size_t size) {
