@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <chrono>
 #include <cstdlib>
@@ -19,6 +24,7 @@
 #include "form_toolbar.h"
 #include "launcher/group_file.h"
 #include "launcher_ui/form_help.h"
+#include "launcher_ui/form_settings.h"
 #include "myfunctions/settings.h"
 #include "outlookbtn/outlookbtn.h"
 #include "platform/desktop.h"
@@ -94,12 +100,13 @@ struct Install {
 
 // The bar in this process, on a clock and a mouse that the test moves.
 struct Bar {
-    explicit Bar(bool runTimers = false) {
+    explicit Bar(const std::function<void(Install&)>& prepare = {}) {
+        if (prepare) prepare(install);
         tessa_app::ToolBarOptions options;
         options.programFolder = install.folder;
         options.appDataFolder = install.appData;
         options.intro = false;
-        options.runTimers = runTimers;
+        options.runTimers = false;
         options.clock = [this] { return clock; };
         options.cursor = [this] { return cursor; };
         options.message = [this](launcher::MessageKind, const QString& title, const QString& text) {
@@ -351,6 +358,64 @@ TEST(ToolBar, UserGroupEditsArePendingUntilTheNextActivationSavesThem) {
     EXPECT_EQ(stored[1].ToolPath, "");
     EXPECT_EQ(stored[1].HelpPath, "");
     EXPECT_EQ(bar.Btn[0]->toolTip(), "Plane");
+}
+
+TEST(ToolBar, RenewTimerReportsToTheToolbarServerWhenEnabled) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QByteArray received;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket* peer = server.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, [&, peer] {
+            received += peer->readAll();
+            if (received.endsWith("\r\n")) {
+                peer->write("renewed ok\r\n");
+                peer->disconnectFromHost();
+            }
+        });
+    });
+    Bar f([&](Install& install) {
+        std::ofstream(install.folder / "Data/Client.ini", std::ios::binary)
+            << "[Server]\r\nPort=" << server.serverPort()
+            << "\r\nHost=127.0.0.1\r\nTalkToServer=1\r\n";
+    });
+    TFormToolBar& bar = *f.bar;
+    // Starting with the client enabled ticks the box and sends nothing.
+    EXPECT_TRUE(bar.FormSettings->CBServer->isChecked());
+    QTest::qWait(100);
+    EXPECT_TRUE(received.isEmpty());
+    EXPECT_EQ(bar.TimerRenew.interval(), 5000);
+
+    QSignalSpy answered(bar.FormSettings, &launcher_ui::TFormSettings::serverAnswered);
+    bar.TimerRenewTimer();
+    ASSERT_TRUE(answered.wait(5000));
+    EXPECT_TRUE(received.endsWith(";Toolbar renewed\r\n")) << received.toStdString();
+    EXPECT_EQ(bar.FormSettings->Serverantwort->text(), "renewed ok");
+    EXPECT_EQ(bar.TimerRenew.interval(), 60000);
+}
+
+TEST(ToolBar, TrayIconMenuExitClosesTheBarWhereATrayRuns) {
+#ifdef WITH_CATIA_HOST
+    if (!fs::exists("/usr/bin/trayer")) GTEST_SKIP() << "no trayer to host a tray";
+    catia_host::Child trayer("/usr/bin/trayer", {});
+    if (!waitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 5s))
+        GTEST_SKIP() << "trayer did not provide a tray";
+    Bar f;
+    TFormToolBar& bar = *f.bar;
+    ASSERT_NE(bar.TrayIcon1, nullptr);
+    EXPECT_TRUE(bar.TrayIcon1->isVisible());
+    QStringList entries;
+    for (QAction* action : bar.TrayMenu->actions())
+        entries << action->text();
+    EXPECT_EQ(entries, (QStringList{"Exit", "Bring to Front"}));
+    QSignalSpy closed(&bar, &TFormToolBar::barClosed);
+    bar.TrayMenu->actions().front()->trigger();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(bar.TrayIcon1->isVisible());
+    EXPECT_NE(MyFunctions::ReadRegInteger("Tessa", "Left", -1), -1);
+#else
+    GTEST_SKIP() << "needs a private display";
+#endif
 }
 
 #if defined(SLOTMARK_PROGRAM) && defined(WITH_CATIA_HOST)
