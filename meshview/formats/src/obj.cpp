@@ -222,6 +222,7 @@ bool ReadMtlFile(stObjImportContext& context, const std::filesystem::path& folde
 bool ReadObjFile(IProcProgress* progressIn, const std::filesystem::path& path,
                  cTexturedMesh* mesh) {
     if (!mesh) return true;
+    cBigMemoryScope scope;
     mesh->ClearAll();
     cProcProgressNull local;
     IProcProgress& progress = progressIn ? *progressIn : local;

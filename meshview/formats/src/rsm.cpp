@@ -116,6 +116,7 @@ bool ReadRsmStream(IBinStream* stream, IProcProgress* progress, cMesh* mesh) {
 
 bool ReadRsmFile(const std::filesystem::path& path, cMesh* mesh, IProcProgress* progress) {
     if (!mesh) return false;
+    cBigMemoryScope scope;
     cBINFile* file = new cBINFile();
     bool ok = file->Open(path, "rb") && file->Rewind() && ReadRsmStream(file, progress, mesh);
     file->Destroy();

@@ -308,6 +308,7 @@ bool ReadStlFile(IProcProgress* progressIn, cTexturedMesh* mesh,
     cProcProgressNull local;
     IProcProgress& progress = OrNull(progressIn, local);
     if (!mesh) return false;
+    cBigMemoryScope scope;
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
     char head[kHeadBytes];
@@ -322,15 +323,11 @@ bool ReadStlFile(IProcProgress* progressIn, cTexturedMesh* mesh,
     eReadResult result =
         ascii ? ReadAsciiStl(file, &progress, mesh) : ReadBinaryStl(file, &progress, mesh);
     std::fclose(file);
-    if (result == eReadResult::Failed) {
-        ReleaseKeptMemory();
-        return false;
-    }
+    if (result == eReadResult::Failed) return false;
     progress.SetText(L"%ls", Localize(L"Building Mesh Topology...").c_str());
     mesh->AttachProgress(&progress);
     mesh->Rebuild();
     mesh->DetachProgress();
-    ReleaseKeptMemory();
     return true;
 }
 

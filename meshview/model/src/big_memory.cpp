@@ -22,6 +22,7 @@ struct stKeptBlocks {
     std::mutex mutex;
     std::vector<std::pair<void*, size_t>> blocks;  // block, mapped size
     size_t total = 0;
+    int scopes = 0;  // blocks are kept only while a load runs
 };
 
 stKeptBlocks& Kept() {
@@ -75,7 +76,7 @@ void FreeBig(void* block, size_t bytes) {
     stKeptBlocks& kept = Kept();
     {
         std::lock_guard<std::mutex> lock(kept.mutex);
-        if (kept.total + size <= kKeepAtMost) {
+        if (kept.scopes > 0 && kept.total + size <= kKeepAtMost) {
             kept.blocks.emplace_back(block, size);
             kept.total += size;
             return;
@@ -84,9 +85,16 @@ void FreeBig(void* block, size_t bytes) {
     ::munmap(block, size);
 }
 
-void ReleaseKeptMemory() {
+cBigMemoryScope::cBigMemoryScope() {
     stKeptBlocks& kept = Kept();
     std::lock_guard<std::mutex> lock(kept.mutex);
+    ++kept.scopes;
+}
+
+cBigMemoryScope::~cBigMemoryScope() {
+    stKeptBlocks& kept = Kept();
+    std::lock_guard<std::mutex> lock(kept.mutex);
+    if (--kept.scopes > 0) return;
     for (auto& [block, size] : kept.blocks)
         ::munmap(block, size);
     kept.blocks.clear();

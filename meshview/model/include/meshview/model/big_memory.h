@@ -15,8 +15,15 @@ namespace meshview {
 // Zero-filled memory of at least `bytes`; none on failure.
 void* AllocateBig(size_t bytes);
 void FreeBig(void* block, size_t bytes);
-// Freed blocks are kept for reuse while a file loads; this gives them back to the system.
-void ReleaseKeptMemory();
+// While one of these lives (a file loads), freed blocks are kept for reuse; the last one to end
+// gives them back to the system.
+class cBigMemoryScope {
+public:
+    cBigMemoryScope();
+    ~cBigMemoryScope();
+    cBigMemoryScope(const cBigMemoryScope&) = delete;
+    cBigMemoryScope& operator=(const cBigMemoryScope&) = delete;
+};
 
 // An array of trivially copyable elements in one big block: zero-filled when created or grown,
 // never moved except by Resize to a larger size.
