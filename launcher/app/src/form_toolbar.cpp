@@ -154,7 +154,13 @@ TFormToolBar::TFormToolBar(ToolBarOptions options, QWidget* parent)
         const QPoint p = cursorPos();
         return launcher::Point{p.x(), p.y()};
     };
-    motionHooks.launcherActive = [] { return QApplication::activeWindow() != nullptr; };
+    // A message or menu of the launcher counts as the launcher being active: the bar must not
+    // push itself in front of its own message.
+    motionHooks.launcherActive = [] {
+        return QApplication::activeWindow() != nullptr ||
+               QApplication::activeModalWidget() != nullptr ||
+               QApplication::activePopupWidget() != nullptr;
+    };
     motionHooks.forceForeground = [] { MyFunctions::ForceForeground(); };
     // The bar is a tool window: it never has a taskbar button to hide.
     motionHooks.hideApplicationWindow = [] {};

@@ -14,6 +14,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -487,10 +488,14 @@ TEST(TessaProgram, ComesUpOnDefaultsOnceWithAndWithoutTheStartPicture) {
         EXPECT_EQ(second.wait(5s), 0);
         EXPECT_EQ(desktop::findWindows("TFormToolBar").size(), 1u);
 
-        // The close through the window stores the bar's place and the group order.
+        // The close through the window, and the end of the session, store the bar's place and
+        // the group order.
         const auto rect = desktop::windowRect(window);
         ASSERT_TRUE(rect);
-        EXPECT_TRUE(desktop::postClose(window));
+        if (intro)
+            EXPECT_TRUE(desktop::postClose(window));
+        else
+            ::kill(tessa.pid(), SIGTERM);
         EXPECT_EQ(tessa.wait(5s), 0);
         EXPECT_EQ(MyFunctions::ReadRegInteger("Tessa", "Left", -1), rect->left);
         EXPECT_EQ(MyFunctions::ReadRegInteger("Tessa", "Top", -1), rect->top);
