@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -24,7 +25,9 @@
 #include "form_intro.h"
 #include "form_toolbar.h"
 #include "launcher/group_file.h"
+#include "launcher_ui/form_group_name.h"
 #include "launcher_ui/form_help.h"
+#include "launcher_ui/form_set_button.h"
 #include "launcher_ui/form_settings.h"
 #include "myfunctions/settings.h"
 #include "outlookbtn/outlookbtn.h"
@@ -359,6 +362,64 @@ TEST(ToolBar, UserGroupEditsArePendingUntilTheNextActivationSavesThem) {
     EXPECT_EQ(stored[1].ToolPath, "");
     EXPECT_EQ(stored[1].HelpPath, "");
     EXPECT_EQ(bar.Btn[0]->toolTip(), "Plane");
+}
+
+// Runs `step` inside the modal loop of the dialog that the next call opens.
+void whileShowing(QWidget* dialog, std::function<void()> step) {
+    QTimer::singleShot(0, dialog, [dialog, step] {
+        EXPECT_TRUE(dialog->isVisible());
+        step();
+    });
+}
+
+TEST(ToolBar, GroupMenuEditorAndDeploymentWorkThroughTheBar) {
+    Bar f;
+    TFormToolBar& bar = *f.bar;
+    // "Add..." with a new name: an empty user group after the locked one.
+    whileShowing(bar.FormGroupName, [&] {
+        bar.FormGroupName->Edit1->setText("Mine");
+        bar.FormGroupName->ApplyBtnClick();
+    });
+    bar.AddGroup1Click();
+    ASSERT_EQ(bar.CBGroup->count(), 2);
+    EXPECT_EQ(bar.CBGroup->currentText(), "Mine");
+    EXPECT_FALSE(bar.ILocked->isVisible());
+    std::vector<std::string> lines;
+    ASSERT_TRUE(launcher::ReadTextLines(f.install.appData / "Tessa/Mine.grp", lines));
+    EXPECT_EQ(lines.size(), 120u);
+    EXPECT_EQ(bar.Btn[0]->style(), TOutlookBtn::bsNone);
+
+    // "Add/Modify Tool..." on button 1 stores a CATIA command and shows it.
+    bar.CurrentBtn = 1;
+    whileShowing(bar.FormSetButton, [&] {
+        bar.FormSetButton->EToolPath->setText("c:Plane");
+        bar.FormSetButton->EHint->setText("Plane");
+        bar.FormSetButton->ApplyBtnClick();
+    });
+    bar.AddTool1Click();
+    EXPECT_EQ(bar.Btn[0]->toolTip(), "Plane");
+    EXPECT_EQ(bar.Btn[0]->style(), TOutlookBtn::bsMSOffice);
+    ASSERT_TRUE(launcher::ReadTextLines(f.install.appData / "Tessa/Mine.grp", lines));
+    EXPECT_EQ(lines.at(0), "c:Plane");
+
+    // "Rename", then "Move Up" before the locked group.
+    whileShowing(bar.FormGroupName, [&] {
+        bar.FormGroupName->Edit1->setText("Yours");
+        bar.FormGroupName->ApplyBtnClick();
+    });
+    bar.RenameGroup1Click();
+    bar.MoveGroupUp1Click();
+    EXPECT_EQ(bar.CBGroup->itemText(0), "Yours");
+    EXPECT_EQ(bar.CBGroup->currentIndex(), 0);
+    EXPECT_TRUE(fs::exists(f.install.appData / "Tessa/Yours.grp"));
+
+    // "Deploy current group" in the settings makes it a locked group: the lock sign shows.
+    whileShowing(bar.FormSettings, [&] { bar.FormSettings->DeployGrpBtnClick(); });
+    bar.Settings1Click();
+    EXPECT_TRUE(bar.ILocked->isVisible());
+    EXPECT_TRUE(fs::exists(f.install.folder / "Data/Yours.grp"));
+    EXPECT_FALSE(fs::exists(f.install.appData / "Tessa/Yours.grp"));
+    EXPECT_TRUE(f.messages.empty()) << f.messages.front().toStdString();
 }
 
 TEST(ToolBar, RenewTimerReportsToTheToolbarServerWhenEnabled) {
