@@ -10,18 +10,29 @@
 #include <QVariant>
 #include <QtEndian>
 
+#include "platform/registry.h"
+
 namespace platform {
 namespace {
 
 constexpr int kTimeoutMs = 2000;
 const QByteArray kAcknowledge = "OK";
 
+// The guard is per program, user and settings store: copies that work on different stores
+// (a test's own store beside the user's) never see each other as the running copy.
+QString instanceName(const QString& programName) {
+    const std::string store = registry::Registry::defaultFile().string();
+    const size_t storeHash = std::hash<std::string>{}(store);
+    return QStringLiteral("tessa-%1-%2-%3")
+        .arg(::getuid())
+        .arg(static_cast<qulonglong>(storeHash), 16, 16, QLatin1Char('0'))
+        .arg(programName);
+}
+
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& programName, int maxNewInstances, QObject* parent)
-    : QObject(parent),
-      name_(QStringLiteral("tessa-%1-%2").arg(::getuid()).arg(programName)),
-      maxNewInstances_(maxNewInstances) {}
+    : QObject(parent), name_(instanceName(programName)), maxNewInstances_(maxNewInstances) {}
 
 SingleInstance::~SingleInstance() = default;
 

@@ -1,10 +1,11 @@
 #pragma once
-// One running copy per program and user.
+// One running copy per program and user (and settings store, so that a copy working on a test's
+// own store never hands over to the user's running copy).
 //
-// The first copy listens on a local socket in Linux's abstract namespace, named after the program
-// and the user id: nothing stays behind when a copy dies, and only one of several simultaneous
-// starts can take the name. A later start connects to it and hands over its command line (or, with
-// MaxNewInstances 0, only the news that it was started) and then ends.
+// The first copy listens on a local socket in Linux's abstract namespace, named after the program,
+// the user id and the store: nothing stays behind when a copy dies, and only one of several
+// simultaneous starts can take the name. A later start connects to it and hands over its command
+// line (or, with MaxNewInstances 0, only the news that it was started) and then ends.
 
 #include <QObject>
 #include <QStringList>
