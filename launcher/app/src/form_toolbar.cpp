@@ -46,7 +46,7 @@ using launcher::MessageKind;
 namespace {
 
 // The product's web page, opened by a double click on the end picture.
-constexpr const char* ProductWebPage = "https://www.tessa-tools.org";
+constexpr const char* ProductWebPage = "https://tessa.example.org";
 
 constexpr const char* TrayBalloonText = "Click on this Icon to open the settings window.";
 constexpr const char* SpecialCharacterTitle = "Tessa - Special Character Error";

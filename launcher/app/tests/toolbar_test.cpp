@@ -567,6 +567,40 @@ TEST(TessaProgram, ComesUpOnDefaultsOnceWithAndWithoutTheStartPicture) {
 #endif
 }
 
+TEST(TessaProgram, SpecialCharactersInItsPathEndItAfterOneMessageEach) {
+#ifdef WITH_CATIA_HOST
+    Install install;
+    const fs::path folder = install.scratch.path("Program Files (x86)/Tessa");
+    fs::create_directories(folder);
+    fs::copy_file(TESSA_PROGRAM, folder / "Tessa");
+    catia_host::Child tessa(folder / "Tessa", {"-nointro"});
+    int messages = 0;
+    const bool ended = waitFor(
+        [&] {
+            if (!tessa.running()) return true;
+            for (const desktop::WindowInfo& w : desktop::topLevelWindows()) {
+                if (w.processId != uint32_t(tessa.pid()) || !w.visible ||
+                    w.caption != "Tessa - Special Character Error")
+                    continue;
+                ++messages;
+                desktop::activate(w.handle);
+                QTest::qWait(100);
+                desktop::postKey(w.handle, 0xff0d);  // Return: OK
+                QTest::qWait(200);
+            }
+            return false;
+        },
+        15s);
+    EXPECT_TRUE(ended);
+    // A blank and both brackets: three messages, then the program ends through its close.
+    EXPECT_EQ(messages, 3);
+    EXPECT_EQ(tessa.wait(1s), 0);
+    EXPECT_NE(MyFunctions::ReadRegInteger("Tessa", "Left", -1), -1);
+#else
+    GTEST_SKIP() << "needs the test helpers of the CATIA stand-in";
+#endif
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
 #ifdef WITH_CATIA_HOST
