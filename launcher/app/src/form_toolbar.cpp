@@ -458,8 +458,14 @@ void TFormToolBar::showButtons() {
 
 void TFormToolBar::LoadBtnsClick() {
     std::string error;
-    if (!groups_->LoadBtns(&error) && !groups_->selectedName().empty())
+    if (groups_->LoadBtns(&error) || groups_->selectedName().empty()) {
+        reportedLoadError_.clear();
+    } else if (error != reportedLoadError_) {
+        // Every activation loads again, and the message's closing activates the bar: the same
+        // failure is reported once, not at every activation.
+        reportedLoadError_ = error;
         showMessage(MessageKind::Error, launcher::MessageTitle, QString::fromStdString(error));
+    }
     showButtons();
 }
 

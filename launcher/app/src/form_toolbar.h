@@ -196,6 +196,7 @@ private:
     launcher::ExternalSettingsImport externalSettings_;
     launcher_ui::FormHooks hooks_;
     std::string customerId_;
+    std::string reportedLoadError_;
     QElapsedTimer clock_;
     QTimer motionTimer_;
     bool started_ = false;
