@@ -16,11 +16,10 @@ bool bringToFront(std::string_view className) {
     return desktop::activate(window);
 }
 
-// The desktop layer posts a key as a press with its release, so each key-down below arrives
-// together with its key-up.
+// One key-down of Escape, without its release: what a waiting macro polls for.
 bool wakeUpOnce(std::string_view className) {
     desktop::WindowHandle window = findMainWindow(className);
-    return window && desktop::postEscape(window);
+    return window && desktop::postKeyDown(window, desktop::kEscapeKeysym);
 }
 
 bool wakeUpTriple(std::string_view className, std::chrono::milliseconds pause) {
@@ -28,8 +27,10 @@ bool wakeUpTriple(std::string_view className, std::chrono::milliseconds pause) {
     if (!window) return false;
     bool ok = true;
     for (int i = 0; i < 3; ++i) {
-        ok = desktop::postEscape(window) && ok;
-        std::this_thread::sleep_for(2 * pause);
+        ok = desktop::postKeyDown(window, desktop::kEscapeKeysym) && ok;
+        std::this_thread::sleep_for(pause);
+        ok = desktop::postKeyUp(window, desktop::kEscapeKeysym) && ok;
+        std::this_thread::sleep_for(pause);
     }
     return ok;
 }

@@ -15,8 +15,6 @@
 namespace platform::desktop {
 namespace {
 
-constexpr uint32_t kEscapeKeysym = 0xff1b;
-
 template <typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
@@ -400,12 +398,14 @@ bool postClose(WindowHandle window) {
                              XCB_EVENT_MASK_NO_EVENT);
 }
 
-bool postKey(WindowHandle window, uint32_t keysym) {
+namespace {
+
+bool postKeyEvents(WindowHandle window, uint32_t keysym, std::initializer_list<uint8_t> types) {
     Session s;
     if (!s || window == 0) return false;
     xcb_keycode_t code = keycodeFor(s, keysym);
     if (code == 0) return false;
-    for (uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
+    for (uint8_t type : types) {
         xcb_key_press_event_t ev{};
         ev.response_type = type;
         ev.detail = code;
@@ -421,6 +421,20 @@ bool postKey(WindowHandle window, uint32_t keysym) {
         if (auto error = reply(xcb_request_check(s.c, cookie))) return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool postKey(WindowHandle window, uint32_t keysym) {
+    return postKeyEvents(window, keysym, {XCB_KEY_PRESS, XCB_KEY_RELEASE});
+}
+
+bool postKeyDown(WindowHandle window, uint32_t keysym) {
+    return postKeyEvents(window, keysym, {XCB_KEY_PRESS});
+}
+
+bool postKeyUp(WindowHandle window, uint32_t keysym) {
+    return postKeyEvents(window, keysym, {XCB_KEY_RELEASE});
 }
 
 bool postEscape(WindowHandle window) {

@@ -87,13 +87,14 @@ TEST(CatiaHost, WakeUpKeys) {
     ASSERT_NE(catiaHost.window, 0u);
     desktop::activate(catiaHost.window);
 
+    // Once: a single key-down, no release.
     ASSERT_TRUE(catia::wakeUpOnce(catiaHost.className));
-    ASSERT_TRUE(waitUntil([&] { return catiaHost.keys().size() >= 2; }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return catiaHost.keys().size() >= 1; }, 3s));
+    std::this_thread::sleep_for(200ms);
     auto keys = catiaHost.keys();
-    ASSERT_EQ(keys.size(), 2u);
+    ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].value("type").toString(), "down");
     EXPECT_EQ(keys[0].value("key").toString(), "Esc");
-    EXPECT_EQ(keys[1].value("type").toString(), "up");
 
     for (auto pause : {50ms, 75ms}) {
         std::filesystem::remove(catia_host::recordPath());
@@ -105,11 +106,12 @@ TEST(CatiaHost, WakeUpKeys) {
             EXPECT_EQ(keys[i].value("key").toString(), "Esc");
             EXPECT_EQ(keys[i].value("type").toString(), i % 2 == 0 ? "down" : "up");
         }
-        // From one key-down to the next: the pauses of one down/up pair.
-        for (size_t i = 2; i < keys.size(); i += 2) {
-            const double gap = keys[i].value("ms").toDouble() - keys[i - 2].value("ms").toDouble();
-            EXPECT_GE(gap, 2 * pause.count() - 25.0);   // the host receives with some jitter
-            EXPECT_LE(gap, 2 * pause.count() + 150.0);  // the host's own delay under load
+        // Each key-down is followed by its key-up after one pause, and the next key-down after
+        // another.
+        for (size_t i = 1; i < keys.size(); ++i) {
+            const double gap = keys[i].value("ms").toDouble() - keys[i - 1].value("ms").toDouble();
+            EXPECT_GE(gap, pause.count() - 25.0);   // the host receives with some jitter
+            EXPECT_LE(gap, pause.count() + 150.0);  // the host's own delay under load
         }
     }
     EXPECT_FALSE(catia::wakeUpOnce(""));

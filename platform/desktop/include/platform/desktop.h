@@ -84,6 +84,10 @@ bool postClose(WindowHandle window);
 // activate the target first when its program has several windows.
 bool postKey(WindowHandle window, uint32_t keysym);
 bool postEscape(WindowHandle window);
+// Only the press, or only the release, of one key: for callers that pace the two themselves.
+bool postKeyDown(WindowHandle window, uint32_t keysym);
+bool postKeyUp(WindowHandle window, uint32_t keysym);
+constexpr uint32_t kEscapeKeysym = 0xff1b;
 
 // Raises the window above the others, without focus.
 bool bringToFront(WindowHandle window);
