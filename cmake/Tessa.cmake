@@ -29,7 +29,14 @@ function(tessa_test name)
     endif()
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
-    add_test(NAME ${name} COMMAND ${name})
+    if(T_GUI)
+        # Each GUI test program gets an X server of its own: programs running side by side would
+        # otherwise take each other's focus and windows.
+        add_test(NAME ${name}
+                 COMMAND ${PROJECT_SOURCE_DIR}/cmake/with-private-display.sh $<TARGET_FILE:${name}>)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
