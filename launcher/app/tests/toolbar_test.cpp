@@ -519,7 +519,15 @@ TEST(ToolBar, SlotmarkButtonStartsTheToolWhichHandsItsMacroToCatia) {
     desktop::activate(dialog);
     QTest::qWait(100);
     desktop::postKey(dialog, 0xff0d);  // Return: Apply
-    EXPECT_TRUE(waitFor([] { return !catia_host::readEvents("macro").empty(); }, 8s));
+    ASSERT_TRUE(waitFor([] { return !catia_host::readEvents("macro").empty(); }, 8s));
+    // CATIA gets the plain macro, not the scrambled file of the Tools folder.
+    std::ifstream plain(fs::path(SLOTMARK_FOLDER) / "Slotmark.CATScript");
+    std::string firstLine;
+    std::getline(plain, firstLine);
+    if (!firstLine.empty() && firstLine.back() == '\r') firstLine.pop_back();
+    ASSERT_FALSE(firstLine.empty());
+    const QString content = catia_host::readEvents("macro").front().value("content").toString();
+    EXPECT_TRUE(content.contains(QString::fromStdString(firstLine))) << content.toStdString();
     endAll("Slotmark");
 }
 #endif
