@@ -33,6 +33,7 @@
 #include "outlookbtn/outlookbtn.h"
 #include "platform/desktop.h"
 #include "platform/process.h"
+#include "platform/registry.h"
 #include "testing/scratch.h"
 #ifdef WITH_CATIA_HOST
 #include "catia_host/record.h"
@@ -503,7 +504,13 @@ TEST(ToolBar, SlotmarkButtonStartsTheToolWhichHandsItsMacroToCatia) {
     EXPECT_FALSE(MyFunctions::ReadRegBool("Tessa", "GUIOnly", true));
     EXPECT_FALSE(MyFunctions::ReadRegBool("Tessa", "UserAbbort", true));
     EXPECT_EQ(MyFunctions::ReadRegString("Tessa", "CatiaHwnd1", ""), catiaClass);
-    EXPECT_EQ(MyFunctions::ReadRegString("Tessa", "CatiaHwnd2", ""), "");
+    // With one CATIA window the second and third class are written as empty texts.
+    for (const char* name : {"CatiaHwnd2", "CatiaHwnd3"}) {
+        const auto value = platform::registry::Registry().value(
+            platform::registry::Root::CurrentUser, "Software\\Tessa", name);
+        ASSERT_TRUE(value) << name;
+        EXPECT_EQ(value->text, "") << name;
+    }
     EXPECT_TRUE(f.messages.empty()) << f.messages.front().toStdString();
 
     // Apply in the tool's dialog hands the macro to CATIA.
