@@ -1,4 +1,5 @@
 #include "launcher/status_client.h"
+#include "platform/fd_wait.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -55,22 +56,6 @@ private:
     int fd_;
 };
 
-int remainingMs(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
-// Waits for `events` on fd until the deadline; false on timeout or error.
-bool waitFor(int fd, short events, Clock::time_point deadline) {
-    for (;;) {
-        pollfd p{fd, events, 0};
-        int r = ::poll(&p, 1, remainingMs(deadline));
-        if (r > 0) return true;
-        if (r == 0) return false;
-        if (errno != EINTR) return false;
-    }
-}
-
 StatusReply failure(std::string detail) {
     return {false, ConnectionFailureMessage, std::move(detail)};
 }
@@ -108,7 +93,8 @@ StatusReply SendStatus(const std::string& host, const std::string& port, const s
     if (socket.fd() < 0) return failure(std::string("socket: ") + std::strerror(errno));
     if (::connect(socket.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         if (errno != EINPROGRESS) return failure(std::string("connect: ") + std::strerror(errno));
-        if (!waitFor(socket.fd(), POLLOUT, deadline)) return failure("connect: timed out");
+        if (!platform::waitForFd(socket.fd(), POLLOUT, deadline))
+            return failure("connect: timed out");
         int soError = 0;
         socklen_t len = sizeof soError;
         ::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &soError, &len);
@@ -118,7 +104,7 @@ StatusReply SendStatus(const std::string& host, const std::string& port, const s
     const std::string message = line + "\r\n";
     size_t sent = 0;
     while (sent < message.size()) {
-        if (!waitFor(socket.fd(), POLLOUT, deadline)) return failure("send: timed out");
+        if (!platform::waitForFd(socket.fd(), POLLOUT, deadline)) return failure("send: timed out");
         ssize_t n = ::send(socket.fd(), message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;
@@ -138,7 +124,7 @@ StatusReply SendStatus(const std::string& host, const std::string& port, const s
             reply.resize(MaxReplyBytes);
             break;
         }
-        if (!waitFor(socket.fd(), POLLIN, deadline)) return failure("reply: timed out");
+        if (!platform::waitForFd(socket.fd(), POLLIN, deadline)) return failure("reply: timed out");
         char buffer[1024];
         ssize_t n = ::recv(socket.fd(), buffer, sizeof buffer, 0);
         if (n < 0) {

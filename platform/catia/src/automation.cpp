@@ -1,4 +1,5 @@
 #include "platform/catia_automation.h"
+#include "platform/fd_wait.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -18,21 +19,6 @@ namespace platform::catia {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int remainingMs(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
-bool waitFor(int fd, short events, Clock::time_point deadline) {
-    for (;;) {
-        pollfd p{fd, events, 0};
-        int n = ::poll(&p, 1, remainingMs(deadline));
-        if (n > 0) return true;
-        if (n == 0) return false;
-        if (errno != EINTR) return false;
-    }
-}
 
 }  // namespace
 
@@ -97,7 +83,8 @@ std::string Application::call(std::string_view path) {
 
     size_t sent = 0;
     while (sent < line.size()) {
-        if (!waitFor(socket_, POLLOUT, deadline)) throw AutomationError("CATIA does not answer");
+        if (!platform::waitForFd(socket_, POLLOUT, deadline))
+            throw AutomationError("CATIA does not answer");
         ssize_t n = ::send(socket_, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) throw AutomationError("The connection to CATIA was lost");
@@ -108,7 +95,8 @@ std::string Application::call(std::string_view path) {
         size_t end = answer.find('\n');
         if (end != std::string::npos) return answer.substr(0, end);
         if (answer.size() > (1u << 20)) throw AutomationError("CATIA's answer is too long");
-        if (!waitFor(socket_, POLLIN, deadline)) throw AutomationError("CATIA does not answer");
+        if (!platform::waitForFd(socket_, POLLIN, deadline))
+            throw AutomationError("CATIA does not answer");
         char buffer[4096];
         ssize_t n = ::recv(socket_, buffer, sizeof(buffer), 0);
         if (n < 0 && errno == EINTR) continue;
