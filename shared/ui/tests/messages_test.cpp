@@ -159,6 +159,11 @@ TEST(ForceForeground, BringsTheMainFormToTheFront) {
     SetMainForm(&mainForm);
     ForceForeground();
     EXPECT_TRUE(waitForeground(handle(mainForm)));
+    // Qt learns of the new focus from the X server's event a moment after the server has it.
+    for (int i = 0; i < 100 && !mainForm.isActiveWindow(); ++i) {
+        QApplication::processEvents();
+        QThread::msleep(20);
+    }
     EXPECT_TRUE(mainForm.isActiveWindow());
     SetMainForm(nullptr);
 }
