@@ -215,10 +215,19 @@ TEST(ToolBar, VerticalDragSwallowsTheNextClickHorizontalDoesNot) {
     };
     for (const Case c : {Case{{40, 0}, false}, Case{{-30, 9}, true}, Case{{0, -1}, true}}) {
         SCOPED_TRACE(c.move.x() * 100 + c.move.y());
-        Bar f;
+        // Button 3 gets a target that is missing: a start then shows its message. It goes into
+        // the group file, since the bar reloads its group whenever it is activated.
+        Bar f([](Install& install) {
+            const fs::path file = install.folder / "Data" / "Tessa Tools.grp";
+            std::string text = Scratch::read(file);
+            size_t line = 0;
+            for (int i = 0; i < 12; ++i)
+                line = text.find("\r\n", line) + 2;
+            text.insert(line, "<RelPath>Tools/Gone.CATScript");
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        });
         TFormToolBar& bar = *f.bar;
-        // Button 3 gets a target that is missing: a start then shows its message.
-        bar.groups().records()[2].ToolPath = (f.install.folder / "Tools/Gone.CATScript").string();
+        ASSERT_EQ(bar.groups().records()[2].ToolPath, "<RelPath>Tools/Gone.CATScript");
         const QPoint start = bar.pos();
         f.cursor = start + QPoint(200, 3);
         QTest::mousePress(bar.Image1, Qt::LeftButton, {}, QPoint(185, 3));
