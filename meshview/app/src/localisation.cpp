@@ -1,4 +1,5 @@
 #include "meshview/app/localisation.h"
+#include "platform/process.h"
 
 #include <fstream>
 #include <iterator>
@@ -75,9 +76,8 @@ void BuildLanguageList(std::vector<stLanguageEntry>& list,
 }
 
 std::filesystem::path ProgramFolder() {
-    std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path() : self.parent_path();
+    std::filesystem::path folder = platform::process::ownProgramFolder();
+    return folder.empty() ? std::filesystem::current_path() : folder;
 }
 
 void BuildLanguageList(std::vector<stLanguageEntry>& list) {
