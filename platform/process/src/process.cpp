@@ -32,9 +32,18 @@ std::optional<fs::path> readLink(const std::string& path) {
     return fs::path(target);
 }
 
+// Reads a small /proc file whole. A process can end while it is read: the read then fails
+// (ESRCH), and what was read so far, possibly nothing, is the answer.
 std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string content;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return content;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        content.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+    return content;
 }
 
 // The state letter of /proc/<id>/stat ('Z' for a zombie); 0 when the process is gone.

@@ -82,7 +82,8 @@ TEST(Process, EndRefusals) {
 
 // A process that ignores the polite request is killed after the grace time.
 TEST(Process, EndKillsAStubbornProcess) {
-    auto id = startDetached("/bin/sh", {"-c", "trap '' TERM; sleep 30"});
+    // exec: an ignored signal stays ignored in sleep, and no orphan keeps the test's output open.
+    auto id = startDetached("/bin/sh", {"-c", "trap '' TERM; exec sleep 30"});
     ASSERT_TRUE(id);
     ::usleep(100000);
     EXPECT_TRUE(endProcess(*id, 200));
