@@ -136,11 +136,17 @@ TEST(ToolDialogEndToEnd, PurgeonRefusesAnEmptyChoice) {
     ASSERT_TRUE(catia_host::waitUntil(
         [&] { return !desktop::windowExists(box) || !desktop::windowInfo(box)->visible; }, 5s));
     EXPECT_TRUE(tool->running());
-    // The message suspends the dialog's stay-on-top style, which gives it a new native window.
-    dialog = session.waitForDialog(*tool);
-    ASSERT_NE(dialog, 0u);
-    desktop::postClose(dialog);
-    ASSERT_EQ(tool->wait(10s), 0);
+    // The message suspends the dialog's stay-on-top style, which gives it a new native window;
+    // the old one may still be listed for a moment, so close whichever dialog is there until the
+    // tool has ended.
+    std::optional<int> exitCode;
+    for (int attempt = 0; attempt < 10 && !exitCode; ++attempt) {
+        dialog = session.waitForDialog(*tool);
+        ASSERT_NE(dialog, 0u);
+        desktop::postClose(dialog);
+        exitCode = tool->wait(1s);
+    }
+    ASSERT_EQ(exitCode, 0);
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -1), 1);
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(session.macros().empty());
