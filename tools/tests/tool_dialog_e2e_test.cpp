@@ -25,6 +25,18 @@ const ToolFiles kPurgeon{PURGEON_PROGRAM, PURGEON_MACRO, PURGEON_PLAIN};
 
 }  // namespace
 
+// Closes the tool's dialog until the tool has ended, and gives its exit code. After one of its
+// own messages the dialog may have a new native window while the old one is still listed for a
+// moment, so whichever dialog window is current is closed again until the tool ends.
+std::optional<int> closeDialogUntilEnded(Session& session, catia_host::Child& tool) {
+    std::optional<int> exitCode;
+    for (int attempt = 0; attempt < 10 && !exitCode; ++attempt) {
+        if (desktop::WindowHandle dialog = session.waitForDialog(tool)) desktop::postClose(dialog);
+        exitCode = tool.wait(1s);
+    }
+    return exitCode;
+}
+
 TEST(ToolDialogEndToEnd, FullVariantBringsCatiaToFrontPurgeonDoesNot) {
     Session session({kSlotmark, kPurgeon});
     ASSERT_TRUE(session.startCatia());
@@ -112,8 +124,8 @@ TEST(ToolDialogEndToEnd, FailedInstantStartShowsTheDialogOnce) {
     std::this_thread::sleep_for(400ms);
     EXPECT_EQ(messageBoxOf(tool->pid()), 0u);
     EXPECT_TRUE(tool->running());
-    desktop::postClose(dialog);
-    ASSERT_EQ(tool->wait(10s), 0);
+    // A message suspends the dialog's stay-on-top style, which gives it a new native window.
+    ASSERT_EQ(closeDialogUntilEnded(session, *tool), 0);
     EXPECT_TRUE(session.macros().empty());
 }
 
@@ -136,17 +148,7 @@ TEST(ToolDialogEndToEnd, PurgeonRefusesAnEmptyChoice) {
     ASSERT_TRUE(catia_host::waitUntil(
         [&] { return !desktop::windowExists(box) || !desktop::windowInfo(box)->visible; }, 5s));
     EXPECT_TRUE(tool->running());
-    // The message suspends the dialog's stay-on-top style, which gives it a new native window;
-    // the old one may still be listed for a moment, so close whichever dialog is there until the
-    // tool has ended.
-    std::optional<int> exitCode;
-    for (int attempt = 0; attempt < 10 && !exitCode; ++attempt) {
-        dialog = session.waitForDialog(*tool);
-        ASSERT_NE(dialog, 0u);
-        desktop::postClose(dialog);
-        exitCode = tool->wait(1s);
-    }
-    ASSERT_EQ(exitCode, 0);
+    ASSERT_EQ(closeDialogUntilEnded(session, *tool), 0);
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -1), 1);
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(session.macros().empty());
