@@ -123,11 +123,4 @@ TypedPathProposal ProposeForTypedPath(const std::string& toolPath,
     return proposal;
 }
 
-fs::path CatiaInstallFolder(const std::string& catiaProgramPath) {
-    const std::string folder = fs::path(catiaProgramPath).parent_path().string();
-    const size_t at = AsciiLower(folder).find("code/bin");
-    if (catiaProgramPath.empty() || at == std::string::npos) return {};
-    return fs::path(folder.substr(0, at));
-}
-
 }  // namespace launcher

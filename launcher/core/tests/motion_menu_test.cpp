@@ -243,8 +243,6 @@ TEST(ButtonEditor, ChecksAndProposals) {
 
     const fs::path catia = scratch.path("catia");
     scratch.write("catia/resources/graphic/icons/normal/I_ZoomIn.bmp", "BM");
-    EXPECT_EQ(CatiaInstallFolder((catia / "code/bin/cnext").string()), catia.string() + "/");
-    EXPECT_EQ(CatiaInstallFolder(""), fs::path());
     TypedPathProposal zoom = ProposeForTypedPath("c:Zoom In", catia);
     EXPECT_EQ(zoom.hint, "Zoom In");
     EXPECT_EQ(zoom.iconPath, (catia / "resources/graphic/icons/normal/I_ZoomIn.bmp").string());

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "launcher/button_menu.h"
+#include "platform/catia.h"
 
 namespace launcher_ui {
 
@@ -195,7 +196,10 @@ void TFormSetButton::IconHintTimer() {
     IconHint.stop();
     const std::string catia = chooser_.catiaProgramPath ? chooser_.catiaProgramPath() : "";
     const launcher::TypedPathProposal proposal = launcher::ProposeForTypedPath(
-        EToolPath->text().toStdString(), launcher::CatiaInstallFolder(catia));
+        EToolPath->text().toStdString(),
+        catia.empty()
+            ? std::filesystem::path()
+            : platform::catia::installationFolderOf(catia).value_or(std::filesystem::path()));
     if (proposal.hint) EHint->setText(QString::fromStdString(*proposal.hint));
     if (proposal.iconPath) {
         EIconPath->setText(QString::fromStdString(*proposal.iconPath));

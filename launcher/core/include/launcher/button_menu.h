@@ -76,7 +76,5 @@ struct TypedPathProposal {
 };
 TypedPathProposal ProposeForTypedPath(const std::string& toolPath,
                                       const std::filesystem::path& catiaInstallFolder);
-// CATIA's installation folder from the path of its running program: the part before "code/bin".
-std::filesystem::path CatiaInstallFolder(const std::string& catiaProgramPath);
 
 }  // namespace launcher
