@@ -28,26 +28,36 @@ function(tessa_test name)
         return()
     endif()
     add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
-    if(T_GUI)
-        # Each GUI test program gets an X server of its own: programs running side by side would
-        # otherwise take each other's focus and windows.
-        add_test(NAME ${name}
-                 COMMAND ${PROJECT_SOURCE_DIR}/cmake/with-private-display.sh $<TARGET_FILE:${name}>)
-    else()
-        add_test(NAME ${name} COMMAND ${name})
-    endif()
+    target_link_libraries(${name} PRIVATE ${T_DEPS} tessa_test_support GTest::gtest GTest::gtest_main
+                          Threads::Threads)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
-    set(labels unit)
-    set(environment "TESSA_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
     if(T_GUI)
-        set(labels gui)
-        list(APPEND environment "QT_QPA_PLATFORM=xcb")
+        tessa_add_gui_test(${name} ${name} TIMEOUT ${T_TIMEOUT})
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS unit
+                             ENVIRONMENT "TESSA_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
     endif()
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}"
-                         ENVIRONMENT "${environment}")
+endfunction()
+
+# tessa_add_gui_test(TEST_NAME program [WINDOW_MANAGER] [TIMEOUT s] [ARGS ...])
+# Runs a test program on an X server of its own (cmake/with-private-display.sh), the only place
+# where tests get a display: programs running side by side would otherwise take each other's
+# focus and windows. WINDOW_MANAGER runs openbox on it as well.
+function(tessa_add_gui_test test program)
+    cmake_parse_arguments(G "WINDOW_MANAGER" "TIMEOUT" "ARGS" ${ARGN})
+    set(command ${PROJECT_SOURCE_DIR}/cmake/with-private-display.sh)
+    if(G_WINDOW_MANAGER)
+        list(APPEND command --window-manager)
+    endif()
+    add_test(NAME ${test} COMMAND ${command} -- $<TARGET_FILE:${program}> ${G_ARGS})
+    if(NOT G_TIMEOUT)
+        set(G_TIMEOUT 300)
+    endif()
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${G_TIMEOUT} LABELS gui
+        ENVIRONMENT "TESSA_TEST_BINARY_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=xcb")
 endfunction()
 
 function(tessa_benchmark name)
@@ -83,15 +93,20 @@ function(tessa_finish_fuzzers)
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzzers.txt CONTENT "${content}\n")
 endfunction()
 
-# tessa_scrambled_macro(PLAIN_FILE DESTINATION dir [NAME file_name])
+# tessa_scrambled_macro(PLAIN_FILE DESTINATION dir [NAME file_name]
+#                       [OUTPUT_VARIABLE var] [TARGET_VARIABLE var])
 # Scrambles a plain macro at build time and stages the scrambled file (the suite delivers its
-# macros only in scrambled form).
+# macros only in scrambled form). The scrambled file's path and the target that makes it are
+# given back in the variables named.
 function(tessa_scrambled_macro plain)
-    cmake_parse_arguments(M "" "DESTINATION;NAME" "" ${ARGN})
+    cmake_parse_arguments(M "" "DESTINATION;NAME;OUTPUT_VARIABLE;TARGET_VARIABLE" "" ${ARGN})
     if(TESSA_FUZZ)
         return()
     endif()
     get_filename_component(plain ${plain} ABSOLUTE)
+    if(NOT EXISTS ${plain})
+        message(FATAL_ERROR "tessa_scrambled_macro: ${plain} does not exist")
+    endif()
     if(NOT M_NAME)
         get_filename_component(M_NAME ${plain} NAME)
     endif()
@@ -104,4 +119,115 @@ function(tessa_scrambled_macro plain)
     string(MAKE_C_IDENTIFIER "scramble_${M_NAME}_${CMAKE_CURRENT_SOURCE_DIR}" target)
     add_custom_target(${target} ALL DEPENDS ${output})
     install(FILES ${output} DESTINATION ${M_DESTINATION})
+    if(M_OUTPUT_VARIABLE)
+        set(${M_OUTPUT_VARIABLE} ${output} PARENT_SCOPE)
+    endif()
+    if(M_TARGET_VARIABLE)
+        set(${M_TARGET_VARIABLE} ${target} PARENT_SCOPE)
+    endif()
+endfunction()
+
+# tessa_tool(NAME
+#            SOURCES file ...          the program: the dialog on top of its core
+#            [CORE file ...]           the tool's logic without windows, library <name>_core
+#            [CORE_DEPS target ...]    what the core links besides the tool dialog core
+#            [DEPS target ...]         what the program links besides its core and the dialog base
+#            [MACRO file]              its plain macro, delivered scrambled as NAME.CATScript
+#            [FILES file ...]          staged beside the program (its picture, its help text, ...)
+#            [DESTINATION dir]         where the program is staged (default Tools)
+#            [TESTS file ...]          tests without windows: <name>_tests, linked to the core
+#            [GUI_TESTS file ...]      tests with real windows against the CATIA stand-in:
+#                                      <name>_gui_tests
+#            [TEST_DEPS target ...])   what both test programs link besides the test support
+#
+# A tool dialog program declared once. <name> is NAME in lower case. The core's sources find
+# each other through the tool's src/ folder. The program carries target properties that
+# tests use instead of rebuilding paths: TESSA_MACRO (the scrambled macro), TESSA_PLAIN_MACRO,
+# TESSA_TOOL_FOLDER (the tool's source folder). Building the program builds its macro.
+function(tessa_tool name)
+    cmake_parse_arguments(T ""
+        "MACRO;DESTINATION"
+        "SOURCES;CORE;CORE_DEPS;DEPS;FILES;TESTS;GUI_TESTS;TEST_DEPS" ${ARGN})
+    if(T_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "tessa_tool(${name}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
+    endif()
+    if(NOT T_SOURCES)
+        message(FATAL_ERROR "tessa_tool(${name}): SOURCES missing")
+    endif()
+    if(NOT T_DESTINATION)
+        set(T_DESTINATION Tools)
+    endif()
+    string(TOLOWER ${name} lower)
+
+    set(core ${lower}_core)
+    if(T_CORE)
+        add_library(${core} STATIC ${T_CORE})
+    else()
+        add_library(${core} INTERFACE)
+    endif()
+    if(T_CORE)
+        target_include_directories(${core} PUBLIC src)
+        target_link_libraries(${core} PUBLIC tessa_tooldialog_core ${T_CORE_DEPS})
+    else()
+        target_include_directories(${core} INTERFACE src)
+        target_link_libraries(${core} INTERFACE tessa_tooldialog_core ${T_CORE_DEPS})
+    endif()
+
+    foreach(file IN LISTS T_FILES)
+        if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+            message(FATAL_ERROR "tessa_tool(${name}): ${file} does not exist")
+        endif()
+    endforeach()
+    if(TESSA_FUZZ)
+        return()
+    endif()
+
+    tessa_program(${name} DESTINATION ${T_DESTINATION} SOURCES ${T_SOURCES}
+                  DEPS ${core} tessa_tooldialog ${T_DEPS})
+    set_target_properties(${name} PROPERTIES TESSA_TOOL_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
+    if(T_MACRO)
+        tessa_scrambled_macro(${T_MACRO} DESTINATION ${T_DESTINATION} NAME ${name}.CATScript
+                              OUTPUT_VARIABLE macro TARGET_VARIABLE macro_target)
+        add_dependencies(${name} ${macro_target})
+        get_filename_component(plain ${T_MACRO} ABSOLUTE)
+        set_target_properties(${name} PROPERTIES TESSA_MACRO ${macro} TESSA_PLAIN_MACRO ${plain})
+    endif()
+    if(T_FILES)
+        install(FILES ${T_FILES} DESTINATION ${T_DESTINATION})
+    endif()
+
+    if(T_TESTS)
+        tessa_test(${lower}_tests SOURCES ${T_TESTS} DEPS ${core} tessa_test_support ${T_TEST_DEPS})
+    endif()
+    if(T_GUI_TESTS)
+        tessa_test(${lower}_gui_tests SOURCES ${T_GUI_TESTS}
+                   DEPS ${core} tessa_tool_session ${T_TEST_DEPS} GUI TIMEOUT 180)
+        tessa_use_tools(${lower}_gui_tests ${name})
+    endif()
+endfunction()
+
+# tessa_use_tools(TEST tool ...)
+# A test that starts tool programs: each is built before the test and named to it as
+# <TOOL>_PROGRAM, <TOOL>_MACRO, <TOOL>_PLAIN and <TOOL>_FOLDER (TOOL in upper case). Tools that
+# are not part of this build are left out, and the test sees no definitions for them.
+function(tessa_use_tools test)
+    if(NOT TARGET ${test})
+        return()
+    endif()
+    foreach(tool IN LISTS ARGN)
+        if(NOT TARGET ${tool})
+            continue()
+        endif()
+        string(TOUPPER ${tool} upper)
+        add_dependencies(${test} ${tool})
+        target_compile_definitions(${test} PRIVATE
+            ${upper}_PROGRAM="$<TARGET_FILE:${tool}>"
+            ${upper}_FOLDER="$<TARGET_PROPERTY:${tool},TESSA_TOOL_FOLDER>")
+        get_target_property(macro ${tool} TESSA_MACRO)
+        if(macro)
+            get_target_property(plain ${tool} TESSA_PLAIN_MACRO)
+            target_compile_definitions(${test} PRIVATE
+                ${upper}_MACRO="${macro}" ${upper}_PLAIN="${plain}")
+        endif()
+    endforeach()
 endfunction()

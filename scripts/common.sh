@@ -43,12 +43,3 @@ tessa_stage() {
     cmake --install "$TESSA_BUILD" --prefix "$TESSA_STAGE" >/dev/null
     echo "== staged into $TESSA_STAGE"
 }
-
-# Runs "$@" on the current display, or on a private Xvfb when there is none.
-tessa_with_display() {
-    if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-        "$@"
-    else
-        xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$@"
-    fi
-}

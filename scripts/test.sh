@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the suite and runs every test: format check, all ctest programs (under Xvfb when there
-# is no display), then every fuzz target for a few seconds. Extra arguments go to ctest.
+# Sets up the suite and runs every test: format check, all ctest programs (each GUI test program
+# on an X server of its own, which its CTest wrapper starts), then every fuzz target for a few
+# seconds. Extra arguments go to ctest.
 source "$(dirname "$0")/common.sh"
 tessa_install_packages
 tessa_build
@@ -12,7 +13,7 @@ git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run --Werror
 
 echo "== tests"
 cd "$TESSA_BUILD"
-tessa_with_display ctest --output-on-failure -j "$(tessa_jobs)" --timeout 600 "$@"
+ctest --output-on-failure -j "$(tessa_jobs)" --timeout 600 "$@"
 
 echo "== fuzzers"
 "$TESSA_ROOT/scripts/fuzz.sh" "${TESSA_FUZZ_SECONDS:-5}"

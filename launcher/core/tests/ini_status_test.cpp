@@ -1,6 +1,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -109,8 +110,10 @@ private:
             if (reply) {
                 ::send(c, reply->data(), reply->size(), MSG_NOSIGNAL);
             } else {
-                for (int i = 0; i < 100 && !stop_; ++i)
-                    std::this_thread::sleep_for(10ms);
+                // A silent server: holds the connection until the client gives up (or a second
+                // passes).
+                pollfd peer{c, POLLIN, 0};
+                ::poll(&peer, 1, 1000);
             }
             ::close(c);
         }

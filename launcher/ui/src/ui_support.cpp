@@ -9,8 +9,10 @@
 #include <QWidget>
 
 #include "launcher/bar_motion.h"
+#include "myfunctions/messages.h"
 #include "platform/codepage.h"
 #include "platform/image.h"
+#include "platform/window_class.h"
 
 namespace launcher_ui {
 
@@ -26,6 +28,7 @@ void ShowMessage(const FormHooks& hooks, launcher::MessageKind kind, const QStri
                                        : QMessageBox::Information;
     QMessageBox box(icon, title, text, QMessageBox::Ok);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    platform::desktop::setFormClassName(&box, MyFunctions::kMessageFormClass);
     box.exec();
 }
 

@@ -13,7 +13,9 @@
 #include "platform/desktop.h"
 #include "platform/process.h"
 #include "platform/window_class.h"
+#include "testing/child.h"
 #include "testing/scratch.h"
+#include "testing/wait.h"
 
 using namespace launcher_ui;
 using testing_support::Scratch;
@@ -44,10 +46,6 @@ protected:
     }
 };
 
-bool waitFor(const std::function<bool()>& condition, int ms = 5000) {
-    return QTest::qWaitFor(condition, ms);
-}
-
 }  // namespace
 
 TEST(DesktopPlatform, DiscoveryResetAndProgramStartOnRealWindowsAndProcesses) {
@@ -67,8 +65,8 @@ TEST(DesktopPlatform, DiscoveryResetAndProgramStartOnRealWindowsAndProcesses) {
 
     FakeCatia catia;
     catia.show();
-    ASSERT_TRUE(
-        waitFor([] { return platform::desktop::findWindow("Afx:400000:8:10003:0:0") != 0; }));
+    ASSERT_TRUE(testing_support::waitUntil(
+        [] { return platform::desktop::findWindow("Afx:400000:8:10003:0:0") != 0; }));
 
     // Discovery finds our window's class.
     const std::vector<std::string> classes = starter.GetCatiaHandleClick();
@@ -78,16 +76,15 @@ TEST(DesktopPlatform, DiscoveryResetAndProgramStartOnRealWindowsAndProcesses) {
     EXPECT_TRUE(messages.empty());
 
     // Reset of a document macro: the running Paperella ends, CATIA gets three Escapes.
-    const fs::path paperella = scratch.path("bin/Paperella");
-    fs::create_directories(paperella.parent_path());
-    fs::copy_file("/bin/sleep", paperella);
+    const fs::path paperella = testing_support::idleProgramNamed(scratch.path("bin"), "Paperella");
     auto id = platform::process::startDetached(paperella, {"30"});
     ASSERT_TRUE(id);
-    ASSERT_TRUE(waitFor([] { return !platform::process::findProcesses("Paperella").empty(); }));
+    ASSERT_TRUE(testing_support::waitUntil(
+        [] { return !platform::process::findProcesses("Paperella").empty(); }));
     catia.activateWindow();
     starter.Resettoolwindowposition1Click({"<RelPath>Tools/Twinnel.CATScript", "", "", ""});
-    EXPECT_TRUE(waitFor([&] { return !platform::process::isRunning(*id); }));
-    EXPECT_TRUE(waitFor([&] { return catia.escapes == 3; }));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !platform::process::isRunning(*id); }));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return catia.escapes == 3; }));
     EXPECT_TRUE(MyFunctions::ReadRegBool("Tessa", "UserAbbort", false));
 
     // A macro with its program beside it: the program runs with the macro's name, in its folder.
@@ -99,7 +96,7 @@ TEST(DesktopPlatform, DiscoveryResetAndProgramStartOnRealWindowsAndProcesses) {
                                     out.string() + "'\n");
     fs::permissions(tool, fs::perms::owner_all);
     starter.Btn1Click({"<RelPath>Tools/Slotmark.CATScript", "", "", ""});
-    ASSERT_TRUE(waitFor([&] { return fs::exists(out); }));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return fs::exists(out); }));
     EXPECT_EQ(Scratch::read(out), "Slotmark\n" + (prog / "Tools").string() + "\n");
     EXPECT_EQ(reports, (std::vector<std::string>{" started tool: Slotmark"}));
     EXPECT_EQ(MyFunctions::ReadRegString("Tessa", "CurrentRegKey", ""), "Slotmark");

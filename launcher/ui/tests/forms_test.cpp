@@ -155,8 +155,6 @@ TEST(FormSettings, ClientIniStartTickedSendsNothingAndApplyStoresLocalhost) {
     EXPECT_TRUE(settings.CBServer->isChecked());
     EXPECT_TRUE(settings.EditPort->isEnabled());
     EXPECT_EQ(settings.EditHost->text(), "127.0.0.1");
-    QTest::qWait(200);
-    EXPECT_TRUE(peer.lines.empty());
 
     settings.EditHost->clear();
     settings.EditPort->setText("abc");
@@ -171,10 +169,19 @@ TEST(FormSettings, ClientIniStartTickedSendsNothingAndApplyStoresLocalhost) {
 
     // Unticked: no connection, and the labels show "-".
     settings.ConnectToServer(" started tool: X");
-    QTest::qWait(200);
-    EXPECT_TRUE(peer.lines.empty());
     EXPECT_EQ(settings.Serverantwort->text(), "-");
     EXPECT_EQ(settings.PID->text(), "-");
+
+    // Ticked again, one status line goes out: it is the only line the server ever got, so
+    // neither the ticked start nor the unticked status sent anything.
+    settings.EditHost->setText("127.0.0.1");
+    settings.EditPort->setText(peer.port());
+    settings.CBServer->setChecked(true);
+    QSignalSpy answered(&settings, &TFormSettings::serverAnswered);
+    settings.ConnectToServer("sentinel");
+    ASSERT_TRUE(answered.wait(5000));
+    ASSERT_EQ(peer.lines.size(), 1u);
+    EXPECT_TRUE(peer.lines[0].endsWith(";sentinel\r\n")) << peer.lines[0].toStdString();
 }
 
 TEST(FormSettings, TickingWithTheMouseSendsToolbarStartedAndShowsThePlainReply) {
@@ -372,7 +379,8 @@ TEST(Forms, Screenshots) {
     help.show();
     TFormGroupName name(groups, f.hooks);
     name.show();
-    QTest::qWait(100);
+    for (QWidget* widget : std::initializer_list<QWidget*>{&settings, &editor, &help, &name})
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
     for (auto [widget, file] : std::initializer_list<std::pair<QWidget*, const char*>>{
              {&settings, "launcher_settings.png"},
              {&editor, "launcher_set_button.png"},

@@ -1,5 +1,5 @@
-// The desktop layer against real windows of another process, once on a bare X server and once
-// with a window manager (openbox).
+// The desktop layer against real windows of another process. The test program runs twice: on a
+// bare X server and with a window manager (openbox); its CTest wrapper provides either.
 
 #include "platform/desktop.h"
 
@@ -9,24 +9,22 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <sstream>
 
+#include "testing/child.h"
+#include "testing/display.h"
 #include "testing/scratch.h"
-#include "x_session.h"
+#include "testing/wait.h"
 
 using namespace platform::desktop;
-using desktop_test::Child;
-using desktop_test::waitFor;
-using desktop_test::XSession;
+using testing_support::Child;
+using testing_support::waitUntil;
+using namespace std::chrono_literals;
 
 namespace {
 
-std::map<bool, std::unique_ptr<XSession>>& sessions() {
-    static std::map<bool, std::unique_ptr<XSession>> all;
-    return all;
-}
+[[maybe_unused]] const bool displayChecked = (testing_support::requireDisplay(), true);
 
 std::vector<std::string> readLines(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -39,26 +37,27 @@ std::vector<std::string> readLines(const std::filesystem::path& file) {
 // A window_peer process with its log.
 class Peer {
 public:
-    Peer(const testing_support::Scratch& scratch, const std::string& display,
-         const std::vector<std::string>& windows)
+    Peer(const testing_support::Scratch& scratch, const std::vector<std::string>& windows)
         : log_(scratch.path("peer-" + std::to_string(counter_++) + ".log")) {
-        std::vector<std::string> argv{WINDOW_PEER, log_.string()};
-        argv.insert(argv.end(), windows.begin(), windows.end());
-        child_ = std::make_unique<Child>(argv, display);
+        std::vector<std::string> arguments{log_.string()};
+        arguments.insert(arguments.end(), windows.begin(), windows.end());
+        testing_support::ChildOptions options;
+        options.input = true;
+        child_ = std::make_unique<Child>(WINDOW_PEER, arguments, options);
     }
     ~Peer() {
         child_->send("quit");
-        child_.reset();
+        child_->wait(2s);
     }
     uint32_t pid() const { return uint32_t(child_->pid()); }
     bool send(const std::string& line) { return child_->send(line); }
-    bool saw(const std::string& line, double seconds = 5) const {
-        return waitFor(
+    bool saw(const std::string& line, std::chrono::milliseconds timeout = 5s) const {
+        return waitUntil(
             [&] {
                 auto lines = readLines(log_);
                 return std::find(lines.begin(), lines.end(), line) != lines.end();
             },
-            seconds);
+            timeout);
     }
     std::vector<std::string> lines() const { return readLines(log_); }
 
@@ -68,32 +67,22 @@ private:
     std::unique_ptr<Child> child_;
 };
 
-class DesktopTest : public ::testing::TestWithParam<bool> {
+class DesktopTest : public ::testing::Test {
 protected:
-    static void TearDownTestSuite() { sessions().clear(); }
-
     void SetUp() override {
-#ifndef WINDOW_PEER
-        GTEST_SKIP() << "window_peer is not built (testing component missing)";
-#endif
         ::signal(SIGPIPE, SIG_IGN);
-        auto& session = sessions()[GetParam()];
-        if (!session) session = std::make_unique<XSession>(GetParam());
-        ASSERT_TRUE(session->ok()) << session->error();
-        display_ = session->display();
-        ::setenv("DISPLAY", display_.c_str(), 1);
         ASSERT_TRUE(available());
-        ASSERT_EQ(windowManagerRunning(), GetParam());
+        withWindowManager_ = windowManagerRunning();
     }
 
     // Starts a peer and waits until its shown windows are exposed.
     std::unique_ptr<Peer> startPeer(const std::vector<std::string>& windows) {
-        auto peer = std::make_unique<Peer>(scratch_, display_, windows);
-        EXPECT_TRUE(peer->saw("ready", 10));
+        auto peer = std::make_unique<Peer>(scratch_, windows);
+        EXPECT_TRUE(peer->saw("ready", 10s));
         return peer;
     }
 
-    std::string display_;
+    bool withWindowManager_ = false;
     testing_support::Scratch scratch_;
 };
 
@@ -103,7 +92,7 @@ bool contains(const std::vector<std::string>& list, const std::string& item) {
 
 }  // namespace
 
-TEST_P(DesktopTest, EnumeratesVisibleWindowsOfAnotherProcess) {
+TEST_F(DesktopTest, EnumeratesVisibleWindowsOfAnotherProcess) {
     auto peer = startPeer(
         {"TPeerOne:Peer One", "TPeerTwo:Zwei Fenster \xC3\xA4", "TPeerHidden:Hidden One:hidden"});
     WindowHandle one = findWindow("TPeerOne");
@@ -137,18 +126,22 @@ TEST_P(DesktopTest, EnumeratesVisibleWindowsOfAnotherProcess) {
     }
 }
 
-TEST_P(DesktopTest, CloseReachesTheCloseHandler) {
-    auto peer = startPeer({"TPeerOne:One", "TPeerTwo:Two"});
+TEST_F(DesktopTest, CloseReachesTheCloseHandler) {
+    auto peer = startPeer({"TPeerOne:One", "TPeerTwo:Two", "TPeerSentinel:Sentinel"});
     WindowHandle one = findWindow("TPeerOne");
     ASSERT_NE(one, 0u);
     ASSERT_TRUE(postClose(one));
     EXPECT_TRUE(peer->saw("close TPeerOne"));
-    EXPECT_TRUE(waitFor([&] { return !windowInfo(one) || !windowInfo(one)->visible; }));
+    EXPECT_TRUE(waitUntil([&] { return !windowInfo(one) || !windowInfo(one)->visible; }));
+    // The peer handles its windows' events in order: once a later close has arrived, the other
+    // window would have seen one too.
+    ASSERT_TRUE(postClose(findWindow("TPeerSentinel")));
+    ASSERT_TRUE(peer->saw("close TPeerSentinel"));
     EXPECT_FALSE(contains(peer->lines(), "close TPeerTwo"));
     EXPECT_FALSE(postClose(0));
 }
 
-TEST_P(DesktopTest, EscapeReachesTheActivatedWindow) {
+TEST_F(DesktopTest, EscapeReachesTheActivatedWindow) {
     auto peer = startPeer({"TPeerOne:One", "TPeerTwo:Two"});
     WindowHandle two = findWindow("TPeerTwo");
     ASSERT_TRUE(activate(two));
@@ -156,20 +149,23 @@ TEST_P(DesktopTest, EscapeReachesTheActivatedWindow) {
     ASSERT_TRUE(postEscape(two));
     EXPECT_TRUE(peer->saw("key TPeerTwo 1000000"));
     EXPECT_TRUE(peer->saw("keyup TPeerTwo 1000000"));
+    // A later key (F12) proves that the peer has handled everything before it.
+    ASSERT_TRUE(postKey(two, 0xffc9));
+    ASSERT_TRUE(peer->saw("keyup TPeerTwo 100003b"));
     EXPECT_FALSE(contains(peer->lines(), "key TPeerOne 1000000"));
 }
 
-TEST_P(DesktopTest, ActivateBringsToFrontAndFocuses) {
+TEST_F(DesktopTest, ActivateBringsToFrontAndFocuses) {
     auto other = startPeer({"TOtherProgram:Other"});
     auto peer = startPeer({"TPeerOne:One"});
     WindowHandle one = findWindow("TPeerOne");
     WindowHandle foreign = findWindow("TOtherProgram");
     ASSERT_TRUE(activate(foreign));
-    ASSERT_TRUE(waitFor([&] { return foregroundWindow() == foreign; }));
+    ASSERT_TRUE(waitUntil([&] { return foregroundWindow() == foreign; }));
     ASSERT_TRUE(activate(one));
     EXPECT_TRUE(peer->saw("activate TPeerOne"));
-    EXPECT_TRUE(waitFor([&] { return foregroundWindow() == one; }));
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(waitUntil([&] { return foregroundWindow() == one; }));
+    EXPECT_TRUE(waitUntil([&] {
         auto all = topLevelWindows();
         return !all.empty() && all.front().handle == one;  // frontmost first
     }));
@@ -177,23 +173,23 @@ TEST_P(DesktopTest, ActivateBringsToFrontAndFocuses) {
 
 // A minimized window still counts as visible, and activating it brings it back (with a manager;
 // without one there is no minimizing).
-TEST_P(DesktopTest, MinimizedWindowIsVisibleAndActivateRestoresIt) {
+TEST_F(DesktopTest, MinimizedWindowIsVisibleAndActivateRestoresIt) {
     auto peer = startPeer({"TPeerOne:One"});
     WindowHandle one = findWindow("TPeerOne");
-    if (!GetParam()) {
+    if (!withWindowManager_) {
         EXPECT_FALSE(minimize(one));
         return;
     }
     ASSERT_TRUE(minimize(one));
-    ASSERT_TRUE(waitFor([&] { return windowInfo(one) && windowInfo(one)->minimized; }));
+    ASSERT_TRUE(waitUntil([&] { return windowInfo(one) && windowInfo(one)->minimized; }));
     EXPECT_TRUE(windowInfo(one)->visible);
     EXPECT_TRUE(contains(visibleWindowLines(), std::to_string(one) + "~TPeerOne~One"));
     ASSERT_TRUE(activate(one));
-    EXPECT_TRUE(waitFor([&] { return windowInfo(one) && !windowInfo(one)->minimized; }));
-    EXPECT_TRUE(waitFor([&] { return foregroundWindow() == one; }));
+    EXPECT_TRUE(waitUntil([&] { return windowInfo(one) && !windowInfo(one)->minimized; }));
+    EXPECT_TRUE(waitUntil([&] { return foregroundWindow() == one; }));
 }
 
-TEST_P(DesktopTest, ClassNameSurvivesStayOnTopChange) {
+TEST_F(DesktopTest, ClassNameSurvivesStayOnTopChange) {
     auto peer = startPeer({"TOptionFormTB:Options"});
     WindowHandle before = findWindow("TOptionFormTB");
     ASSERT_NE(before, 0u);
@@ -201,7 +197,7 @@ TEST_P(DesktopTest, ClassNameSurvivesStayOnTopChange) {
         ASSERT_TRUE(peer->send(std::string("ontop TOptionFormTB ") + state));
         ASSERT_TRUE(peer->saw(std::string("ontop TOptionFormTB ") + state));
         // The native window may be new; whatever its id, the class is ours again once shown.
-        EXPECT_TRUE(waitFor([&] {
+        EXPECT_TRUE(waitUntil([&] {
             WindowHandle now = findWindow("TOptionFormTB");
             auto info = windowInfo(now);
             return now != 0 && info && info->visible;
@@ -214,29 +210,26 @@ TEST_P(DesktopTest, ClassNameSurvivesStayOnTopChange) {
     }
 }
 
-TEST_P(DesktopTest, MaximizeFillsTheScreen) {
+TEST_F(DesktopTest, MaximizeFillsTheScreen) {
     auto peer = startPeer({"TPeerOne:One"});
     WindowHandle one = findWindow("TPeerOne");
     ASSERT_TRUE(maximize(one));
     Rect area = workArea();
     // With a manager the frame takes a title bar; the client still spans most of the area.
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(waitUntil([&] {
         auto r = windowRect(one);
         return r && r->width >= area.width - 20 && r->height >= area.height - 60;
     })) << windowRect(one)->width
         << "x" << windowRect(one)->height;
 }
 
-TEST_P(DesktopTest, ScreenAndCursor) {
+TEST_F(DesktopTest, ScreenAndCursor) {
     EXPECT_EQ(primaryScreen(), (Rect{0, 0, 1600, 1200}));
     EXPECT_EQ(desktopRect(), (Rect{0, 0, 1600, 1200}));
     EXPECT_EQ(monitorAt({5000, 5000}), primaryScreen());
     ASSERT_TRUE(setCursorPos({123, 456}));
     EXPECT_EQ(cursorPos(), (Point{123, 456}));
 }
-
-INSTANTIATE_TEST_SUITE_P(WindowManager, DesktopTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "openbox" : "bare"; });
 
 TEST(DesktopNoDisplay, EveryCallFailsSoftly) {
     const char* previous = std::getenv("DISPLAY");

@@ -7,6 +7,7 @@
 #include "platform/image.h"
 #include "platform/registry.h"
 #include "testing/scratch.h"
+#include "testing/wait.h"
 
 using namespace platform::excel;
 using testing_support::Scratch;
@@ -393,8 +394,7 @@ TEST(ExcelRunning, OpenerSettingStartsTheGivenProgramOrNothing) {
         files = excel->release();
     }
     ASSERT_EQ(files.size(), 1u);
-    for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i)
-        ::usleep(10000);
+    testing_support::waitUntil([&] { return std::filesystem::exists(marker); });
     EXPECT_EQ(Scratch::read(marker), files[0].string() + "\n");
 
     ::setenv("TESSA_EXCEL_OPENER", scratch.path("no-such-program").c_str(), 1);
@@ -428,8 +428,7 @@ TEST(ExcelRunning, OpenerSettingStartsTheGivenProgramOrNothing) {
         files = excel->release();
     }
     ASSERT_EQ(files.size(), 1u);
-    for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i)
-        ::usleep(10000);
+    testing_support::waitUntil([&] { return std::filesystem::exists(marker); });
     EXPECT_EQ(Scratch::read(marker), files[0].string() + "\n");
 }
 

@@ -6,28 +6,19 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "testing/child.h"
 #include "testing/scratch.h"
+#include "testing/wait.h"
 
 using namespace platform::process;
 using testing_support::Scratch;
+using testing_support::waitUntil;
 namespace fs = std::filesystem;
 
 namespace {
 
-// A copy of `sleep` under another program name, so that its processes carry that name.
 fs::path helperProgram(const Scratch& scratch, const std::string& name) {
-    fs::path target = scratch.path(name);
-    fs::copy_file("/bin/sleep", target, fs::copy_options::overwrite_existing);
-    fs::permissions(target, fs::perms::owner_all);
-    return target;
-}
-
-bool waitUntil(const std::function<bool()>& condition) {
-    for (int i = 0; i < 250; ++i) {
-        if (condition()) return true;
-        ::usleep(20000);
-    }
-    return false;
+    return testing_support::idleProgramNamed(scratch.root(), name);
 }
 
 }  // namespace
@@ -83,9 +74,13 @@ TEST(Process, EndRefusals) {
 // A process that ignores the polite request is killed after the grace time.
 TEST(Process, EndKillsAStubbornProcess) {
     // exec: an ignored signal stays ignored in sleep, and no orphan keeps the test's output open.
-    auto id = startDetached("/bin/sh", {"-c", "trap '' TERM; exec sleep 30"});
+    // The signal is sent once the trap is in place.
+    Scratch scratch;
+    const fs::path ready = scratch.path("trapped");
+    auto id =
+        startDetached("/bin/sh", {"-c", "trap '' TERM; : > \"$0\"; exec sleep 30", ready.string()});
     ASSERT_TRUE(id);
-    ::usleep(100000);
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(ready); }));
     EXPECT_TRUE(endProcess(*id, 200));
     EXPECT_FALSE(isRunning(*id));
 }

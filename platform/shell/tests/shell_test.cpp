@@ -9,6 +9,7 @@
 
 #include "platform/registry.h"
 #include "testing/scratch.h"
+#include "testing/wait.h"
 
 using namespace platform::shell;
 using platform::registry::Registry;
@@ -35,8 +36,7 @@ fs::path recorder(const Scratch& scratch, const std::string& relative) {
 
 std::string awaitRecord(const fs::path& folder) {
     fs::path record = folder / "record.txt";
-    for (int i = 0; i < 250 && !fs::exists(record); ++i)
-        ::usleep(20000);
+    testing_support::waitUntil([&] { return fs::exists(record); });
     return Scratch::read(record);
 }
 

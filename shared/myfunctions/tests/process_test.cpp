@@ -10,32 +10,23 @@
 
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "testing/child.h"
 #include "testing/scratch.h"
+#include "testing/wait.h"
 
 using namespace MyFunctions;
 using platform::registry::Registry;
 using platform::registry::Root;
 using platform::registry::Value;
 using testing_support::Scratch;
+using testing_support::waitUntil;
 namespace fs = std::filesystem;
 
 namespace {
 
 uint32_t startCopyOfSleep(const Scratch& scratch, const std::string& name) {
-    fs::path program = scratch.path(name);
-    if (!fs::exists(program)) {
-        fs::copy_file("/bin/sleep", program);
-        fs::permissions(program, fs::perms::owner_all);
-    }
+    const fs::path program = testing_support::idleProgramNamed(scratch.root(), name);
     return platform::process::startDetached(program, {"30"}).value_or(0);
-}
-
-bool waitUntil(const std::function<bool()>& condition) {
-    for (int i = 0; i < 250; ++i) {
-        if (condition()) return true;
-        ::usleep(20000);
-    }
-    return false;
 }
 
 }  // namespace

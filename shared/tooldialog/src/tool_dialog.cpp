@@ -233,6 +233,7 @@ void ToolDialog::showError(const std::string& message) {
         QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
                         QString::fromStdString(message), QMessageBox::Ok, this);
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        platform::desktop::setFormClassName(&box, MyFunctions::kMessageFormClass);
         box.exec();
     });
 }

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "myfunctions/scramble.h"
 #include "myfunctions/settings.h"
 #include "platform/registry.h"
+#include "testing/child.h"
 #include "testing/scratch.h"
+#include "testing/wait.h"
 
 using namespace tooldialog;
 using testing_support::Scratch;
@@ -34,12 +35,11 @@ struct MacroBench {
     }
     void deliver(const std::string& bytes) { scratch.write("Tools/Slotmark.CATScript", bytes); }
     std::optional<std::string> receivedText() const {
-        for (int i = 0; i < 250; ++i) {
-            if (std::filesystem::exists(received) && !Scratch::read(received).empty())
-                return Scratch::read(received);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return std::nullopt;
+        if (!testing_support::waitUntil([&] {
+                return std::filesystem::exists(received) && !Scratch::read(received).empty();
+            }))
+            return std::nullopt;
+        return Scratch::read(received);
     }
     MacroResult start(std::vector<std::string> args, MacroStart variant) {
         return startMacro(ToolSettings(args, {}), variant, tools / "Slotmark");
@@ -68,7 +68,9 @@ TEST(MacroStart, NothingStartsWithoutAToolOrForOptionsOnly) {
                  {{"Slotmark"}, MacroStart::Own}};
     for (const Case& c : cases)
         EXPECT_EQ(bench.start(c.args, c.variant).outcome, MacroOutcome::Skipped);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // A start is complete once its program runs: whatever was started has ended when no process
+    // names the received file any more.
+    ASSERT_TRUE(testing_support::waitUntilNoProcessMentions(bench.received.string()));
     EXPECT_FALSE(std::filesystem::exists(bench.received));
 }
 

@@ -1,4 +1,5 @@
 #include "myfunctions/messages.h"
+#include "platform/window_class.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -164,6 +165,7 @@ ModalResult ShowMessageAtCursor(const QString& msg, const QString& caption, TMsg
     const bool mainOnTop = mainForm && mainForm->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     if (mainOnTop) setStaysOnTop(mainForm, false);
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    platform::desktop::setFormClassName(&box, kMessageFormClass);
 
     box.adjustSize();
     const QSize size = box.size();

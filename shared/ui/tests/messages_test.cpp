@@ -6,12 +6,12 @@
 #include <QCursor>
 #include <QMessageBox>
 #include <QScreen>
-#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include "qt_app.h"
+#include "testing/wait.h"
 
 using namespace MyFunctions;
 using platform::desktop::Point;
@@ -147,12 +147,8 @@ TEST(ForceForeground, BringsTheMainFormToTheFront) {
         return static_cast<platform::desktop::WindowHandle>(w.windowHandle()->winId());
     };
     auto waitForeground = [](platform::desktop::WindowHandle expected) {
-        for (int i = 0; i < 100; ++i) {
-            QApplication::processEvents();
-            if (platform::desktop::foregroundWindow() == expected) return true;
-            QThread::msleep(20);
-        }
-        return false;
+        return testing_support::waitUntil(
+            [&] { return platform::desktop::foregroundWindow() == expected; });
     };
     FocusWindow(handle(other));  // as for a window of another program
     ASSERT_TRUE(waitForeground(handle(other)));
@@ -160,10 +156,6 @@ TEST(ForceForeground, BringsTheMainFormToTheFront) {
     ForceForeground();
     EXPECT_TRUE(waitForeground(handle(mainForm)));
     // Qt learns of the new focus from the X server's event a moment after the server has it.
-    for (int i = 0; i < 100 && !mainForm.isActiveWindow(); ++i) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
-    EXPECT_TRUE(mainForm.isActiveWindow());
+    EXPECT_TRUE(testing_support::waitUntil([&] { return mainForm.isActiveWindow(); }));
     SetMainForm(nullptr);
 }

@@ -1,4 +1,4 @@
-// The CATIA layer against the running stand-in on a private X server: main window, wake-up
+// The CATIA layer against the running stand-in on the test's X server: main window, wake-up
 // keys, automation, and the macro run through the association.
 
 #include <gtest/gtest.h>
@@ -7,36 +7,27 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <fstream>
-#include <thread>
 
+#include "catia_host/programs.h"
 #include "catia_host/record.h"
-#include "catia_host/session.h"
 #include "platform/catia.h"
 #include "platform/catia_automation.h"
 #include "platform/desktop.h"
+#include "testing/child.h"
+#include "testing/display.h"
 #include "testing/scratch.h"
+#include "testing/wait.h"
 
 using namespace std::chrono_literals;
-using catia_host::waitUntil;
+using testing_support::Child;
 using testing_support::Scratch;
+using testing_support::waitUntil;
 namespace catia = platform::catia;
 namespace desktop = platform::desktop;
 
 namespace {
 
-class DisplayEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        display_ = std::make_unique<catia_host::PrivateDisplay>();
-        ASSERT_TRUE(display_->ok());
-    }
-    void TearDown() override { display_.reset(); }
-
-private:
-    std::unique_ptr<catia_host::PrivateDisplay> display_;
-};
-[[maybe_unused]] ::testing::Environment* const display =
-    ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+[[maybe_unused]] const bool displayChecked = (testing_support::requireDisplay(), true);
 
 const char* kState = R"({"documents": [
     {"name": "Frame.CATDrawing", "fullName": "/work/Frame.CATDrawing"},
@@ -47,20 +38,35 @@ const char* kState = R"({"documents": [
 // A running stand-in for one test.
 struct RunningHost {
     Scratch scratch;
-    std::unique_ptr<catia_host::Child> host;
+    std::unique_ptr<Child> host;
     desktop::WindowHandle window = 0;
     std::string className;
 
     RunningHost() {
         std::filesystem::path state = scratch.write("state.json", kState);
-        host = std::make_unique<catia_host::Child>(
-            catia_host::hostProgram(), std::vector<std::string>{"--state", state.string()});
+        host = std::make_unique<Child>(catia_host::hostProgram(),
+                                       std::vector<std::string>{"--state", state.string()});
         if (waitUntil([] { return !catia_host::readEvents("ready").empty(); }, 8s))
             window = static_cast<desktop::WindowHandle>(
                 catia_host::readEvents("ready").front().value("window").toInteger());
         if (auto info = desktop::windowInfo(window)) className = info->className;
     }
     std::vector<QJsonObject> keys() const { return catia_host::readEvents("key"); }
+    // The keys the host got before a sentinel key, which proves that it has handled them all.
+    std::vector<QJsonObject> keysBeforeSentinel() const {
+        constexpr uint32_t kF12 = 0xffc9;
+        desktop::postKeyDown(window, kF12);
+        std::vector<QJsonObject> all;
+        auto isSentinel = [](const QJsonObject& key) {
+            return key.value("key").toString() == "F12";
+        };
+        waitUntil([&] {
+            all = keys();
+            return std::any_of(all.begin(), all.end(), isSentinel);
+        });
+        all.erase(std::find_if(all.begin(), all.end(), isSentinel), all.end());
+        return all;
+    }
 };
 
 }  // namespace
@@ -89,9 +95,7 @@ TEST(CatiaHost, WakeUpKeys) {
 
     // Once: a single key-down, no release.
     ASSERT_TRUE(catia::wakeUpOnce(catiaHost.className));
-    ASSERT_TRUE(waitUntil([&] { return catiaHost.keys().size() >= 1; }, 3s));
-    std::this_thread::sleep_for(200ms);
-    auto keys = catiaHost.keys();
+    auto keys = catiaHost.keysBeforeSentinel();
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].value("type").toString(), "down");
     EXPECT_EQ(keys[0].value("key").toString(), "Esc");

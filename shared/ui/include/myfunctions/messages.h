@@ -12,6 +12,10 @@ class QWidget;
 
 namespace MyFunctions {
 
+// The window class of the suite's message boxes, by which other programs (and tests) tell them
+// from the forms.
+inline constexpr const char* kMessageFormClass = "TMessageForm";
+
 enum TMsgDlgType { mtWarning = 0, mtError = 1, mtInformation = 2, mtConfirmation = 3 };
 
 // Buttons of a message, combined with "|".

@@ -1,4 +1,4 @@
-#include "tool_session.h"
+#include "testing/tool_session.h"
 
 #include <fstream>
 #include <iterator>
@@ -9,7 +9,6 @@
 
 namespace tool_session {
 
-using catia_host::waitUntil;
 namespace desktop = platform::desktop;
 
 Session::Session(const std::vector<ToolFiles>& tools) {
@@ -17,14 +16,22 @@ Session::Session(const std::vector<ToolFiles>& tools) {
     std::filesystem::create_directories(toolsFolder_);
     for (const ToolFiles& files : tools) {
         std::filesystem::copy_file(files.program, toolsFolder_ / files.program.filename());
-        std::filesystem::copy_file(files.macro, toolsFolder_ / files.macro.filename());
+        toolNames_.push_back(files.program.filename().string());
+        if (!files.macro.empty())
+            std::filesystem::copy_file(files.macro, toolsFolder_ / files.macro.filename());
     }
     catia_host::registerCatScriptAssociation(catia_host::hostProgram());
 }
 
-bool Session::startCatia() {
-    catia_ =
-        std::make_unique<catia_host::Child>(catia_host::hostProgram(), std::vector<std::string>{});
+Session::~Session() {
+    // The windows of the stand-ins are gone before the next session looks for its own.
+    stopLauncher();
+    catia_.reset();
+    waitUntil([&] { return !catiaWindow_ || !desktop::windowExists(catiaWindow_); });
+}
+
+bool Session::startCatia(const std::vector<std::string>& arguments) {
+    catia_ = std::make_unique<Child>(catia_host::hostProgram(), arguments);
     if (!waitUntil([] { return !catia_host::readEvents("ready").empty(); }, 8s)) return false;
     catiaWindow_ = static_cast<desktop::WindowHandle>(
         catia_host::readEvents("ready").front().value("window").toInteger());
@@ -34,29 +41,35 @@ bool Session::startCatia() {
 }
 
 bool Session::startLauncher() {
-    launcher_ = std::make_unique<catia_host::Child>(catia_host::toolbarProgram(),
-                                                    std::vector<std::string>{});
-    return waitUntil([] { return desktop::findWindow("TFormToolBar") != 0; }, 8s);
+    launcher_ = std::make_unique<Child>(catia_host::toolbarProgram(), std::vector<std::string>{});
+    const uint32_t pid = uint32_t(launcher_->pid());
+    return waitUntil(
+        [&] {
+            const auto info = desktop::windowInfo(desktop::findWindow("TFormToolBar"));
+            return info && info->processId == pid;
+        },
+        8s);
 }
 
 void Session::stopLauncher() {
+    if (!launcher_) return;
     launcher_.reset();
     waitUntil([] { return desktop::findWindow("TFormToolBar") == 0; }, 5s);
 }
 
-std::unique_ptr<catia_host::Child> Session::startTool(const std::string& name,
-                                                      const std::vector<std::string>& arguments) {
-    return std::make_unique<catia_host::Child>(tool(name), arguments);
+std::unique_ptr<Child> Session::startTool(const std::string& name,
+                                          const std::vector<std::string>& arguments) {
+    return std::make_unique<Child>(tool(name), arguments);
 }
 
-desktop::WindowHandle Session::waitForDialog(catia_host::Child& tool,
-                                             std::chrono::milliseconds timeout) {
+desktop::WindowHandle Session::waitForDialog(Child& tool, std::chrono::milliseconds timeout,
+                                             const std::string& formClass) {
     desktop::WindowHandle found = 0;
     waitUntil(
         [&] {
             if (!tool.running()) return true;
             for (const desktop::WindowInfo& w : desktop::topLevelWindows()) {
-                if (w.className != "TOptionFormTB" || w.processId != uint32_t(tool.pid())) continue;
+                if (w.className != formClass || w.processId != uint32_t(tool.pid())) continue;
                 auto rect = desktop::windowRect(w.handle);
                 if (w.visible && rect && rect->top >= 0 && rect->left >= 0) {
                     found = w.handle;
@@ -69,8 +82,33 @@ desktop::WindowHandle Session::waitForDialog(catia_host::Child& tool,
     return found;
 }
 
+std::optional<int> Session::closeDialogUntilEnded(Child& tool, const std::string& formClass) {
+    std::optional<int> exitCode;
+    for (int attempt = 0; attempt < 10 && !exitCode; ++attempt) {
+        if (desktop::WindowHandle dialog = waitForDialog(tool, 8s, formClass))
+            desktop::postClose(dialog);
+        exitCode = tool.wait(1s);
+    }
+    return exitCode;
+}
+
 std::vector<QJsonObject> Session::waitForMacros(size_t count, std::chrono::milliseconds timeout) {
     waitUntil([&] { return macros().size() >= count; }, timeout);
+    return macros();
+}
+
+std::vector<QJsonObject> Session::settledMacros(std::chrono::milliseconds timeout) {
+    // The tools run from this session's folder and hand CATIA macros from its temporary folder;
+    // other test programs run their own tools and hosts at the same time. The host runs on.
+    const std::string root = scratch_.root().string();
+    const pid_t host = catiaPid();
+    waitUntil(
+        [&] {
+            for (pid_t pid : testing_support::processesMentioning(root))
+                if (pid != host) return false;
+            return true;
+        },
+        timeout);
     return macros();
 }
 
@@ -90,6 +128,11 @@ bool pressReturnUntil(desktop::WindowHandle window, const std::function<bool()>&
     return false;
 }
 
+bool activateAndWait(desktop::WindowHandle window, std::chrono::milliseconds timeout) {
+    desktop::activate(window);
+    return waitUntil([&] { return desktop::foregroundWindow() == window; }, timeout);
+}
+
 bool stored(const std::string& key, const char* name) {
     return MyFunctions::ReadRegInteger(key, name, -12345) != -12345;
 }
@@ -106,12 +149,20 @@ std::string className(desktop::WindowHandle window) {
 }
 
 desktop::WindowHandle messageBoxOf(pid_t pid) {
-    // Not "the other window than the dialog": a message suspends the dialog's stay-on-top style,
-    // which gives the dialog a new native window.
     for (const desktop::WindowInfo& w : desktop::topLevelWindows())
-        if (w.processId == uint32_t(pid) && w.className != "TOptionFormTB" && w.visible)
+        if (w.processId == uint32_t(pid) && w.className == "TMessageForm" && w.visible)
             return w.handle;
     return 0;
+}
+
+bool closeMessageBox(desktop::WindowHandle box, std::chrono::milliseconds timeout) {
+    desktop::postClose(box);
+    return waitUntil(
+        [&] {
+            auto info = desktop::windowInfo(box);
+            return !info || !info->visible;
+        },
+        timeout);
 }
 
 std::string expectedPlainCopy(const std::filesystem::path& plain) {

@@ -1,12 +1,11 @@
-// Slotmark and Purgeon started as the launcher starts them, on a private X server, against the
+// Slotmark and Purgeon started as the launcher starts them, on the test's X server, against the
 // CATIA stand-in: what CATIA receives, and what ends up in the registry store.
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "myfunctions/settings.h"
-#include "tool_session.h"
+#include "testing/display.h"
+#include "testing/tool_session.h"
 
 using namespace tool_session;
 using namespace std::chrono_literals;
@@ -17,25 +16,12 @@ namespace desktop = platform::desktop;
 
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const display =
-    ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+[[maybe_unused]] const bool displayChecked = (testing_support::requireDisplay(), true);
 
-const ToolFiles kSlotmark{SLOTMARK_PROGRAM, SLOTMARK_MACRO, SLOTMARK_PLAIN};
-const ToolFiles kPurgeon{PURGEON_PROGRAM, PURGEON_MACRO, PURGEON_PLAIN};
+const ToolFiles kSlotmark = TOOL_FILES(SLOTMARK);
+const ToolFiles kPurgeon = TOOL_FILES(PURGEON);
 
 }  // namespace
-
-// Closes the tool's dialog until the tool has ended, and gives its exit code. After one of its
-// own messages the dialog may have a new native window while the old one is still listed for a
-// moment, so whichever dialog window is current is closed again until the tool ends.
-std::optional<int> closeDialogUntilEnded(Session& session, catia_host::Child& tool) {
-    std::optional<int> exitCode;
-    for (int attempt = 0; attempt < 10 && !exitCode; ++attempt) {
-        if (desktop::WindowHandle dialog = session.waitForDialog(tool)) desktop::postClose(dialog);
-        exitCode = tool.wait(1s);
-    }
-    return exitCode;
-}
 
 TEST(ToolDialogEndToEnd, FullVariantBringsCatiaToFrontPurgeonDoesNot) {
     Session session({kSlotmark, kPurgeon});
@@ -81,8 +67,7 @@ TEST(ToolDialogEndToEnd, SecondDialogClosesTheFirst) {
     ASSERT_EQ(slotmark->wait(10s), 0);
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -1), 1);
     EXPECT_TRUE(stored("Tessa\\Slotmark", "Top"));
-    std::this_thread::sleep_for(200ms);
-    EXPECT_TRUE(session.macros().empty());
+    EXPECT_TRUE(session.settledMacros().empty());
 }
 
 TEST(ToolDialogEndToEnd, StoredPlaceIsClampedOnScreen) {
@@ -115,18 +100,18 @@ TEST(ToolDialogEndToEnd, FailedInstantStartShowsTheDialogOnce) {
     desktop::WindowHandle dialog = session.waitForDialog(*tool);
     ASSERT_NE(dialog, 0u);
     desktop::WindowHandle box = 0;
-    ASSERT_TRUE(catia_host::waitUntil([&] { return (box = messageBoxOf(tool->pid())) != 0; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return (box = messageBoxOf(tool->pid())) != 0; }, 5s));
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -1), 1);
-    desktop::postClose(box);
-    ASSERT_TRUE(catia_host::waitUntil(
-        [&] { return !desktop::windowExists(box) || !desktop::windowInfo(box)->visible; }, 5s));
-    // No second error box comes up.
-    std::this_thread::sleep_for(400ms);
+    ASSERT_TRUE(closeMessageBox(box));
+    // The dialog is back, open. Escape now cancels it; had a second error box come up, the box
+    // would take the key and the tool would still run.
+    dialog = session.waitForDialog(*tool);
+    ASSERT_NE(dialog, 0u);
+    ASSERT_TRUE(activateAndWait(dialog));
     EXPECT_EQ(messageBoxOf(tool->pid()), 0u);
-    EXPECT_TRUE(tool->running());
-    // A message suspends the dialog's stay-on-top style, which gives it a new native window.
-    ASSERT_EQ(closeDialogUntilEnded(session, *tool), 0);
-    EXPECT_TRUE(session.macros().empty());
+    desktop::postKey(dialog, kEscape);
+    EXPECT_EQ(tool->wait(5s), 0);
+    EXPECT_TRUE(session.settledMacros().empty());
 }
 
 TEST(ToolDialogEndToEnd, PurgeonRefusesAnEmptyChoice) {
@@ -144,14 +129,11 @@ TEST(ToolDialogEndToEnd, PurgeonRefusesAnEmptyChoice) {
     ASSERT_TRUE(pressReturnUntil(dialog, [&] { return (box = messageBoxOf(tool->pid())) != 0; }));
     EXPECT_EQ(desktop::windowInfo(box)->caption, "Purgeon");
     EXPECT_FALSE(stored("Tessa\\Purgeon", "InstantStart"));  // nothing written
-    desktop::postClose(box);
-    ASSERT_TRUE(catia_host::waitUntil(
-        [&] { return !desktop::windowExists(box) || !desktop::windowInfo(box)->visible; }, 5s));
+    ASSERT_TRUE(closeMessageBox(box));
     EXPECT_TRUE(tool->running());
-    ASSERT_EQ(closeDialogUntilEnded(session, *tool), 0);
+    ASSERT_EQ(session.closeDialogUntilEnded(*tool), 0);
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -1), 1);
-    std::this_thread::sleep_for(200ms);
-    EXPECT_TRUE(session.macros().empty());
+    EXPECT_TRUE(session.settledMacros().empty());
 }
 
 TEST(ToolDialogEndToEnd, SecondStartOfTheSameTool) {
@@ -174,11 +156,10 @@ TEST(ToolDialogEndToEnd, SecondStartOfTheSameTool) {
     auto slotmark = session.startTool("Slotmark", {"Slotmark"});
     dialog = session.waitForDialog(*slotmark);
     ASSERT_NE(dialog, 0u);
-    desktop::activate(desktop::findWindow("TFormToolBar"));
-    ASSERT_TRUE(catia_host::waitUntil([&] { return desktop::foregroundWindow() != dialog; }, 3s));
+    ASSERT_TRUE(activateAndWait(desktop::findWindow("TFormToolBar")));
     auto again = session.startTool("Slotmark", {"Slotmark"});
     ASSERT_EQ(again->wait(10s), 0);
-    EXPECT_TRUE(catia_host::waitUntil([&] { return desktop::foregroundWindow() == dialog; }, 3s));
+    EXPECT_TRUE(waitUntil([&] { return desktop::foregroundWindow() == dialog; }, 3s));
     EXPECT_TRUE(slotmark->running());
     desktop::postClose(dialog);
     ASSERT_EQ(slotmark->wait(10s), 0);

@@ -1,12 +1,11 @@
-// Slotmark and Purgeon started as the launcher starts them, on a private X server, against the
+// Slotmark and Purgeon started as the launcher starts them, on the test's X server, against the
 // CATIA stand-in: what CATIA receives, and what ends up in the registry store.
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "myfunctions/settings.h"
-#include "tool_session.h"
+#include "testing/display.h"
+#include "testing/tool_session.h"
 
 using namespace tool_session;
 using namespace std::chrono_literals;
@@ -16,10 +15,9 @@ namespace desktop = platform::desktop;
 
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const display =
-    ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+[[maybe_unused]] const bool displayChecked = (testing_support::requireDisplay(), true);
 
-const ToolFiles kSlotmark{SLOTMARK_PROGRAM, SLOTMARK_MACRO, SLOTMARK_PLAIN};
+const ToolFiles kSlotmark = TOOL_FILES(SLOTMARK);
 
 }  // namespace
 
@@ -71,13 +69,7 @@ TEST(ToolDialogEndToEnd, GateTable) {
         }
         ASSERT_EQ(tool->wait(10s), 0);
 
-        std::vector<QJsonObject> macros;
-        if (macroExpected) {
-            macros = session.waitForMacros(1);
-        } else {
-            std::this_thread::sleep_for(150ms);
-            macros = session.macros();
-        }
+        const std::vector<QJsonObject> macros = session.settledMacros();
         ASSERT_EQ(macros.size(), macroExpected ? 1u : 0u);
         if (macroExpected) {
             EXPECT_EQ(macros[0].value("content").toString().toStdString(), plain);

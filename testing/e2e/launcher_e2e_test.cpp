@@ -1,5 +1,5 @@
-// The bar as the user meets it: real windows on a private X server, the staged data group, a
-// real tool program and the CATIA stand-in.
+// The bar as the user meets it: real windows on the test's X server, the data group as
+// delivered, real tool programs and the CATIA stand-in.
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <thread>
+#include <set>
 
 #include "form_intro.h"
 #include "form_toolbar.h"
@@ -34,28 +34,21 @@
 #include "platform/desktop.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "testing/child.h"
+#include "testing/display.h"
 #include "testing/scratch.h"
-#ifdef WITH_CATIA_HOST
-#include "catia_host/record.h"
-#include "catia_host/session.h"
-#endif
+#include "testing/tool_session.h"
+#include "testing/wait.h"
 
 namespace fs = std::filesystem;
 namespace desktop = platform::desktop;
 using namespace std::chrono_literals;
 using tessa_app::TFormToolBar;
+using testing_support::Child;
 using testing_support::Scratch;
+using testing_support::waitUntil;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        QTest::qWait(20);
-    }
-    return condition();
-}
 
 // An install folder as the installer lays it out: the launcher's Data folder as staged, and the
 // tools that this build has in Tools.
@@ -149,18 +142,13 @@ std::vector<std::string> commandLineOf(uint32_t pid) {
     return arguments;
 }
 
-void endAll(const std::string& program) {
-    for (uint32_t pid : platform::process::findProcesses(program))
-        platform::process::endProcess(pid);
-}
-
 }  // namespace
 
 TEST(ToolBar, ComesUpWithItsClassAndTheDataGroup) {
     Bar f;
     TFormToolBar& bar = *f.bar;
     desktop::WindowHandle window = 0;
-    ASSERT_TRUE(waitFor([&] { return (window = desktop::findWindow("TFormToolBar")) != 0; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return (window = desktop::findWindow("TFormToolBar")) != 0; }, 5s));
     const auto info = desktop::windowInfo(window);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->caption, "Tessa");
@@ -260,7 +248,7 @@ TEST(ToolBar, ParksAtTheTopAndComesBackAfterHalfASecondOnTheStrip) {
     EXPECT_EQ(bar.pos(), QPoint(left, 3 - 70));
     EXPECT_TRUE(bar.motion().parked());
     const desktop::WindowHandle window = desktop::findWindow("TFormToolBar");
-    ASSERT_TRUE(waitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             const auto rect = desktop::windowRect(window);
             return rect && rect->top == -67;
@@ -452,25 +440,24 @@ TEST(ToolBar, RenewTimerReportsToTheToolbarServerWhenEnabled) {
             << "\r\nHost=127.0.0.1\r\nTalkToServer=1\r\n";
     });
     TFormToolBar& bar = *f.bar;
-    // Starting with the client enabled ticks the box and sends nothing.
+    // Starting with the client enabled ticks the box and sends nothing: the renew line below is
+    // the only line the server ever gets.
     EXPECT_TRUE(bar.FormSettings->CBServer->isChecked());
-    QTest::qWait(100);
-    EXPECT_TRUE(received.isEmpty());
     EXPECT_EQ(bar.TimerRenew.interval(), 5000);
 
     QSignalSpy answered(bar.FormSettings, &launcher_ui::TFormSettings::serverAnswered);
     bar.TimerRenewTimer();
     ASSERT_TRUE(answered.wait(5000));
     EXPECT_TRUE(received.endsWith(";Toolbar renewed\r\n")) << received.toStdString();
+    EXPECT_EQ(received.count("\r\n"), 1) << received.toStdString();
     EXPECT_EQ(bar.FormSettings->Serverantwort->text(), "renewed ok");
     EXPECT_EQ(bar.TimerRenew.interval(), 60000);
 }
 
 TEST(ToolBar, TrayIconMenuExitClosesTheBarWhereATrayRuns) {
-#ifdef WITH_CATIA_HOST
     if (!fs::exists("/usr/bin/trayer")) GTEST_SKIP() << "no trayer to host a tray";
-    catia_host::Child trayer("/usr/bin/trayer", {});
-    if (!waitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 5s))
+    Child trayer("/usr/bin/trayer", {});
+    if (!waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 5s))
         GTEST_SKIP() << "trayer did not provide a tray";
     Bar f;
     TFormToolBar& bar = *f.bar;
@@ -485,26 +472,25 @@ TEST(ToolBar, TrayIconMenuExitClosesTheBarWhereATrayRuns) {
     EXPECT_EQ(closed.count(), 1);
     EXPECT_FALSE(bar.TrayIcon1->isVisible());
     EXPECT_NE(MyFunctions::ReadRegInteger("Tessa", "Left", -1), -1);
-#else
-    GTEST_SKIP() << "needs a private display";
-#endif
 }
 
-#if defined(SLOTMARK_PROGRAM) && defined(WITH_CATIA_HOST)
+#ifdef SLOTMARK_PROGRAM
 TEST(ToolBar, SlotmarkButtonStartsTheToolWhichHandsItsMacroToCatia) {
     Bar f;
     ASSERT_TRUE(catia_host::registerCatScriptAssociation(catia_host::hostProgram()));
-    catia_host::Child catia(catia_host::hostProgram(), {});
-    ASSERT_TRUE(waitFor([] { return !catia_host::readEvents("ready").empty(); }, 8s));
+    Child catia(catia_host::hostProgram(), {});
+    ASSERT_TRUE(waitUntil([] { return !catia_host::readEvents("ready").empty(); }, 8s));
     const auto catiaWindow = static_cast<desktop::WindowHandle>(
         catia_host::readEvents("ready").front().value("window").toInteger());
     const std::string catiaClass = desktop::windowInfo(catiaWindow)->className;
 
     QTest::mouseClick(f.bar->Btn[0], Qt::LeftButton);
-    std::vector<uint32_t> started;
-    ASSERT_TRUE(waitFor(
-        [&] { return !(started = platform::process::findProcesses("Slotmark")).empty(); }, 5s));
+    // Only this test's Slotmark: other test programs run theirs at the same time.
     const fs::path tools = f.install.folder / "Tools";
+    std::vector<pid_t> started;
+    ASSERT_TRUE(waitUntil(
+        [&] { return !(started = testing_support::processesMentioning(tools.string())).empty(); },
+        5s));
     EXPECT_EQ(commandLineOf(started.front()),
               (std::vector<std::string>{(tools / "Slotmark").string(), "Slotmark"}));
     EXPECT_EQ(MyFunctions::ReadRegString("Tessa", "CurrentRegKey", ""), "Slotmark");
@@ -524,18 +510,17 @@ TEST(ToolBar, SlotmarkButtonStartsTheToolWhichHandsItsMacroToCatia) {
 
     // Apply in the tool's dialog hands the macro to CATIA.
     desktop::WindowHandle dialog = 0;
-    ASSERT_TRUE(waitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             for (const desktop::WindowInfo& w : desktop::topLevelWindows())
                 if (w.className == "TOptionFormTB" && w.visible) dialog = w.handle;
             return dialog != 0;
         },
         8s));
-    QTest::qWait(300);
-    desktop::activate(dialog);
-    QTest::qWait(100);
-    desktop::postKey(dialog, 0xff0d);  // Return: Apply
-    ASSERT_TRUE(waitFor([] { return !catia_host::readEvents("macro").empty(); }, 8s));
+    ASSERT_TRUE(tool_session::activateAndWait(dialog));
+    // Return: Apply.
+    ASSERT_TRUE(tool_session::pressReturnUntil(
+        dialog, [] { return !catia_host::readEvents("macro").empty(); }, 8));
     // CATIA gets the plain macro, not the scrambled file of the Tools folder.
     std::ifstream plain(fs::path(SLOTMARK_FOLDER) / "Slotmark.CATScript");
     std::string firstLine;
@@ -544,22 +529,21 @@ TEST(ToolBar, SlotmarkButtonStartsTheToolWhichHandsItsMacroToCatia) {
     ASSERT_FALSE(firstLine.empty());
     const QString content = catia_host::readEvents("macro").front().value("content").toString();
     EXPECT_TRUE(content.contains(QString::fromStdString(firstLine))) << content.toStdString();
-    endAll("Slotmark");
+    for (pid_t pid : testing_support::processesMentioning(tools.string()))
+        platform::process::endProcess(uint32_t(pid));
 }
 #endif
 
 TEST(TessaProgram, ComesUpOnDefaultsOnceWithAndWithoutTheStartPicture) {
-#ifdef WITH_CATIA_HOST
     for (const bool intro : {true, false}) {
         SCOPED_TRACE(intro);
         Install install;
         fs::copy_file(TESSA_PROGRAM, install.folder / "Tessa");
-        catia_host::Child tessa(
-            install.folder / "Tessa",
-            intro ? std::vector<std::string>{} : std::vector<std::string>{"-nointro"});
+        Child tessa(install.folder / "Tessa",
+                    intro ? std::vector<std::string>{} : std::vector<std::string>{"-nointro"});
         bool sawIntro = false;
         desktop::WindowHandle window = 0;
-        ASSERT_TRUE(waitFor(
+        ASSERT_TRUE(waitUntil(
             [&] {
                 for (const desktop::WindowInfo& w : desktop::topLevelWindows())
                     if (w.className == "TFormIntro" && w.visible) sawIntro = true;
@@ -569,7 +553,7 @@ TEST(TessaProgram, ComesUpOnDefaultsOnceWithAndWithoutTheStartPicture) {
             10s));
         EXPECT_EQ(sawIntro, intro);
         // A second start ends at once and leaves the running bar alone.
-        catia_host::Child second(install.folder / "Tessa", {"-nointro"});
+        Child second(install.folder / "Tessa", {"-nointro"});
         EXPECT_EQ(second.wait(5s), 0);
         EXPECT_EQ(desktop::findWindows("TFormToolBar").size(), 1u);
 
@@ -586,52 +570,43 @@ TEST(TessaProgram, ComesUpOnDefaultsOnceWithAndWithoutTheStartPicture) {
         EXPECT_EQ(MyFunctions::ReadRegInteger("Tessa", "Top", -1), rect->top);
         EXPECT_TRUE(fs::exists(install.appData / "Tessa/CBGroupList.dat"));
     }
-#else
-    GTEST_SKIP() << "needs the test helpers of the CATIA stand-in";
-#endif
 }
 
 TEST(TessaProgram, SpecialCharactersInItsPathEndItAfterOneMessageEach) {
-#ifdef WITH_CATIA_HOST
     Install install;
     const fs::path folder = install.scratch.path("Program Files (x86)/Tessa");
     fs::create_directories(folder);
     fs::copy_file(TESSA_PROGRAM, folder / "Tessa");
-    catia_host::Child tessa(folder / "Tessa", {"-nointro"});
-    int messages = 0;
-    const bool ended = waitFor(
+    Child tessa(folder / "Tessa", {"-nointro"});
+    // Each message is answered with Return (OK) until it is gone; each counts once.
+    std::set<desktop::WindowHandle> messages;
+    const bool ended = waitUntil(
         [&] {
             if (!tessa.running()) return true;
             for (const desktop::WindowInfo& w : desktop::topLevelWindows()) {
                 if (w.processId != uint32_t(tessa.pid()) || !w.visible ||
-                    w.caption != "Tessa - Special Character Error")
+                    w.caption != "Tessa - Special Character Error" || messages.count(w.handle))
                     continue;
-                ++messages;
-                desktop::activate(w.handle);
-                QTest::qWait(100);
-                desktop::postKey(w.handle, 0xff0d);  // Return: OK
-                QTest::qWait(200);
+                messages.insert(w.handle);
+                tool_session::activateAndWait(w.handle);
+                tool_session::pressReturnUntil(w.handle, [&] {
+                    const auto info = desktop::windowInfo(w.handle);
+                    return !info || !info->visible;
+                });
             }
             return false;
         },
         15s);
     EXPECT_TRUE(ended);
     // A blank and both brackets: three messages, then the program ends through its close.
-    EXPECT_EQ(messages, 3);
+    EXPECT_EQ(messages.size(), 3u);
     EXPECT_EQ(tessa.wait(1s), 0);
     EXPECT_NE(MyFunctions::ReadRegInteger("Tessa", "Left", -1), -1);
-#else
-    GTEST_SKIP() << "needs the test helpers of the CATIA stand-in";
-#endif
 }
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-#ifdef WITH_CATIA_HOST
-    // A private X server: the tool programs close each other's windows and look for the bar.
-    catia_host::PrivateDisplay display;
-    if (!display.ok()) return 1;
-#endif
+    testing_support::requireDisplay();
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
