@@ -33,7 +33,10 @@ void ActivationMachine::activated() {
 void ActivationMachine::runActivationSteps() {
     if (parameters_.closer) actions_.closeOtherOptionForms();
     if (parameters_.launcherCheck && !actions_.launcherRunning()) {
-        // Without the launcher the tool ends silently: no message, nothing stored.
+        // Without the launcher the tool ends silently: no message, nothing stored; a waiting
+        // macro is woken where the tool asks for it (as cancelled: nothing was applied).
+        if (parameters_.wakeUpWithoutLauncher && parameters_.wakeUp != WakeUp::None)
+            actions_.wakeUp(true);
         end();
         return;
     }
@@ -58,7 +61,7 @@ void ActivationMachine::runActivationSteps() {
 }
 
 void ActivationMachine::placeAndOpen() {
-    if (parameters_.storedSize) actions_.restoreSize();
+    if (parameters_.storedSize != StoredSize::None) actions_.restoreSize();
     actions_.place();
     state_ = DialogState::Open;
 }

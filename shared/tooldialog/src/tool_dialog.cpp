@@ -114,7 +114,7 @@ ToolDialog::ToolDialog(ToolParameters parameters, const QStringList& arguments, 
 ToolDialog::~ToolDialog() = default;
 
 void ToolDialog::setDesignedClientSize(int width, int height) {
-    if (parameters_.storedSize) {
+    if (parameters_.storedSize != StoredSize::None) {
         resize(width, height);
     } else {
         setFixedSize(width, height);
@@ -267,7 +267,8 @@ void ToolDialog::place() {
 void ToolDialog::storeGeometry() {
     const QPoint at = pos();
     settings_.storePosition(at.y(), at.x());
-    if (parameters_.storedSize) settings_.storeSize(width(), height());
+    if (parameters_.storedSize == StoredSize::RestoreAndStore)
+        settings_.storeSize(width(), height());
 }
 
 void ToolDialog::wakeUp(bool cancelled) {

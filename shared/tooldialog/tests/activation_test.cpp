@@ -123,7 +123,7 @@ TEST(Activation, ParametersSwitchStepsOff) {
     p.closer = false;
     p.launcherCheck = false;
     p.instantStart = false;
-    p.storedSize = true;
+    p.storedSize = StoredSize::RestoreOnly;
     Dialog run(p);
     run.dialog.launcher = false;
     run.dialog.ticked = true;
@@ -194,6 +194,22 @@ TEST(Activation, InstantStartTickedInOpenDialogActsAfterMessageBox) {
     run.machine.applyClicked();
     EXPECT_EQ(run.dialog.log, (Log{"invalid", "closeOthers", "abort=0", "macro", "end"}));
     EXPECT_EQ(run.machine.state(), DialogState::Ended);
+}
+
+// A tool that its macro waits for wakes the macro also when it ends for want of the launcher.
+TEST(Activation, WakeUpWithoutLauncherWhereTheToolAsksForIt) {
+    for (bool asked : {false, true}) {
+        ToolParameters p = slotmarkLike();
+        p.wakeUp = WakeUp::Once;
+        p.wakeUpWithoutLauncher = asked;
+        Dialog run(p);
+        run.dialog.launcher = false;
+        run.start();
+        const Log expected =
+            asked ? Log{"abort=1", "readOptions", "closeOthers", "wakeUpCancel", "end"}
+                  : Log{"abort=1", "readOptions", "closeOthers", "end"};
+        EXPECT_EQ(run.dialog.log, expected);
+    }
 }
 
 TEST(Activation, LauncherGoneWhileMessageShowsEndsSilently) {

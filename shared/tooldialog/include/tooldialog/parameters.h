@@ -29,6 +29,10 @@ enum class MacroStart { Full, FullWithoutFront, Plain, None, Own };
 // Escape keys posted to CATIA's main window at close, to wake a macro that waits for the dialog.
 enum class WakeUp { None, Once, Triple50, Triple75, Triple50WhenCancelledThenOnce };
 
+// Width and Height under the position key: not kept, restored and stored at close, or only
+// restored (the stored size is the macro's or the user's, never the dialog's own).
+enum class StoredSize { None, RestoreAndStore, RestoreOnly };
+
 // Whether the activation steps run at every activation or only at the first one.
 enum class ActivationSteps { EveryActivation, FirstActivationOnly };
 
@@ -46,7 +50,10 @@ struct ToolParameters {
     MacroStart macroStart = MacroStart::Full;
     WakeUp wakeUp = WakeUp::None;
     int maxNewInstances = 1;  // 0: a second start ends silently; 1: it brings the first to front
-    bool storedSize = false;  // Width and Height restored and stored
+    StoredSize storedSize = StoredSize::None;
+    // The wake-up keys also when the tool ends for want of a launcher window, so that a macro
+    // that started the tool and waits for it is never left hanging.
+    bool wakeUpWithoutLauncher = false;
     ActivationSteps activationSteps = ActivationSteps::EveryActivation;
     std::string formClass = "TOptionFormTB";  // or "TForm1"
 };

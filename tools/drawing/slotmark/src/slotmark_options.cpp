@@ -19,7 +19,7 @@ ToolParameters parameters() {
     p.macroStart = MacroStart::Full;
     p.wakeUp = WakeUp::None;
     p.maxNewInstances = 1;
-    p.storedSize = false;
+    p.storedSize = StoredSize::None;
     return p;
 }
 

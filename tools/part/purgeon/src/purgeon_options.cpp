@@ -21,7 +21,7 @@ ToolParameters parameters() {
     p.macroStart = MacroStart::FullWithoutFront;
     p.wakeUp = WakeUp::None;
     p.maxNewInstances = 0;
-    p.storedSize = false;
+    p.storedSize = StoredSize::None;
     return p;
 }
 
