@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "myfunctions/settings.h"
+#include "platform/message_text.h"
 #include "solidview/ascii_stl.h"
 #include "solidview/vzk3d.h"
 
@@ -183,9 +184,9 @@ std::optional<int32_t> parseIntegerArgument(std::string_view text, std::string* 
     auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
     if (ec == std::errc() && end == number.data() + number.size() && !number.empty()) return value;
     if (problem)
-        *problem = quotedField(text) + (ec == std::errc::result_out_of_range
-                                            ? " is outside the integer range"
-                                            : " is not a valid integer value");
+        *problem = platform::quotedForMessage(text) + (ec == std::errc::result_out_of_range
+                                                           ? " is outside the integer range"
+                                                           : " is not a valid integer value");
     return std::nullopt;
 }
 

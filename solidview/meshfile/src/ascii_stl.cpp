@@ -13,7 +13,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/message_text.h"
 
 namespace solidview {
 namespace {
@@ -511,35 +511,10 @@ FieldProblem parseDecimalField(std::string_view field, float& value) {
     return parseField(field.data(), field.data() + field.size(), value);
 }
 
-std::string quotedField(std::string_view field) {
-    constexpr size_t kShown = 80;
-    size_t shown = std::min(field.size(), kShown);
-    // A cut never splits a UTF-8 sequence.
-    if (shown < field.size())
-        while (shown > 0 && (static_cast<unsigned char>(field[shown]) & 0xC0) == 0x80)
-            --shown;
-    std::string out = "\"";
-    for (char c : field.substr(0, shown)) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-    if (shown < field.size())
-        out += " (the first " + std::to_string(shown) + " of " + std::to_string(field.size()) +
-               " characters)";
-    return out;
-}
-
 std::string fieldProblemMessage(std::string_view field, FieldProblem problem) {
-    return quotedField(field) + (problem == FieldProblem::OutOfRange
-                                     ? " is outside the floating point range"
-                                     : " is not a valid floating point value");
+    return platform::quotedForMessage(field) + (problem == FieldProblem::OutOfRange
+                                                    ? " is outside the floating point range"
+                                                    : " is not a valid floating point value");
 }
 
 namespace {

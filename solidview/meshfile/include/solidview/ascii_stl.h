@@ -30,13 +30,8 @@ enum class FieldProblem {
 // one too large is refused.
 FieldProblem parseDecimalField(std::string_view field, float& value);
 
-// A field for a message: in quotes, at most its first 80 characters (then followed by its whole
-// length), control characters (a NUL byte among them) written as \xNN, so that neither a huge
-// field nor its bytes reach the console as they are.
-std::string quotedField(std::string_view field);
-
 // "\"nan\" is not a valid floating point value", or for OutOfRange "... is outside the floating
-// point range".
+// point range"; the field shortened and made visible as platform::quotedForMessage does.
 std::string fieldProblemMessage(std::string_view field, FieldProblem problem);
 
 struct AsciiStlError {
