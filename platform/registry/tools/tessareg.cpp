@@ -8,8 +8,8 @@
 //   tessareg export [KEY]                 KEY (default: all roots) and below, in .reg text form
 //
 // KEY is written like HKCU\Software\Tessa. An empty NAME ("") is the key's default value.
-// Exit code: 0 done, 1 no such key or value, 2 bad call or store failure; the last two say why on
-// stderr.
+// Exit code: 0 done, 1 no such key or value, 2 bad call or store failure; with 1 and 2 stderr
+// says why.
 
 #include <charconv>
 #include <cstdio>
