@@ -28,8 +28,10 @@ A (input read), B (temporary folder), C (output folder), D (facets found), E (te
 written), F (output written) and G (input deleted), each with 0. for success and 1. for failure;
 a complete conversion reads "STLConvert FehlerCode: A0.B0.C0.D0.E0.F0.G0.".
 
-Exit code: 0 for a complete conversion, 1 when a step failed, 2 when a number of the input does
-not parse (the input is kept and no status is left).
+A number of the input that does not parse is a conversion error: nothing is written (E1.), the
+input is kept and a message on stderr names the line.
+
+Exit code: 0 for a complete conversion, 1 when a step failed.
 )";
 
 }  // namespace

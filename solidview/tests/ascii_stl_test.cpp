@@ -138,6 +138,42 @@ TEST(AsciiStl, LineCases) {
          {},
          "the vertex line has fewer than three numbers",
          1},
+        {"five numbers",
+         "vertex 1 2 3 4 5\nvertex 1 2 3\nvertex 7 8 9\n",
+         0,
+         {},
+         "\"3 4 5\" is not a valid floating point value",
+         1},
+        {"not a number",
+         "vertex 1 2 3\nvertex 1 2 3\nvertex nan 0 0\n",
+         0,
+         {},
+         "\"nan\" is not a valid floating point value",
+         3},
+        {"an infinity",
+         "vertex 1 -inf 3\nvertex 1 2 3\nvertex 1 2 3\n",
+         0,
+         {},
+         "\"-inf\" is not a valid floating point value",
+         1},
+        {"a hexadecimal number",
+         "facet normal 0x1p3 0 0\nvertex 1 2 3\nvertex 1 2 3\nvertex 1 2 3\n",
+         0,
+         {},
+         "\"0x1p3\" is not a valid floating point value",
+         1},
+        {"beyond the float range",
+         "vertex 1 2 3\nvertex 1e400 2 3\nvertex 1 2 3\n",
+         0,
+         {},
+         "\"1e400\" is outside the floating point range",
+         2},
+        {"a NUL byte in a field",
+         std::string("vertex 1 2 3\0x\nvertex 1 2 3\nvertex 1 2 3\n", 40),
+         0,
+         {},
+         "\"3\\x00x\" is not a valid floating point value",
+         1},
         {"an error line counts in CR LF text",
          "solid\r\n\r\nvertex 1 2 x\r\nvertex 1 2 3\r\nvertex 1 2 3\r\n",
          0,
@@ -174,13 +210,61 @@ TEST(AsciiStl, ErrorStillCountsAllVertexLines) {
     EXPECT_EQ(many.mesh.vertexLines, 4u);
 }
 
-TEST(AsciiStl, NumbersBeyondFloatRangeBecomeInfinityOrZero) {
-    auto result = parseAsciiStl("vertex 1e39 -1e400 1e-50\nvertex 0 0 0\nvertex 0 0 0\n");
-    ASSERT_FALSE(result.error);
-    auto floats = facetFloats(result, 0);
-    EXPECT_EQ(floats[3], INFINITY);
-    EXPECT_EQ(floats[4], -INFINITY);
-    EXPECT_EQ(floats[5], 0.0f);
+// A field is a decimal number or nothing: "nan", "inf" and hexadecimal numbers, which from_chars
+// would take, are refused, and so is a number that a float cannot hold; one too small for a float
+// becomes zero or a subnormal.
+TEST(AsciiStl, DecimalFields) {
+    using solidview::FieldProblem;
+    struct Case {
+        const char* field;
+        FieldProblem problem;
+        float value;
+    } cases[] = {
+        {"1.5e+002", FieldProblem::None, 150.0f},
+        {"+7", FieldProblem::None, 7.0f},
+        {"-.5", FieldProblem::None, -0.5f},
+        {"5.", FieldProblem::None, 5.0f},
+        {"3.4028235e38", FieldProblem::None, 3.4028235e38f},
+        {"1e-50", FieldProblem::None, 0.0f},
+        {"-1e-400", FieldProblem::None, -0.0f},
+        {"1e-40", FieldProblem::None, 1e-40f},
+        {"123456789012345678901234567890", FieldProblem::None, 1.2345679e29f},
+        {"1e39", FieldProblem::OutOfRange, 0},
+        {"-1e400", FieldProblem::OutOfRange, 0},
+        {"3.5e38", FieldProblem::OutOfRange, 0},
+        {"nan", FieldProblem::NotDecimal, 0},
+        {"NaN", FieldProblem::NotDecimal, 0},
+        {"-nan", FieldProblem::NotDecimal, 0},
+        {"nan(1)", FieldProblem::NotDecimal, 0},
+        {"inf", FieldProblem::NotDecimal, 0},
+        {"+infinity", FieldProblem::NotDecimal, 0},
+        {"-INF", FieldProblem::NotDecimal, 0},
+        {"0x1p3", FieldProblem::NotDecimal, 0},
+        {"1,5", FieldProblem::NotDecimal, 0},
+        {"+-5", FieldProblem::NotDecimal, 0},
+        {"-+5", FieldProblem::NotDecimal, 0},
+        {"1e", FieldProblem::NotDecimal, 0},
+        {".", FieldProblem::NotDecimal, 0},
+        {"", FieldProblem::NotDecimal, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        float value = -1;
+        EXPECT_EQ(solidview::parseDecimalField(c.field, value), c.problem);
+        if (c.problem == FieldProblem::None) {
+            EXPECT_EQ(std::memcmp(&value, &c.value, 4), 0) << value;
+        }
+    }
+}
+
+TEST(AsciiStl, FieldsInMessagesAreShort) {
+    std::string huge(5 << 20, '7');
+    // A 5 MB field in a line: the reader's message holds only the start of it.
+    auto result = parseAsciiStl("vertex 1 2 3\nvertex 1 2 " + huge + "x\nvertex 1 2 3\n");
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->line, 2u);
+    EXPECT_LT(result.error->message.size(), 200u);
+    EXPECT_EQ(result.error->message.rfind("\"" + std::string(80, '7') + "\"", 0), 0u);
 }
 
 // The quick number path must give exactly what a correctly rounding parser gives.

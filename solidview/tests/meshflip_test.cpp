@@ -268,44 +268,138 @@ TEST(Meshflip, StampsColourWeightAndMaterial) {
     }
 }
 
-// An argument or number that does not parse ends the run with a message: no status is left
-// (the one of an earlier run was cleared at the start), and the input stays.
-TEST(Meshflip, ConversionErrorsKeepTheInputAndLeaveNoStatus) {
+// An argument or number that does not parse is a conversion error: the steps are still taken so
+// that the macro learns of it, nothing is written (E1.), the input stays, and a message on stderr
+// names the argument or the line. Only an argument gives exit code 2.
+TEST(Meshflip, ConversionErrorStatusTable) {
+    const std::string hugeField(5 << 20, '7');
     struct Case {
         const char* what;
         std::string stl;
         std::vector<std::string> stamp;
-        const char* message;
+        std::string codes;
+        int exitCode;
+        std::string message;
     } cases[] = {
         {"colour that is not an integer",
          kTwoFacets,
          {"12x"},
-         "red \"12x\" is not a valid integer"},
+         "A0.B0.C0.D0.E1.F1.",
+         2,
+         "Meshflip: conversion error: red \"12x\" is not a valid integer value\n"},
         {"weight that is not a number",
          kTwoFacets,
          {"1", "2", "3", "schwer"},
-         "weight \"schwer\" is not a valid floating point value"},
+         "A0.B0.C0.D0.E1.F1.",
+         2,
+         "Meshflip: conversion error: weight \"schwer\" is not a valid floating point value\n"},
+        {"weight nan",
+         kTwoFacets,
+         {"1", "2", "3", "nan"},
+         "A0.B0.C0.D0.E1.F1.",
+         2,
+         "weight \"nan\" is not a valid floating point value"},
+        {"weight infinity",
+         kTwoFacets,
+         {"1", "2", "3", "-Infinity"},
+         "A0.B0.C0.D0.E1.F1.",
+         2,
+         "weight \"-Infinity\" is not a valid floating point value"},
+        {"weight beyond the float range",
+         kTwoFacets,
+         {"1", "2", "3", "1e39"},
+         "A0.B0.C0.D0.E1.F1.",
+         2,
+         "weight \"1e39\" is outside the floating point range"},
+        {"weight with a hexadecimal number",
+         kTwoFacets,
+         {"1", "2", "3", "0x1p3"},
+         "A0.B0.C0.D0.E1.F1.",
+         2,
+         "weight \"0x1p3\" is not a valid floating point value"},
+        {"bad argument and no input", "", {"1", "2", "3", "nan"}, "A1.B0.C0.", 2, "weight \"nan\""},
         {"number field that does not parse",
          "vertex 1 2 3\nvertex 1 2 3\nvertex 1 2 drei\n",
          {},
-         "line 3: \"drei\" is not a valid floating point value"},
+         "A0.B0.C0.D0.E1.F1.",
+         1,
+         ", line 3: \"drei\" is not a valid floating point value\n"},
         {"fewer than three numbers",
          "vertex 1 2 3\nvertex 1 2\nvertex 1 2 3\n",
          {},
+         "A0.B0.C0.D0.E1.F1.",
+         1,
          "line 2: the vertex line has fewer than three numbers"},
+        {"nan",
+         "vertex nan 0 0\nvertex 1 2 3\nvertex 1 2 3\n",
+         {},
+         "A0.B0.C0.D0.E1.F1.",
+         1,
+         "line 1: \"nan\" is not a valid floating point value"},
+        {"infinity in a normal",
+         "facet normal 0 0 infinity\n" + kSevenVertices,
+         {},
+         "A0.B0.C0.D0.E1.F1.",
+         1,
+         "line 1: \"infinity\" is not a valid floating point value"},
+        {"beyond the float range",
+         "vertex 1 2 3\nvertex 1 2 3\nvertex 1e400 0 0\n",
+         {},
+         "A0.B0.C0.D0.E1.F1.",
+         1,
+         "line 3: \"1e400\" is outside the floating point range"},
+        {"decimal comma",
+         "vertex 1,5 2 3\nvertex 1 2 3\nvertex 1 2 3\n",
+         {},
+         "A0.B0.C0.D0.E1.F1.",
+         1,
+         "line 1: \"1,5\" is not a valid floating point value"},
+        {"hexadecimal number",
+         "vertex 1 2 3\nvertex 0x1p3 2 3\nvertex 1 2 3\n",
+         {},
+         "A0.B0.C0.D0.E1.F1.",
+         1,
+         "line 2: \"0x1p3\" is not a valid floating point value"},
+        {"five fields",
+         "vertex 1 2 3\nvertex 1 2 3 4 5\nvertex 1 2 3\n",
+         {},
+         "A0.B0.C0.D0.E1.F1.",
+         1,
+         "line 2: \"3 4 5\" is not a valid floating point value"},
+        {"a NUL byte in a field",
+         std::string("vertex 1 2 3\nvertex 1 2\0 3\nvertex 1 2 3\n", 38),
+         {},
+         "A0.B0.C0.D0.E1.F1.",
+         1,
+         "line 2: \"2\\x00\" is not a valid floating point value\n"},
+        {"a 5 MB field",
+         "vertex 1 2 3\nvertex 1 2 3\nvertex 1 2 " + hugeField + "x\n",
+         {},
+         "A0.B0.C0.D0.E1.F1.",
+         1,
+         "line 3: \"" + std::string(80, '7') +
+             "\" (the first 80 of 5242881 characters) is not a valid floating point value\n"},
+        {"bad argument and bad number",
+         "vertex 1 2 3\nvertex 1 2 3\nvertex nan 0 0\n",
+         {"1", "2", "3", "inf"},
+         "A0.B0.C0.D0.E1.F1.",
+         2,
+         "weight \"inf\" is not a valid floating point value\nMeshflip: conversion error: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Layout layout;
         layout.setStatus(kPrefix + "A0.B0.C0.D0.E0.F0.G0.");
-        std::vector<std::string> arguments = {layout.stl("part.stl", c.stl).string(),
+        if (!c.stl.empty()) layout.stl("part.stl", c.stl);
+        std::vector<std::string> arguments = {(layout.in / "part.stl").string(),
                                               layout.tmp.string(), layout.out.string()};
         arguments.insert(arguments.end(), c.stamp.begin(), c.stamp.end());
         auto run = runProgram(MESHFLIP_PROGRAM, arguments);
-        EXPECT_EQ(run.exitCode, 2);
-        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
-        EXPECT_EQ(layout.status(), "");
-        EXPECT_EQ(layout.files(layout.in), std::vector<std::string>{"part.stl"});
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output.substr(0, 1000);
+        EXPECT_LT(run.output.size(), 500u);
+        EXPECT_EQ(layout.status(), kPrefix + c.codes);
+        EXPECT_EQ(layout.files(layout.in).size(), c.stl.empty() ? 0u : 1u);
         EXPECT_TRUE(layout.files(layout.tmp).empty());
         EXPECT_TRUE(layout.files(layout.out).empty());
     }

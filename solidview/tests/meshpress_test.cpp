@@ -40,8 +40,8 @@ std::string ring(int n) {
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
             for (int half = 0; half < 2; ++half) {
-                auto a = point(i, j), b = point(i + 1, j + half), c = point(i + half, j + 1);
-                if (half == 1) std::swap(b, c);
+                // The two triangles of a grid cell, both turning the same way.
+                auto a = point(i + half, j), b = point(i + 1, j + half), c = point(i, j + 1);
                 std::vector<double> u{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
                 std::vector<double> w{c[0] - a[0], c[1] - a[1], c[2] - a[2]};
                 std::vector<double> normal{u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
@@ -115,11 +115,18 @@ TEST(Meshpress, StatusDisciplineOfMeshflip) {
         std::string codes;
         int exitCode;
         bool inputKept;
+        std::string message;  // on stderr; empty: nothing is written to the console
     } cases[] = {
-        {"no vertex lines", "solid x\nendsolid x\n", false, "A0.B0.C0.D1.", 1, true},
-        {"missing input", "", false, "A1.B0.C0.", 1, false},
+        {"no vertex lines", "solid x\nendsolid x\n", false, "A0.B0.C0.D1.", 1, true, ""},
+        {"missing input", "", false, "A1.B0.C0.", 1, false, ""},
         {"existing output", "vertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\n", true,
-         "A0.B0.C0.D0.E0.F1.", 1, true},
+         "A0.B0.C0.D0.E0.F1.", 1, true, ""},
+        {"not a number", "vertex 1 2 3\nvertex 4 nan 6\nvertex 7 8 9\n", false,
+         "A0.B0.C0.D0.E1.F1.", 1, true, "line 2: \"nan\" is not a valid floating point value"},
+        {"beyond the float range", "vertex 1 2 3\nvertex 4 5 6\nvertex -1e400 8 9\n", false,
+         "A0.B0.C0.D0.E1.F1.", 1, true, "line 3: \"-1e400\" is outside the floating point range"},
+        {"decimal comma", "vertex 1 2 3\nvertex 4 5 6,5\nvertex 7 8 9\n", false,
+         "A0.B0.C0.D0.E1.F1.", 1, true, "line 2: \"6,5\" is not a valid floating point value"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -133,6 +140,15 @@ TEST(Meshpress, StatusDisciplineOfMeshflip) {
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(layout.status(), kPrefix + c.codes);
         EXPECT_EQ(fs::exists(input), c.inputKept);
+        if (c.message.empty()) {
+            EXPECT_EQ(run.output, "");
+        } else {
+            EXPECT_NE(run.output.find("Meshpress: conversion error: " + input.string() + ", " +
+                                      c.message + "\n"),
+                      std::string::npos)
+                << run.output;
+        }
+        EXPECT_TRUE(fs::is_empty(layout.tmp));
         if (c.outputExists) {
             EXPECT_EQ(Scratch::read(layout.out / "part.stl"), "older");
         }

@@ -3,9 +3,12 @@
 #include <sqlite3.h>
 #include <QString>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include "platform/message_text.h"
 
 namespace platform::registry {
 namespace {
@@ -50,11 +53,29 @@ bool setError(std::string* error, std::string message) {
     return false;
 }
 
+// Windows' limits, which the suite's settings were written for: a key lies at most 512 levels
+// below its root, and the name of one level has at most 255 characters. Beyond them a key path
+// is refused (keeping every ancestor's full path makes the store grow with the square of the
+// depth).
+constexpr size_t kMaxKeyDepth = 512;
+constexpr size_t kMaxKeyNameLength = 255;
+
+// Characters as Windows counts them in a name: UTF-16 code units.
+size_t utf16Length(std::string_view utf8) {
+    size_t units = 0;
+    for (char c : utf8) {
+        auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80) ++units;  // a character starts here
+        if (byte >= 0xF0) ++units;           // beyond the BMP: a surrogate pair
+    }
+    return units;
+}
+
 // A key below a root, split into its components; empty components at either end are dropped,
 // so "Tessa" and "Tessa\" are one key.
 struct KeyPath {
     std::vector<std::string> parts;  // root name first
-    bool valid = true;
+    std::string problem;             // why the path names no key; empty when it does
 
     std::string joined(size_t count) const {
         std::string out;
@@ -66,6 +87,13 @@ struct KeyPath {
     }
     std::string full() const { return joined(parts.size()); }
     std::string folded() const { return fold(full()); }
+    bool valid() const { return problem.empty(); }
+    // True when the path names no key; the reason then goes to *error.
+    bool refused(std::string* error) const {
+        if (valid()) return false;
+        setError(error, problem);
+        return true;
+    }
 };
 
 KeyPath makeKeyPath(Root root, std::string_view key) {
@@ -79,12 +107,26 @@ KeyPath makeKeyPath(Root root, std::string_view key) {
         --end;
     key = key.substr(begin, end - begin);
     if (key.empty()) return path;
+    auto refuse = [&](const std::string& why) {
+        path.problem = "invalid key path " +
+                       platform::quotedForMessage(path.parts.front() + "\\" + std::string(key)) +
+                       ": " + why;
+        return path;
+    };
+    size_t levels = static_cast<size_t>(std::count(key.begin(), key.end(), '\\')) + 1;
+    if (levels > kMaxKeyDepth)
+        return refuse(std::to_string(levels) + " levels deep, at most " +
+                      std::to_string(kMaxKeyDepth) + " are allowed");
     size_t start = 0;
     while (true) {
         size_t sep = key.find('\\', start);
         std::string_view part =
             key.substr(start, sep == std::string_view::npos ? key.npos : sep - start);
-        if (part.empty()) path.valid = false;
+        if (part.empty()) return refuse("an empty key name");
+        if (part.size() > kMaxKeyNameLength && utf16Length(part) > kMaxKeyNameLength)
+            return refuse("the key name " + platform::quotedForMessage(part) + " has " +
+                          std::to_string(utf16Length(part)) + " characters, at most " +
+                          std::to_string(kMaxKeyNameLength) + " are allowed");
         path.parts.emplace_back(part);
         if (sep == std::string_view::npos) break;
         start = sep + 1;
@@ -236,6 +278,9 @@ public:
 private:
     bool open(const std::filesystem::path& file, int flags, std::string* error) {
         file_ = file.string();
+        std::error_code ec;
+        if (std::filesystem::is_directory(file, ec))
+            return setError(error, "registry store " + file_ + " is a folder, not a file");
         if (sqlite3_open_v2(file_.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             return setError(error, "cannot open registry store " + file_ + ": " +
                                        (db_ ? sqlite3_errmsg(db_) : "out of memory"));
@@ -334,7 +379,7 @@ bool writeValue(Connection& db, const KeyPath& path, std::string_view name, cons
 template <typename Body>
 bool writeTransaction(const std::filesystem::path& file, const KeyPath& path, std::string* error,
                       Body body) {
-    if (!path.valid) return setError(error, "invalid key path: " + path.full());
+    if (path.refused(error)) return false;
     Connection db;
     if (!db.openForWriting(file, error) || !db.beginWrite(error)) return false;
     if (!body(db)) {
@@ -454,10 +499,7 @@ Registry::Registry(std::filesystem::path file) : file_(std::move(file)) {}
 std::optional<Value> Registry::value(Root root, std::string_view key, std::string_view name,
                                      std::string* error) const {
     KeyPath path = makeKeyPath(root, key);
-    if (!path.valid) {
-        setError(error, "invalid key path: " + path.full());
-        return std::nullopt;
-    }
+    if (path.refused(error)) return std::nullopt;
     Connection db;
     bool missing = false;
     if (!db.openForReading(file_, missing, error)) return std::nullopt;
@@ -467,7 +509,7 @@ std::optional<Value> Registry::value(Root root, std::string_view key, std::strin
 
 bool Registry::keyExists(Root root, std::string_view key, std::string* error) const {
     KeyPath path = makeKeyPath(root, key);
-    if (!path.valid) return setError(error, "invalid key path: " + path.full());
+    if (path.refused(error)) return false;
     if (path.parts.size() == 1) return true;  // the roots always exist
     Connection db;
     bool missing = false;
@@ -485,10 +527,7 @@ std::vector<std::string> Registry::subKeys(Root root, std::string_view key,
                                            std::string* error) const {
     std::vector<std::string> result;
     KeyPath path = makeKeyPath(root, key);
-    if (!path.valid) {
-        setError(error, "invalid key path: " + path.full());
-        return result;
-    }
+    if (path.refused(error)) return result;
     Connection db;
     bool missing = false;
     if (!db.openForReading(file_, missing, error)) return result;
@@ -510,10 +549,7 @@ std::vector<NamedValue> Registry::values(Root root, std::string_view key,
                                          std::string* error) const {
     std::vector<NamedValue> result;
     KeyPath path = makeKeyPath(root, key);
-    if (!path.valid) {
-        setError(error, "invalid key path: " + path.full());
-        return result;
-    }
+    if (path.refused(error)) return result;
     Connection db;
     bool missing = false;
     if (!db.openForReading(file_, missing, error)) return result;
@@ -561,6 +597,7 @@ bool Registry::deleteValue(Root root, std::string_view key, std::string_view nam
 
 bool Registry::deleteKey(Root root, std::string_view key, std::string* error) {
     KeyPath path = makeKeyPath(root, key);
+    if (path.refused(error)) return false;
     if (path.parts.size() == 1) return setError(error, "a root key cannot be deleted");
     return writeTransaction(file_, path, error, [&](Connection& db) {
         // Everything whose folded path is the key itself or starts with it and a backslash;

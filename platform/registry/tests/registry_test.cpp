@@ -13,9 +13,16 @@ using testing_support::Scratch;
 
 namespace {
 
-// Runs tessareg with the scratch store; returns exit code and standard output.
-std::pair<int, std::string> tessareg(const std::string& arguments) {
-    std::string command = std::string(TESSAREG_PROGRAM) + " " + arguments + " 2>/dev/null";
+struct TessaregRun {
+    int exitCode;
+    std::string output;  // stdout
+    std::string errors;  // stderr
+};
+
+// Runs tessareg with the scratch store.
+TessaregRun tessareg(const Scratch& scratch, const std::string& arguments) {
+    auto errors = scratch.path("tessareg.stderr");
+    std::string command = std::string(TESSAREG_PROGRAM) + " " + arguments + " 2>" + errors.string();
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
     std::string output;
     std::array<char, 256> buffer{};
@@ -23,7 +30,15 @@ std::pair<int, std::string> tessareg(const std::string& arguments) {
     while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0)
         output.append(buffer.data(), n);
     int status = ::pclose(pipe.release());
-    return {WEXITSTATUS(status), output};
+    return {WEXITSTATUS(status), output, Scratch::read(errors)};
+}
+
+// "Software\k\k..." with `levels` levels below the root.
+std::string deepKey(size_t levels, const std::string& name = "k") {
+    std::string key = "Software";
+    for (size_t i = 1; i < levels; ++i)
+        key += "\\" + name;
+    return key;
 }
 
 }  // namespace
@@ -145,35 +160,148 @@ TEST(Registry, DefaultFileFollowsEnvironment) {
     ::unsetenv("XDG_CONFIG_HOME");
 }
 
+TEST(Registry, KeyPathsKeepWindowsLimits) {
+    std::string emoji = "\xF0\x9F\x98\x80";  // two UTF-16 code units, as Windows counts
+    std::string umlauts;
+    for (int i = 0; i < 255; ++i)
+        umlauts += "\xC3\xA4";
+    std::string emojis;
+    for (int i = 0; i < 128; ++i)
+        emojis += emoji;
+    struct Case {
+        const char* what;
+        std::string key;
+        const char* refusal;  // nullptr: accepted
+    } cases[] = {
+        {"512 levels", deepKey(512), nullptr},
+        {"513 levels", deepKey(513), "513 levels deep, at most 512 are allowed"},
+        {"20,000 levels", deepKey(20000), "20000 levels deep, at most 512 are allowed"},
+        {"a trailing separator is no level", deepKey(512) + "\\", nullptr},
+        {"a name of 255 characters", "Software\\" + std::string(255, 'n'), nullptr},
+        {"a name of 256 characters", "Software\\" + std::string(256, 'n') + "\\x",
+         "has 256 characters, at most 255 are allowed"},
+        {"255 umlauts are 255 characters", "Software\\" + umlauts, nullptr},
+        {"128 characters beyond the BMP are 256", "Software\\" + emojis,
+         "has 256 characters, at most 255 are allowed"},
+        {"an empty name", "Software\\\\Tessa", "an empty key name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch scratch;
+        Registry store(scratch.registry());
+        std::string error;
+        bool written = store.setValue(Root::CurrentUser, c.key, "x", Value::dword(1), &error);
+        if (!c.refusal) {
+            EXPECT_TRUE(written) << error;
+            EXPECT_EQ(store.value(Root::CurrentUser, c.key, "x"), Value::dword(1));
+            continue;
+        }
+        EXPECT_FALSE(written);
+        EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+        EXPECT_EQ(error.rfind("invalid key path \"HKEY_CURRENT_USER\\Software\\", 0), 0u) << error;
+        EXPECT_LT(error.size(), 1000u);  // the path and the name, each at most 80 characters
+        EXPECT_FALSE(std::filesystem::exists(scratch.registry()));
+
+        // Every call refuses it the same way; readers give nothing.
+        ASSERT_TRUE(store.setValue(Root::CurrentUser, "Software", "y", Value::dword(2)));
+        auto refuses = [&](bool failed) {
+            EXPECT_TRUE(failed);
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+            error.clear();
+        };
+        refuses(!store.value(Root::CurrentUser, c.key, "x", &error));
+        refuses(!store.keyExists(Root::CurrentUser, c.key, &error));
+        refuses(store.subKeys(Root::CurrentUser, c.key, &error).empty());
+        refuses(store.values(Root::CurrentUser, c.key, &error).empty());
+        refuses(!store.createKey(Root::CurrentUser, c.key, &error));
+        refuses(!store.deleteValue(Root::CurrentUser, c.key, "x", &error));
+        refuses(!store.deleteKey(Root::CurrentUser, c.key, &error));
+        refuses(!store.update(
+            Root::CurrentUser, c.key, "x",
+            [](const std::optional<Value>&) { return Value::dword(3); }, &error));
+        EXPECT_EQ(store.subKeys(Root::CurrentUser, ""), std::vector<std::string>{"Software"});
+    }
+}
+
+TEST(Registry, StoreThatIsAFolderSaysSo) {
+    Scratch scratch;
+    std::filesystem::create_directories(scratch.registry());
+    Registry store(scratch.registry());
+    std::string error;
+    EXPECT_FALSE(store.value(Root::CurrentUser, "Software\\Tessa", "x", &error));
+    EXPECT_EQ(error, "registry store " + scratch.registry().string() + " is a folder, not a file");
+    error.clear();
+    EXPECT_FALSE(
+        store.setValue(Root::CurrentUser, "Software\\Tessa", "x", Value::dword(1), &error));
+    EXPECT_EQ(error, "registry store " + scratch.registry().string() + " is a folder, not a file");
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.registry()));
+}
+
 TEST(Tessareg, SetQueryDeleteExport) {
     Scratch scratch;
     struct Step {
         std::string arguments;
         int exitCode;
         std::string output;
+        std::string errors;  // what stderr holds; empty: nothing
     } steps[] = {
-        {"query 'HKCU\\Software\\Tessa' CustomerID", 1, ""},
-        {"set 'HKCU\\Software\\Tessa' CustomerID REG_SZ 'velmora ä'", 0, ""},
-        {"query 'HKEY_CURRENT_USER\\software\\tessa' customerid", 0, "velmora ä\n"},
-        {"set 'HKCU\\Software\\Tessa' Top REG_DWORD -25", 0, ""},
-        {"query 'HKCU\\Software\\Tessa' Top", 0, "4294967271\n"},
-        {"set 'HKCU\\Software\\Tessa' Bits REG_BINARY '01 ff'", 0, ""},
-        {"set 'HKCU\\Software\\Tessa' Bad REG_DWORD 12x", 2, ""},
-        {"set 'HKXX\\Software\\Tessa' A REG_SZ b", 2, ""},
+        {"query 'HKCU\\Software\\Tessa' CustomerID", 1, "",
+         "tessareg: no key \"HKCU\\Software\\Tessa\"\n"},
+        {"set 'HKCU\\Software\\Tessa' CustomerID REG_SZ 'velmora ä'", 0, "", ""},
+        {"query 'HKEY_CURRENT_USER\\software\\tessa' customerid", 0, "velmora ä\n", ""},
+        {"query 'HKCU\\Software\\Tessa' Customer", 1, "",
+         "tessareg: no value \"Customer\" in \"HKCU\\Software\\Tessa\"\n"},
+        {"query 'HKCU\\Software\\Tessa' ''", 1, "",
+         "tessareg: no default value in \"HKCU\\Software\\Tessa\"\n"},
+        {"set 'HKCU\\Software\\Tessa' Top REG_DWORD -25", 0, "", ""},
+        {"query 'HKCU\\Software\\Tessa' Top", 0, "4294967271\n", ""},
+        {"set 'HKCU\\Software\\Tessa' Bits REG_BINARY '01 ff'", 0, "", ""},
+        {"set 'HKCU\\Software\\Tessa' Bad REG_DWORD 12x", 2, "",
+         "tessareg: \"12x\" is no REG_DWORD value\n"},
+        {"set 'HKXX\\Software\\Tessa' A REG_SZ b", 2, "",
+         "tessareg: unknown root in HKXX\\Software\\Tessa\n"},
         {"query 'HKCU\\Software\\Tessa'", 0,
-         "Bits\tREG_BINARY\t01 ff\nCustomerID\tREG_SZ\tvelmora ä\nTop\tREG_DWORD\t4294967271\n"},
+         "Bits\tREG_BINARY\t01 ff\nCustomerID\tREG_SZ\tvelmora ä\nTop\tREG_DWORD\t4294967271\n",
+         ""},
         {"export 'HKCU\\Software'", 0,
          "[HKEY_CURRENT_USER\\Software]\n\n[HKEY_CURRENT_USER\\Software\\Tessa]\n"
-         "\"Bits\"=hex(3):01,ff\n\"CustomerID\"=\"velmora ä\"\n\"Top\"=dword:ffffffe7\n\n"},
-        {"delete 'HKCU\\Software\\Tessa' Top", 0, ""},
-        {"query 'HKCU\\Software\\Tessa' Top", 1, ""},
-        {"delete 'HKCU\\Software\\Tessa'", 0, ""},
-        {"query 'HKCU\\Software\\Tessa'", 1, ""},
-        {"frobnicate", 2, ""},
+         "\"Bits\"=hex(3):01,ff\n\"CustomerID\"=\"velmora ä\"\n\"Top\"=dword:ffffffe7\n\n",
+         ""},
+        {"export 'HKCU\\Software\\Nothing'", 1, "",
+         "tessareg: no key \"HKCU\\Software\\Nothing\"\n"},
+        {"delete 'HKCU\\Software\\Tessa' Top", 0, "", ""},
+        {"query 'HKCU\\Software\\Tessa' Top", 1, "",
+         "tessareg: no value \"Top\" in \"HKCU\\Software\\Tessa\"\n"},
+        {"delete 'HKCU\\Software\\Tessa'", 0, "", ""},
+        {"query 'HKCU\\Software\\Tessa'", 1, "", "tessareg: no key \"HKCU\\Software\\Tessa\"\n"},
+        {"set 'HKCU\\" + deepKey(600) + "' x REG_SZ y", 2, "",
+         "tessareg: invalid key path \"HKEY_CURRENT_USER\\Software\\k\\k\\k"},
+        {"query 'HKCU\\" + deepKey(600) + "' x", 2, "",
+         "600 levels deep, at most 512 are allowed\n"},
+        {"frobnicate", 2, "", "usage: tessareg query KEY [NAME]\n"},
     };
     for (const auto& step : steps) {
-        auto [code, output] = tessareg(step.arguments);
-        EXPECT_EQ(code, step.exitCode) << step.arguments;
-        EXPECT_EQ(output, step.output) << step.arguments;
+        SCOPED_TRACE(step.arguments.substr(0, 80));
+        auto run = tessareg(scratch, step.arguments);
+        EXPECT_EQ(run.exitCode, step.exitCode);
+        EXPECT_EQ(run.output, step.output);
+        if (step.errors.empty()) {
+            EXPECT_EQ(run.errors, "");
+        } else {
+            EXPECT_NE(run.errors.find(step.errors), std::string::npos) << run.errors;
+            EXPECT_LT(run.errors.size(), 400u);
+        }
+    }
+
+    // A store that is a folder.
+    std::filesystem::remove(scratch.registry());
+    std::filesystem::create_directories(scratch.registry());
+    for (const char* arguments :
+         {"query 'HKCU\\Software\\Tessa' x", "set 'HKCU\\Software\\Tessa' x REG_SZ y"}) {
+        auto run = tessareg(scratch, arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments;
+        EXPECT_EQ(run.errors, "tessareg: registry store " + scratch.registry().string() +
+                                  " is a folder, not a file\n")
+            << arguments;
     }
 }

@@ -8,15 +8,17 @@
 //   tessareg export [KEY]                 KEY (default: all roots) and below, in .reg text form
 //
 // KEY is written like HKCU\Software\Tessa. An empty NAME ("") is the key's default value.
-// Exit code: 0 done, 1 no such key or value, 2 bad call or store failure.
-
-#include "platform/registry.h"
+// Exit code: 0 done, 1 no such key or value, 2 bad call or store failure; with 1 and 2 stderr
+// says why.
 
 #include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
+
+#include "platform/message_text.h"
+#include "platform/registry.h"
 
 using namespace platform::registry;
 
@@ -35,6 +37,16 @@ int usage() {
 int fail(const std::string& message) {
     std::cerr << "tessareg: " << message << "\n";
     return 2;
+}
+
+// A key or value that is not there: said on stderr, exit code 1.
+int notFound(const std::string& message) {
+    std::cerr << "tessareg: " << message << "\n";
+    return 1;
+}
+
+std::string noKey(const std::string& key) {
+    return "no key " + platform::quotedForMessage(key);
 }
 
 std::string hexBytes(const std::vector<uint8_t>& bytes, const char* separator) {
@@ -201,12 +213,20 @@ int main(int argc, char** argv) {
         if (args.size() == 3) {
             auto value = store.value(key->first, key->second, args[2], &error);
             if (!error.empty()) return fail(error);
-            if (!value) return 1;
+            if (!value) {
+                bool keyThere = store.keyExists(key->first, key->second, &error);
+                if (!error.empty()) return fail(error);
+                if (!keyThere) return notFound(noKey(args[1]));
+                return notFound((args[2].empty()
+                                     ? std::string("no default value")
+                                     : "no value " + platform::quotedForMessage(args[2])) +
+                                " in " + platform::quotedForMessage(args[1]));
+            }
             std::cout << dataText(*value) << "\n";
             return 0;
         }
         if (!store.keyExists(key->first, key->second, &error))
-            return error.empty() ? 1 : fail(error);
+            return error.empty() ? notFound(noKey(args[1])) : fail(error);
         for (const auto& named : store.values(key->first, key->second, &error))
             std::cout << (named.name.empty() ? "(Default)" : named.name) << "\t"
                       << typeName(named.value.type) << "\t" << dataText(named.value) << "\n";
@@ -235,7 +255,7 @@ int main(int argc, char** argv) {
             auto key = keyArgument(1);
             if (!key) return 2;
             if (!store.keyExists(key->first, key->second, &error))
-                return error.empty() ? 1 : fail(error);
+                return error.empty() ? notFound(noKey(args[1])) : fail(error);
             return exportKey(store, key->first, key->second, &error) ? 0 : fail(error);
         }
         for (Root root : {Root::CurrentUser, Root::ClassesRoot, Root::LocalMachine})

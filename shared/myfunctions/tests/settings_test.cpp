@@ -113,10 +113,42 @@ TEST(Settings, UnusableStoreGivesDefaultsAndFalse) {
     EXPECT_FALSE(WriteRegBool("Tessa", "x", true));
     EXPECT_EQ(Scratch::read(scratch.registry()), std::string(2048, '\x17'));
 
-    // A store in a folder that cannot be created: the same.
+    // A store in a folder that cannot be created, and a store path that is a folder: the same.
     ::setenv("TESSA_REGISTRY", "/proc/no-such-folder/registry.db", 1);
     EXPECT_FALSE(WriteRegString("Tessa", "x", "y"));
     EXPECT_EQ(ReadRegString("Tessa", "x", "def"), "def");
+    ::setenv("TESSA_REGISTRY", scratch.temp().c_str(), 1);
+    EXPECT_FALSE(WriteRegInteger("Tessa", "x", 1));
+    EXPECT_EQ(ReadRegInteger("Tessa", "x", 42), 42);
+}
+
+// Keys beyond Windows' limits (512 levels, names of 255 characters) are refused as any other
+// failure is: writers give false and write nothing, readers give the default.
+TEST(Settings, KeysBeyondWindowsLimitsGiveDefaultsAndFalse) {
+    Scratch scratch;
+    std::string deepest = "Tessa";  // Software\Tessa\d...: 512 levels
+    for (int level = 3; level <= 512; ++level)
+        deepest += "\\d";
+    struct Case {
+        std::string key;
+        bool allowed;
+    } cases[] = {
+        {deepest, true},
+        {deepest + "\\d", false},
+        {"Tessa\\" + std::string(255, 'n'), true},
+        {"Tessa\\" + std::string(256, 'n'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.size());
+        EXPECT_EQ(WriteRegString(c.key, "s", "text"), c.allowed);
+        EXPECT_EQ(WriteRegInteger(c.key, "i", 7), c.allowed);
+        EXPECT_EQ(WriteRegBool(c.key, "b", true), c.allowed);
+        EXPECT_EQ(ReadRegString(c.key, "s", "def"), c.allowed ? "text" : "def");
+        EXPECT_EQ(ReadRegInteger(c.key, "i", 42), c.allowed ? 7 : 42);
+        EXPECT_EQ(ReadRegBool(c.key, "b", false), c.allowed);
+    }
+    EXPECT_EQ(Registry().subKeys(Root::CurrentUser, "Software\\Tessa"),
+              (std::vector<std::string>{"d", std::string(255, 'n')}));
 }
 
 // Many short-lived writers and readers at once: no increment is lost and no reader is ever

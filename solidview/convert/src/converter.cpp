@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "myfunctions/settings.h"
+#include "platform/message_text.h"
 #include "solidview/ascii_stl.h"
 #include "solidview/vzk3d.h"
 
@@ -88,8 +89,11 @@ std::string outputFileName(std::string_view input, std::string_view extension) {
 }
 
 ConversionOutcome convertStl(const ConverterKind& kind, std::string_view input,
-                             std::string_view tempFolder, std::string_view outputFolder) {
+                             std::string_view tempFolder, std::string_view outputFolder,
+                             std::vector<std::string> argumentErrors) {
     ConversionOutcome outcome;
+    outcome.argumentError = !argumentErrors.empty();
+    outcome.conversionErrors = std::move(argumentErrors);
     std::string codes;
     auto step = [&](char letter, bool ok) {
         codes += letter;
@@ -108,19 +112,19 @@ ConversionOutcome convertStl(const ConverterKind& kind, std::string_view input,
     if (stepsAbc) {
         AsciiStlResult parsed = parseAsciiStl(text->text());
         text->release();
-        bool hasFacet = parsed.mesh.vertexLines / 3 > 0;
-        if (hasFacet && parsed.error) {
-            outcome.conversionError = inputPath + ", line " + std::to_string(parsed.error->line) +
-                                      ": " + parsed.error->message;
-            return outcome;
-        }
-        if (step('D', hasFacet)) {
+        // The numbers matter only once there is a facet to write.
+        if (step('D', parsed.mesh.vertexLines / 3 > 0)) {
+            if (parsed.error)
+                outcome.conversionErrors.push_back(inputPath + ", line " +
+                                                   std::to_string(parsed.error->line) + ": " +
+                                                   parsed.error->message);
             const FacetBuffer& facets = parsed.mesh.facets;
             outcome.facetCount = facets.size();
             std::string tempFile = joinPath(tempFolder, kind.tempFileName);
             std::string outputFile =
                 joinPath(outputFolder, outputFileName(input, kind.outputExtension));
-            std::optional<std::string> head = kind.head(facets.size());
+            std::optional<std::string> head;
+            if (outcome.conversionErrors.empty()) head = kind.head(facets.size());
             bool tempWritten =
                 step('E', head && writeFileWhole(tempFile, {asBytes(*head), facets.bytes()}));
             // A temporary file that was not written completely is never handed on.
@@ -146,12 +150,12 @@ void reportConversionStatus(std::string_view status) {
 }
 
 int finishConversion(std::string_view program, const ConversionOutcome& outcome) {
-    if (outcome.conversionError) {
-        std::fprintf(stderr, "%.*s: conversion error: %s\n", static_cast<int>(program.size()),
-                     program.data(), outcome.conversionError->c_str());
-        return kExitConversionError;
+    for (const std::string& error : outcome.conversionErrors) {
+        std::string line = std::string(program) + ": conversion error: " + error + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
     }
     reportConversionStatus(outcome.status);
+    if (outcome.argumentError) return kExitArgumentError;
     return outcome.complete ? kExitComplete : kExitStepFailed;
 }
 
@@ -174,21 +178,27 @@ std::string_view dropPlus(std::string_view text) {
 
 }  // namespace
 
-std::optional<int32_t> parseIntegerArgument(std::string_view text) {
-    text = dropPlus(trimBlanks(text));
+std::optional<int32_t> parseIntegerArgument(std::string_view text, std::string* problem) {
+    std::string_view number = dropPlus(trimBlanks(text));
     int32_t value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return value;
+    auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (ec == std::errc() && end == number.data() + number.size() && !number.empty()) return value;
+    if (problem)
+        *problem = platform::quotedForMessage(text) + (ec == std::errc::result_out_of_range
+                                                           ? " is outside the integer range"
+                                                           : " is not a valid integer value");
+    return std::nullopt;
 }
 
-std::optional<float> parseDecimalArgument(std::string_view text) {
-    text = dropPlus(trimBlanks(text));
-    double value = 0;
-    auto [end, ec] =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return static_cast<float>(value);
+std::optional<float> parseDecimalArgument(std::string_view text, std::string* problem) {
+    std::string dotted(trimBlanks(text));
+    for (char& c : dotted)
+        if (c == ',') c = '.';
+    float value = 0;
+    FieldProblem why = parseDecimalField(dotted, value);
+    if (why == FieldProblem::None) return value;
+    if (problem) *problem = fieldProblemMessage(text, why);
+    return std::nullopt;
 }
 
 }  // namespace solidview

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/message_text.h"
 
 namespace solidview {
 namespace {
@@ -44,14 +46,6 @@ const char* find(const char* begin, const char* end, std::string_view word) {
     return static_cast<const char*>(::memmem(begin, end - begin, word.data(), word.size()));
 }
 
-// A number beyond the float range: parsed in full precision so that it becomes an infinity or a
-// (signed) zero as a cast of a long number would give it.
-float outOfRangeValue(const char* begin, const char* end) {
-    static locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", nullptr);
-    std::string copy(begin, end);
-    return static_cast<float>(::strtod_l(copy.c_str(), nullptr, cLocale));
-}
-
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -64,7 +58,8 @@ bool isDigit(char c) {
 // digits and a power of ten up to 22, which a double holds exactly, so one multiplication or
 // division rounds correctly. Rounding that double to float is exact too unless it lies on a
 // midpoint between two floats. Everything else (and that case) returns nullptr, and from_chars
-// decides; where this returns a value, it is the one from_chars gives.
+// decides; where this returns a value, it is the one from_chars gives. At most 2^53 * 10^22, such
+// a number always lies within the float range.
 template <bool kChecked>
 const char* parseCommonNumberImpl(const char* p, const char* end, float& value) {
     // Unchecked, the loops stop at 20 digits and 4 exponent digits, so they never read more than
@@ -109,28 +104,34 @@ const char* parseCommonNumber(const char* p, const char* end, float& value) {
                          : parseCommonNumberImpl<true>(p, end, value);
 }
 
-// Parses one number at p; on success p moves behind it. A leading "+" is accepted.
-bool parseNumber(const char*& p, const char* end, float& value) {
-    if (const char* next = parseCommonNumber(p, end, value)) {
-        p = next;
-        return true;
-    }
-    const char* start = p;
-    if (start < end && *start == '+') {
-        ++start;
-        if (start < end && (*start == '-' || *start == '+')) return false;
-    }
+// One whole field. The quick way first; from_chars decides the rest, but it would also take
+// "nan", "inf" and "infinity", and a decimal number starts with a digit or a point after its sign.
+FieldProblem parseField(const char* begin, const char* end, float& value) {
+    if (parseCommonNumber(begin, end, value) == end) return FieldProblem::None;
+    const char* start = begin;
+    if (start < end && *start == '+') ++start;  // from_chars takes only "-"
+    const char* digits = start == begin && start < end && *start == '-' ? start + 1 : start;
+    if (digits == end || !(isDigit(*digits) || *digits == '.')) return FieldProblem::NotDecimal;
     auto [next, ec] = std::from_chars(start, end, value);
-    if (ec == std::errc::invalid_argument) return false;
-    if (ec == std::errc::result_out_of_range) value = outOfRangeValue(start, next);
-    p = next;
-    return true;
+    if (ec == std::errc::invalid_argument || next != end) return FieldProblem::NotDecimal;
+    if (ec == std::errc::result_out_of_range) {
+        // Parsed in full precision to tell the two sides apart: a number too small for a float
+        // becomes 0 (or a subnormal) as a cast of a long number would give it; one too large
+        // cannot be stored.
+        static locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", nullptr);
+        std::string copy(start, end);
+        double wide = ::strtod_l(copy.c_str(), nullptr, cLocale);
+        if (!(std::fabs(wide) < 1)) return FieldProblem::OutOfRange;
+        value = static_cast<float>(wide);
+    }
+    return FieldProblem::None;
 }
 
 // The three fields of a vertex or normal line, from `fields` to the end of the line. The first two
 // run up to the next blank, the third is the rest of the line; blanks around them are ignored.
-// On failure *failed is the offending field (empty when a field is missing).
-bool parseFields(const char* fields, const char* end, float (&xyz)[3], std::string_view* failed) {
+// On failure *failed is the offending field (empty when a field is missing) and *problem why.
+bool parseFields(const char* fields, const char* end, float (&xyz)[3], std::string_view* failed,
+                 FieldProblem* problem) {
     const char* p = fields;
     for (int i = 0; i < 3; ++i) {
         p = skipBlanks(p, end);
@@ -146,8 +147,8 @@ bool parseFields(const char* fields, const char* end, float (&xyz)[3], std::stri
             *failed = {};
             return false;
         }
-        const char* q = p;
-        if (!parseNumber(q, fieldEnd, xyz[i]) || q != fieldEnd) {
+        *problem = parseField(p, fieldEnd, xyz[i]);
+        if (*problem != FieldProblem::None) {
             *failed = {p, static_cast<size_t>(fieldEnd - p)};
             return false;
         }
@@ -299,14 +300,14 @@ struct Chunk {
             if (!keyword) continue;
 
             std::string_view failed;
-            if (!parseFields(fieldsStart(keyword, line.end), line.end, xyz, &failed)) {
+            FieldProblem problem;
+            if (!parseFields(fieldsStart(keyword, line.end), line.end, xyz, &failed, &problem)) {
                 failedLine = line.begin;
                 failedLineEnd = line.next;
                 failedVertex = vertex;
                 failure = failed.empty() ? std::string(vertex ? "the vertex" : "the normal") +
                                                " line has fewer than three numbers"
-                                         : "\"" + std::string(failed) +
-                                               "\" is not a valid floating point value";
+                                         : fieldProblemMessage(failed, problem);
                 return;
             }
             add(vertex ? vertices : normals, xyz);
@@ -504,6 +505,16 @@ AsciiStlResult parseAsciiStl(std::string_view text, unsigned threads) {
     // Normals of facets that never got their three vertices are dropped with them.
     mesh.facets.truncate(mesh.vertexLines / 3);
     return result;
+}
+
+FieldProblem parseDecimalField(std::string_view field, float& value) {
+    return parseField(field.data(), field.data() + field.size(), value);
+}
+
+std::string fieldProblemMessage(std::string_view field, FieldProblem problem) {
+    return platform::quotedForMessage(field) + (problem == FieldProblem::OutOfRange
+                                                    ? " is outside the floating point range"
+                                                    : " is not a valid floating point value");
 }
 
 namespace {

@@ -9,6 +9,10 @@
 // The file is $TESSA_REGISTRY when set, else $XDG_CONFIG_HOME/tessa/registry.db (default
 // ~/.config/tessa/registry.db). A missing file reads as an empty store and is created by the
 // first write. A corrupt or unreadable file makes every call fail; it is never replaced.
+//
+// Key paths keep Windows' limits: at most 512 levels below the root, each name at most 255
+// characters (UTF-16 code units) long. Every call refuses a path beyond them, with an error that
+// names it.
 
 #include <cstdint>
 #include <filesystem>

@@ -7,14 +7,17 @@
 //   E  the temporary file was written (after D)  F  it was copied to the output file (after D)
 //   G  the input file was deleted (only after F succeeded: an input whose output was not written
 //      is kept)
-// Each step taken adds its letter and "0." or "1." to the status text. An output file that exists
-// already is never overwritten (F fails).
+// Each step taken adds its letter and "0." or "1." to the status text, and every run leaves its
+// status, whatever failed. An output file that exists already is never overwritten (F fails).
+// A number field of the input or an argument that does not parse is a conversion error: nothing
+// is written from it, so step E fails, and the message on stderr says which.
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace solidview {
 
@@ -30,14 +33,19 @@ struct ConverterKind {
 struct ConversionOutcome {
     std::string status;  // the prefix followed by the codes of the steps taken
     bool complete = false;
-    // Set when a number field of the input does not parse: the run ends there, the input is kept
-    // and no status is reported.
-    std::optional<std::string> conversionError;
+    // The conversion errors, in order: the arguments that did not parse, then the first number
+    // field of the input that does not parse (with its line).
+    std::vector<std::string> conversionErrors;
+    bool argumentError = false;
     uint64_t facetCount = 0;
 };
 
+// `argumentErrors`: what the caller found wrong with its own arguments (a colour or a weight that
+// does not parse). The steps are still taken, so that the status tells the macro, but nothing is
+// written (E1.) and the input is kept.
 ConversionOutcome convertStl(const ConverterKind& kind, std::string_view input,
-                             std::string_view tempFolder, std::string_view outputFolder);
+                             std::string_view tempFolder, std::string_view outputFolder,
+                             std::vector<std::string> argumentErrors = {});
 
 // The input's file name without its last extension, followed by `extension`
 // ("gear.rev.stl" -> "gear.rev.vzk3d"; a name without "." is taken whole).
@@ -49,17 +57,20 @@ std::string outputFileName(std::string_view input, std::string_view extension);
 void clearConversionStatus();
 void reportConversionStatus(std::string_view status);
 
-// Exit codes: 0 complete conversion, 1 a step failed (the status tells which), 2 the run ended at
-// an argument or number that does not parse.
+// Exit codes: 0 complete conversion, 1 a step failed (the status tells which; a number of the input
+// that does not parse fails E), 2 an argument does not parse (the status is left all the same).
 constexpr int kExitComplete = 0;
 constexpr int kExitStepFailed = 1;
-constexpr int kExitConversionError = 2;
+constexpr int kExitArgumentError = 2;
 
-// Reports the outcome (status value, or the conversion error on stderr) and gives the exit code.
+// Reports the outcome (the status value, and each conversion error on stderr) and gives the exit
+// code.
 int finishConversion(std::string_view program, const ConversionOutcome& outcome);
 
-// Number arguments: optional blanks around, an optional sign; "." is the decimal separator.
-std::optional<int32_t> parseIntegerArgument(std::string_view text);
-std::optional<float> parseDecimalArgument(std::string_view text);
+// Number arguments: optional blanks around, an optional sign. A decimal number is what the STL
+// reader takes as one (parseDecimalField), with every "," taken as "." first. On failure nullopt,
+// and *problem says why, naming the text as given (at most 80 characters of it).
+std::optional<int32_t> parseIntegerArgument(std::string_view text, std::string* problem = nullptr);
+std::optional<float> parseDecimalArgument(std::string_view text, std::string* problem = nullptr);
 
 }  // namespace solidview

@@ -4,7 +4,7 @@
 // It reads lines, not STL grammar: every line that contains "vertex" is a vertex line, else every
 // line that contains "normal" is a normal line, and every other line is ignored. The numbers of
 // such a line start seven characters after the first letter of the keyword; they are three fields
-// separated by blanks (spaces or tabs), parsed with "." as decimal separator whatever the locale.
+// separated by blanks (spaces or tabs), each a decimal number (see parseDecimalField).
 // Vertex line j becomes vertex j % 3 of facet j / 3; normal line m becomes the normal of facet m.
 // The facet count is the number of vertex lines divided by three, rounded down.
 
@@ -17,6 +17,22 @@
 #include "solidview/facet_buffer.h"
 
 namespace solidview {
+
+enum class FieldProblem {
+    None,
+    NotDecimal,  // not a decimal number at all ("1,5", "nan", "inf", "0x1p3", "3 4")
+    OutOfRange,  // a decimal number beyond the float range ("1e400")
+};
+
+// One number field as the reader takes it: an optional sign, digits with an optional "." and an
+// optional exponent ("-1.5e+002", ".5", "5."), with "." as decimal separator whatever the locale,
+// and nothing else around it. A number too small for a float becomes 0 (or the nearest subnormal);
+// one too large is refused.
+FieldProblem parseDecimalField(std::string_view field, float& value);
+
+// "\"nan\" is not a valid floating point value", or for OutOfRange "... is outside the floating
+// point range"; the field shortened and made visible as platform::quotedForMessage does.
+std::string fieldProblemMessage(std::string_view field, FieldProblem problem);
 
 struct AsciiStlError {
     size_t line = 0;  // 1-based
