@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <algorithm>
 
 #include "myfunctions/scramble.h"
 #include "platform/process.h"
@@ -25,11 +26,12 @@ int runToolProgram(int argc, char** argv, const ToolParameters& parameters,
 
     const QStringList arguments = toolArguments(argc, argv);
     // One copy per tool: a second start ends at once, handing its command line over (mode 1) or
-    // not (mode 0); the running copy then comes to the front.
+    // not (mode 0); the running copy then comes to the front. Tools without a guard run side by
+    // side.
     platform::SingleInstance guard(
         QString::fromStdString(platform::process::ownProgramPath().filename().string()),
-        parameters.maxNewInstances);
-    if (!guard.start(arguments)) return 0;
+        std::max(parameters.maxNewInstances, 0));
+    if (parameters.maxNewInstances != kNoSingleInstanceGuard && !guard.start(arguments)) return 0;
 
     std::unique_ptr<ToolDialog> dialog = create(arguments);
     if (parameters.maxNewInstances == 1) {

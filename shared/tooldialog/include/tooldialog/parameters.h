@@ -36,6 +36,8 @@ enum class StoredSize { None, RestoreAndStore, RestoreOnly };
 // Whether the activation steps run at every activation or only at the first one.
 enum class ActivationSteps { EveryActivation, FirstActivationOnly };
 
+inline constexpr int kNoSingleInstanceGuard = -1;
+
 struct ToolParameters {
     std::string displayTitle;  // application title and form caption
     AbortFlag abortFlag = AbortFlag::UserAbbort;
@@ -49,7 +51,9 @@ struct ToolParameters {
     Clamping clamping = Clamping::PrimaryScreen;
     MacroStart macroStart = MacroStart::Full;
     WakeUp wakeUp = WakeUp::None;
-    int maxNewInstances = 1;  // 0: a second start ends silently; 1: it brings the first to front
+    // 0: a second start ends silently; 1: it brings the first to front; kNoSingleInstanceGuard:
+    // copies run side by side.
+    int maxNewInstances = 1;
     StoredSize storedSize = StoredSize::None;
     // The wake-up keys also when the tool ends for want of a launcher window, so that a macro
     // that started the tool and waits for it is never left hanging.
