@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <chrono>
 
+#include "myfunctions/colors.h"
 #include "myfunctions/messages.h"
 #include "platform/catia.h"
 #include "platform/desktop.h"
@@ -54,8 +55,8 @@ ToolDialog::ToolDialog(ToolParameters parameters, const QStringList& arguments, 
     MyFunctions::SetMainForm(this);
 
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(219, 219, 219));
-    palette.setColor(QPalette::Base, QColor(244, 247, 245));
+    palette.setColor(QPalette::Window, MyFunctions::WindowsColor(0xDBDBDB));
+    palette.setColor(QPalette::Base, MyFunctions::WindowsColor(0xF5F7F4));
     setPalette(palette);
     setAutoFillBackground(true);
     QFont font("Tahoma");

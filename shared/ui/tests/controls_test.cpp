@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QTableWidget>
 
+#include "myfunctions/colors.h"
 #include "qt_app.h"
 
 using namespace MyFunctions;
@@ -153,4 +154,10 @@ TEST(Controls, RecolorAndResizeChangesOnlyTheKeyColour) {
     QImage zero = icon;
     RecolorAndResize(zero, 0, 10, Qt::blue);
     EXPECT_TRUE(zero.isNull());
+}
+
+TEST(WindowsColor, RedIsTheLowByte) {
+    EXPECT_EQ(MyFunctions::WindowsColor(0xF5F7F4), QColor(0xF4, 0xF7, 0xF5));
+    EXPECT_EQ(MyFunctions::WindowsColor(0x5151FF), QColor(0xFF, 0x51, 0x51));
+    EXPECT_EQ(MyFunctions::WindowsColorNumber(QColor(0xF4, 0xF7, 0xF5)), 0xF5F7F4u);
 }
