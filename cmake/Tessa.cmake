@@ -76,6 +76,7 @@ function(tessa_fuzzer name)
     endif()
     add_executable(${name} ${F_SOURCES})
     target_link_libraries(${name} PRIVATE ${F_DEPS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/testing/support/include)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     if(F_CORPUS)
         get_filename_component(F_CORPUS ${F_CORPUS} ABSOLUTE)
@@ -83,7 +84,8 @@ function(tessa_fuzzer name)
     set_property(GLOBAL APPEND PROPERTY TESSA_FUZZERS "${name}|$<TARGET_FILE:${name}>|${F_CORPUS}")
 endfunction()
 
-# Writes fuzzers.txt into the build folder: one line per fuzzer, "name|program|seed corpus folder".
+# Writes fuzzers.txt into the build folder: one line per fuzzer, "name|program|seed corpus folder",
+# and the target tessa_fuzzers that builds them all.
 function(tessa_finish_fuzzers)
     if(NOT TESSA_FUZZ)
         return()
@@ -91,6 +93,14 @@ function(tessa_finish_fuzzers)
     get_property(fuzzers GLOBAL PROPERTY TESSA_FUZZERS)
     list(JOIN fuzzers "\n" content)
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzzers.txt CONTENT "${content}\n")
+    # The fuzz build builds only this: the fuzzers and what they link.
+    set(targets "")
+    foreach(entry IN LISTS fuzzers)
+        string(REPLACE "|" ";" entry "${entry}")
+        list(GET entry 0 target)
+        list(APPEND targets ${target})
+    endforeach()
+    add_custom_target(tessa_fuzzers DEPENDS ${targets})
 endfunction()
 
 # tessa_scrambled_macro(PLAIN_FILE DESTINATION dir [NAME file_name]

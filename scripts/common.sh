@@ -8,6 +8,14 @@ TESSA_STAGE=${TESSA_STAGE:-$TESSA_ROOT/dist/Tessa}
 export CCACHE_BASEDIR=$TESSA_ROOT
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 
+# Prints how long the phase that ends now took (since the last call), so that a log shows where
+# the time goes.
+tessa_phase_start=$SECONDS
+tessa_phase_done() {
+    echo "== $1: $((SECONDS - tessa_phase_start)) s"
+    tessa_phase_start=$SECONDS
+}
+
 tessa_jobs() {
     nproc 2>/dev/null || echo 2
 }
@@ -31,15 +39,31 @@ tessa_install_packages() {
     fi
 }
 
+# The build folder's options; a folder configured with other ones (say a partial or sanitizer
+# build) is configured again with these.
+TESSA_CMAKE_OPTIONS=${TESSA_CMAKE_OPTIONS:-"-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSA_COMPONENTS= -DTESSA_SANITIZE=OFF"}
+
 tessa_build() {
-    if [ ! -f "$TESSA_BUILD/build.ninja" ]; then
-        cmake -S "$TESSA_ROOT" -B "$TESSA_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    local options_file="$TESSA_BUILD/.tessa-options"
+    if [ ! -f "$TESSA_BUILD/build.ninja" ] || [ "$(cat "$options_file" 2>/dev/null)" != "$TESSA_CMAKE_OPTIONS" ]; then
+        # shellcheck disable=SC2086 # the options are words
+        cmake -S "$TESSA_ROOT" -B "$TESSA_BUILD" -G Ninja $TESSA_CMAKE_OPTIONS
+        printf '%s' "$TESSA_CMAKE_OPTIONS" >"$options_file"
     fi
     cmake --build "$TESSA_BUILD" -j "$(tessa_jobs)"
 }
 
+# Installs into the staging folder and removes what an earlier staging installed that this one
+# no longer does; files that the running suite wrote there itself are left alone.
 tessa_stage() {
     mkdir -p "$TESSA_STAGE"
     cmake --install "$TESSA_BUILD" --prefix "$TESSA_STAGE" >/dev/null
+    local staged="$TESSA_STAGE/.staged-files" current="$TESSA_BUILD/install_manifest.txt"
+    if [ -f "$staged" ]; then
+        comm -23 <(sort "$staged") <(sort "$current") | while IFS= read -r file; do
+            case "$file" in "$TESSA_STAGE"/*) rm -f -- "$file" ;; esac
+        done
+    fi
+    cp "$current" "$staged"
     echo "== staged into $TESSA_STAGE"
 }

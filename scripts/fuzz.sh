@@ -7,7 +7,8 @@ if [ ! -f "$fuzz_build/build.ninja" ]; then
     CC=clang CXX=clang++ cmake -S "$TESSA_ROOT" -B "$fuzz_build" -G Ninja \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSA_FUZZ=ON >/dev/null
 fi
-cmake --build "$fuzz_build" -j "$(tessa_jobs)" >"$fuzz_build/build.log" 2>&1 || { tail -50 "$fuzz_build/build.log"; exit 1; }
+cmake --build "$fuzz_build" -j "$(tessa_jobs)" --target tessa_fuzzers >"$fuzz_build/build.log" 2>&1 || { tail -50 "$fuzz_build/build.log"; exit 1; }
+tessa_phase_done "fuzz build"
 [ -s "$fuzz_build/fuzzers.txt" ] || { echo "no fuzz targets"; exit 0; }
 
 failed=0
@@ -24,4 +25,5 @@ while IFS='|' read -r name program corpus; do
         echo "fuzz $name: FAILED"; tail -40 "$work/log.txt"; failed=1
     fi
 done <"$fuzz_build/fuzzers.txt"
+tessa_phase_done "fuzzing"
 exit $failed

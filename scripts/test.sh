@@ -4,7 +4,9 @@
 # seconds. Extra arguments go to ctest.
 source "$(dirname "$0")/common.sh"
 tessa_install_packages
+tessa_phase_done "packages"
 tessa_build
+tessa_phase_done "build"
 tessa_stage
 
 echo "== format check"
@@ -14,6 +16,8 @@ git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run --Werror
 echo "== tests"
 cd "$TESSA_BUILD"
 ctest --output-on-failure -j "$(tessa_jobs)" --timeout 600 "$@"
+
+tessa_phase_done "tests"
 
 echo "== fuzzers"
 "$TESSA_ROOT/scripts/fuzz.sh" "${TESSA_FUZZ_SECONDS:-5}"

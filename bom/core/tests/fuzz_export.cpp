@@ -8,14 +8,10 @@
 #include <string>
 
 #include "bom/build.h"
+#include "testing/fuzz_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() /
-                    ("fuzz-bom-export-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
+    const std::filesystem::path& folder = testing_support::fuzzFolder("bom-export");
     std::string bytes(reinterpret_cast<const char*>(data), size);
     for (bom::View view : {bom::View::SingleLevel, bom::View::MultiLevel}) {
         bom::BomSession session;

@@ -2,17 +2,11 @@
 
 #include "launcher/btn_record.h"
 #include "myfunctions/process.h"
-#include "platform/registry.h"
+#include "platform/shell.h"
 
 namespace launcher {
 
-using platform::registry::Registry;
-using platform::registry::Root;
-
 namespace {
-
-const char* const FileExtsKey =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\";
 
 std::string asciiUpper(std::string text) {
     for (char& c : text)
@@ -50,10 +44,7 @@ AssociationCheck CheckCatScriptAssociation() {
                        command.find("-macro") != std::string::npos;
     // A program that the user chose for the extension in the desktop overrides the registered
     // association: remove that choice at every check.
-    std::string error;
-    if (!Registry().deleteKey(Root::CurrentUser,
-                              std::string(FileExtsKey) + ".CATScript\\UserChoice", &error))
-        return AssociationCheck::RegistryFailure;
+    if (!platform::shell::clearUserChoice("CATScript")) return AssociationCheck::RegistryFailure;
     return right ? AssociationCheck::Right : AssociationCheck::Wrong;
 }
 

@@ -6,6 +6,7 @@
 #include "myfunctions/scramble.h"
 #include "myfunctions/settings.h"
 #include "platform/codepage.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/temp_folder.h"
 
@@ -207,8 +208,7 @@ void TargetStarter::openFile(const std::string& target) {
 void TargetStarter::Options1Click(const TBtnRecord& record) {
     const fs::path program = ToolProgramOf(ExpandRelPath(record.ToolPath, programFolder_));
     if (program.empty()) return;
-    std::string name = program.filename().string();
-    if (AsciiLower(name).ends_with(".exe")) name.resize(name.size() - 4);
+    const std::string name = platform::process::withoutExe(program.filename().string());
     settings_.writeBool(ProductRoot, "GUIOnly", true);
     settings_.writeString(ProductRoot, "CurrentRegKey", name);
     platform_.startProgram(program, {name, "OptionStart"}, programFolder_);

@@ -10,20 +10,11 @@
 #include <string>
 
 #include "platform/excel.h"
+#include "testing/fuzz_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The reader works on files, as the zip layer reads them.
-    static const std::filesystem::path file = [] {
-        auto path = std::filesystem::temp_directory_path() /
-                    ("tessa-xlsx-fuzz-" + std::to_string(::getpid()));
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove(std::filesystem::temp_directory_path() /
-                                        ("tessa-xlsx-fuzz-" + std::to_string(::getpid())),
-                                    ignored);
-        });
-        return path;
-    }();
+    static const std::filesystem::path file = testing_support::fuzzFolder("xlsx") / "in.xlsx";
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

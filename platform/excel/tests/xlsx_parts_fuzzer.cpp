@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/excel.h"
+#include "testing/fuzz_folder.h"
 
 namespace {
 
@@ -28,18 +29,7 @@ void add(zipFile zip, const char* name, std::string_view data) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::filesystem::path file = [] {
-        auto path = std::filesystem::temp_directory_path() /
-                    ("tessa-xlsx-parts-fuzz-" + std::to_string(::getpid()) + ".xlsx");
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove(
-                std::filesystem::temp_directory_path() /
-                    ("tessa-xlsx-parts-fuzz-" + std::to_string(::getpid()) + ".xlsx"),
-                ignored);
-        });
-        return path;
-    }();
+    static const std::filesystem::path file = testing_support::fuzzFolder("xlsx-parts") / "in.xlsx";
     std::string_view input(reinterpret_cast<const char*>(data), size);
     std::vector<std::string_view> parts;
     for (size_t at; parts.size() < 3 && (at = input.find("\n--\n")) != std::string_view::npos;) {

@@ -175,6 +175,45 @@ std::optional<std::string> associatedCommand(std::string_view extension) {
     return defaultValue(reg, *progId + "\\shell\\open\\command");
 }
 
+namespace {
+
+std::string userChoiceKey(std::string_view extension) {
+    return "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\" +
+           dotted(extension) + "\\UserChoice";
+}
+
+}  // namespace
+
+bool registerFileType(std::string_view extension, std::string_view progId,
+                      std::string_view description, const fs::path& program, std::string* error) {
+    const std::string ext = dotted(extension);
+    if (ext.size() < 2 || progId.empty()) {
+        if (error) *error = "an extension and a program id are needed";
+        return false;
+    }
+    Registry reg;
+    const std::string id(progId);
+    const std::string exe = program.string();
+    return reg.setValue(Root::ClassesRoot, ext, "", registry::Value::string(id), error) &&
+           reg.setValue(Root::ClassesRoot, id, "",
+                        registry::Value::string(std::string(description)), error) &&
+           reg.setValue(Root::ClassesRoot, id + "\\DefaultIcon", "",
+                        registry::Value::string(exe + ",0"), error) &&
+           reg.setValue(Root::ClassesRoot, id + "\\Shell\\Open\\Command", "",
+                        registry::Value::string("\"" + exe + "\" \"%1\""), error);
+}
+
+std::optional<std::string> userChoice(std::string_view extension) {
+    auto choice = Registry().value(Root::CurrentUser, userChoiceKey(extension), "Progid");
+    if (!choice || choice->type != registry::ValueType::String || choice->text.empty())
+        return std::nullopt;
+    return choice->text;
+}
+
+bool clearUserChoice(std::string_view extension, std::string* error) {
+    return Registry().deleteKey(Root::CurrentUser, userChoiceKey(extension), error);
+}
+
 std::vector<std::string> commandArguments(std::string_view command, const fs::path& file) {
     std::vector<std::string> args = splitCommandLine(command);
     const std::string path = file.string();

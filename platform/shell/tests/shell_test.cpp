@@ -227,3 +227,25 @@ TEST(Shell, FileTypeNameFromTheRegistryFirst) {
     EXPECT_EQ(fileTypeName("/x/a.bom"), "Strukton bill of materials");
     EXPECT_FALSE(fileTypeName("/x/a.txt").empty());  // the desktop's own description
 }
+
+TEST(Shell, FileTypeAndUserChoice) {
+    Scratch scratch;
+    const fs::path program = recorder(scratch, "bin/viewer");
+    ASSERT_TRUE(platform::shell::registerFileType("vzk3d", "Tessa.Mesh", "Part mesh", program));
+    EXPECT_EQ(platform::shell::associatedCommand(".vzk3d"), "\"" + program.string() + "\" \"%1\"");
+    EXPECT_EQ(platform::shell::fileTypeName(scratch.path("a.vzk3d")), "Part mesh");
+    std::string error;
+    EXPECT_FALSE(platform::shell::registerFileType("", "X", "", program, &error));
+    EXPECT_FALSE(error.empty());
+
+    // A choice made in the desktop, and its removal.
+    EXPECT_FALSE(platform::shell::userChoice("vzk3d"));
+    ASSERT_TRUE(platform::registry::Registry().setValue(
+        platform::registry::Root::CurrentUser,
+        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.vzk3d\\UserChoice",
+        "Progid", platform::registry::Value::string("Other.Viewer")));
+    EXPECT_EQ(platform::shell::userChoice(".vzk3d"), "Other.Viewer");
+    EXPECT_TRUE(platform::shell::clearUserChoice("vzk3d"));
+    EXPECT_FALSE(platform::shell::userChoice("vzk3d"));
+    EXPECT_TRUE(platform::shell::clearUserChoice("vzk3d"));  // none left: nothing to do
+}

@@ -1,5 +1,4 @@
 // Fuzz target: any bytes opened as a container must neither crash nor write outside the target.
-#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -7,11 +6,10 @@
 #include <string>
 
 #include "platform/zip.h"
+#include "testing/fuzz_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("fuzz-zip-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path& folder = testing_support::fuzzFolder("zip");
     std::ofstream(folder / "in.bom", std::ios::binary)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     std::string error;

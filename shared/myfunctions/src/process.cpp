@@ -10,14 +10,10 @@
 #include <filesystem>
 
 #include "platform/process.h"
-#include "platform/registry.h"
 #include "platform/shell.h"
 
 namespace MyFunctions {
 namespace fs = std::filesystem;
-using platform::registry::Registry;
-using platform::registry::Root;
-using platform::registry::Value;
 
 uint32_t FindProcessId(std::string_view name) {
     auto ids = platform::process::findProcesses(name);
@@ -55,24 +51,13 @@ std::string GetAssociatedProgram(std::string_view ext) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '"'))
         text.pop_back();
     if (!text.empty()) return text;
-    std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.";
-    key.append(ext).append("\\UserChoice");
-    auto choice = Registry().value(Root::CurrentUser, key, "Progid");
-    if (choice && choice->type == platform::registry::ValueType::String) return choice->text;
-    return {};
+    return platform::shell::userChoice(ext).value_or("");
 }
 
 bool RegisterFileType(std::string_view ext, std::string_view progId, std::string_view description,
                       std::string_view exePath) {
-    if (ext.empty() || progId.empty()) return false;
-    Registry reg;
-    const std::string id(progId);
-    const std::string exe(exePath);
-    return reg.setValue(Root::ClassesRoot, ext, "", Value::string(id)) &&
-           reg.setValue(Root::ClassesRoot, id, "", Value::string(std::string(description))) &&
-           reg.setValue(Root::ClassesRoot, id + "\\DefaultIcon", "", Value::string(exe + ",0")) &&
-           reg.setValue(Root::ClassesRoot, id + "\\Shell\\Open\\Command", "",
-                        Value::string("\"" + exe + "\" \"%1\""));
+    return platform::shell::registerFileType(ext, progId, description,
+                                             fs::path(std::string(exePath)));
 }
 
 bool CreateShortcut(std::string_view target, std::string_view folder, std::string_view name) {

@@ -6,16 +6,15 @@
 #include <string>
 
 #include "myfunctions/scramble.h"
+#include "testing/fuzz_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string input(reinterpret_cast<const char*>(data), size);
     MyFunctions::UnscrambleText(input);
 
-    static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() / "fuzz-unscramble";
-        std::filesystem::create_directories(path);
+    static const std::filesystem::path& folder = []() -> const std::filesystem::path& {
         MyFunctions::SetPlainMessageHandler([](const std::string&) {});
-        return path;
+        return testing_support::fuzzFolder("unscramble");
     }();
     std::ofstream(folder / "in.CATScript", std::ios::binary) << input;
     MyFunctions::UnscrambleFile(folder / "in.CATScript", folder / "out.catscript");

@@ -19,8 +19,8 @@ inline constexpr const char* kMacroStartArgument = "macrostart";
 // `MultiBOM` under "Tessa\Struktonview" (Struktonrun's "Multi Level BOM"); false when missing.
 bool multiBomChosen();
 
-// The viewer programs of a BOM folder, by the names the Parts give them (the platform's program
-// start maps "pictorama.exe" to the program of that name beside it).
+// The viewer programs of a BOM folder, by the names Struktonrun unpacks them under (the platform's
+// program start maps "pictorama.exe" to the program of that name beside it).
 struct ViewerPaths {
     std::filesystem::path pictorama, solidscope, solidscopeMirrored, facetraViewer;
 };

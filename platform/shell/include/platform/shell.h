@@ -27,6 +27,21 @@ std::vector<std::string> splitCommandLine(std::string_view commandLine);
 // nullopt when none is registered.
 std::optional<std::string> associatedCommand(std::string_view extension);
 
+// Registers the extension ("txt" or ".txt") under HKEY_CLASSES_ROOT: ".ext" names the program id,
+// whose key holds `description`, the program's icon and the open command "<program>" "%1".
+// False with the reason in *error when a value cannot be written.
+bool registerFileType(std::string_view extension, std::string_view progId,
+                      std::string_view description, const std::filesystem::path& program,
+                      std::string* error = nullptr);
+
+// The program id the user chose for an extension in the desktop, which wins over the registered
+// association (the "UserChoice" of the extension under the current user's Explorer FileExts
+// key); nullopt when there is none.
+std::optional<std::string> userChoice(std::string_view extension);
+// Removes that choice, so that the registered association counts again. True when no choice is
+// left (also when there was none).
+bool clearUserChoice(std::string_view extension, std::string* error = nullptr);
+
 // The arguments that open `file` with `command`: split first, then "%1" and "%L" inside each
 // argument become the file; a command without either gets the file as its last argument.
 std::vector<std::string> commandArguments(std::string_view command,
