@@ -10,10 +10,20 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 
 # Prints how long the phase that ends now took (since the last call), so that a log shows where
 # the time goes.
+# Processor time (user + system) is given beside the wall-clock time: on a busy machine it is
+# the steadier figure. `times` runs in this shell itself: a subshell would know no children.
 tessa_phase_start=$SECONDS
+tessa_phase_cpu=0
 tessa_phase_done() {
-    echo "== $1: $((SECONDS - tessa_phase_start)) s"
+    local file cpu
+    file=$(mktemp)
+    times >"$file"
+    cpu=$(tail -n 1 "$file" | awk '{ split($1, u, "m"); split($2, s, "m");
+                                    printf "%d", u[1] * 60 + u[2] + s[1] * 60 + s[2] }')
+    rm -f "$file"
+    echo "== $1: $((SECONDS - tessa_phase_start)) s, processor $((cpu - tessa_phase_cpu)) s"
     tessa_phase_start=$SECONDS
+    tessa_phase_cpu=$cpu
 }
 
 tessa_jobs() {
