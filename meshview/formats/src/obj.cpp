@@ -6,7 +6,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "meshview/app/wide_text.h"
+#include "meshview/core/wide_text.h"
 #include "meshview/formats/file_view.h"
 #include "meshview/formats/formats.h"
 #include "meshview/formats/numbers.h"

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "meshview/core/progress.h"
 #include "meshview/model/parallel.h"
-#include "meshview/progress/progress.h"
 
 namespace meshview {
 

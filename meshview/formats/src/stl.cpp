@@ -6,7 +6,7 @@
 #include <random>
 #include <string_view>
 
-#include "meshview/app/localisation.h"
+#include "meshview/core/localisation.h"
 #include "meshview/formats/file_view.h"
 #include "meshview/formats/formats.h"
 #include "meshview/formats/numbers.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <set>
 
-#include "meshview/app/localisation.h"
+#include "meshview/core/localisation.h"
+#include "meshview/core/progress.h"
 #include "meshview/model/parallel.h"
-#include "meshview/progress/progress.h"
 
 namespace meshview {
 

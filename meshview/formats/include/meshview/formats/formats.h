@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
+#include "meshview/core/progress.h"
 #include "meshview/model/bin_stream.h"
 #include "meshview/model/textured_mesh.h"
-#include "meshview/progress/progress.h"
 
 namespace meshview {
 
