@@ -10,7 +10,7 @@
 #include "meshview/formats/file_view.h"
 #include "meshview/formats/formats.h"
 #include "meshview/formats/numbers.h"
-#include "reporting.h"
+#include "meshview/model/reporting.h"
 
 namespace meshview {
 
@@ -149,10 +149,12 @@ bool OuterAmongFirstReads(const char* d, size_t n, size_t begin, unsigned reads)
 }
 
 // Welds the corners of the facets, lets the caller free their source, and adds the triangles.
+// With `shared`, the weld counts its progress there (3 per facet) and stops when asked to.
 template <class Release>
-bool WeldFacets(const stPositionRecords& corners, size_t facets, cMesh* mesh, Release&& release) {
+bool WeldFacets(const stPositionRecords& corners, size_t facets, cMesh* mesh, Release&& release,
+                stSharedProgress* shared = nullptr) {
     tBigArray<uint32_t> indices;
-    if (!mesh->WeldVertices(corners, facets * 3, kStlWeldTolerance, indices)) return false;
+    if (!mesh->WeldVertices(corners, facets * 3, kStlWeldTolerance, indices, shared)) return false;
     release();
     return mesh->AddTriangles(indices.data(), facets);
 }
@@ -290,13 +292,22 @@ eReadResult ReadBinaryStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* 
         return finish(eReadResult::Failed);
     try {
         // The corners are welded straight from the mapped file: 12 bytes into each 50-byte
-        // facet record, three positions of 12 bytes.
-        progress.SetPosition(0);
-        if (progress.PollCancel() == kProgressCancelled) return finish(eReadResult::Cancelled);
-        if (!WeldFacets(stPositionRecords{d + 84 + 12, 50, 3, 12}, count, mesh,
-                        [&] { view.Release(); }))
-            return finish(eReadResult::Failed);
-        progress.SetPosition(float(count));
+        // facet record, three positions of 12 bytes. The weld runs on all cores while this
+        // thread reports every twentieth of the triangles as the weld passes it, and polls for
+        // a cancel there.
+        cStepReporter reporter(&progress, count, 20, true);
+        bool welded = false;
+        bool finished = RunWatched(
+            1, 1,
+            [&](size_t, size_t, unsigned, stSharedProgress& shared) {
+                welded = WeldFacets(
+                    stPositionRecords{d + 84 + 12, 50, 3, 12}, count, mesh, [&] { view.Release(); },
+                    &shared);
+            },
+            [&](size_t cornersDone) { return reporter.ReachWhileRunning(cornersDone / 3); });
+        if (finished && welded) finished = reporter.ReachTo(count);
+        if (!finished) return finish(eReadResult::Cancelled);
+        if (!welded) return finish(eReadResult::Failed);
         return finish(eReadResult::Ok);
     } catch (const std::bad_alloc&) {
         return finish(eReadResult::Failed);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <progress_log.h>
 #include <testing/scratch.h>
 #include <charconv>
 #include <cstring>
@@ -100,6 +101,41 @@ TEST_F(StlTest, TruncatedOrUnreadableFilesFail) {
     EXPECT_FALSE(Load(std::string(40, 'x')));
     EXPECT_FALSE(Load(""));
     EXPECT_FALSE(ReadStlFile(nullptr, &mesh, scratch.path("missing.stl")));
+}
+
+// A strip of `count` triangles, each sharing an edge with the one before.
+std::vector<Facet> Strip(size_t count) {
+    std::vector<Facet> facets;
+    for (size_t i = 0; i < count; ++i) {
+        float x = float(i / 2);
+        if (i % 2 == 0)
+            facets.push_back({x, 0, 0, x + 1, 0, 0, x, 1, 0});
+        else
+            facets.push_back({x + 1, 0, 0, x + 1, 1, 0, x, 1, 0});
+    }
+    return facets;
+}
+
+// The binary reader reports every twentieth of the triangle count (at least 1) and polls for a
+// cancel there; a cancel empties the mesh.
+TEST_F(StlTest, BinaryReadingReportsAndPollsEveryTwentiethOfTheTriangles) {
+    for (size_t count : {45u, 7u, 400u}) {
+        cProgressLog log;
+        auto file = scratch.write("strip.stl", Binary(Strip(count)));
+        ASSERT_TRUE(ReadStlFile(&log, &mesh, file));
+        std::vector<std::string> expected = {"range 0 " + std::to_string(count)};
+        for (const std::string& line : StepLines(count, std::max<size_t>(1, count / 20), true))
+            expected.push_back(line);
+        EXPECT_EQ(log.BeforeText(), expected) << count << " triangles";
+        EXPECT_EQ(mesh.GetTriangleCount(), count);
+    }
+
+    cProgressLog cancelling(3);
+    ASSERT_TRUE(ReadStlFile(&cancelling, &mesh, scratch.write("strip.stl", Binary(Strip(45)))));
+    EXPECT_EQ(cancelling.BeforeText(), (std::vector<std::string>{"range 0 45", "at 0", "poll",
+                                                                 "at 2", "poll", "at 4", "poll"}));
+    EXPECT_EQ(mesh.GetVertexCount(), 0u);
+    EXPECT_EQ(mesh.GetTriangleCount(), 0u);
 }
 
 TEST_F(StlTest, CornersWeldWithinTheTolerance) {

@@ -363,37 +363,73 @@ void ForEachBucket(size_t buckets, size_t work, F&& f) {
 }  // namespace
 
 bool cPointCloud::WeldVertices(const float* xyz, size_t count, float tolerance,
-                               tBigArray<uint32_t>& indices) {
-    return WeldVertices(stPositionRecords{xyz, 12, 1, 12}, count, tolerance, indices);
+                               tBigArray<uint32_t>& indices, stSharedProgress* shared) {
+    return WeldVertices(stPositionRecords{xyz, 12, 1, 12}, count, tolerance, indices, shared);
 }
 
 bool cPointCloud::WeldVertices(const stPositionRecords& source, size_t count, float tolerance,
-                               tBigArray<uint32_t>& indices) {
-    if (source.perRecord == 3) return WeldRecords<3>(source, count, tolerance, indices);
-    if (source.perRecord == 1) return WeldRecords<1>(source, count, tolerance, indices);
+                               tBigArray<uint32_t>& indices, stSharedProgress* shared) {
+    if (source.perRecord == 3) return WeldRecords<3>(source, count, tolerance, indices, shared);
+    if (source.perRecord == 1) return WeldRecords<1>(source, count, tolerance, indices, shared);
     if (source.perRecord == 0) return false;
     // Other layouts: gather the positions first.
     tBigArray<float> xyz;
     if (!xyz.Resize(3 * count)) return false;
     for (size_t i = 0; i < count; ++i)
         source.Load<0>(i, &xyz[3 * i]);
-    return WeldRecords<1>(stPositionRecords{xyz.data(), 12, 1, 12}, count, tolerance, indices);
+    return WeldRecords<1>(stPositionRecords{xyz.data(), 12, 1, 12}, count, tolerance, indices,
+                          shared);
 }
+
+namespace {
+
+// Thrown inside a weld that was asked to stop.
+struct stWeldStopped {};
+
+// The weld's account of its progress: its passes share out `count` units of work.
+class cWeldMeter {
+public:
+    cWeldMeter(stSharedProgress* shared, size_t count) : shared_(shared), count_(count) {}
+    // Adds the given share of the whole (in units of count / denominator) and gives up when
+    // asked to stop.
+    void Advance(size_t units) {
+        if (!shared_) return;
+        shared_->done += units;
+        if (shared_->stop) throw stWeldStopped();
+    }
+    void Part(size_t denominator) { Advance(count_ / denominator); }
+    void Finish() {
+        if (shared_) shared_->done = count_;
+    }
+
+private:
+    stSharedProgress* shared_;
+    size_t count_;
+};
+
+}  // namespace
 
 template <uint32_t PerRecord>
 bool cPointCloud::WeldRecords(const stPositionRecords& source, size_t count, float tolerance,
-                              tBigArray<uint32_t>& indices) {
+                              tBigArray<uint32_t>& indices, stSharedProgress* shared) {
     if (count >= kNoIndex) return false;
     auto load = [&](size_t i, float p[3]) { source.Load<PerRecord>(i, p); };
+    cWeldMeter meter(shared, count);
     if (vertices_.Count() != 0 || weldIndex_.Count() != 0) {
         if (!indices.Resize(count)) return false;
+        constexpr size_t kMeterEvery = 4096;
         for (size_t i = 0; i < count; ++i) {
             float p[3];
             load(i, p);
             uint32_t v = WeldVertex(p[0], p[1], p[2], tolerance);
             if (v == kNoIndex) return false;
             indices[i] = v;
+            if (shared && (i + 1) % kMeterEvery == 0) {
+                shared->done += kMeterEvery;
+                if (shared->stop) return false;
+            }
         }
+        meter.Finish();
         return true;
     }
     try {
@@ -442,6 +478,7 @@ bool cPointCloud::WeldRecords(const stPositionRecords& source, size_t count, flo
                     else
                         first[c] = table[slot].corner;
                 }
+                meter.Advance(size / 2);  // this pass is about half of the weld
             });
         }
 
@@ -474,6 +511,7 @@ bool cPointCloud::WeldRecords(const stPositionRecords& source, size_t count, flo
         });
         spare.Release();
         tBigArray<uint32_t>& uniqueOfCorner = first;
+        meter.Part(8);
 
         // 3. Distinct positions within the tolerance of each other: mark those that have any
         // such neighbour; all others are stored as they are.
@@ -518,6 +556,7 @@ bool cPointCloud::WeldRecords(const stPositionRecords& source, size_t count, flo
                     slotOf[entries[k].unique] = uint32_t(k);
             });
             items.Release();
+            meter.Part(8);
             auto cellRange = [&](const CellKey& cell) {
                 size_t b = bucketOf(cell);
                 auto lo = std::lower_bound(
@@ -577,6 +616,7 @@ bool cPointCloud::WeldRecords(const stPositionRecords& source, size_t count, flo
                     });
                 }
             });
+            meter.Part(8);
             // In order of first appearance, a marked position merges with the stored marked
             // position of lowest number within the tolerance, or is stored itself. Positions
             // that are not marked have no neighbour and cannot be a partner.
@@ -624,8 +664,12 @@ bool cPointCloud::WeldRecords(const stPositionRecords& source, size_t count, flo
         });
         indices = std::move(uniqueOfCorner);
         boundsValid = false;
+        meter.Finish();
         return true;
     } catch (const std::bad_alloc&) {
+        Clear();
+        return false;
+    } catch (const stWeldStopped&) {
         Clear();
         return false;
     }

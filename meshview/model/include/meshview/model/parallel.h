@@ -3,8 +3,12 @@
 // depend on the number of threads or their timing.
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -47,6 +51,62 @@ void ParallelRanges(size_t n, unsigned parts, F&& f) {
 template <class F>
 void ParallelFor(size_t n, F&& f, size_t minimum = 65536) {
     ParallelRanges(n, WorkerCount(n, minimum), std::forward<F>(f));
+}
+
+// What the parts of a watched pass share with the thread that watches them: how much work is
+// done (in units the pass chooses) and whether it should stop.
+struct stSharedProgress {
+    std::atomic<size_t> done{0};
+    std::atomic<bool> stop{false};
+};
+
+// Runs f(begin, end, part, shared) over `parts` ranges of [0, n) on worker threads. Meanwhile the
+// calling thread calls watch(shared.done) about every 20 ms, and once more after every part has
+// ended; watch returning false sets shared.stop, which the parts are expected to heed. An
+// exception in any part is passed on after all parts ended. False when watch asked to stop.
+template <class F, class Watch>
+bool RunWatched(size_t n, unsigned parts, F&& f, Watch&& watch) {
+    parts = std::max(1u, parts);
+    stSharedProgress shared;
+    std::mutex mutex;
+    std::condition_variable finished;
+    unsigned running = parts;
+    std::vector<std::exception_ptr> errors(parts);
+    std::vector<std::thread> threads;
+    threads.reserve(parts);
+    for (unsigned p = 0; p < parts; ++p) {
+        size_t begin = n * p / parts, end = n * (p + 1) / parts;
+        threads.emplace_back([&, begin, end, p] {
+            try {
+                f(begin, end, p, shared);
+            } catch (...) {
+                errors[p] = std::current_exception();
+                shared.stop = true;
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            if (--running == 0) finished.notify_all();
+        });
+    }
+    bool stopped = false;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            finished.wait_for(lock, std::chrono::milliseconds(20), [&] { return running == 0; });
+            const bool last = running == 0;
+            lock.unlock();
+            if (!stopped && !watch(shared.done.load())) {
+                stopped = true;
+                shared.stop = true;
+            }
+            lock.lock();
+            if (last) break;
+        }
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (std::exception_ptr& e : errors)
+        if (e) std::rethrow_exception(e);
+    return !stopped;
 }
 
 }  // namespace meshview
