@@ -1,16 +1,14 @@
 #include "meshview/model/point_cloud.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 #include <string>
 #include <unordered_map>
 
+#include "meshview/model/mark_register.h"
 #include "meshview/model/parallel.h"
 
 namespace meshview {
@@ -700,45 +698,40 @@ void cPointCloud::ReleaseMark(uint8_t& used, uint32_t mark) {
 
 namespace {
 
-// The used-flags byte that every running viewer of this user shares; a private byte when the
-// shared memory cannot be had.
-uint8_t* SharedUsedFlags() {
-    static uint8_t* byte = [] {
-        static uint8_t fallback = 15;
-        std::string name = "/cVertex_s_UsedFlags." + std::to_string(::getuid());
-        bool created = false;
-        int fd = ::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
-        if (fd >= 0) {
-            created = ::ftruncate(fd, 1) == 0;
-        } else {
-            fd = ::shm_open(name.c_str(), O_RDWR, 0600);
-        }
-        if (fd < 0) return &fallback;
-        void* map = ::mmap(nullptr, 1, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        ::close(fd);
-        if (map == MAP_FAILED) return &fallback;
-        auto* shared = static_cast<uint8_t*>(map);
-        if (created) *shared = 15;  // bits 0 to 3 belong to the class
-        return shared;
-    }();
-    return byte;
+// The register that every running viewer of this user shares. When it cannot be had, this
+// viewer keeps its marks to itself: the marks are only ever set on a viewer's own vertices, so
+// nothing goes wrong, but the failure is said once on the error output.
+struct stSharedMarks {
+    std::string fileError;
+    cMarkRegister marks;
+    std::string error;
+
+    stSharedMarks() : marks(DefaultMarkRegisterFile(&fileError)) {
+        if (marks.IsShared()) return;
+        error = fileError.empty()
+                    ? marks.Error()
+                    : "The shared vertex-mark register cannot be placed: " + fileError;
+        std::fprintf(stderr, "%s; vertex marks are kept for this viewer alone\n", error.c_str());
+    }
+};
+
+stSharedMarks& SharedMarks() {
+    static stSharedMarks shared;
+    return shared;
 }
 
 }  // namespace
 
 uint32_t cPointCloud::ClaimVertexMark() {
-    std::atomic_ref<uint8_t> shared(*SharedUsedFlags());
-    uint8_t used = shared.load();
-    for (;;) {
-        uint8_t updated = used;
-        uint32_t mark = ClaimMark(updated);
-        if (shared.compare_exchange_weak(used, updated)) return mark;
-    }
+    return SharedMarks().marks.Claim();
 }
 
 void cPointCloud::ReleaseVertexMark(uint32_t mark) {
-    std::atomic_ref<uint8_t> shared(*SharedUsedFlags());
-    shared.fetch_and(static_cast<uint8_t>(~(mark & 0xFF)));
+    SharedMarks().marks.Release(mark);
+}
+
+const std::string& cPointCloud::VertexMarkRegisterError() {
+    return SharedMarks().error;
 }
 
 void cPointCloudIterator::SkipHidden() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "meshview/model/base.h"
@@ -181,9 +182,12 @@ public:
     tChunkArray<cVertex>& Vertices() { return vertices_; }
     size_t WeldIndexCount() const { return weldIndex_.Count(); }
 
-    // The temporary mark register shared by every running viewer.
+    // The temporary mark register shared by every running viewer of this user (see
+    // cMarkRegister). A bit is free again when its viewer ends, however it ends.
     static uint32_t ClaimVertexMark();
     static void ReleaseVertexMark(uint32_t mark);
+    // Why the register is this viewer's alone; empty while it is shared.
+    static const std::string& VertexMarkRegisterError();
     // The register's algorithm on a given used-flags byte.
     static uint32_t ClaimMark(uint8_t& used);
     static void ReleaseMark(uint8_t& used, uint32_t mark);
