@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <random>
@@ -17,6 +18,9 @@ namespace meshview {
 namespace {
 
 constexpr size_t kHeadBytes = 300;
+constexpr const char* kNoMemory = "memory ran out";
+constexpr const char* kEndsInAFacet = "it ends in the middle of a facet";
+constexpr const char* kTooManyCorners = "it holds more corners than a mesh can number";
 constexpr size_t kReadChars = 99;  // one read of the text reader: at most 99 characters
 
 IProcProgress& OrNull(IProcProgress* progress, cProcProgressNull& local) {
@@ -181,11 +185,16 @@ void AddStlFacet(const stStlFacet& facet, cMesh* mesh) {
         mesh->AddTriangle(v[0], v[1], v[2]);
 }
 
-eReadResult ReadAsciiStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* mesh) {
+eReadResult ReadAsciiStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* mesh,
+                         std::string* reason) {
     cProcProgressNull local;
     IProcProgress& progress = OrNull(progressIn, local);
+    auto failed = [&](const char* why) {
+        if (reason) *reason = why;
+        return eReadResult::Failed;
+    };
     cFileView view;
-    if (!view.Load(file)) return eReadResult::Failed;
+    if (!view.Load(file)) return failed(std::strerror(errno));
     const char* d = view.Data();
     const size_t n = view.Size();
     progress.SetRange(0, float(n));
@@ -238,7 +247,7 @@ eReadResult ReadAsciiStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* m
                     ++readsHere;
             }
             carry = part.spill + (carry - readsHere);
-            if (part.truncated) return finish(eReadResult::Failed);
+            if (part.truncated) return finish(failed(kEndsInAFacet));
         }
         // Coordinates a corner line did not give keep those of the same corner of the facet
         // before. The parts' facets are then moved together in file order.
@@ -260,21 +269,27 @@ eReadResult ReadAsciiStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* m
         parsedBits.Release();
         pieces.clear();
         view.Release();
-        if (facets * 3 >= kNoIndex) return finish(eReadResult::Failed);
+        if (facets * 3 >= kNoIndex) return finish(failed(kTooManyCorners));
         if (!WeldFacets(stPositionRecords{corners.data(), 36, 3, 12}, facets, mesh,
                         [&] { corners.Release(); }))
-            return finish(eReadResult::Failed);
+            return finish(failed(kNoMemory));
         return finish(eReadResult::Ok);
     } catch (const std::bad_alloc&) {
-        return finish(eReadResult::Failed);
+        return finish(failed(kNoMemory));
     }
 }
 
-eReadResult ReadBinaryStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* mesh) {
+eReadResult ReadBinaryStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* mesh,
+                          std::string* reason) {
     cProcProgressNull local;
     IProcProgress& progress = OrNull(progressIn, local);
+    auto failed = [&](const char* why) {
+        if (reason) *reason = why;
+        return eReadResult::Failed;
+    };
     cFileView view;
-    if (!view.Load(file) || view.Size() < 84) return eReadResult::Failed;
+    if (!view.Load(file)) return failed(std::strerror(errno));
+    if (view.Size() < 84) return failed("it is shorter than the 84 bytes of a binary STL header");
     const char* d = view.Data();
     uint32_t count;
     std::memcpy(&count, d + 80, 4);
@@ -288,8 +303,9 @@ eReadResult ReadBinaryStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* 
         return result;
     };
     // A file shorter than its triangle count says is truncated.
-    if (84 + 50 * uint64_t(count) > view.Size() || uint64_t(count) * 3 >= kNoIndex)
-        return finish(eReadResult::Failed);
+    if (84 + 50 * uint64_t(count) > view.Size())
+        return finish(failed("it is shorter than its triangle count says"));
+    if (uint64_t(count) * 3 >= kNoIndex) return finish(failed(kTooManyCorners));
     try {
         // The corners are welded straight from the mapped file: 12 bytes into each 50-byte
         // facet record, three positions of 12 bytes. The weld runs on all cores while this
@@ -307,34 +323,40 @@ eReadResult ReadBinaryStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* 
             [&](size_t cornersDone) { return reporter.ReachWhileRunning(cornersDone / 3); });
         if (finished && welded) finished = reporter.ReachTo(count);
         if (!finished) return finish(eReadResult::Cancelled);
-        if (!welded) return finish(eReadResult::Failed);
+        if (!welded) return finish(failed(kNoMemory));
         return finish(eReadResult::Ok);
     } catch (const std::bad_alloc&) {
-        return finish(eReadResult::Failed);
+        return finish(failed(kNoMemory));
     }
 }
 
-bool ReadStlFile(IProcProgress* progressIn, cTexturedMesh* mesh,
-                 const std::filesystem::path& path) {
+bool ReadStlFile(IProcProgress* progressIn, cTexturedMesh* mesh, const std::filesystem::path& path,
+                 stReadProblems* problems) {
     cProcProgressNull local;
     IProcProgress& progress = OrNull(progressIn, local);
     if (!mesh) return false;
+    auto refuse = [&](const std::string& reason) {
+        if (problems) problems->Add(L"Mesh file", path, reason);
+        return false;
+    };
     cBigMemoryScope scope;
     FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
+    if (!file) return refuse(std::strerror(errno));
     char head[kHeadBytes];
     size_t got = std::fread(head, 1, sizeof(head), file);
     if (got == 0) {
+        std::string reason = std::ferror(file) ? std::strerror(errno) : "it is empty";
         std::fclose(file);
-        return false;
+        return refuse(reason);
     }
     bool ascii = IsAsciiStl(head, got);
     mesh->ClearAll();
     std::rewind(file);
-    eReadResult result =
-        ascii ? ReadAsciiStl(file, &progress, mesh) : ReadBinaryStl(file, &progress, mesh);
+    std::string reason;
+    eReadResult result = ascii ? ReadAsciiStl(file, &progress, mesh, &reason)
+                               : ReadBinaryStl(file, &progress, mesh, &reason);
     std::fclose(file);
-    if (result == eReadResult::Failed) return false;
+    if (result == eReadResult::Failed) return refuse(reason);
     progress.SetText(L"%ls", Localize(L"Building Mesh Topology...").c_str());
     mesh->AttachProgress(&progress);
     mesh->Rebuild();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 
+#include "meshview/core/wide_text.h"
 #include "meshview/formats/formats.h"
 
 using namespace meshview;
@@ -101,6 +102,27 @@ TEST_F(StlTest, TruncatedOrUnreadableFilesFail) {
     EXPECT_FALSE(Load(std::string(40, 'x')));
     EXPECT_FALSE(Load(""));
     EXPECT_FALSE(ReadStlFile(nullptr, &mesh, scratch.path("missing.stl")));
+
+    // The reason of each failure reaches a caller that asks for it.
+    struct Case {
+        std::string bytes;
+        const wchar_t* reason;
+    } cases[] = {
+        {cut, L"it ends in the middle of a facet"},
+        {Binary({kTriangle, kTriangle}, "part", 3), L"it is shorter than its triangle count says"},
+        {std::string(40, 'x'), L"it is shorter than the 84 bytes of a binary STL header"},
+        {"", L"it is empty"},
+    };
+    const std::wstring file = FromUtf8(scratch.path("part.stl").string());
+    for (const Case& c : cases) {
+        stReadProblems problems;
+        EXPECT_FALSE(ReadStlFile(nullptr, &mesh, scratch.write("part.stl", c.bytes), &problems));
+        EXPECT_EQ(problems.Text(), L"Mesh file \"" + file + L"\": " + c.reason);
+    }
+    stReadProblems problems;
+    EXPECT_FALSE(ReadStlFile(nullptr, &mesh, scratch.path("missing.stl"), &problems));
+    EXPECT_EQ(problems.Text(), L"Mesh file \"" + FromUtf8(scratch.path("missing.stl").string()) +
+                                   L"\": No such file or directory");
 }
 
 // A strip of `count` triangles, each sharing an edge with the one before.
