@@ -315,18 +315,52 @@ struct CellKeyHash {
     size_t operator()(const CellKey& k) const { return k.Hash(); }
 };
 
+// Thrown inside a weld that was asked to stop.
+struct stWeldStopped {};
+
+// The weld's account of its progress: its passes share out `count` units of work.
+class cWeldMeter {
+public:
+    cWeldMeter(stSharedProgress* shared, size_t count) : shared_(shared), count_(count) {}
+    // Adds units of work done and gives up when asked to stop.
+    void Advance(size_t units) {
+        if (!shared_) return;
+        shared_->done += units;
+        if (shared_->stop) throw stWeldStopped();
+    }
+    // Adds the given share of the whole.
+    void Part(size_t denominator) { Advance(count_ / denominator); }
+    void Finish() {
+        if (shared_) shared_->done = count_;
+    }
+
+private:
+    stSharedProgress* shared_;
+    size_t count_;
+};
+
 // Stable partition of [0, n) into buckets by key(i) >> shift, on all cores: the items of each
-// bucket stay in ascending order.
+// bucket stay in ascending order. Each of its two passes counts as an eighth of the work of
+// `meter`.
 template <class KeyOf>
 void PartitionByBucket(size_t n, unsigned bucketBits, KeyOf&& bucketOf, tBigArray<uint32_t>& items,
-                       std::vector<size_t>& starts) {
+                       std::vector<size_t>& starts, cWeldMeter* meter = nullptr) {
     const size_t buckets = size_t(1) << bucketBits;
     unsigned parts = WorkerCount(n, 1 << 16);
     std::vector<size_t> counts(size_t(parts) * buckets, 0);
+    // Both passes go in blocks, so that the meter moves and a stop is heeded as they go.
+    constexpr size_t kBlock = 1 << 16;
+    auto inBlocks = [&](size_t begin, size_t end, auto&& each) {
+        for (size_t block = begin; block < end; block += kBlock) {
+            const size_t stop = std::min(end, block + kBlock);
+            for (size_t i = block; i < stop; ++i)
+                each(i);
+            if (meter) meter->Advance((stop - block) / 8);
+        }
+    };
     ParallelRanges(n, parts, [&](size_t begin, size_t end, unsigned part) {
         size_t* c = &counts[size_t(part) * buckets];
-        for (size_t i = begin; i < end; ++i)
-            ++c[bucketOf(i)];
+        inBlocks(begin, end, [&](size_t i) { ++c[bucketOf(i)]; });
     });
     starts.assign(buckets + 1, 0);
     size_t at = 0;
@@ -342,8 +376,7 @@ void PartitionByBucket(size_t n, unsigned bucketBits, KeyOf&& bucketOf, tBigArra
     if (!items.Resize(n)) throw std::bad_alloc();
     ParallelRanges(n, parts, [&](size_t begin, size_t end, unsigned part) {
         size_t* c = &counts[size_t(part) * buckets];
-        for (size_t i = begin; i < end; ++i)
-            items[c[bucketOf(i)]++] = uint32_t(i);
+        inBlocks(begin, end, [&](size_t i) { items[c[bucketOf(i)]++] = uint32_t(i); });
     });
 }
 
@@ -378,34 +411,6 @@ bool cPointCloud::WeldVertices(const stPositionRecords& source, size_t count, fl
     return WeldRecords<1>(stPositionRecords{xyz.data(), 12, 1, 12}, count, tolerance, indices,
                           shared);
 }
-
-namespace {
-
-// Thrown inside a weld that was asked to stop.
-struct stWeldStopped {};
-
-// The weld's account of its progress: its passes share out `count` units of work.
-class cWeldMeter {
-public:
-    cWeldMeter(stSharedProgress* shared, size_t count) : shared_(shared), count_(count) {}
-    // Adds the given share of the whole (in units of count / denominator) and gives up when
-    // asked to stop.
-    void Advance(size_t units) {
-        if (!shared_) return;
-        shared_->done += units;
-        if (shared_->stop) throw stWeldStopped();
-    }
-    void Part(size_t denominator) { Advance(count_ / denominator); }
-    void Finish() {
-        if (shared_) shared_->done = count_;
-    }
-
-private:
-    stSharedProgress* shared_;
-    size_t count_;
-};
-
-}  // namespace
 
 template <uint32_t PerRecord>
 bool cPointCloud::WeldRecords(const stPositionRecords& source, size_t count, float tolerance,
@@ -446,7 +451,7 @@ bool cPointCloud::WeldRecords(const stPositionRecords& source, size_t count, flo
             std::vector<size_t> starts;
             PartitionByBucket(
                 count, kBucketBits, [&](size_t i) { return hashOf(i) >> (64 - kBucketBits); },
-                items, starts);
+                items, starts, &meter);
             // Each bucket's corners in one small table that keeps the positions, so that only
             // the corners themselves are read from the (large) source, ahead of their turn.
             struct Slot {
@@ -476,7 +481,7 @@ bool cPointCloud::WeldRecords(const stPositionRecords& source, size_t count, flo
                     else
                         first[c] = table[slot].corner;
                 }
-                meter.Advance(size / 2);  // this pass is about half of the weld
+                meter.Advance(size / 4);  // with the partition, about half of the weld
             });
         }
 
