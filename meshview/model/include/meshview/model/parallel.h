@@ -21,6 +21,37 @@ inline unsigned WorkerCount(size_t work, size_t minimum = 65536) {
     return static_cast<unsigned>(std::min<size_t>(cores, useful));
 }
 
+// Starts part(begin, end, index) for `parts` contiguous ranges of [0, n) on threads of their
+// own, and ended(failed) on each thread when its part is over. An exception in a part is kept in
+// errors[index].
+template <class Part, class Ended>
+std::vector<std::thread> StartRanges(size_t n, unsigned parts,
+                                     std::vector<std::exception_ptr>& errors, Part& part,
+                                     Ended& ended) {
+    std::vector<std::thread> threads;
+    threads.reserve(parts);
+    for (unsigned p = 0; p < parts; ++p) {
+        size_t begin = n * p / parts, end = n * (p + 1) / parts;
+        threads.emplace_back([&, begin, end, p] {
+            try {
+                part(begin, end, p);
+            } catch (...) {
+                errors[p] = std::current_exception();
+            }
+            ended(errors[p] != nullptr);
+        });
+    }
+    return threads;
+}
+
+// Waits for the threads of StartRanges and passes the first exception on.
+inline void JoinRanges(std::vector<std::thread>& threads, std::vector<std::exception_ptr>& errors) {
+    for (std::thread& t : threads)
+        t.join();
+    for (std::exception_ptr& e : errors)
+        if (e) std::rethrow_exception(e);
+}
+
 // Calls f(begin, end, part) for `parts` contiguous ranges of [0, n), on their own threads. An
 // exception in any part is passed on after all parts ended.
 template <class F>
@@ -30,22 +61,9 @@ void ParallelRanges(size_t n, unsigned parts, F&& f) {
         return;
     }
     std::vector<std::exception_ptr> errors(parts);
-    std::vector<std::thread> threads;
-    threads.reserve(parts);
-    for (unsigned p = 0; p < parts; ++p) {
-        size_t begin = n * p / parts, end = n * (p + 1) / parts;
-        threads.emplace_back([&, begin, end, p] {
-            try {
-                f(begin, end, p);
-            } catch (...) {
-                errors[p] = std::current_exception();
-            }
-        });
-    }
-    for (std::thread& t : threads)
-        t.join();
-    for (std::exception_ptr& e : errors)
-        if (e) std::rethrow_exception(e);
+    auto ended = [](bool) {};
+    std::vector<std::thread> threads = StartRanges(n, parts, errors, f, ended);
+    JoinRanges(threads, errors);
 }
 
 template <class F>
@@ -72,21 +90,13 @@ bool RunWatched(size_t n, unsigned parts, F&& f, Watch&& watch) {
     std::condition_variable finished;
     unsigned running = parts;
     std::vector<std::exception_ptr> errors(parts);
-    std::vector<std::thread> threads;
-    threads.reserve(parts);
-    for (unsigned p = 0; p < parts; ++p) {
-        size_t begin = n * p / parts, end = n * (p + 1) / parts;
-        threads.emplace_back([&, begin, end, p] {
-            try {
-                f(begin, end, p, shared);
-            } catch (...) {
-                errors[p] = std::current_exception();
-                shared.stop = true;
-            }
-            std::lock_guard<std::mutex> lock(mutex);
-            if (--running == 0) finished.notify_all();
-        });
-    }
+    auto part = [&](size_t begin, size_t end, unsigned p) { f(begin, end, p, shared); };
+    auto ended = [&](bool failed) {
+        if (failed) shared.stop = true;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (--running == 0) finished.notify_all();
+    };
+    std::vector<std::thread> threads = StartRanges(n, parts, errors, part, ended);
     bool stopped = false;
     {
         std::unique_lock<std::mutex> lock(mutex);
@@ -102,10 +112,7 @@ bool RunWatched(size_t n, unsigned parts, F&& f, Watch&& watch) {
             if (last) break;
         }
     }
-    for (std::thread& t : threads)
-        t.join();
-    for (std::exception_ptr& e : errors)
-        if (e) std::rethrow_exception(e);
+    JoinRanges(threads, errors);
     return !stopped;
 }
 
