@@ -18,6 +18,7 @@ namespace meshview {
 namespace {
 
 constexpr size_t kHeadBytes = 300;
+constexpr uint32_t kWatchedFacets = 1 << 16;  // fewer facets are welded without a watcher
 constexpr const char* kNoMemory = "memory ran out";
 constexpr const char* kEndsInAFacet = "it ends in the middle of a facet";
 constexpr const char* kTooManyCorners = "it holds more corners than a mesh can number";
@@ -308,19 +309,24 @@ eReadResult ReadBinaryStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* 
     if (uint64_t(count) * 3 >= kNoIndex) return finish(failed(kTooManyCorners));
     try {
         // The corners are welded straight from the mapped file: 12 bytes into each 50-byte
-        // facet record, three positions of 12 bytes. The weld runs on all cores while this
-        // thread reports every twentieth of the triangles as the weld passes it, and polls for
-        // a cancel there.
+        // facet record, three positions of 12 bytes. The weld of a large file runs on all cores
+        // while this thread reports every twentieth of the triangles as the weld passes it, and
+        // polls for a cancel there; a small file is done before a report could be seen, so its
+        // positions are reported when it is.
         cStepReporter reporter(&progress, count, 20, true);
-        bool welded = false;
-        bool finished = RunWatched(
-            1, 1,
-            [&](size_t, size_t, unsigned, stSharedProgress& shared) {
-                welded = WeldFacets(
-                    stPositionRecords{d + 84 + 12, 50, 3, 12}, count, mesh, [&] { view.Release(); },
-                    &shared);
-            },
-            [&](size_t cornersDone) { return reporter.ReachWhileRunning(cornersDone / 3); });
+        auto weld = [&](stSharedProgress* shared) {
+            return WeldFacets(
+                stPositionRecords{d + 84 + 12, 50, 3, 12}, count, mesh, [&] { view.Release(); },
+                shared);
+        };
+        bool welded = false, finished = true;
+        if (count < kWatchedFacets)
+            welded = weld(nullptr);
+        else
+            finished = RunWatched(
+                1, 1,
+                [&](size_t, size_t, unsigned, stSharedProgress& shared) { welded = weld(&shared); },
+                [&](size_t cornersDone) { return reporter.ReachWhileRunning(cornersDone / 3); });
         if (finished && welded) finished = reporter.ReachTo(count);
         if (!finished) return finish(eReadResult::Cancelled);
         if (!welded) return finish(failed(kNoMemory));

@@ -141,7 +141,7 @@ std::vector<Facet> Strip(size_t count) {
 // The binary reader reports every twentieth of the triangle count (at least 1) and polls for a
 // cancel there; a cancel empties the mesh.
 TEST_F(StlTest, BinaryReadingReportsAndPollsEveryTwentiethOfTheTriangles) {
-    for (size_t count : {45u, 7u, 400u}) {
+    for (size_t count : {45u, 7u, 400u, 70000u}) {  // the last is welded under a watcher
         cProgressLog log;
         auto file = scratch.write("strip.stl", Binary(Strip(count)));
         ASSERT_TRUE(ReadStlFile(&log, &mesh, file));
@@ -152,12 +152,18 @@ TEST_F(StlTest, BinaryReadingReportsAndPollsEveryTwentiethOfTheTriangles) {
         EXPECT_EQ(mesh.GetTriangleCount(), count);
     }
 
-    cProgressLog cancelling(3);
-    ASSERT_TRUE(ReadStlFile(&cancelling, &mesh, scratch.write("strip.stl", Binary(Strip(45)))));
-    EXPECT_EQ(cancelling.BeforeText(), (std::vector<std::string>{"range 0 45", "at 0", "poll",
-                                                                 "at 2", "poll", "at 4", "poll"}));
-    EXPECT_EQ(mesh.GetVertexCount(), 0u);
-    EXPECT_EQ(mesh.GetTriangleCount(), 0u);
+    for (size_t count : {45u, 70000u}) {
+        cProgressLog cancelling(3);
+        ASSERT_TRUE(
+            ReadStlFile(&cancelling, &mesh, scratch.write("strip.stl", Binary(Strip(count)))));
+        const size_t step = count / 20;
+        EXPECT_EQ(cancelling.BeforeText(),
+                  (std::vector<std::string>{"range 0 " + std::to_string(count), "at 0", "poll",
+                                            "at " + std::to_string(step), "poll",
+                                            "at " + std::to_string(2 * step), "poll"}));
+        EXPECT_EQ(mesh.GetVertexCount(), 0u);
+        EXPECT_EQ(mesh.GetTriangleCount(), 0u);
+    }
 }
 
 TEST_F(StlTest, CornersWeldWithinTheTolerance) {

@@ -315,9 +315,16 @@ void cMesh::BuildNeighboursWith(const stCornerLists& lists) {
         }
         shared.done += (end - begin) % kCountEvery;
     };
-    RunWatched(vertexCount, WorkerCount(vertexCount), settle, [&](size_t verticesDone) {
-        return reporter.ReachWhileRunning(trianglesDone(verticesDone));
-    });
+    // A pass for one core is short: it runs here and its positions are reported after it.
+    const unsigned parts = WorkerCount(vertexCount);
+    if (parts <= 1) {
+        stSharedProgress shared;
+        settle(0, vertexCount, 0, shared);
+    } else {
+        RunWatched(vertexCount, parts, settle, [&](size_t verticesDone) {
+            return reporter.ReachWhileRunning(trianglesDone(verticesDone));
+        });
+    }
     reporter.ReachTo(triangleCount);
     topologyValid_ = true;
 }

@@ -232,7 +232,7 @@ TEST(Mesh, TriangleIteratorWalksEveryTriangle) {
 // The topology build reports the triangle numbers divisible by a tenth of the count (at least 1),
 // after the position 0 and the text at its start; it never polls for a cancel.
 TEST(Mesh, RebuildReportsEveryTenthOfTheTriangles) {
-    for (uint32_t count : {25u, 5u, 100u, 0u}) {
+    for (uint32_t count : {25u, 5u, 100u, 0u, 140000u}) {  // the last on several cores
         cMesh mesh;
         for (uint32_t i = 0; i < count + 2; ++i)
             mesh.AddVertex(float(i), float(i % 2), 0, false, 0);
