@@ -1,8 +1,12 @@
 #include "meshview/formats/file_view.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace meshview {
 
@@ -50,6 +54,29 @@ void cFileView::Release() {
     buffer_.shrink_to_fit();
     data_ = nullptr;
     size_ = 0;
+}
+
+int OpenPlainFile(const std::filesystem::path& path, uint64_t maxBytes, std::string& reason) {
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        reason = std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        reason = "not a plain file";
+    } else if (maxBytes > 0 && uint64_t(info.st_size) > maxBytes) {
+        reason = "larger than " + std::to_string(maxBytes >> 20) + " MB";
+    } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        reason = std::strerror(errno);
+    } else {
+        return fd;
+    }
+    ::close(fd);
+    return -1;
 }
 
 }  // namespace meshview

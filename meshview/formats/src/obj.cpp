@@ -1,12 +1,15 @@
 #include <platform/codepage.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <cwctype>
 #include <string_view>
 #include <system_error>
 
-#include "meshview/app/wide_text.h"
+#include "meshview/core/wide_text.h"
 #include "meshview/formats/file_view.h"
 #include "meshview/formats/formats.h"
 #include "meshview/formats/numbers.h"
@@ -185,11 +188,28 @@ std::filesystem::path ResolveFilePath(const std::filesystem::path& folder,
 bool ReadMtlFile(stObjImportContext& context, const std::filesystem::path& folder,
                  const std::string& libraryName) {
     context.libraryName = libraryName;
-    FILE* file = std::fopen(ResolveFilePath(folder, libraryName).c_str(), "rb");
-    if (!file) return false;
+    const std::filesystem::path library = ResolveFilePath(folder, libraryName);
+    auto refuse = [&](const std::filesystem::path& file, const wchar_t* what,
+                      const std::string& reason) {
+        if (context.problems) context.problems->Add(what, file, reason);
+        return false;
+    };
+    // Only a plain file of a size that a real library never reaches: a device, FIFO or huge
+    // file named by the OBJ file must neither hold the load up nor fill the memory.
+    std::string reason;
+    int fd = OpenPlainFile(library, kMaxMaterialLibraryBytes, reason);
+    if (fd < 0) return refuse(library, L"Material library", reason);
+    FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        reason = std::strerror(errno);
+        ::close(fd);
+        return refuse(library, L"Material library", reason);
+    }
     cFileView view;
     bool loaded = view.Load(file);
-    if (std::fclose(file) != 0 || !loaded) return false;
+    if (!loaded) reason = std::strerror(errno);
+    if (std::fclose(file) != 0 || !loaded)
+        return refuse(library, L"Material library", loaded ? "cannot be closed" : reason);
     struct Entry {
         std::string name, texture;
     };
@@ -212,24 +232,29 @@ bool ReadMtlFile(stObjImportContext& context, const std::filesystem::path& folde
     });
     for (const Entry& entry : entries) {
         stMaterial* material = context.mesh->AddMaterial(WideFromFileText(entry.name));
-        if (!material) return false;
-        if (LoadTextureImage(ResolveFilePath(folder, entry.texture), material->picture))
+        if (!material) return refuse(library, L"Material library", "memory ran out");
+        const std::filesystem::path texture = ResolveFilePath(folder, entry.texture);
+        if (LoadTextureImage(texture, material->picture, &reason))
             FlipImageRows(material->picture);
+        else
+            refuse(texture, L"Texture picture", reason);  // the material keeps no picture
     }
     return true;
 }
 
-bool ReadObjFile(IProcProgress* progressIn, const std::filesystem::path& path,
-                 cTexturedMesh* mesh) {
+bool ReadObjFile(IProcProgress* progressIn, const std::filesystem::path& path, cTexturedMesh* mesh,
+                 stReadProblems* problems) {
     if (!mesh) return true;
     cBigMemoryScope scope;
     mesh->ClearAll();
     cProcProgressNull local;
     IProcProgress& progress = progressIn ? *progressIn : local;
     FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file && problems) problems->Add(L"Mesh file", path, std::strerror(errno));
     if (file) {
         cFileView view;
         bool loaded = view.Load(file);
+        if (!loaded && problems) problems->Add(L"Mesh file", path, std::strerror(errno));
         std::fclose(file);
         if (loaded) {
             size_t lines = 0;
@@ -237,6 +262,7 @@ bool ReadObjFile(IProcProgress* progressIn, const std::filesystem::path& path,
             progress.SetRange(0, float(lines));
             stObjImportContext context;
             context.mesh = mesh;
+            context.problems = problems;
             const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
             size_t lineNumber = 0;
             std::vector<stFaceCorner> corners;

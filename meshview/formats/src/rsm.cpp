@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstring>
 
 #include "meshview/formats/formats.h"
@@ -114,12 +115,16 @@ bool ReadRsmStream(IBinStream* stream, IProcProgress* progress, cMesh* mesh) {
     return true;
 }
 
-bool ReadRsmFile(const std::filesystem::path& path, cMesh* mesh, IProcProgress* progress) {
+bool ReadRsmFile(const std::filesystem::path& path, cMesh* mesh, IProcProgress* progress,
+                 stReadProblems* problems) {
     if (!mesh) return false;
     cBigMemoryScope scope;
     cBINFile* file = new cBINFile();
-    bool ok = file->Open(path, "rb") && file->Rewind() && ReadRsmStream(file, progress, mesh);
+    bool opened = file->Open(path, "rb");
+    std::string reason = opened ? "it is no RSM mesh, or it ends early" : std::strerror(errno);
+    bool ok = opened && file->Rewind() && ReadRsmStream(file, progress, mesh);
     file->Destroy();
+    if (!ok && problems) problems->Add(L"Mesh file", path, reason);
     return ok;
 }
 

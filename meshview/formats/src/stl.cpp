@@ -1,22 +1,27 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <random>
 #include <string_view>
 
-#include "meshview/app/localisation.h"
+#include "meshview/core/localisation.h"
 #include "meshview/formats/file_view.h"
 #include "meshview/formats/formats.h"
 #include "meshview/formats/numbers.h"
-#include "reporting.h"
+#include "meshview/model/reporting.h"
 
 namespace meshview {
 
 namespace {
 
 constexpr size_t kHeadBytes = 300;
+constexpr uint32_t kWatchedFacets = 1 << 16;  // fewer facets are welded without a watcher
+constexpr const char* kNoMemory = "memory ran out";
+constexpr const char* kEndsInAFacet = "it ends in the middle of a facet";
+constexpr const char* kTooManyCorners = "it holds more corners than a mesh can number";
 constexpr size_t kReadChars = 99;  // one read of the text reader: at most 99 characters
 
 IProcProgress& OrNull(IProcProgress* progress, cProcProgressNull& local) {
@@ -149,10 +154,12 @@ bool OuterAmongFirstReads(const char* d, size_t n, size_t begin, unsigned reads)
 }
 
 // Welds the corners of the facets, lets the caller free their source, and adds the triangles.
+// With `shared`, the weld counts its progress there (3 per facet) and stops when asked to.
 template <class Release>
-bool WeldFacets(const stPositionRecords& corners, size_t facets, cMesh* mesh, Release&& release) {
+bool WeldFacets(const stPositionRecords& corners, size_t facets, cMesh* mesh, Release&& release,
+                stSharedProgress* shared = nullptr) {
     tBigArray<uint32_t> indices;
-    if (!mesh->WeldVertices(corners, facets * 3, kStlWeldTolerance, indices)) return false;
+    if (!mesh->WeldVertices(corners, facets * 3, kStlWeldTolerance, indices, shared)) return false;
     release();
     return mesh->AddTriangles(indices.data(), facets);
 }
@@ -179,11 +186,16 @@ void AddStlFacet(const stStlFacet& facet, cMesh* mesh) {
         mesh->AddTriangle(v[0], v[1], v[2]);
 }
 
-eReadResult ReadAsciiStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* mesh) {
+eReadResult ReadAsciiStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* mesh,
+                         std::string* reason) {
     cProcProgressNull local;
     IProcProgress& progress = OrNull(progressIn, local);
+    auto failed = [&](const char* why) {
+        if (reason) *reason = why;
+        return eReadResult::Failed;
+    };
     cFileView view;
-    if (!view.Load(file)) return eReadResult::Failed;
+    if (!view.Load(file)) return failed(std::strerror(errno));
     const char* d = view.Data();
     const size_t n = view.Size();
     progress.SetRange(0, float(n));
@@ -236,7 +248,7 @@ eReadResult ReadAsciiStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* m
                     ++readsHere;
             }
             carry = part.spill + (carry - readsHere);
-            if (part.truncated) return finish(eReadResult::Failed);
+            if (part.truncated) return finish(failed(kEndsInAFacet));
         }
         // Coordinates a corner line did not give keep those of the same corner of the facet
         // before. The parts' facets are then moved together in file order.
@@ -258,21 +270,27 @@ eReadResult ReadAsciiStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* m
         parsedBits.Release();
         pieces.clear();
         view.Release();
-        if (facets * 3 >= kNoIndex) return finish(eReadResult::Failed);
+        if (facets * 3 >= kNoIndex) return finish(failed(kTooManyCorners));
         if (!WeldFacets(stPositionRecords{corners.data(), 36, 3, 12}, facets, mesh,
                         [&] { corners.Release(); }))
-            return finish(eReadResult::Failed);
+            return finish(failed(kNoMemory));
         return finish(eReadResult::Ok);
     } catch (const std::bad_alloc&) {
-        return finish(eReadResult::Failed);
+        return finish(failed(kNoMemory));
     }
 }
 
-eReadResult ReadBinaryStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* mesh) {
+eReadResult ReadBinaryStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* mesh,
+                          std::string* reason) {
     cProcProgressNull local;
     IProcProgress& progress = OrNull(progressIn, local);
+    auto failed = [&](const char* why) {
+        if (reason) *reason = why;
+        return eReadResult::Failed;
+    };
     cFileView view;
-    if (!view.Load(file) || view.Size() < 84) return eReadResult::Failed;
+    if (!view.Load(file)) return failed(std::strerror(errno));
+    if (view.Size() < 84) return failed("it is shorter than the 84 bytes of a binary STL header");
     const char* d = view.Data();
     uint32_t count;
     std::memcpy(&count, d + 80, 4);
@@ -286,44 +304,65 @@ eReadResult ReadBinaryStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* 
         return result;
     };
     // A file shorter than its triangle count says is truncated.
-    if (84 + 50 * uint64_t(count) > view.Size() || uint64_t(count) * 3 >= kNoIndex)
-        return finish(eReadResult::Failed);
+    if (84 + 50 * uint64_t(count) > view.Size())
+        return finish(failed("it is shorter than its triangle count says"));
+    if (uint64_t(count) * 3 >= kNoIndex) return finish(failed(kTooManyCorners));
     try {
         // The corners are welded straight from the mapped file: 12 bytes into each 50-byte
-        // facet record, three positions of 12 bytes.
-        progress.SetPosition(0);
-        if (progress.PollCancel() == kProgressCancelled) return finish(eReadResult::Cancelled);
-        if (!WeldFacets(stPositionRecords{d + 84 + 12, 50, 3, 12}, count, mesh,
-                        [&] { view.Release(); }))
-            return finish(eReadResult::Failed);
-        progress.SetPosition(float(count));
+        // facet record, three positions of 12 bytes. The weld of a large file runs on all cores
+        // while this thread reports every twentieth of the triangles as the weld passes it, and
+        // polls for a cancel there; a small file is done before a report could be seen, so its
+        // positions are reported when it is.
+        cStepReporter reporter(&progress, count, 20, true);
+        auto weld = [&](stSharedProgress* shared) {
+            return WeldFacets(
+                stPositionRecords{d + 84 + 12, 50, 3, 12}, count, mesh, [&] { view.Release(); },
+                shared);
+        };
+        bool welded = false, finished = true;
+        if (count < kWatchedFacets)
+            welded = weld(nullptr);
+        else
+            finished = RunWatched(
+                1, 1,
+                [&](size_t, size_t, unsigned, stSharedProgress& shared) { welded = weld(&shared); },
+                [&](size_t cornersDone) { return reporter.ReachWhileRunning(cornersDone / 3); });
+        if (finished && welded) finished = reporter.ReachTo(count);
+        if (!finished) return finish(eReadResult::Cancelled);
+        if (!welded) return finish(failed(kNoMemory));
         return finish(eReadResult::Ok);
     } catch (const std::bad_alloc&) {
-        return finish(eReadResult::Failed);
+        return finish(failed(kNoMemory));
     }
 }
 
-bool ReadStlFile(IProcProgress* progressIn, cTexturedMesh* mesh,
-                 const std::filesystem::path& path) {
+bool ReadStlFile(IProcProgress* progressIn, cTexturedMesh* mesh, const std::filesystem::path& path,
+                 stReadProblems* problems) {
     cProcProgressNull local;
     IProcProgress& progress = OrNull(progressIn, local);
     if (!mesh) return false;
+    auto refuse = [&](const std::string& reason) {
+        if (problems) problems->Add(L"Mesh file", path, reason);
+        return false;
+    };
     cBigMemoryScope scope;
     FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
+    if (!file) return refuse(std::strerror(errno));
     char head[kHeadBytes];
     size_t got = std::fread(head, 1, sizeof(head), file);
     if (got == 0) {
+        std::string reason = std::ferror(file) ? std::strerror(errno) : "it is empty";
         std::fclose(file);
-        return false;
+        return refuse(reason);
     }
     bool ascii = IsAsciiStl(head, got);
     mesh->ClearAll();
     std::rewind(file);
-    eReadResult result =
-        ascii ? ReadAsciiStl(file, &progress, mesh) : ReadBinaryStl(file, &progress, mesh);
+    std::string reason;
+    eReadResult result = ascii ? ReadAsciiStl(file, &progress, mesh, &reason)
+                               : ReadBinaryStl(file, &progress, mesh, &reason);
     std::fclose(file);
-    if (result == eReadResult::Failed) return false;
+    if (result == eReadResult::Failed) return refuse(reason);
     progress.SetText(L"%ls", Localize(L"Building Mesh Topology...").c_str());
     mesh->AttachProgress(&progress);
     mesh->Rebuild();

@@ -1,8 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QImage>
 
 #include <testing/scratch.h>
+#include <chrono>
+#include <future>
 
+#include "meshview/core/wide_text.h"
 #include "meshview/formats/formats.h"
 
 using namespace meshview;
@@ -95,6 +101,63 @@ TEST_F(ObjTest, MissingFilesGiveAnEmptyMesh) {
     cRGBImage picture;
     EXPECT_FALSE(LoadTextureImage(scratch.path("missing.bmp"), picture));
     EXPECT_EQ(picture.pixels, nullptr);
+}
+
+// Material libraries and pictures are read only from plain files: a device, a FIFO or a huge
+// file named by the OBJ file is refused at once, and the problems name each refused or missing
+// file with the reason, while the mesh loads without them.
+TEST_F(ObjTest, OnlyPlainFilesAreReadAsLibrariesAndPictures) {
+    ASSERT_EQ(::mkfifo(scratch.path("pipe.mtl").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(scratch.path("pipe.bmp").c_str(), 0600), 0);
+    WritePicture("wood.bmp", 2, 2);
+    scratch.write("huge.mtl", "newmtl Huge\nmap_Kd wood.bmp\n");
+    std::filesystem::resize_file(scratch.path("huge.mtl"), kMaxMaterialLibraryBytes + 1);
+    scratch.write("ok.mtl",
+                  "newmtl Wood\nmap_Kd wood.bmp\nnewmtl Zero\nmap_Kd /dev/zero\n"
+                  "newmtl Pipe\nmap_Kd pipe.bmp\nnewmtl Gone\nmap_Kd gone.bmp\n"
+                  "newmtl Text\nmap_Kd ok.mtl\n");
+    auto obj = scratch.write("part.obj", std::string(kSquare) +
+                                             "mtllib /dev/zero\nmtllib pipe.mtl\n"
+                                             "mtllib huge.mtl\nmtllib nothing.mtl\n"
+                                             "mtllib ok.mtl\nf 1/1 2/2 3/3\n");
+    stReadProblems problems;
+    // A reader that waited for a writer would block here; past the deadline the FIFOs get a
+    // writer, so that a failing test still ends.
+    auto read =
+        std::async(std::launch::async, [&] { return ReadObjFile(nullptr, obj, &mesh, &problems); });
+    if (read.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        for (const char* name : {"pipe.mtl", "pipe.bmp"})
+            ::close(::open(scratch.path(name).c_str(), O_WRONLY | O_NONBLOCK));
+        ADD_FAILURE() << "reading blocked on a FIFO";
+    }
+    ASSERT_TRUE(read.get());
+    EXPECT_EQ(mesh.GetTriangleCount(), 1u);
+    ASSERT_EQ(mesh.Materials().size(), 5u);
+    EXPECT_EQ(mesh.Materials()[0].picture.width, 2u);
+    for (size_t m = 1; m < 5; ++m)
+        EXPECT_EQ(mesh.Materials()[m].picture.pixels, nullptr) << m;
+
+    auto path = [&](const char* name) { return FromUtf8(scratch.path(name).string()); };
+    const std::vector<std::wstring> expected = {
+        L"Material library \"/dev/zero\": not a plain file",
+        L"Material library \"" + path("pipe.mtl") + L"\": not a plain file",
+        L"Material library \"" + path("huge.mtl") + L"\": larger than 64 MB",
+        L"Material library \"" + path("nothing.mtl") + L"\": No such file or directory",
+        L"Texture picture \"/dev/zero\": not a plain file",
+        L"Texture picture \"" + path("pipe.bmp") + L"\": not a plain file",
+        L"Texture picture \"" + path("gone.bmp") + L"\": No such file or directory",
+    };
+    ASSERT_EQ(problems.lines.size(), expected.size() + 1) << problems.Text();
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(problems.lines[i], expected[i]);
+    // A plain file that is no picture says what the picture reader found.
+    EXPECT_EQ(problems.lines.back().rfind(L"Texture picture \"" + path("ok.mtl") + L"\": ", 0), 0u)
+        << problems.Text();
+
+    stReadProblems missing;
+    EXPECT_TRUE(ReadObjFile(nullptr, scratch.path("missing.obj"), &mesh, &missing));
+    EXPECT_EQ(missing.Text(),
+              L"Mesh file \"" + path("missing.obj") + L"\": No such file or directory");
 }
 
 TEST(Pictures, ResizeKeepsRowsAligned) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <progress_log.h>
 #include <testing/scratch.h>
 #include <charconv>
 #include <cstring>
 #include <random>
 
+#include "meshview/core/wide_text.h"
 #include "meshview/formats/formats.h"
 
 using namespace meshview;
@@ -100,6 +102,68 @@ TEST_F(StlTest, TruncatedOrUnreadableFilesFail) {
     EXPECT_FALSE(Load(std::string(40, 'x')));
     EXPECT_FALSE(Load(""));
     EXPECT_FALSE(ReadStlFile(nullptr, &mesh, scratch.path("missing.stl")));
+
+    // The reason of each failure reaches a caller that asks for it.
+    struct Case {
+        std::string bytes;
+        const wchar_t* reason;
+    } cases[] = {
+        {cut, L"it ends in the middle of a facet"},
+        {Binary({kTriangle, kTriangle}, "part", 3), L"it is shorter than its triangle count says"},
+        {std::string(40, 'x'), L"it is shorter than the 84 bytes of a binary STL header"},
+        {"", L"it is empty"},
+    };
+    const std::wstring file = FromUtf8(scratch.path("part.stl").string());
+    for (const Case& c : cases) {
+        stReadProblems problems;
+        EXPECT_FALSE(ReadStlFile(nullptr, &mesh, scratch.write("part.stl", c.bytes), &problems));
+        EXPECT_EQ(problems.Text(), L"Mesh file \"" + file + L"\": " + c.reason);
+    }
+    stReadProblems problems;
+    EXPECT_FALSE(ReadStlFile(nullptr, &mesh, scratch.path("missing.stl"), &problems));
+    EXPECT_EQ(problems.Text(), L"Mesh file \"" + FromUtf8(scratch.path("missing.stl").string()) +
+                                   L"\": No such file or directory");
+}
+
+// A strip of `count` triangles, each sharing an edge with the one before.
+std::vector<Facet> Strip(size_t count) {
+    std::vector<Facet> facets;
+    for (size_t i = 0; i < count; ++i) {
+        float x = float(i / 2);
+        if (i % 2 == 0)
+            facets.push_back({x, 0, 0, x + 1, 0, 0, x, 1, 0});
+        else
+            facets.push_back({x + 1, 0, 0, x + 1, 1, 0, x, 1, 0});
+    }
+    return facets;
+}
+
+// The binary reader reports every twentieth of the triangle count (at least 1) and polls for a
+// cancel there; a cancel empties the mesh.
+TEST_F(StlTest, BinaryReadingReportsAndPollsEveryTwentiethOfTheTriangles) {
+    for (size_t count : {45u, 7u, 400u, 70000u}) {  // the last is welded under a watcher
+        cProgressLog log;
+        auto file = scratch.write("strip.stl", Binary(Strip(count)));
+        ASSERT_TRUE(ReadStlFile(&log, &mesh, file));
+        std::vector<std::string> expected = {"range 0 " + std::to_string(count)};
+        for (const std::string& line : StepLines(count, std::max<size_t>(1, count / 20), true))
+            expected.push_back(line);
+        EXPECT_EQ(log.BeforeText(), expected) << count << " triangles";
+        EXPECT_EQ(mesh.GetTriangleCount(), count);
+    }
+
+    for (size_t count : {45u, 70000u}) {
+        cProgressLog cancelling(3);
+        ASSERT_TRUE(
+            ReadStlFile(&cancelling, &mesh, scratch.write("strip.stl", Binary(Strip(count)))));
+        const size_t step = count / 20;
+        EXPECT_EQ(cancelling.BeforeText(),
+                  (std::vector<std::string>{"range 0 " + std::to_string(count), "at 0", "poll",
+                                            "at " + std::to_string(step), "poll",
+                                            "at " + std::to_string(2 * step), "poll"}));
+        EXPECT_EQ(mesh.GetVertexCount(), 0u);
+        EXPECT_EQ(mesh.GetTriangleCount(), 0u);
+    }
 }
 
 TEST_F(StlTest, CornersWeldWithinTheTolerance) {

@@ -5,9 +5,10 @@
 #include <cmath>
 #include <set>
 
-#include "meshview/app/localisation.h"
+#include "meshview/core/localisation.h"
+#include "meshview/core/progress.h"
 #include "meshview/model/parallel.h"
-#include "meshview/progress/progress.h"
+#include "meshview/model/reporting.h"
 
 namespace meshview {
 
@@ -264,7 +265,14 @@ void cMesh::BuildNeighboursWith(const stCornerLists& lists) {
     });
     const tBigArray<uint32_t>& starts = lists.starts;
     const tBigArray<uint32_t>& corners = lists.corners;
-    if (progress_) progress_->SetPosition(float(triangleCount) / 2);
+    // The links are settled vertex by vertex on all cores; the progress shows the triangle
+    // numbers divisible by a tenth of the count as the vertices pass the same share.
+    cStepReporter reporter(progress_, triangleCount, 10, false);
+    auto trianglesDone = [&](size_t verticesDone) {
+        return vertexCount
+                   ? size_t(double(verticesDone) / double(vertexCount) * double(triangleCount))
+                   : triangleCount;
+    };
     // An edge links its two triangles when exactly two triangles use it, in opposite
     // directions; an edge used by three or more, or twice in the same direction, links none.
     // Each edge is settled by its smaller vertex, so no two threads write the same link.
@@ -273,9 +281,11 @@ void cMesh::BuildNeighboursWith(const stCornerLists& lists) {
         uint32_t corner;  // triangle * 3 + edge
         bool leaving;     // runs from the owning vertex to `other`
     };
-    ParallelFor(vertexCount, [&](size_t begin, size_t end, unsigned) {
+    constexpr size_t kCountEvery = 4096;
+    auto settle = [&](size_t begin, size_t end, unsigned, stSharedProgress& shared) {
         std::vector<HalfEdge> edges;
         for (size_t v = begin; v < end; ++v) {
+            if ((v - begin) % kCountEvery == kCountEvery - 1) shared.done += kCountEvery;
             edges.clear();
             for (uint32_t at = starts[v]; at < starts[v + 1]; ++at) {
                 uint32_t t = corners[at] / 3, k = corners[at] % 3;
@@ -303,8 +313,19 @@ void cMesh::BuildNeighboursWith(const stCornerLists& lists) {
                 i = j;
             }
         }
-    });
-    if (progress_) progress_->SetPosition(float(triangleCount));
+        shared.done += (end - begin) % kCountEvery;
+    };
+    // A pass for one core is short: it runs here and its positions are reported after it.
+    const unsigned parts = WorkerCount(vertexCount);
+    if (parts <= 1) {
+        stSharedProgress shared;
+        settle(0, vertexCount, 0, shared);
+    } else {
+        RunWatched(vertexCount, parts, settle, [&](size_t verticesDone) {
+            return reporter.ReachWhileRunning(trianglesDone(verticesDone));
+        });
+    }
+    reporter.ReachTo(triangleCount);
     topologyValid_ = true;
 }
 

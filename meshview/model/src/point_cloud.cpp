@@ -1,16 +1,14 @@
 #include "meshview/model/point_cloud.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 #include <string>
 #include <unordered_map>
 
+#include "meshview/model/mark_register.h"
 #include "meshview/model/parallel.h"
 
 namespace meshview {
@@ -317,18 +315,52 @@ struct CellKeyHash {
     size_t operator()(const CellKey& k) const { return k.Hash(); }
 };
 
+// Thrown inside a weld that was asked to stop.
+struct stWeldStopped {};
+
+// The weld's account of its progress: its passes share out `count` units of work.
+class cWeldMeter {
+public:
+    cWeldMeter(stSharedProgress* shared, size_t count) : shared_(shared), count_(count) {}
+    // Adds units of work done and gives up when asked to stop.
+    void Advance(size_t units) {
+        if (!shared_) return;
+        shared_->done += units;
+        if (shared_->stop) throw stWeldStopped();
+    }
+    // Adds the given share of the whole.
+    void Part(size_t denominator) { Advance(count_ / denominator); }
+    void Finish() {
+        if (shared_) shared_->done = count_;
+    }
+
+private:
+    stSharedProgress* shared_;
+    size_t count_;
+};
+
 // Stable partition of [0, n) into buckets by key(i) >> shift, on all cores: the items of each
-// bucket stay in ascending order.
+// bucket stay in ascending order. Each of its two passes counts as an eighth of the work of
+// `meter`.
 template <class KeyOf>
 void PartitionByBucket(size_t n, unsigned bucketBits, KeyOf&& bucketOf, tBigArray<uint32_t>& items,
-                       std::vector<size_t>& starts) {
+                       std::vector<size_t>& starts, cWeldMeter* meter = nullptr) {
     const size_t buckets = size_t(1) << bucketBits;
     unsigned parts = WorkerCount(n, 1 << 16);
     std::vector<size_t> counts(size_t(parts) * buckets, 0);
+    // Both passes go in blocks, so that the meter moves and a stop is heeded as they go.
+    constexpr size_t kBlock = 1 << 16;
+    auto inBlocks = [&](size_t begin, size_t end, auto&& each) {
+        for (size_t block = begin; block < end; block += kBlock) {
+            const size_t stop = std::min(end, block + kBlock);
+            for (size_t i = block; i < stop; ++i)
+                each(i);
+            if (meter) meter->Advance((stop - block) / 8);
+        }
+    };
     ParallelRanges(n, parts, [&](size_t begin, size_t end, unsigned part) {
         size_t* c = &counts[size_t(part) * buckets];
-        for (size_t i = begin; i < end; ++i)
-            ++c[bucketOf(i)];
+        inBlocks(begin, end, [&](size_t i) { ++c[bucketOf(i)]; });
     });
     starts.assign(buckets + 1, 0);
     size_t at = 0;
@@ -344,8 +376,7 @@ void PartitionByBucket(size_t n, unsigned bucketBits, KeyOf&& bucketOf, tBigArra
     if (!items.Resize(n)) throw std::bad_alloc();
     ParallelRanges(n, parts, [&](size_t begin, size_t end, unsigned part) {
         size_t* c = &counts[size_t(part) * buckets];
-        for (size_t i = begin; i < end; ++i)
-            items[c[bucketOf(i)]++] = uint32_t(i);
+        inBlocks(begin, end, [&](size_t i) { items[c[bucketOf(i)]++] = uint32_t(i); });
     });
 }
 
@@ -363,37 +394,45 @@ void ForEachBucket(size_t buckets, size_t work, F&& f) {
 }  // namespace
 
 bool cPointCloud::WeldVertices(const float* xyz, size_t count, float tolerance,
-                               tBigArray<uint32_t>& indices) {
-    return WeldVertices(stPositionRecords{xyz, 12, 1, 12}, count, tolerance, indices);
+                               tBigArray<uint32_t>& indices, stSharedProgress* shared) {
+    return WeldVertices(stPositionRecords{xyz, 12, 1, 12}, count, tolerance, indices, shared);
 }
 
 bool cPointCloud::WeldVertices(const stPositionRecords& source, size_t count, float tolerance,
-                               tBigArray<uint32_t>& indices) {
-    if (source.perRecord == 3) return WeldRecords<3>(source, count, tolerance, indices);
-    if (source.perRecord == 1) return WeldRecords<1>(source, count, tolerance, indices);
+                               tBigArray<uint32_t>& indices, stSharedProgress* shared) {
+    if (source.perRecord == 3) return WeldRecords<3>(source, count, tolerance, indices, shared);
+    if (source.perRecord == 1) return WeldRecords<1>(source, count, tolerance, indices, shared);
     if (source.perRecord == 0) return false;
     // Other layouts: gather the positions first.
     tBigArray<float> xyz;
     if (!xyz.Resize(3 * count)) return false;
     for (size_t i = 0; i < count; ++i)
         source.Load<0>(i, &xyz[3 * i]);
-    return WeldRecords<1>(stPositionRecords{xyz.data(), 12, 1, 12}, count, tolerance, indices);
+    return WeldRecords<1>(stPositionRecords{xyz.data(), 12, 1, 12}, count, tolerance, indices,
+                          shared);
 }
 
 template <uint32_t PerRecord>
 bool cPointCloud::WeldRecords(const stPositionRecords& source, size_t count, float tolerance,
-                              tBigArray<uint32_t>& indices) {
+                              tBigArray<uint32_t>& indices, stSharedProgress* shared) {
     if (count >= kNoIndex) return false;
     auto load = [&](size_t i, float p[3]) { source.Load<PerRecord>(i, p); };
+    cWeldMeter meter(shared, count);
     if (vertices_.Count() != 0 || weldIndex_.Count() != 0) {
         if (!indices.Resize(count)) return false;
+        constexpr size_t kMeterEvery = 4096;
         for (size_t i = 0; i < count; ++i) {
             float p[3];
             load(i, p);
             uint32_t v = WeldVertex(p[0], p[1], p[2], tolerance);
             if (v == kNoIndex) return false;
             indices[i] = v;
+            if (shared && (i + 1) % kMeterEvery == 0) {
+                shared->done += kMeterEvery;
+                if (shared->stop) return false;
+            }
         }
+        meter.Finish();
         return true;
     }
     try {
@@ -412,7 +451,7 @@ bool cPointCloud::WeldRecords(const stPositionRecords& source, size_t count, flo
             std::vector<size_t> starts;
             PartitionByBucket(
                 count, kBucketBits, [&](size_t i) { return hashOf(i) >> (64 - kBucketBits); },
-                items, starts);
+                items, starts, &meter);
             // Each bucket's corners in one small table that keeps the positions, so that only
             // the corners themselves are read from the (large) source, ahead of their turn.
             struct Slot {
@@ -442,6 +481,7 @@ bool cPointCloud::WeldRecords(const stPositionRecords& source, size_t count, flo
                     else
                         first[c] = table[slot].corner;
                 }
+                meter.Advance(size / 4);  // with the partition, about half of the weld
             });
         }
 
@@ -474,6 +514,7 @@ bool cPointCloud::WeldRecords(const stPositionRecords& source, size_t count, flo
         });
         spare.Release();
         tBigArray<uint32_t>& uniqueOfCorner = first;
+        meter.Part(8);
 
         // 3. Distinct positions within the tolerance of each other: mark those that have any
         // such neighbour; all others are stored as they are.
@@ -518,6 +559,7 @@ bool cPointCloud::WeldRecords(const stPositionRecords& source, size_t count, flo
                     slotOf[entries[k].unique] = uint32_t(k);
             });
             items.Release();
+            meter.Part(8);
             auto cellRange = [&](const CellKey& cell) {
                 size_t b = bucketOf(cell);
                 auto lo = std::lower_bound(
@@ -577,6 +619,7 @@ bool cPointCloud::WeldRecords(const stPositionRecords& source, size_t count, flo
                     });
                 }
             });
+            meter.Part(8);
             // In order of first appearance, a marked position merges with the stored marked
             // position of lowest number within the tolerance, or is stored itself. Positions
             // that are not marked have no neighbour and cannot be a partner.
@@ -624,8 +667,12 @@ bool cPointCloud::WeldRecords(const stPositionRecords& source, size_t count, flo
         });
         indices = std::move(uniqueOfCorner);
         boundsValid = false;
+        meter.Finish();
         return true;
     } catch (const std::bad_alloc&) {
+        Clear();
+        return false;
+    } catch (const stWeldStopped&) {
         Clear();
         return false;
     }
@@ -656,45 +703,40 @@ void cPointCloud::ReleaseMark(uint8_t& used, uint32_t mark) {
 
 namespace {
 
-// The used-flags byte that every running viewer of this user shares; a private byte when the
-// shared memory cannot be had.
-uint8_t* SharedUsedFlags() {
-    static uint8_t* byte = [] {
-        static uint8_t fallback = 15;
-        std::string name = "/cVertex_s_UsedFlags." + std::to_string(::getuid());
-        bool created = false;
-        int fd = ::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
-        if (fd >= 0) {
-            created = ::ftruncate(fd, 1) == 0;
-        } else {
-            fd = ::shm_open(name.c_str(), O_RDWR, 0600);
-        }
-        if (fd < 0) return &fallback;
-        void* map = ::mmap(nullptr, 1, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        ::close(fd);
-        if (map == MAP_FAILED) return &fallback;
-        auto* shared = static_cast<uint8_t*>(map);
-        if (created) *shared = 15;  // bits 0 to 3 belong to the class
-        return shared;
-    }();
-    return byte;
+// The register that every running viewer of this user shares. When it cannot be had, this
+// viewer keeps its marks to itself: the marks are only ever set on a viewer's own vertices, so
+// nothing goes wrong, but the failure is said once on the error output.
+struct stSharedMarks {
+    std::string fileError;
+    cMarkRegister marks;
+    std::string error;
+
+    stSharedMarks() : marks(DefaultMarkRegisterFile(&fileError)) {
+        if (marks.IsShared()) return;
+        error = fileError.empty()
+                    ? marks.Error()
+                    : "The shared vertex-mark register cannot be placed: " + fileError;
+        std::fprintf(stderr, "%s; vertex marks are kept for this viewer alone\n", error.c_str());
+    }
+};
+
+stSharedMarks& SharedMarks() {
+    static stSharedMarks shared;
+    return shared;
 }
 
 }  // namespace
 
 uint32_t cPointCloud::ClaimVertexMark() {
-    std::atomic_ref<uint8_t> shared(*SharedUsedFlags());
-    uint8_t used = shared.load();
-    for (;;) {
-        uint8_t updated = used;
-        uint32_t mark = ClaimMark(updated);
-        if (shared.compare_exchange_weak(used, updated)) return mark;
-    }
+    return SharedMarks().marks.Claim();
 }
 
 void cPointCloud::ReleaseVertexMark(uint32_t mark) {
-    std::atomic_ref<uint8_t> shared(*SharedUsedFlags());
-    shared.fetch_and(static_cast<uint8_t>(~(mark & 0xFF)));
+    SharedMarks().marks.Release(mark);
+}
+
+const std::string& cPointCloud::VertexMarkRegisterError() {
+    return SharedMarks().error;
 }
 
 void cPointCloudIterator::SkipHidden() {

@@ -64,15 +64,15 @@ void cSceneObjectContainer::DetachAll() {
 
 size_t cSceneObjectContainer::TakeAllFrom(cSceneObjectContainer& source) {
     if (&source == this) return 0;
-    std::vector<ISceneObject*> taken;
-    for (auto* node = source.objects_.First(); node; node = node->next)
-        taken.push_back(node->value);
+    // Every object is added here first (each with its added event here) and only then is the
+    // source emptied, so that no observer sees an object that no container holds. Group members
+    // (a non-null object identifier) are taken over as well, so that nothing is left without an
+    // owner.
+    size_t taken = 0;
+    for (auto* node = source.objects_.First(); node; node = node->next, ++taken)
+        Add(node->value);
     source.DetachAll();
-    // Group members (a non-null object identifier) are taken over as well, so that nothing is
-    // left without an owner.
-    for (ISceneObject* object : taken)
-        Add(object);
-    return taken.size();
+    return taken;
 }
 
 ISceneObject* cSceneObjectContainer::FindByInstanceId(const stGUID& id) const {

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "meshview/app/wide_text.h"
+#include "meshview/core/wide_text.h"
 
 namespace meshview {
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <progress_log.h>
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -226,4 +227,24 @@ TEST(Mesh, TriangleIteratorWalksEveryTriangle) {
     for (it->First(); !it->IsDone(); it->Next(), ++n)
         EXPECT_EQ(it->Current().vertex[0], &mesh.Vertex(mesh.Triangle(n).v[0]));
     EXPECT_EQ(n, 2);
+}
+
+// The topology build reports the triangle numbers divisible by a tenth of the count (at least 1),
+// after the position 0 and the text at its start; it never polls for a cancel.
+TEST(Mesh, RebuildReportsEveryTenthOfTheTriangles) {
+    for (uint32_t count : {25u, 5u, 100u, 0u, 140000u}) {  // the last on several cores
+        cMesh mesh;
+        for (uint32_t i = 0; i < count + 2; ++i)
+            mesh.AddVertex(float(i), float(i % 2), 0, false, 0);
+        for (uint32_t i = 0; i < count; ++i)
+            mesh.AddTriangle(i, i + 1, i + 2);
+        cProgressLog log;
+        mesh.AttachProgress(&log);
+        mesh.Rebuild();
+        std::vector<std::string> expected = {"at 0", "text", "range 0 " + std::to_string(count)};
+        for (const std::string& line : StepLines(count, std::max(1u, count / 10), false))
+            expected.push_back(line);
+        EXPECT_EQ(log.lines, expected) << count << " triangles";
+        EXPECT_TRUE(mesh.IsTopologyValid());
+    }
 }

@@ -99,7 +99,9 @@ TEST(Welding, TheParallelWeldEqualsTheSequentialOne) {
         expected.push_back(
             sequential.WeldVertex(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], kTolerance));
     tBigArray<uint32_t> indices;
-    ASSERT_TRUE(parallel.WeldVertices(xyz.data(), count, kTolerance, indices));
+    stSharedProgress shared;
+    ASSERT_TRUE(parallel.WeldVertices(xyz.data(), count, kTolerance, indices, &shared));
+    EXPECT_EQ(shared.done.load(), count);  // the whole weld counted
     ASSERT_EQ(parallel.GetVertexCount(), sequential.GetVertexCount());
     for (size_t i = 0; i < count; ++i)
         ASSERT_EQ(indices[i], expected[i]) << i;
@@ -107,6 +109,14 @@ TEST(Welding, TheParallelWeldEqualsTheSequentialOne) {
         const cVertex &a = parallel.Vertex(v), &b = sequential.Vertex(v);
         ASSERT_EQ(std::memcmp(&a, &b, sizeof(cVertex)), 0) << v;
     }
+
+    // A weld asked to stop gives up and keeps nothing.
+    cPointCloud stopped;
+    stSharedProgress stopping;
+    stopping.stop = true;
+    EXPECT_FALSE(stopped.WeldVertices(xyz.data(), count, kTolerance, indices, &stopping));
+    EXPECT_EQ(stopped.GetVertexCount(), 0u);
+    EXPECT_LT(stopping.done.load(), count);
 }
 
 TEST(Bounds, HiddenAndEmptyCloudsHaveNoBox) {

@@ -202,3 +202,43 @@ TEST(SceneObject, AttachedPropertiesByName) {
     }
     EXPECT_TRUE(newGone);  // released with the object
 }
+
+// Taking the objects of another container adds each here first and empties the source after,
+// so an observer of the source's cleared event finds every object already held here.
+TEST(Scene, TakeAllFromAddsHereBeforeTheSourceIsEmptied) {
+    cSceneObjectContainer source, here;
+    auto* a = Triangle(0);
+    auto* b = Triangle(1);
+    source.Add(a);
+    source.Add(b);
+    struct Log {
+        cSceneObjectContainer* here;
+        std::vector<std::string> lines;
+        void Added(cSceneObjectContainer*, ISceneObject* o) {
+            lines.push_back("added " + std::to_string(here->Count()));
+        }
+        void SourceCleared(cSceneObjectContainer*, ISceneObject*) {
+            lines.push_back("source cleared " + std::to_string(here->Count()));
+        }
+        void Changed(cSceneObjectContainer*, ISceneObject*) { lines.push_back("changed"); }
+    } log{&here, {}};
+    tEventDelegateEx<cSceneObjectContainer, Log, ISceneObject*> added, cleared;
+    added.Set(&log, &Log::Added);
+    cleared.Set(&log, &Log::SourceCleared);
+    here.events[kContainerAdded].Subscribe(&added);
+    source.events[kContainerCleared].Subscribe(&cleared);
+
+    EXPECT_EQ(here.TakeAllFrom(source), 2u);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"added 1", "added 2", "source cleared 2"}));
+    EXPECT_EQ(source.Count(), 0u);
+    std::unique_ptr<cSceneObjectIterator> it(here.NewIterator());
+    it->First();
+    EXPECT_EQ(it->Current(), a);
+    it->Next();
+    EXPECT_EQ(it->Current(), b);
+    // The objects now report their changes here.
+    tEventDelegateEx<cSceneObjectContainer, Log, ISceneObject*> changed(&log, &Log::Changed);
+    here.events[kContainerObjectChanged].Subscribe(&changed);
+    a->SetName(L"moved");
+    EXPECT_EQ(log.lines.back(), "changed");
+}

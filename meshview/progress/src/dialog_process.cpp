@@ -9,7 +9,7 @@
 #include <cstdarg>
 #include <cwchar>
 
-#include "meshview/app/localisation.h"
+#include "meshview/core/localisation.h"
 
 namespace meshview {
 

@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-#include "meshview/app/localisation.h"
+#include "meshview/core/localisation.h"
 
 namespace meshview {
 

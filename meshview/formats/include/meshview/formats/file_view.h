@@ -1,7 +1,9 @@
 #pragma once
 // The bytes of a whole file, mapped when the file can be mapped and read otherwise.
 
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,5 +29,10 @@ private:
     void* mapping_ = nullptr;
     std::vector<char> buffer_;
 };
+
+// Opens a file for reading only when it is a plain file of at most `maxBytes` bytes (any size
+// with 0): a FIFO, device or folder under the name is neither waited for nor read. The open
+// descriptor (closed on exec), or -1 with the reason in `reason`.
+int OpenPlainFile(const std::filesystem::path& path, uint64_t maxBytes, std::string& reason);
 
 }  // namespace meshview

@@ -1,17 +1,36 @@
 #pragma once
 // The viewer's file formats: STL (text and binary) reading and writing, Wavefront OBJ with its
 // MTL material library, the RSM mesh format, and texture pictures. Readers and writers return a
-// Boolean and show nothing; the frame reports "Failed to load the file".
+// Boolean and show nothing; the frame reports "Failed to load the file", and can add what the
+// readers put into a stReadProblems.
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "meshview/core/progress.h"
 #include "meshview/model/bin_stream.h"
 #include "meshview/model/textured_mesh.h"
-#include "meshview/progress/progress.h"
 
 namespace meshview {
+
+// What a reader could not read, and why: one line per file, naming the file. The readers'
+// results stay as they are (an OBJ file loads without the materials it could not read); a caller
+// that passes a list can tell the user more than "Failed to load the file".
+struct stReadProblems {
+    std::vector<std::wstring> lines;
+
+    // Adds "<what> "<file>": <reason>", `what` translated.
+    void Add(const wchar_t* what, const std::filesystem::path& file, const std::string& reason);
+    bool Empty() const { return lines.empty(); }
+    // The lines, one below the other.
+    std::wstring Text() const;
+};
+
+// Material libraries are read only up to this size; a real one stays far below it.
+constexpr uint64_t kMaxMaterialLibraryBytes = uint64_t(64) << 20;
 
 // ---- STL ----
 
@@ -25,12 +44,16 @@ struct stStlFacet {
 enum class eReadResult { Ok, Cancelled, Failed };
 
 // Opens the file, recognises its form, reads it and builds the topology. False when the file
-// cannot be opened or read, or is truncated; the mesh is then empty.
-bool ReadStlFile(IProcProgress* progress, cTexturedMesh* mesh, const std::filesystem::path& path);
+// cannot be opened or read, or is truncated; the mesh is then empty and `problems` says why.
+bool ReadStlFile(IProcProgress* progress, cTexturedMesh* mesh, const std::filesystem::path& path,
+                 stReadProblems* problems = nullptr);
 // The two readers, on an open stream at the file's start. Both fill the (emptied) mesh with
-// welded vertices and triangles; a failed or cancelled read leaves the mesh empty.
-eReadResult ReadAsciiStl(FILE* file, IProcProgress* progress, cTexturedMesh* mesh);
-eReadResult ReadBinaryStl(FILE* file, IProcProgress* progress, cTexturedMesh* mesh);
+// welded vertices and triangles; a failed or cancelled read leaves the mesh empty, and a failed
+// one says why in `reason`.
+eReadResult ReadAsciiStl(FILE* file, IProcProgress* progress, cTexturedMesh* mesh,
+                         std::string* reason = nullptr);
+eReadResult ReadBinaryStl(FILE* file, IProcProgress* progress, cTexturedMesh* mesh,
+                          std::string* reason = nullptr);
 // True when these first bytes of a file are the text form.
 bool IsAsciiStl(const char* head, size_t size);
 // Welds the three corners and adds their triangle.
@@ -49,11 +72,16 @@ bool WriteAsciiStl(const std::filesystem::path& path, IProcProgress* progress, c
 
 struct stObjImportContext {
     cTexturedMesh* mesh = nullptr;
-    std::string libraryName;  // the name given by the last "mtllib" line
+    std::string libraryName;             // the name given by the last "mtllib" line
+    stReadProblems* problems = nullptr;  // where the files that could not be read are named
 };
 
-// Always true: what cannot be read is simply not in the mesh.
-bool ReadObjFile(IProcProgress* progress, const std::filesystem::path& path, cTexturedMesh* mesh);
+// Always true: what cannot be read is simply not in the mesh, and `problems` names it (the OBJ
+// file itself, material libraries and texture pictures).
+bool ReadObjFile(IProcProgress* progress, const std::filesystem::path& path, cTexturedMesh* mesh,
+                 stReadProblems* problems = nullptr);
+// Reads the library only when it is a plain file of at most kMaxMaterialLibraryBytes, and
+// texture pictures only when they are plain files.
 bool ReadMtlFile(stObjImportContext& context, const std::filesystem::path& folder,
                  const std::string& libraryName);
 // The file `relative` (with "\" or "/" separators) below `folder`; when it does not exist as
@@ -65,7 +93,8 @@ std::filesystem::path ResolveFilePath(const std::filesystem::path& folder,
 
 constexpr uint32_t kRsmMagic = 0x7174E32E;
 
-bool ReadRsmFile(const std::filesystem::path& path, cMesh* mesh, IProcProgress* progress);
+bool ReadRsmFile(const std::filesystem::path& path, cMesh* mesh, IProcProgress* progress,
+                 stReadProblems* problems = nullptr);
 bool ReadRsmStream(IBinStream* stream, IProcProgress* progress, cMesh* mesh);
 bool ReadRsmVertices(IBinStream* stream, IProcProgress* progress, cMesh* mesh);
 bool ReadRsmColoredVertices(IBinStream* stream, IProcProgress* progress, cMesh* mesh);
@@ -73,7 +102,9 @@ bool ReadRsmTriangles(IBinStream* stream, IProcProgress* progress, cMesh* mesh);
 
 // ---- Pictures ----
 
-// Any picture format the platform reads, as 24-bit rows with 4-byte alignment.
-bool LoadTextureImage(const std::filesystem::path& path, cRGBImage& image);
+// Any picture format the platform reads, as 24-bit rows with 4-byte alignment; only a plain file
+// is read. False, with the reason in `reason`, when it cannot be had.
+bool LoadTextureImage(const std::filesystem::path& path, cRGBImage& image,
+                      std::string* reason = nullptr);
 
 }  // namespace meshview

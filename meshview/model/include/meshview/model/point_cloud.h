@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "meshview/model/base.h"
@@ -159,12 +160,14 @@ public:
     // Welds many positions (x, y, z each) at once, on all cores, into an empty cloud with the
     // same result as WeldVertex called for each in order. `indices` receives one vertex index
     // per position. The welded vertices are not entered into the welding index. False when
-    // memory ran out (the cloud is then empty).
-    bool WeldVertices(const float* xyz, size_t count, float tolerance,
-                      tBigArray<uint32_t>& indices);
+    // memory ran out (the cloud is then empty). With `shared`, the weld counts its progress in
+    // shared->done (from 0 to `count` positions' worth) and gives up (false) when shared->stop
+    // is set.
+    bool WeldVertices(const float* xyz, size_t count, float tolerance, tBigArray<uint32_t>& indices,
+                      stSharedProgress* shared = nullptr);
     // The same for positions read straight from records (the facets of a mapped file).
     bool WeldVertices(const stPositionRecords& source, size_t count, float tolerance,
-                      tBigArray<uint32_t>& indices);
+                      tBigArray<uint32_t>& indices, stSharedProgress* shared = nullptr);
     // Empties the welding index.
     void ClearWeldIndex();
 
@@ -179,9 +182,12 @@ public:
     tChunkArray<cVertex>& Vertices() { return vertices_; }
     size_t WeldIndexCount() const { return weldIndex_.Count(); }
 
-    // The temporary mark register shared by every running viewer.
+    // The temporary mark register shared by every running viewer of this user (see
+    // cMarkRegister). A bit is free again when its viewer ends, however it ends.
     static uint32_t ClaimVertexMark();
     static void ReleaseVertexMark(uint32_t mark);
+    // Why the register is this viewer's alone; empty while it is shared.
+    static const std::string& VertexMarkRegisterError();
     // The register's algorithm on a given used-flags byte.
     static uint32_t ClaimMark(uint8_t& used);
     static void ReleaseMark(uint8_t& used, uint32_t mark);
@@ -193,7 +199,7 @@ protected:
     uint32_t AppendVertex(float x, float y, float z);
     template <uint32_t PerRecord>
     bool WeldRecords(const stPositionRecords& source, size_t count, float tolerance,
-                     tBigArray<uint32_t>& indices);
+                     tBigArray<uint32_t>& indices, stSharedProgress* shared);
     // The stored vertex of lowest index that the key merges with, or none.
     cVertex* FindWeldPartner(float x, float y, float z) const;
 

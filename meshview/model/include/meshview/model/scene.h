@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "meshview/app/settings_store.h"
+#include "meshview/core/settings_store.h"
 #include "meshview/model/scene_object.h"
 
 namespace meshview {

@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <memory>
 
+#include "meshview/core/progress.h"
 #include "meshview/progress/input_guard.h"
-#include "meshview/progress/progress.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -7,8 +7,8 @@
 #include <QStatusBar>
 #include <functional>
 
+#include "meshview/core/progress.h"
 #include "meshview/progress/input_guard.h"
-#include "meshview/progress/progress.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,5 +1,6 @@
 #pragma once
-// The viewer's preferences below its own key of the current user's registry store.
+// The viewer's preferences below its own key of the current user's registry store. Value types
+// are those of the registry layer (platform::registry::ValueType).
 // Integers are kept as decimal text; a failing read leaves the caller's default in place.
 
 #include <platform/registry.h>
@@ -8,15 +9,6 @@
 #include <string>
 
 namespace meshview {
-
-// Value types as the registry numbers them.
-constexpr uint32_t REG_NONE = 0;
-constexpr uint32_t REG_SZ = 1;
-constexpr uint32_t REG_EXPAND_SZ = 2;
-constexpr uint32_t REG_BINARY = 3;
-constexpr uint32_t REG_DWORD = 4;
-constexpr uint32_t REG_MULTI_SZ = 7;
-constexpr uint32_t REG_QWORD = 11;
 
 constexpr size_t kRegistryNameChars = 1023;
 
@@ -36,7 +28,7 @@ void InitRegistryPath(stRegistryKey& key, const wchar_t* application, const wcha
 // them. `bufferSize` is the buffer's size in bytes on entry and the value's size on success; a
 // value larger than the buffer fails.
 bool RegQueryValue(const stRegistryKey& key, const wchar_t* subKey, const wchar_t* valueName,
-                   void* buffer, uint32_t& bufferSize, uint32_t& type);
+                   void* buffer, uint32_t& bufferSize, platform::registry::ValueType& type);
 // A REG_SZ value of up to 1023 characters.
 bool RegReadString(const stRegistryKey& key, const wchar_t* subKey, const wchar_t* valueName,
                    std::wstring& text);
@@ -45,7 +37,7 @@ bool RegReadInt(const stRegistryKey& key, const wchar_t* subKey, const wchar_t* 
                 int& value);
 // `data` holds `size` bytes in the raw form RegQueryValue gives (UTF-16LE for strings).
 bool RegWriteValue(const stRegistryKey& key, const wchar_t* subKey, const wchar_t* valueName,
-                   uint32_t type, const void* data, uint32_t size);
+                   platform::registry::ValueType type, const void* data, uint32_t size);
 bool RegWriteInt(const stRegistryKey& key, const wchar_t* subKey, const wchar_t* valueName,
                  int value);
 // Writes a REG_SZ text (terminator included), as the settings dialog stores names.

@@ -1,4 +1,4 @@
-#include "meshview/app/localisation.h"
+#include "meshview/core/localisation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "meshview/app/settings_store.h"
+#include "meshview/core/settings_store.h"
 
 #include <climits>
 #include <cstring>
@@ -7,7 +7,7 @@
 
 #include <platform/codepage.h>
 
-#include "meshview/app/wide_text.h"
+#include "meshview/core/wide_text.h"
 
 namespace meshview {
 
@@ -98,14 +98,14 @@ std::vector<uint8_t> RawBytes(const reg::Value& value) {
     return raw;
 }
 
-std::optional<reg::Value> ValueFromRaw(uint32_t type, const uint8_t* data, uint32_t size) {
+std::optional<reg::Value> ValueFromRaw(reg::ValueType type, const uint8_t* data, uint32_t size) {
     uint64_t number = 0;
     switch (type) {
-        case REG_SZ:
+        case reg::ValueType::String:
             return reg::Value::string(Utf16ToUtf8(data, size));
-        case REG_EXPAND_SZ:
+        case reg::ValueType::ExpandString:
             return reg::Value::expandString(Utf16ToUtf8(data, size));
-        case REG_MULTI_SZ: {
+        case reg::ValueType::MultiString: {
             std::vector<std::string> strings;
             size_t at = 0;
             while (at + 1 < size && (data[at] | data[at + 1]) != 0) {
@@ -115,17 +115,17 @@ std::optional<reg::Value> ValueFromRaw(uint32_t type, const uint8_t* data, uint3
             }
             return reg::Value::multiString(std::move(strings));
         }
-        case REG_DWORD:
+        case reg::ValueType::Dword:
             if (size < 4) return std::nullopt;
             for (int i = 0; i < 4; ++i)
                 number |= uint64_t(data[i]) << (8 * i);
             return reg::Value::dword(static_cast<uint32_t>(number));
-        case REG_QWORD:
+        case reg::ValueType::Qword:
             if (size < 8) return std::nullopt;
             for (int i = 0; i < 8; ++i)
                 number |= uint64_t(data[i]) << (8 * i);
             return reg::Value::qword(number);
-        case REG_BINARY:
+        case reg::ValueType::Binary:
             return reg::Value::binary(std::vector<uint8_t>(data, data + size));
         default:
             return std::nullopt;
@@ -147,11 +147,11 @@ void InitRegistryPath(stRegistryKey& key, const wchar_t* application, const wcha
 }
 
 bool RegQueryValue(const stRegistryKey& key, const wchar_t* subKey, const wchar_t* valueName,
-                   void* buffer, uint32_t& bufferSize, uint32_t& type) {
+                   void* buffer, uint32_t& bufferSize, reg::ValueType& type) {
     reg::Registry registry;
     std::string fullKey = FullKeyName(key, subKey);
     if (!registry.keyExists(key.root, fullKey)) return false;
-    type = 0;
+    type = reg::ValueType::None;
     std::optional<reg::Value> value =
         registry.value(key.root, fullKey, valueName ? ToUtf8(valueName) : std::string());
     if (!value) return false;
@@ -159,7 +159,7 @@ bool RegQueryValue(const stRegistryKey& key, const wchar_t* subKey, const wchar_
     if (raw.size() < bufferSize) bufferSize = static_cast<uint32_t>(raw.size());
     if (raw.size() > bufferSize) return false;
     if (!raw.empty()) std::memcpy(buffer, raw.data(), raw.size());
-    type = static_cast<uint32_t>(value->type);
+    type = value->type;
     return true;
 }
 
@@ -167,8 +167,10 @@ bool RegReadString(const stRegistryKey& key, const wchar_t* subKey, const wchar_
                    std::wstring& text) {
     uint8_t buffer[2048] = {};
     uint32_t size = sizeof(buffer);
-    uint32_t type = 0;
-    if (!RegQueryValue(key, subKey, valueName, buffer, size, type) || type != REG_SZ) return false;
+    reg::ValueType type = reg::ValueType::None;
+    if (!RegQueryValue(key, subKey, valueName, buffer, size, type) ||
+        type != reg::ValueType::String)
+        return false;
     buffer[sizeof(buffer) - 2] = 0;
     buffer[sizeof(buffer) - 1] = 0;
     text = FromUtf8(Utf16ToUtf8(buffer, sizeof(buffer)));
@@ -197,7 +199,7 @@ bool RegReadInt(const stRegistryKey& key, const wchar_t* subKey, const wchar_t* 
 }
 
 bool RegWriteValue(const stRegistryKey& key, const wchar_t* subKey, const wchar_t* valueName,
-                   uint32_t type, const void* data, uint32_t size) {
+                   reg::ValueType type, const void* data, uint32_t size) {
     std::optional<reg::Value> value =
         ValueFromRaw(type, static_cast<const uint8_t*>(data), data ? size : 0);
     if (!value) return false;
@@ -215,7 +217,7 @@ bool RegWriteString(const stRegistryKey& key, const wchar_t* subKey, const wchar
                     const std::wstring& text) {
     std::vector<uint8_t> raw;
     AppendUtf16(raw, ToUtf8(text));
-    return RegWriteValue(key, subKey, valueName, REG_SZ, raw.data(),
+    return RegWriteValue(key, subKey, valueName, reg::ValueType::String, raw.data(),
                          static_cast<uint32_t>(raw.size()));
 }
 

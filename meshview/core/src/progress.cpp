@@ -1,4 +1,4 @@
-#include "meshview/progress/progress.h"
+#include "meshview/core/progress.h"
 
 #include <cmath>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "meshview/app/settings_store.h"
+#include "meshview/core/settings_store.h"
 
 #include <gtest/gtest.h>
 
@@ -81,12 +81,13 @@ TEST_F(SettingsStoreTest, RawValuesRoundTrip) {
     double matrix[12];
     for (int i = 0; i < 12; ++i)
         matrix[i] = i * 1.5;
-    ASSERT_TRUE(RegWriteValue(key, L"Preferences\\Display", L"UserDefinedView", REG_BINARY, matrix,
-                              sizeof(matrix)));
+    ASSERT_TRUE(RegWriteValue(key, L"Preferences\\Display", L"UserDefinedView",
+                              reg::ValueType::Binary, matrix, sizeof(matrix)));
     double back[12] = {};
-    uint32_t size = sizeof(back), type = 0;
+    uint32_t size = sizeof(back);
+    reg::ValueType type = reg::ValueType::None;
     ASSERT_TRUE(RegQueryValue(key, L"Preferences\\Display", L"UserDefinedView", back, size, type));
-    EXPECT_EQ(type, REG_BINARY);
+    EXPECT_EQ(type, reg::ValueType::Binary);
     EXPECT_EQ(size, sizeof(back));
     EXPECT_EQ(std::memcmp(matrix, back, sizeof(back)), 0);
 

@@ -1,4 +1,4 @@
-#include "meshview/app/wide_text.h"
+#include "meshview/core/wide_text.h"
 
 #include <platform/codepage.h>
 
