@@ -13,6 +13,9 @@ echo "== format check"
 cd "$TESSA_ROOT"
 git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run --Werror
 
+echo "== layer check"
+python3 "$TESSA_ROOT/scripts/check_layers.py"
+
 echo "== tests"
 cd "$TESSA_BUILD"
 ctest --output-on-failure -j "$(tessa_jobs)" --timeout 600 "$@"
