@@ -142,7 +142,8 @@ std::vector<pid_t> processesMentioning(const std::string& text) {
         const pid_t pid = pid_t(std::stol(name));
         if (pid == ::getpid()) continue;
         std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        const std::string line{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string line{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
         if (line.find(text) != std::string::npos) found.push_back(pid);
     }
     return found;
