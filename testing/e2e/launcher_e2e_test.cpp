@@ -534,6 +534,79 @@ TEST(ToolBar, SlotmarkButtonStartsTheToolWhichHandsItsMacroToCatia) {
 }
 #endif
 
+namespace {
+
+std::string manyLines(int count, const std::string& text) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i)
+        bytes += text + "\r\n";
+    return bytes;
+}
+
+// The user group "Mine" with these bytes, selected at start (after the locked group).
+std::function<void(Install&)> userGroup(const std::string& bytes) {
+    return [bytes](Install& install) {
+        install.scratch.write("appdata/Tessa/Mine.grp", bytes);
+        MyFunctions::WriteRegInteger("Tessa", "LastUsedGroup", 1);
+    };
+}
+
+std::string launcherGroupBytes(const launcher::ButtonRecords& records) {
+    std::string bytes;
+    for (const std::string& line : launcher::GroupLines(records))
+        bytes += line + "\r\n";
+    return bytes;
+}
+
+}  // namespace
+
+// Starting the bar and closing it, with activations between, writes no group file: a file the
+// launcher reads only in part keeps every byte.
+TEST(ToolBar, PlainStartAndCloseLeaveAUserGroupFileAsItWas) {
+    launcher::ButtonRecords records;
+    records[0] = {"https://example.org", "", "", "Web"};
+    std::string spareLines = launcherGroupBytes(records);
+    // The first spare line of block 1, after the help document line.
+    spareLines.replace(spareLines.find("Web\r\n\r\n") + 7, 2, "my own note\r\n");
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"10,000 lines", manyLines(10000, "https://example.org")},
+        {"10 MB", manyLines(10, std::string(1 << 20, 'x'))},
+        {"text in the lines the launcher skips", spareLines},
+        {"control and undefined bytes",
+         "c:Plane\x81\x01" + std::string(1, '\0') + "\r\n\r\nEbene\r\n"},
+        {"a group as the launcher writes it", launcherGroupBytes(records)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bar f(userGroup(c.bytes));
+        TFormToolBar& bar = *f.bar;
+        ASSERT_EQ(bar.CBGroup->currentText(), "Mine");
+        EXPECT_FALSE(bar.ILocked->isVisible());
+        // Another program took the front and gave it back.
+        bar.FormActivate();
+        bar.close();
+        EXPECT_EQ(Scratch::read(f.install.appData / "Tessa/Mine.grp"), c.bytes);
+        EXPECT_FALSE(fs::exists(f.install.appData / "Tessa/Mine.bak"));
+        EXPECT_TRUE(f.messages.empty()) << f.messages.front().toStdString();
+    }
+
+    // A change is saved in the launcher's layout, and the file it did not read in full is kept.
+    const std::string before = manyLines(10000, "https://example.org");
+    Bar f(userGroup(before));
+    f.bar->CurrentBtn = 1;
+    f.bar->RemoveTool1Click();
+    f.bar->close();
+    std::vector<std::string> lines;
+    ASSERT_TRUE(launcher::ReadTextLines(f.install.appData / "Tessa/Mine.grp", lines));
+    ASSERT_EQ(lines.size(), 120u);
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[6], "https://example.org");
+    EXPECT_EQ(Scratch::read(f.install.appData / "Tessa/Mine.bak"), before);
+}
+
 TEST(TessaProgram, ComesUpOnDefaultsOnceWithAndWithoutTheStartPicture) {
     for (const bool intro : {true, false}) {
         SCOPED_TRACE(intro);

@@ -578,7 +578,7 @@ void TFormToolBar::Resettoolwindowposition1Click() {
 }
 
 void TFormToolBar::Help1Click() {
-    if (groups_->btnsChanged()) groups_->SaveBtns();
+    if (groups_->btnsChanged()) saveGroup();
     const launcher::HelpAction help =
         launcher::HelpFor(groups_->records()[CurrentBtn - 1], programFolder_);
     switch (help.kind) {
@@ -664,6 +664,26 @@ void TFormToolBar::showScaleWarning() {
         MyFunctions::WriteRegBool(launcher::ProductRoot, "ShowDisplayResolutionInfo", false);
 }
 
+void TFormToolBar::noteKeptCopy() const {
+    if (!groups_->keptCopy().empty())
+        std::fprintf(stderr, "Tessa: the former content of %s is kept as %s\n",
+                     groups_->loadedGroupFile().c_str(), groups_->keptCopy().c_str());
+}
+
+bool TFormToolBar::saveGroup() {
+    std::string error;
+    if (groups_->SaveBtns(&error)) {
+        reportedSaveError_.clear();
+        noteKeptCopy();
+        return true;
+    }
+    if (error != reportedSaveError_) {
+        reportedSaveError_ = error;
+        showMessage(MessageKind::Error, launcher::MessageTitle, QString::fromStdString(error));
+    }
+    return false;
+}
+
 void TFormToolBar::FormActivate() {
     // Messages shown here activate the bar again when they close: no activation inside one.
     if (!started_ || activating_ || closed_ || terminating_) return;
@@ -674,8 +694,8 @@ void TFormToolBar::FormActivate() {
         return;
     }
     EditFocusFanger->setFocus();
-    if (groups_->btnsChanged()) groups_->SaveBtns();
-    LoadBtnsClick();
+    // Changes that cannot be saved stay on the buttons: the reload would lose them.
+    if (!groups_->btnsChanged() || saveGroup()) LoadBtnsClick();
     showScaleWarning();
     const launcher::ExternalSettingsImport::Result imported =
         externalSettings_.run(customerId_, *settings_);
@@ -710,9 +730,13 @@ void TFormToolBar::closeEvent(QCloseEvent* event) {
     TimerRenew.stop();
     if (TrayIcon1) TrayIcon1->hide();
     FormSettings->CloseBtnClick();  // writes Client.ini
+    // The group is written only when its buttons changed: a plain start and close leaves the
+    // file as it was.
     std::string error;
     if (!groups_->SaveBtns(&error))
         std::fprintf(stderr, "Tessa: the group could not be saved: %s\n", error.c_str());
+    else
+        noteKeptCopy();
     if (!groups_->WriteOrderFile(&error))
         std::fprintf(stderr, "Tessa: the group order could not be saved: %s\n", error.c_str());
     launcher::SaveBarState(*settings_, motion_->position(), groups_->selectedIndex(),

@@ -184,6 +184,11 @@ private:
     void scheduleMotion();
     void checkInstallationPath();
     void showScaleWarning();
+    // Saves pending button changes; a failure is shown once (not at every activation) and the
+    // changes stay pending.
+    bool saveGroup();
+    // Says on the error stream where the last save kept the former content of the group file.
+    void noteKeptCopy() const;
 
     ToolBarOptions options_;
     std::filesystem::path programFolder_;
@@ -197,6 +202,7 @@ private:
     launcher_ui::FormHooks hooks_;
     std::string customerId_;
     std::string reportedLoadError_;
+    std::string reportedSaveError_;
     QElapsedTimer clock_;
     QTimer motionTimer_;
     bool started_ = false;
