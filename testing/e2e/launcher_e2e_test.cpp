@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -605,6 +606,43 @@ TEST(ToolBar, PlainStartAndCloseLeaveAUserGroupFileAsItWas) {
     EXPECT_EQ(lines[0], "");
     EXPECT_EQ(lines[6], "https://example.org");
     EXPECT_EQ(Scratch::read(f.install.appData / "Tessa/Mine.bak"), before);
+}
+
+// "Reset tool window position" wakes the waiting macro as the tool dialogs do: three times
+// Escape down, 50 ms, Escape up, 50 ms.
+TEST(ToolBar, ResetToolWindowPositionWakesCatiaWithTheToolDialogsTiming) {
+    launcher::ButtonRecords records;
+    records[0] = {"<RelPath>Tools/Twinnel.CATScript", "", "", "Twinnel"};
+    Bar f(userGroup(launcherGroupBytes(records)));
+    Child catia(catia_host::hostProgram(), {});
+    ASSERT_TRUE(waitUntil([] { return !catia_host::readEvents("ready").empty(); }, 8s));
+    const auto catiaWindow = static_cast<desktop::WindowHandle>(
+        catia_host::readEvents("ready").front().value("window").toInteger());
+    MyFunctions::WriteRegString("Tessa", "CatiaHwnd1", desktop::windowInfo(catiaWindow)->className);
+    MyFunctions::WriteRegInteger("Tessa\\Paperella", "Top", 10);
+    MyFunctions::WriteRegInteger("Tessa\\Paperella", "Left", 20);
+    // The keys land in the focused window of the stand-in, as they would after the tool's
+    // dialog closed.
+    ASSERT_TRUE(tool_session::activateAndWait(catiaWindow));
+
+    f.bar->CurrentBtn = 1;
+    f.bar->Resettoolwindowposition1Click();
+    std::vector<QJsonObject> keys;
+    ASSERT_TRUE(waitUntil([&] { return (keys = catia_host::readEvents("key")).size() >= 6; }, 5s));
+    ASSERT_EQ(keys.size(), 6u);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(keys[i].value("key").toString(), "Esc");
+        EXPECT_EQ(keys[i].value("type").toString(), i % 2 == 0 ? "down" : "up");
+        if (i == 0) continue;
+        // 50 ms after each key; the stand-in receives with some jitter and may lag under load.
+        const double gap = keys[i].value("ms").toDouble() - keys[i - 1].value("ms").toDouble();
+        EXPECT_GE(gap, 25.0);
+        EXPECT_LE(gap, 200.0);
+    }
+    EXPECT_TRUE(MyFunctions::ReadRegBool("Tessa", "UserAbbort", false));
+    EXPECT_FALSE(tool_session::stored("Tessa\\Paperella", "Top"));
+    EXPECT_FALSE(tool_session::stored("Tessa\\Paperella", "Left"));
 }
 
 TEST(TessaProgram, ComesUpOnDefaultsOnceWithAndWithoutTheStartPicture) {
