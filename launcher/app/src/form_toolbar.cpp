@@ -225,7 +225,7 @@ void TFormToolBar::buildBar() {
     font.setPixelSize(11);
     setFont(font);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
+    pal.setColor(QPalette::Window, launcher_ui::ButtonFaceColour);
     setPalette(pal);
     setAutoFillBackground(true);
 
