@@ -6,15 +6,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -35,6 +39,7 @@
 #include "platform/desktop.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/window_class.h"
 #include "testing/child.h"
 #include "testing/display.h"
 #include "testing/scratch.h"
@@ -99,7 +104,8 @@ struct Install {
 
 // The bar in this process, on a clock and a mouse that the test moves.
 struct Bar {
-    explicit Bar(const std::function<void(Install&)>& prepare = {}) {
+    explicit Bar(const std::function<void(Install&)>& prepare = {},
+                 const std::function<void(tessa_app::ToolBarOptions&)>& configure = {}) {
         if (prepare) prepare(install);
         tessa_app::ToolBarOptions options;
         options.programFolder = install.folder;
@@ -112,6 +118,7 @@ struct Bar {
             messages.push_back(title + ": " + text);
         };
         options.confirm = [](const QString&, const QString&) { return true; };
+        if (configure) configure(options);
         bar = std::make_unique<TFormToolBar>(options);
         bar->startUp();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
@@ -645,6 +652,80 @@ TEST(ToolBar, ResetToolWindowPositionWakesCatiaWithTheToolDialogsTiming) {
     EXPECT_FALSE(tool_session::stored("Tessa\\Paperella", "Left"));
 }
 
+// Above 96 pixels per inch the warning shows at every activation until its box is ticked; the
+// activation that its own close brings does not show it again, so OK cannot bring it back
+// without end.
+TEST(ToolBar, ScaleWarningReturnsAtActivationsButNotFromItsOwnClose) {
+    struct Seen {
+        QString caption, className, text;
+        bool icon = false;
+        int height = 0;
+        QRect checkBox;
+    };
+    std::vector<Seen> seen;
+    bool tick = false;
+    // Answers each warning as it shows, with or without the tick, by its OK button.
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(w);
+            // As the user does: once it is in front.
+            if (!dialog || dialog->objectName() != "ScaleWarning" || !dialog->isActiveWindow())
+                continue;
+            Seen s;
+            s.caption = dialog->windowTitle();
+            s.className = platform::desktop::formClassName(dialog);
+            const QLabel* icon = dialog->findChild<QLabel*>("Image");
+            s.icon = icon && !icon->pixmap().isNull();
+            s.text = dialog->findChild<QLabel*>("Message")->text();
+            s.height = dialog->height();
+            auto* box = dialog->findChild<QCheckBox*>();
+            s.checkBox = box->geometry();
+            seen.push_back(s);
+            box->setChecked(tick);
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        }
+    });
+    answer.start();
+
+    int ppi = 96;
+    Bar f({},
+          [&](tessa_app::ToolBarOptions& options) { options.pixelsPerInch = [&] { return ppi; }; });
+    TFormToolBar& bar = *f.bar;
+    bar.FormActivate();
+    EXPECT_TRUE(seen.empty());  // never at 96
+
+    ppi = 120;
+    bar.FormActivate();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, "Display Resolution Scale Warning");
+    EXPECT_EQ(seen[0].className, "TMessageForm");
+    EXPECT_TRUE(seen[0].icon);
+    EXPECT_TRUE(
+        seen[0].text.startsWith("Your display resolution Scale is set above 100% (>96DPI)."));
+    EXPECT_EQ(seen[0].height, 248);
+    EXPECT_EQ(seen[0].checkBox.topLeft(), QPoint(12, 140));
+    // The close gives the front back to the bar: that activation passes without the warning.
+    ASSERT_TRUE(waitUntil([&] { return bar.isActiveWindow(); }, 5s));
+    EXPECT_EQ(seen.size(), 1u);
+
+    // The next activation (the user coming back from another program) shows it again.
+    bar.FormActivate();
+    EXPECT_EQ(seen.size(), 2u);
+    ASSERT_TRUE(waitUntil([&] { return bar.isActiveWindow(); }, 5s));
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(MyFunctions::ReadRegBool("Tessa", "ShowDisplayResolutionInfo", true));
+
+    // Ticked: never again.
+    tick = true;
+    bar.FormActivate();
+    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_FALSE(MyFunctions::ReadRegBool("Tessa", "ShowDisplayResolutionInfo", true));
+    bar.FormActivate();
+    EXPECT_EQ(seen.size(), 3u);
+}
+
 TEST(TessaProgram, ComesUpOnDefaultsOnceWithAndWithoutTheStartPicture) {
     for (const bool intro : {true, false}) {
         SCOPED_TRACE(intro);
@@ -681,6 +762,51 @@ TEST(TessaProgram, ComesUpOnDefaultsOnceWithAndWithoutTheStartPicture) {
         EXPECT_EQ(MyFunctions::ReadRegInteger("Tessa", "Top", -1), rect->top);
         EXPECT_TRUE(fs::exists(install.appData / "Tessa/CBGroupList.dat"));
     }
+}
+
+// On a screen scaled to 125 % the warning shows, with the height of 120 pixels per inch. OK
+// without the tick gives the front back to the bar without bringing the warning back: a warning
+// shown again would hold the bar's close that follows.
+TEST(TessaProgram, ScaledScreenShowsTheScaleWarning) {
+    Install install;
+    fs::copy_file(TESSA_PROGRAM, install.folder / "Tessa");
+    testing_support::ChildOptions scaled;
+    scaled.environment = {"QT_SCALE_FACTOR=1.25"};
+    Child tessa(install.folder / "Tessa", {"-nointro"}, scaled);
+    const auto warning = [&] {
+        const desktop::WindowHandle box = tool_session::messageBoxOf(tessa.pid());
+        const auto info = desktop::windowInfo(box);
+        return info && info->caption == "Display Resolution Scale Warning" ? box : 0;
+    };
+    desktop::WindowHandle box = 0;
+    ASSERT_TRUE(waitUntil([&] { return (box = warning()) != 0; }, 10s));
+    const auto rect = desktop::windowRect(box);
+    ASSERT_TRUE(rect);
+    EXPECT_NEAR(rect->height, 248, 1);
+    ASSERT_TRUE(tool_session::pressReturnUntil(box, [&] { return warning() == 0; }));
+    const desktop::WindowHandle bar = desktop::findWindow("TFormToolBar");
+    ASSERT_NE(bar, 0u);
+    EXPECT_TRUE(waitUntil([&] { return desktop::foregroundWindow() == bar; }, 5s));
+
+    ASSERT_TRUE(desktop::postClose(bar));
+    bool warnedAgain = false;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            warnedAgain = warnedAgain || warning() != 0;
+            return !tessa.running();
+        },
+        5s));
+    EXPECT_FALSE(warnedAgain);
+    EXPECT_EQ(tessa.wait(1s), 0);
+    EXPECT_TRUE(MyFunctions::ReadRegBool("Tessa", "ShowDisplayResolutionInfo", true));
+
+    // The end of the session while the warning shows still closes the bar, storing its place.
+    MyFunctions::WriteRegInteger("Tessa", "Left", -1);
+    Child again(install.folder / "Tessa", {"-nointro"}, scaled);
+    ASSERT_TRUE(waitUntil([&] { return tool_session::messageBoxOf(again.pid()) != 0; }, 10s));
+    ::kill(again.pid(), SIGTERM);
+    EXPECT_EQ(again.wait(5s), 0);
+    EXPECT_NE(MyFunctions::ReadRegInteger("Tessa", "Left", -1), -1);
 }
 
 TEST(TessaProgram, SpecialCharactersInItsPathEndItAfterOneMessageEach) {

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -215,6 +216,12 @@ TFormToolBar::TFormToolBar(ToolBarOptions options, QWidget* parent)
     connect(&TimerRenew, &QTimer::timeout, this, &TFormToolBar::TimerRenewTimer);
     platform::desktop::setFormClassName(this, "TFormToolBar");
     MyFunctions::SetMainForm(this);
+    // When another program takes the front before the closed scale warning gave it back to the
+    // bar, the next activation is the user's own.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state != Qt::ApplicationActive) scaleWarningJustClosed_ = false;
+            });
 }
 
 TFormToolBar::~TFormToolBar() = default;
@@ -641,27 +648,62 @@ void TFormToolBar::checkInstallationPath() {
     QTimer::singleShot(0, this, &QWidget::close);
 }
 
+int TFormToolBar::screenPixelsPerInch() const {
+    if (options_.pixelsPerInch) return options_.pixelsPerInch();
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    // The toolkit scales its pixels to the display scale and keeps its logical 96 dots per
+    // inch: the scale shows in the ratio, so both count.
+    return screen ? launcher::ScreenPixelsPerInch(screen->logicalDotsPerInch(),
+                                                  screen->devicePixelRatio())
+                  : 96;
+}
+
 void TFormToolBar::showScaleWarning() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int ppi = screen ? qRound(screen->logicalDotsPerInch()) : 96;
+    if (scaleWarningJustClosed_) {
+        scaleWarningJustClosed_ = false;
+        return;
+    }
+    const int ppi = screenPixelsPerInch();
     if (ppi <= 96 ||
         !MyFunctions::ReadRegBool(launcher::ProductRoot, "ShowDisplayResolutionInfo", true))
         return;
+    // The layout is given in the screen's pixels; the toolkit multiplies what it is given by
+    // its pixel ratio itself.
     const launcher::ScaleWarningLayout layout = launcher::ScaleWarningGeometry(ppi);
+    const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+    const auto scaled = [ratio](int pixels) { return qRound(pixels / ratio); };
+
     QDialog dialog(this, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    dialog.setObjectName("ScaleWarning");
     dialog.setWindowTitle(ScaleWarningTitle);
+    platform::desktop::setFormClassName(&dialog, MyFunctions::kMessageFormClass);
+    auto* icon = new QLabel(&dialog);
+    icon->setObjectName("Image");
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+    icon->setGeometry(10, 10, 32, 32);
     auto* text = new QLabel(ScaleWarningText, &dialog);
+    text->setObjectName("Message");
     text->setTextFormat(Qt::PlainText);
-    text->setGeometry(10, 10, 400, layout.checkBoxTop - 14);
+    const int textLeft = 52;
+    const int width = std::max(420, textLeft + text->sizeHint().width() + 10);
+    text->setGeometry(textLeft, 10, width - textLeft - 10, scaled(layout.checkBoxTop) - 14);
     auto* dontShow = new QCheckBox("Don't show again", &dialog);
-    dontShow->setGeometry(layout.checkBoxLeft, layout.checkBoxTop, 250, 20);
+    dontShow->setGeometry(scaled(layout.checkBoxLeft), scaled(layout.checkBoxTop), 250, 20);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
-    buttons->setGeometry(10, layout.height - 40, 400, 30);
+    buttons->setGeometry(10, scaled(layout.height) - 40, width - 20, 30);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    dialog.setFixedSize(420, layout.height);
+    dialog.setFixedSize(width, scaled(layout.height));
     dialog.exec();
-    if (dontShow->isChecked())
+    if (dontShow->isChecked()) {
         MyFunctions::WriteRegBool(launcher::ProductRoot, "ShowDisplayResolutionInfo", false);
+        return;
+    }
+    // Its close activates the bar again (a window manager gives the front back to the bar;
+    // without one the bar takes it). That activation must not show it at once again, or OK
+    // without the tick would bring it back without end; any later activation shows it. A bar
+    // that is still the active window gets no activation from the close.
+    scaleWarningJustClosed_ = !isActiveWindow();
+    activateWindow();
 }
 
 void TFormToolBar::noteKeptCopy() const {

@@ -75,6 +75,8 @@ struct ToolBarOptions {
     std::function<bool(const QString& title, const QString& text)> confirm;
     // Run the bar's timers by themselves (tests turn this off and advance the clock).
     bool runTimers = true;
+    // The screen's pixels per inch as its display scale sets them; empty: the real screen's.
+    std::function<int()> pixelsPerInch;
 };
 
 class TFormToolBar : public QWidget {
@@ -183,6 +185,7 @@ private:
     QPoint cursorPos() const;
     void scheduleMotion();
     void checkInstallationPath();
+    int screenPixelsPerInch() const;
     void showScaleWarning();
     // Saves pending button changes; a failure is shown once (not at every activation) and the
     // changes stay pending.
@@ -203,6 +206,9 @@ private:
     std::string customerId_;
     std::string reportedLoadError_;
     std::string reportedSaveError_;
+    // The scale warning was closed without "Don't show again": the activation that its close
+    // brings is not one to show it at again.
+    bool scaleWarningJustClosed_ = false;
     QElapsedTimer clock_;
     QTimer motionTimer_;
     bool started_ = false;
