@@ -726,6 +726,37 @@ TEST(ToolBar, ScaleWarningReturnsAtActivationsButNotFromItsOwnClose) {
     EXPECT_EQ(seen.size(), 3u);
 }
 
+// A settings store that cannot be used: the bar runs on its defaults and says once, naming the
+// file and the reason, that settings will not be kept.
+TEST(ToolBar, UnusableSettingsStoreIsSaidOnce) {
+    const struct {
+        const char* what;
+        std::function<void(const Scratch&)> spoil;
+        const char* reason;
+    } cases[] = {
+        {"a folder", [](const Scratch& s) { fs::create_directories(s.registry()); },
+         "is a folder, not a file"},
+        {"no database", [](const Scratch& s) { s.write("registry.db", "no database here"); },
+         "not a database"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bar f([&](Install& install) { c.spoil(install.scratch); });
+        TFormToolBar& bar = *f.bar;
+        EXPECT_EQ(bar.pos(), QPoint(588, 565));  // centred: the default place
+        EXPECT_EQ(bar.CBGroup->currentText(), "Tessa Tools");
+        bar.FormActivate();
+        bar.FormActivate();
+        ASSERT_EQ(f.messages.size(), 1u);
+        const std::string message = f.messages.front().toStdString();
+        EXPECT_TRUE(message.starts_with("Tessa: ")) << message;
+        EXPECT_NE(message.find(f.install.scratch.registry().string()), std::string::npos)
+            << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        EXPECT_NE(message.find("will not be kept"), std::string::npos) << message;
+    }
+}
+
 TEST(TessaProgram, ComesUpOnDefaultsOnceWithAndWithoutTheStartPicture) {
     for (const bool intro : {true, false}) {
         SCOPED_TRACE(intro);

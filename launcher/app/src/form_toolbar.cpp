@@ -410,6 +410,9 @@ bool TFormToolBar::confirm(const QString& title, const QString& text, MyFunction
 }
 
 void TFormToolBar::startUp() {
+    // The launcher runs on its defaults when its settings store cannot be used, as every reader
+    // does; the user is told once, since nothing changed in this run would be kept.
+    settingsStoreProblem_ = launcher::SettingsStoreProblem();
     // On show: the customer identifier is read and written back.
     customerId_ = launcher::SyncCustomerId(*settings_);
     if (options_.intro) FormIntro->showForRounds();
@@ -433,6 +436,9 @@ void TFormToolBar::startUp() {
     started_ = true;
     // The first activation loads the group; without a window manager no activation may come.
     FormActivate();
+    if (settingsStoreProblem_)
+        showMessage(MessageKind::Warning, launcher::MessageTitle,
+                    QString::fromStdString(*settingsStoreProblem_));
     if (options_.runTimers) {
         TimerRenew.start();
         scheduleMotion();

@@ -206,6 +206,8 @@ private:
     std::string customerId_;
     std::string reportedLoadError_;
     std::string reportedSaveError_;
+    // The settings store could not be used at start: said once, after the bar is up.
+    std::optional<std::string> settingsStoreProblem_;
     // The scale warning was closed without "Don't show again": the activation that its close
     // brings is not one to show it at again.
     bool scaleWarningJustClosed_ = false;
