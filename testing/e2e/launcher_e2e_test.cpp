@@ -19,6 +19,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -755,6 +756,27 @@ TEST(ToolBar, UnusableSettingsStoreIsSaidOnce) {
         EXPECT_NE(message.find(c.reason), std::string::npos) << message;
         EXPECT_NE(message.find("will not be kept"), std::string::npos) << message;
     }
+}
+
+// A program that the bar cannot start is reported, not passed over in silence.
+TEST(ToolBar, AToolProgramThatCannotStartShowsAnError) {
+    launcher::ButtonRecords records;
+    records[0] = {"<RelPath>Tools/Broken.CATScript", "", "", "Broken"};
+    Bar f([&](Install& install) {
+        userGroup(launcherGroupBytes(records))(install);
+        install.scratch.write("Tessa/Tools/Broken.CATScript", "x");
+        // Executable, but no program the system can run.
+        const fs::path program = install.scratch.write("Tessa/Tools/Broken", "no program\n");
+        fs::permissions(program, fs::perms::owner_all);
+    });
+    QTest::mouseClick(f.bar->Btn[0], Qt::LeftButton);
+    const std::string program = (f.install.folder / "Tools/Broken").string();
+    const auto it = std::find_if(f.messages.begin(), f.messages.end(), [&](const QString& m) {
+        return m.toStdString().find(program) != std::string::npos;
+    });
+    ASSERT_NE(it, f.messages.end());
+    EXPECT_TRUE(it->startsWith("Tessa: cannot start ")) << it->toStdString();
+    EXPECT_TRUE(it->endsWith("Exec format error")) << it->toStdString();
 }
 
 TEST(TessaProgram, ComesUpOnDefaultsOnceWithAndWithoutTheStartPicture) {
