@@ -6,14 +6,20 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -34,6 +40,7 @@
 #include "platform/desktop.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/window_class.h"
 #include "testing/child.h"
 #include "testing/display.h"
 #include "testing/scratch.h"
@@ -98,7 +105,8 @@ struct Install {
 
 // The bar in this process, on a clock and a mouse that the test moves.
 struct Bar {
-    explicit Bar(const std::function<void(Install&)>& prepare = {}) {
+    explicit Bar(const std::function<void(Install&)>& prepare = {},
+                 const std::function<void(tessa_app::ToolBarOptions&)>& configure = {}) {
         if (prepare) prepare(install);
         tessa_app::ToolBarOptions options;
         options.programFolder = install.folder;
@@ -111,6 +119,7 @@ struct Bar {
             messages.push_back(title + ": " + text);
         };
         options.confirm = [](const QString&, const QString&) { return true; };
+        if (configure) configure(options);
         bar = std::make_unique<TFormToolBar>(options);
         bar->startUp();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
@@ -534,6 +543,242 @@ TEST(ToolBar, SlotmarkButtonStartsTheToolWhichHandsItsMacroToCatia) {
 }
 #endif
 
+namespace {
+
+std::string manyLines(int count, const std::string& text) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i)
+        bytes += text + "\r\n";
+    return bytes;
+}
+
+// The user group "Mine" with these bytes, selected at start (after the locked group).
+std::function<void(Install&)> userGroup(const std::string& bytes) {
+    return [bytes](Install& install) {
+        install.scratch.write("appdata/Tessa/Mine.grp", bytes);
+        MyFunctions::WriteRegInteger("Tessa", "LastUsedGroup", 1);
+    };
+}
+
+std::string launcherGroupBytes(const launcher::ButtonRecords& records) {
+    std::string bytes;
+    for (const std::string& line : launcher::GroupLines(records))
+        bytes += line + "\r\n";
+    return bytes;
+}
+
+}  // namespace
+
+// Starting the bar and closing it, with activations between, writes no group file: a file the
+// launcher reads only in part keeps every byte.
+TEST(ToolBar, PlainStartAndCloseLeaveAUserGroupFileAsItWas) {
+    launcher::ButtonRecords records;
+    records[0] = {"https://example.org", "", "", "Web"};
+    std::string spareLines = launcherGroupBytes(records);
+    // The first spare line of block 1, after the help document line.
+    spareLines.replace(spareLines.find("Web\r\n\r\n") + 7, 2, "my own note\r\n");
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"10,000 lines", manyLines(10000, "https://example.org")},
+        {"10 MB", manyLines(10, std::string(1 << 20, 'x'))},
+        {"text in the lines the launcher skips", spareLines},
+        {"control and undefined bytes",
+         "c:Plane\x81\x01" + std::string(1, '\0') + "\r\n\r\nEbene\r\n"},
+        {"a group as the launcher writes it", launcherGroupBytes(records)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bar f(userGroup(c.bytes));
+        TFormToolBar& bar = *f.bar;
+        ASSERT_EQ(bar.CBGroup->currentText(), "Mine");
+        EXPECT_FALSE(bar.ILocked->isVisible());
+        // Another program took the front and gave it back.
+        bar.FormActivate();
+        bar.close();
+        EXPECT_EQ(Scratch::read(f.install.appData / "Tessa/Mine.grp"), c.bytes);
+        EXPECT_FALSE(fs::exists(f.install.appData / "Tessa/Mine.bak"));
+        EXPECT_TRUE(f.messages.empty()) << f.messages.front().toStdString();
+    }
+
+    // A change is saved in the launcher's layout, and the file it did not read in full is kept.
+    const std::string before = manyLines(10000, "https://example.org");
+    Bar f(userGroup(before));
+    f.bar->CurrentBtn = 1;
+    f.bar->RemoveTool1Click();
+    f.bar->close();
+    std::vector<std::string> lines;
+    ASSERT_TRUE(launcher::ReadTextLines(f.install.appData / "Tessa/Mine.grp", lines));
+    ASSERT_EQ(lines.size(), 120u);
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[6], "https://example.org");
+    EXPECT_EQ(Scratch::read(f.install.appData / "Tessa/Mine.bak"), before);
+}
+
+// "Reset tool window position" wakes the waiting macro as the tool dialogs do: three times
+// Escape down, 50 ms, Escape up, 50 ms.
+TEST(ToolBar, ResetToolWindowPositionWakesCatiaWithTheToolDialogsTiming) {
+    launcher::ButtonRecords records;
+    records[0] = {"<RelPath>Tools/Twinnel.CATScript", "", "", "Twinnel"};
+    Bar f(userGroup(launcherGroupBytes(records)));
+    Child catia(catia_host::hostProgram(), {});
+    ASSERT_TRUE(waitUntil([] { return !catia_host::readEvents("ready").empty(); }, 8s));
+    const auto catiaWindow = static_cast<desktop::WindowHandle>(
+        catia_host::readEvents("ready").front().value("window").toInteger());
+    MyFunctions::WriteRegString("Tessa", "CatiaHwnd1", desktop::windowInfo(catiaWindow)->className);
+    MyFunctions::WriteRegInteger("Tessa\\Paperella", "Top", 10);
+    MyFunctions::WriteRegInteger("Tessa\\Paperella", "Left", 20);
+    // The keys land in the focused window of the stand-in, as they would after the tool's
+    // dialog closed.
+    ASSERT_TRUE(tool_session::activateAndWait(catiaWindow));
+
+    f.bar->CurrentBtn = 1;
+    f.bar->Resettoolwindowposition1Click();
+    std::vector<QJsonObject> keys;
+    ASSERT_TRUE(waitUntil([&] { return (keys = catia_host::readEvents("key")).size() >= 6; }, 5s));
+    ASSERT_EQ(keys.size(), 6u);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(keys[i].value("key").toString(), "Esc");
+        EXPECT_EQ(keys[i].value("type").toString(), i % 2 == 0 ? "down" : "up");
+        if (i == 0) continue;
+        // 50 ms after each key; the stand-in receives with some jitter and may lag under load.
+        const double gap = keys[i].value("ms").toDouble() - keys[i - 1].value("ms").toDouble();
+        EXPECT_GE(gap, 25.0);
+        EXPECT_LE(gap, 200.0);
+    }
+    EXPECT_TRUE(MyFunctions::ReadRegBool("Tessa", "UserAbbort", false));
+    EXPECT_FALSE(tool_session::stored("Tessa\\Paperella", "Top"));
+    EXPECT_FALSE(tool_session::stored("Tessa\\Paperella", "Left"));
+}
+
+// Above 96 pixels per inch the warning shows at every activation until its box is ticked; the
+// activation that its own close brings does not show it again, so OK cannot bring it back
+// without end.
+TEST(ToolBar, ScaleWarningReturnsAtActivationsButNotFromItsOwnClose) {
+    struct Seen {
+        QString caption, className, text;
+        bool icon = false;
+        int height = 0;
+        QRect checkBox;
+    };
+    std::vector<Seen> seen;
+    bool tick = false;
+    // Answers each warning as it shows, with or without the tick, by its OK button.
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(w);
+            // As the user does: once it is in front.
+            if (!dialog || dialog->objectName() != "ScaleWarning" || !dialog->isActiveWindow())
+                continue;
+            Seen s;
+            s.caption = dialog->windowTitle();
+            s.className = platform::desktop::formClassName(dialog);
+            const QLabel* icon = dialog->findChild<QLabel*>("Image");
+            s.icon = icon && !icon->pixmap().isNull();
+            s.text = dialog->findChild<QLabel*>("Message")->text();
+            s.height = dialog->height();
+            auto* box = dialog->findChild<QCheckBox*>();
+            s.checkBox = box->geometry();
+            seen.push_back(s);
+            box->setChecked(tick);
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        }
+    });
+    answer.start();
+
+    int ppi = 96;
+    Bar f({},
+          [&](tessa_app::ToolBarOptions& options) { options.pixelsPerInch = [&] { return ppi; }; });
+    TFormToolBar& bar = *f.bar;
+    bar.FormActivate();
+    EXPECT_TRUE(seen.empty());  // never at 96
+
+    ppi = 120;
+    bar.FormActivate();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, "Display Resolution Scale Warning");
+    EXPECT_EQ(seen[0].className, "TMessageForm");
+    EXPECT_TRUE(seen[0].icon);
+    EXPECT_TRUE(
+        seen[0].text.startsWith("Your display resolution Scale is set above 100% (>96DPI)."));
+    EXPECT_EQ(seen[0].height, 248);
+    EXPECT_EQ(seen[0].checkBox.topLeft(), QPoint(12, 140));
+    // The close gives the front back to the bar: that activation passes without the warning.
+    ASSERT_TRUE(waitUntil([&] { return bar.isActiveWindow(); }, 5s));
+    EXPECT_EQ(seen.size(), 1u);
+
+    // The next activation (the user coming back from another program) shows it again.
+    bar.FormActivate();
+    EXPECT_EQ(seen.size(), 2u);
+    ASSERT_TRUE(waitUntil([&] { return bar.isActiveWindow(); }, 5s));
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(MyFunctions::ReadRegBool("Tessa", "ShowDisplayResolutionInfo", true));
+
+    // Ticked: never again.
+    tick = true;
+    bar.FormActivate();
+    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_FALSE(MyFunctions::ReadRegBool("Tessa", "ShowDisplayResolutionInfo", true));
+    bar.FormActivate();
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+// A settings store that cannot be used: the bar runs on its defaults and says once, naming the
+// file and the reason, that settings will not be kept.
+TEST(ToolBar, UnusableSettingsStoreIsSaidOnce) {
+    const struct {
+        const char* what;
+        std::function<void(const Scratch&)> spoil;
+        const char* reason;
+    } cases[] = {
+        {"a folder", [](const Scratch& s) { fs::create_directories(s.registry()); },
+         "is a folder, not a file"},
+        {"no database", [](const Scratch& s) { s.write("registry.db", "no database here"); },
+         "not a database"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bar f([&](Install& install) { c.spoil(install.scratch); });
+        TFormToolBar& bar = *f.bar;
+        EXPECT_EQ(bar.pos(), QPoint(588, 565));  // centred: the default place
+        EXPECT_EQ(bar.CBGroup->currentText(), "Tessa Tools");
+        bar.FormActivate();
+        bar.FormActivate();
+        ASSERT_EQ(f.messages.size(), 1u);
+        const std::string message = f.messages.front().toStdString();
+        EXPECT_TRUE(message.starts_with("Tessa: ")) << message;
+        EXPECT_NE(message.find(f.install.scratch.registry().string()), std::string::npos)
+            << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        EXPECT_NE(message.find("will not be kept"), std::string::npos) << message;
+    }
+}
+
+// A program that the bar cannot start is reported, not passed over in silence.
+TEST(ToolBar, AToolProgramThatCannotStartShowsAnError) {
+    launcher::ButtonRecords records;
+    records[0] = {"<RelPath>Tools/Broken.CATScript", "", "", "Broken"};
+    Bar f([&](Install& install) {
+        userGroup(launcherGroupBytes(records))(install);
+        install.scratch.write("Tessa/Tools/Broken.CATScript", "x");
+        // Executable, but no program the system can run.
+        const fs::path program = install.scratch.write("Tessa/Tools/Broken", "no program\n");
+        fs::permissions(program, fs::perms::owner_all);
+    });
+    QTest::mouseClick(f.bar->Btn[0], Qt::LeftButton);
+    const std::string program = (f.install.folder / "Tools/Broken").string();
+    const auto it = std::find_if(f.messages.begin(), f.messages.end(), [&](const QString& m) {
+        return m.toStdString().find(program) != std::string::npos;
+    });
+    ASSERT_NE(it, f.messages.end());
+    EXPECT_TRUE(it->startsWith("Tessa: cannot start ")) << it->toStdString();
+    EXPECT_TRUE(it->endsWith("Exec format error")) << it->toStdString();
+}
+
 TEST(TessaProgram, ComesUpOnDefaultsOnceWithAndWithoutTheStartPicture) {
     for (const bool intro : {true, false}) {
         SCOPED_TRACE(intro);
@@ -570,6 +815,51 @@ TEST(TessaProgram, ComesUpOnDefaultsOnceWithAndWithoutTheStartPicture) {
         EXPECT_EQ(MyFunctions::ReadRegInteger("Tessa", "Top", -1), rect->top);
         EXPECT_TRUE(fs::exists(install.appData / "Tessa/CBGroupList.dat"));
     }
+}
+
+// On a screen scaled to 125 % the warning shows, with the height of 120 pixels per inch. OK
+// without the tick gives the front back to the bar without bringing the warning back: a warning
+// shown again would hold the bar's close that follows.
+TEST(TessaProgram, ScaledScreenShowsTheScaleWarning) {
+    Install install;
+    fs::copy_file(TESSA_PROGRAM, install.folder / "Tessa");
+    testing_support::ChildOptions scaled;
+    scaled.environment = {"QT_SCALE_FACTOR=1.25"};
+    Child tessa(install.folder / "Tessa", {"-nointro"}, scaled);
+    const auto warning = [&] {
+        const desktop::WindowHandle box = tool_session::messageBoxOf(tessa.pid());
+        const auto info = desktop::windowInfo(box);
+        return info && info->caption == "Display Resolution Scale Warning" ? box : 0;
+    };
+    desktop::WindowHandle box = 0;
+    ASSERT_TRUE(waitUntil([&] { return (box = warning()) != 0; }, 10s));
+    const auto rect = desktop::windowRect(box);
+    ASSERT_TRUE(rect);
+    EXPECT_NEAR(rect->height, 248, 1);
+    ASSERT_TRUE(tool_session::pressReturnUntil(box, [&] { return warning() == 0; }));
+    const desktop::WindowHandle bar = desktop::findWindow("TFormToolBar");
+    ASSERT_NE(bar, 0u);
+    EXPECT_TRUE(waitUntil([&] { return desktop::foregroundWindow() == bar; }, 5s));
+
+    ASSERT_TRUE(desktop::postClose(bar));
+    bool warnedAgain = false;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            warnedAgain = warnedAgain || warning() != 0;
+            return !tessa.running();
+        },
+        5s));
+    EXPECT_FALSE(warnedAgain);
+    EXPECT_EQ(tessa.wait(1s), 0);
+    EXPECT_TRUE(MyFunctions::ReadRegBool("Tessa", "ShowDisplayResolutionInfo", true));
+
+    // The end of the session while the warning shows still closes the bar, storing its place.
+    MyFunctions::WriteRegInteger("Tessa", "Left", -1);
+    Child again(install.folder / "Tessa", {"-nointro"}, scaled);
+    ASSERT_TRUE(waitUntil([&] { return tool_session::messageBoxOf(again.pid()) != 0; }, 10s));
+    ::kill(again.pid(), SIGTERM);
+    EXPECT_EQ(again.wait(5s), 0);
+    EXPECT_NE(MyFunctions::ReadRegInteger("Tessa", "Left", -1), -1);
 }
 
 TEST(TessaProgram, SpecialCharactersInItsPathEndItAfterOneMessageEach) {

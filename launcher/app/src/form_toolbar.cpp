@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -215,6 +216,12 @@ TFormToolBar::TFormToolBar(ToolBarOptions options, QWidget* parent)
     connect(&TimerRenew, &QTimer::timeout, this, &TFormToolBar::TimerRenewTimer);
     platform::desktop::setFormClassName(this, "TFormToolBar");
     MyFunctions::SetMainForm(this);
+    // When another program takes the front before the closed scale warning gave it back to the
+    // bar, the next activation is the user's own.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state != Qt::ApplicationActive) scaleWarningJustClosed_ = false;
+            });
 }
 
 TFormToolBar::~TFormToolBar() = default;
@@ -225,7 +232,7 @@ void TFormToolBar::buildBar() {
     font.setPixelSize(11);
     setFont(font);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
+    pal.setColor(QPalette::Window, launcher_ui::ButtonFaceColour);
     setPalette(pal);
     setAutoFillBackground(true);
 
@@ -403,6 +410,9 @@ bool TFormToolBar::confirm(const QString& title, const QString& text, MyFunction
 }
 
 void TFormToolBar::startUp() {
+    // The launcher runs on its defaults when its settings store cannot be used, as every reader
+    // does; the user is told once, since nothing changed in this run would be kept.
+    settingsStoreProblem_ = launcher::SettingsStoreProblem();
     // On show: the customer identifier is read and written back.
     customerId_ = launcher::SyncCustomerId(*settings_);
     if (options_.intro) FormIntro->showForRounds();
@@ -426,6 +436,9 @@ void TFormToolBar::startUp() {
     started_ = true;
     // The first activation loads the group; without a window manager no activation may come.
     FormActivate();
+    if (settingsStoreProblem_)
+        showMessage(MessageKind::Warning, launcher::MessageTitle,
+                    QString::fromStdString(*settingsStoreProblem_));
     if (options_.runTimers) {
         TimerRenew.start();
         scheduleMotion();
@@ -578,7 +591,7 @@ void TFormToolBar::Resettoolwindowposition1Click() {
 }
 
 void TFormToolBar::Help1Click() {
-    if (groups_->btnsChanged()) groups_->SaveBtns();
+    if (groups_->btnsChanged()) saveGroup();
     const launcher::HelpAction help =
         launcher::HelpFor(groups_->records()[CurrentBtn - 1], programFolder_);
     switch (help.kind) {
@@ -641,27 +654,82 @@ void TFormToolBar::checkInstallationPath() {
     QTimer::singleShot(0, this, &QWidget::close);
 }
 
+int TFormToolBar::screenPixelsPerInch() const {
+    if (options_.pixelsPerInch) return options_.pixelsPerInch();
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    // The toolkit scales its pixels to the display scale and keeps its logical 96 dots per
+    // inch: the scale shows in the ratio, so both count.
+    return screen ? launcher::ScreenPixelsPerInch(screen->logicalDotsPerInch(),
+                                                  screen->devicePixelRatio())
+                  : 96;
+}
+
 void TFormToolBar::showScaleWarning() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int ppi = screen ? qRound(screen->logicalDotsPerInch()) : 96;
+    if (scaleWarningJustClosed_) {
+        scaleWarningJustClosed_ = false;
+        return;
+    }
+    const int ppi = screenPixelsPerInch();
     if (ppi <= 96 ||
         !MyFunctions::ReadRegBool(launcher::ProductRoot, "ShowDisplayResolutionInfo", true))
         return;
+    // The layout is given in the screen's pixels; the toolkit multiplies what it is given by
+    // its pixel ratio itself.
     const launcher::ScaleWarningLayout layout = launcher::ScaleWarningGeometry(ppi);
+    const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+    const auto scaled = [ratio](int pixels) { return qRound(pixels / ratio); };
+
     QDialog dialog(this, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    dialog.setObjectName("ScaleWarning");
     dialog.setWindowTitle(ScaleWarningTitle);
+    platform::desktop::setFormClassName(&dialog, MyFunctions::kMessageFormClass);
+    auto* icon = new QLabel(&dialog);
+    icon->setObjectName("Image");
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+    icon->setGeometry(10, 10, 32, 32);
     auto* text = new QLabel(ScaleWarningText, &dialog);
+    text->setObjectName("Message");
     text->setTextFormat(Qt::PlainText);
-    text->setGeometry(10, 10, 400, layout.checkBoxTop - 14);
+    const int textLeft = 52;
+    const int width = std::max(420, textLeft + text->sizeHint().width() + 10);
+    text->setGeometry(textLeft, 10, width - textLeft - 10, scaled(layout.checkBoxTop) - 14);
     auto* dontShow = new QCheckBox("Don't show again", &dialog);
-    dontShow->setGeometry(layout.checkBoxLeft, layout.checkBoxTop, 250, 20);
+    dontShow->setGeometry(scaled(layout.checkBoxLeft), scaled(layout.checkBoxTop), 250, 20);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
-    buttons->setGeometry(10, layout.height - 40, 400, 30);
+    buttons->setGeometry(10, scaled(layout.height) - 40, width - 20, 30);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    dialog.setFixedSize(420, layout.height);
+    dialog.setFixedSize(width, scaled(layout.height));
     dialog.exec();
-    if (dontShow->isChecked())
+    if (dontShow->isChecked()) {
         MyFunctions::WriteRegBool(launcher::ProductRoot, "ShowDisplayResolutionInfo", false);
+        return;
+    }
+    // Its close activates the bar again (a window manager gives the front back to the bar;
+    // without one the bar takes it). That activation must not show it at once again, or OK
+    // without the tick would bring it back without end; any later activation shows it. A bar
+    // that is still the active window gets no activation from the close.
+    scaleWarningJustClosed_ = !isActiveWindow();
+    activateWindow();
+}
+
+void TFormToolBar::noteKeptCopy() const {
+    if (!groups_->keptCopy().empty())
+        std::fprintf(stderr, "Tessa: the former content of %s is kept as %s\n",
+                     groups_->loadedGroupFile().c_str(), groups_->keptCopy().c_str());
+}
+
+bool TFormToolBar::saveGroup() {
+    std::string error;
+    if (groups_->SaveBtns(&error)) {
+        reportedSaveError_.clear();
+        noteKeptCopy();
+        return true;
+    }
+    if (error != reportedSaveError_) {
+        reportedSaveError_ = error;
+        showMessage(MessageKind::Error, launcher::MessageTitle, QString::fromStdString(error));
+    }
+    return false;
 }
 
 void TFormToolBar::FormActivate() {
@@ -674,8 +742,8 @@ void TFormToolBar::FormActivate() {
         return;
     }
     EditFocusFanger->setFocus();
-    if (groups_->btnsChanged()) groups_->SaveBtns();
-    LoadBtnsClick();
+    // Changes that cannot be saved stay on the buttons: the reload would lose them.
+    if (!groups_->btnsChanged() || saveGroup()) LoadBtnsClick();
     showScaleWarning();
     const launcher::ExternalSettingsImport::Result imported =
         externalSettings_.run(customerId_, *settings_);
@@ -710,9 +778,13 @@ void TFormToolBar::closeEvent(QCloseEvent* event) {
     TimerRenew.stop();
     if (TrayIcon1) TrayIcon1->hide();
     FormSettings->CloseBtnClick();  // writes Client.ini
+    // The group is written only when its buttons changed: a plain start and close leaves the
+    // file as it was.
     std::string error;
     if (!groups_->SaveBtns(&error))
         std::fprintf(stderr, "Tessa: the group could not be saved: %s\n", error.c_str());
+    else
+        noteKeptCopy();
     if (!groups_->WriteOrderFile(&error))
         std::fprintf(stderr, "Tessa: the group order could not be saved: %s\n", error.c_str());
     launcher::SaveBarState(*settings_, motion_->position(), groups_->selectedIndex(),

@@ -75,6 +75,8 @@ struct ToolBarOptions {
     std::function<bool(const QString& title, const QString& text)> confirm;
     // Run the bar's timers by themselves (tests turn this off and advance the clock).
     bool runTimers = true;
+    // The screen's pixels per inch as its display scale sets them; empty: the real screen's.
+    std::function<int()> pixelsPerInch;
 };
 
 class TFormToolBar : public QWidget {
@@ -183,7 +185,13 @@ private:
     QPoint cursorPos() const;
     void scheduleMotion();
     void checkInstallationPath();
+    int screenPixelsPerInch() const;
     void showScaleWarning();
+    // Saves pending button changes; a failure is shown once (not at every activation) and the
+    // changes stay pending.
+    bool saveGroup();
+    // Says on the error stream where the last save kept the former content of the group file.
+    void noteKeptCopy() const;
 
     ToolBarOptions options_;
     std::filesystem::path programFolder_;
@@ -197,6 +205,12 @@ private:
     launcher_ui::FormHooks hooks_;
     std::string customerId_;
     std::string reportedLoadError_;
+    std::string reportedSaveError_;
+    // The settings store could not be used at start: said once, after the bar is up.
+    std::optional<std::string> settingsStoreProblem_;
+    // The scale warning was closed without "Don't show again": the activation that its close
+    // brings is not one to show it at again.
+    bool scaleWarningJustClosed_ = false;
     QElapsedTimer clock_;
     QTimer motionTimer_;
     bool started_ = false;

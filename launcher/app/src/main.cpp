@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <csignal>
 
 #include "form_toolbar.h"
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
     QObject::connect(&bar, &tessa_app::TFormToolBar::barClosed, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     closeOnTerminationSignals(&bar);
-    bar.startUp();
+    // The start runs inside the event loop: a message it shows (the scale warning, for one) may
+    // still be open when the session ends, and only a running loop can be quit.
+    QTimer::singleShot(0, &bar, [&bar] { bar.startUp(); });
     return app.exec();
 }

@@ -46,6 +46,10 @@ ScaleWarningLayout ScaleWarningGeometry(int pixelsPerInch) {
     return {RoundHalfEven(scale * 198), RoundHalfEven(scale * 112), RoundHalfEven(scale * 10)};
 }
 
+int ScreenPixelsPerInch(double logicalDotsPerInch, double devicePixelRatio) {
+    return static_cast<int>(std::lround(logicalDotsPerInch * devicePixelRatio));
+}
+
 BarMotion::BarMotion(BarMotionHooks hooks, Point position, int64_t now, int width, int height)
     : hooks_(std::move(hooks)),
       position_(position),

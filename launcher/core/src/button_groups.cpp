@@ -166,18 +166,55 @@ bool ButtonGroups::LoadBtns(std::string* error) {
         return false;
     }
     ButtonRecords loaded;
-    if (!ReadGroupFile(file, loaded, error)) {
+    bool whole = true;
+    if (!ReadGroupFile(file, loaded, error, &whole)) {
         userBtnList_ = false;
         return false;
     }
     records_ = loaded;
     loadedGroupFile_ = file;
+    storedRecords_ = loaded;
+    storedFile_ = file;
+    storedWhole_ = whole;
     return true;
 }
 
+fs::path CopyNameBeside(const fs::path& groupFile) {
+    const std::string stem = groupFile.stem().string();
+    std::error_code ec;
+    for (int n = 1;; ++n) {
+        const fs::path copy = groupFile.parent_path() /
+                              (n == 1 ? stem + ".bak" : stem + "-" + std::to_string(n) + ".bak");
+        if (!fs::exists(fs::symlink_status(copy, ec))) return copy;
+    }
+}
+
 bool ButtonGroups::SaveBtns(std::string* error) {
+    keptCopy_.clear();
     if (!userBtnList_ || loadedGroupFile_.empty()) return true;
+    const bool sameFile = loadedGroupFile_ == storedFile_;
+    if (sameFile && records_ == storedRecords_) {
+        btnsChanged_ = false;
+        return true;
+    }
+    // A file whose text is not all in the records (or that was never read: a failed rename
+    // left another file at the new name) is kept, so that nothing the user wrote there is lost.
+    std::error_code ec;
+    if ((!sameFile || !storedWhole_) && fs::exists(loadedGroupFile_, ec)) {
+        const fs::path copy = CopyNameBeside(loadedGroupFile_);
+        fs::copy_file(loadedGroupFile_, copy, fs::copy_options::none, ec);
+        if (ec) {
+            if (error)
+                *error = "Cannot keep a copy of " + loadedGroupFile_.string() + " as " +
+                         copy.string() + ": " + ec.message() + "; the group is not saved";
+            return false;
+        }
+        keptCopy_ = copy;
+    }
     if (!WriteGroupFile(loadedGroupFile_, records_, error)) return false;
+    storedRecords_ = records_;
+    storedFile_ = loadedGroupFile_;
+    storedWhole_ = true;
     btnsChanged_ = false;
     return true;
 }
@@ -233,6 +270,8 @@ bool ButtonGroups::RenameGroup(const std::string& name) {
     }
     entries_[selected_] = name;
     loadedGroupFile_ = target;
+    // The file's content moved with it; after a failed rename the next save writes the new file.
+    if (renamed) storedFile_ = target;
     return renamed;
 }
 
@@ -289,7 +328,7 @@ DeployResult ButtonGroups::DeployGroup(std::string* error) {
     if (!SaveBtns(error)) return DeployResult::MoveFailed;
     const fs::path target = folders_.data / loadedGroupFile_.filename();
     if (!moveFile(loadedGroupFile_, target, error)) return DeployResult::MoveFailed;
-    loadedGroupFile_ = target;
+    loadedGroupFile_ = storedFile_ = target;
     userBtnList_ = false;
     return DeployResult::Done;
 }
@@ -300,7 +339,7 @@ DeployResult ButtonGroups::CheckOutGroup(std::string* error) {
     fs::create_directories(folders_.user, ec);
     const fs::path target = folders_.user / loadedGroupFile_.filename();
     if (!moveFile(loadedGroupFile_, target, error)) return DeployResult::MoveFailed;
-    loadedGroupFile_ = target;
+    loadedGroupFile_ = storedFile_ = target;
     userBtnList_ = true;
     return DeployResult::Done;
 }

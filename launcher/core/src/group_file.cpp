@@ -117,10 +117,20 @@ ButtonRecords RecordsFromLines(const std::vector<std::string>& lines) {
     return records;
 }
 
-bool ReadGroupFile(const fs::path& file, ButtonRecords& records, std::string* error) {
+bool RecordsHoldAllLines(const std::vector<std::string>& lines, const ButtonRecords& records) {
+    const std::vector<std::string> written = GroupLines(records);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& kept = i < written.size() ? written[i] : std::string();
+        if (lines[i] != kept) return false;
+    }
+    return true;
+}
+
+bool ReadGroupFile(const fs::path& file, ButtonRecords& records, std::string* error, bool* whole) {
     std::vector<std::string> lines;
     if (!ReadTextLines(file, lines, error)) return false;
     records = RecordsFromLines(lines);
+    if (whole) *whole = RecordsHoldAllLines(lines, records);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "launcher/ini_file.h"
+#include "platform/registry.h"
 
 namespace launcher {
 
@@ -18,6 +19,28 @@ LauncherFolders WriteFolderValues(LauncherSettings& settings, const fs::path& ap
     settings.writeString(ProductRoot, "CurrentDataPath", folders.data.string());
     fs::create_directories(folders.data, ec);
     return folders;
+}
+
+namespace {
+
+std::string SettingsStoreMessage(const fs::path& file, const std::string& reason) {
+    return "The settings of Tessa cannot be read or stored in \"" + file.string() + "\":\n\r" +
+           reason + "\n\r\n\r" +
+           "Tessa works with its default settings; changes to the settings will not be kept.";
+}
+
+}  // namespace
+
+std::optional<std::string> SettingsStoreProblem() {
+    using platform::registry::Registry;
+    using platform::registry::Root;
+    Registry registry;
+    const std::string key = std::string("Software\\") + ProductRoot;
+    std::string error;
+    registry.value(Root::CurrentUser, key, "CustomerID", &error);
+    if (error.empty()) registry.createKey(Root::CurrentUser, key, &error);
+    if (error.empty()) return std::nullopt;
+    return SettingsStoreMessage(registry.file(), error);
 }
 
 std::string SyncCustomerId(LauncherSettings& settings) {

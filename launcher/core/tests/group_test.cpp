@@ -85,6 +85,133 @@ TEST(GroupFile, BrokenInputReadsSafely) {
     EXPECT_EQ(r[1].ToolPath, "second");
 }
 
+namespace {
+
+// Group files a user may have, and whether the launcher's records hold all of their text.
+struct GroupText {
+    const char* what;
+    std::string bytes;
+    bool whole;
+};
+
+std::string linesOf(int count, const std::string& text, const char* end = "\r\n") {
+    std::string bytes;
+    for (int i = 0; i < count; ++i)
+        bytes += text + end;
+    return bytes;
+}
+
+std::vector<GroupText> groupTexts() {
+    ButtonRecords records;
+    records[0] = {"<RelPath>Tools/Slotmark.CATScript", "<RelPath>Tools/Slotmark.bmp",
+                  "<RelPath>Tools/Slotmark.txt", "Slotmark"};
+    records[19] = {"c:Plane", "", "", "Ebene \xC3\x84"};
+    std::string written;
+    for (const std::string& line : GroupLines(records))
+        written += platform::utf8ToCp1252(line) + "\r\n";
+    std::string spare = written;
+    // Text in the first spare line of block 1, behind its help document.
+    spare.insert(spare.find("Slotmark.txt\r\n") + 14, "note");
+    return {
+        {"as the launcher writes it", written, true},
+        {"line feeds only", "a\nb\nc\nd\n", true},
+        {"shorter, last line without an ending", "a\r\nicon", true},
+        {"empty lines after the 120", written + linesOf(500, ""), true},
+        {"undefined and control bytes",
+         "\x81\x8D\x8F\x90\x9D\x01\x7F" + std::string(1, '\0') + "x\r\n", true},
+        {"10,000 lines", linesOf(10000, "<RelPath>Tools/Slotmark.CATScript"), false},
+        {"10 MB in one line", std::string(10 << 20, 'x') + "\r\n", false},
+        {"a field beyond 255 characters", std::string(256, 'y') + "\r\n", false},
+        {"text in a spare line", spare, false},
+        {"text after line 120", written + "more\r\n", false},
+    };
+}
+
+}  // namespace
+
+TEST(GroupFile, TellsWhetherTheRecordsHoldAllOfTheText) {
+    Scratch scratch;
+    for (const GroupText& t : groupTexts()) {
+        SCOPED_TRACE(t.what);
+        const fs::path file = scratch.write("t.grp", t.bytes);
+        ButtonRecords records;
+        bool whole = !t.whole;
+        ASSERT_TRUE(ReadGroupFile(file, records, nullptr, &whole));
+        EXPECT_EQ(whole, t.whole);
+    }
+}
+
+// A group is written only when its buttons changed; the old content of a file that was not read
+// in full is kept beside it.
+TEST(GroupList, UnchangedGroupKeepsItsBytesAndAPartlyReadFileIsKeptBeforeASave) {
+    for (const GroupText& t : groupTexts()) {
+        SCOPED_TRACE(t.what);
+        Groups g;
+        g.group(g.folders.user, "Other", "o");
+        const fs::path file = g.scratch.write("user/Tessa/Mine.grp", t.bytes);
+        ButtonGroups groups(g.folders);
+        groups.BuildList(0);
+        ASSERT_EQ(groups.entries(), (std::vector<std::string>{"Mine", "Other"}));
+        ASSERT_TRUE(groups.LoadBtns());
+        // Saves without a change: at the close, a switch, a new group.
+        EXPECT_TRUE(groups.SaveBtns());
+        groups.setBtnsChanged(true);
+        ASSERT_TRUE(groups.SelectGroup(1));
+        ASSERT_TRUE(groups.SelectGroup(0));
+        ASSERT_TRUE(groups.DeployGroup() == DeployResult::Done);
+        ASSERT_TRUE(groups.CheckOutGroup() == DeployResult::Done);
+        EXPECT_TRUE(groups.SaveBtns());
+        EXPECT_EQ(Scratch::read(file), t.bytes);
+        EXPECT_TRUE(groups.keptCopy().empty());
+
+        // A change is written in the launcher's layout; what it did not read stays in a copy.
+        groups.records()[1].ToolPath = "c:Line";
+        groups.setBtnsChanged(true);
+        ASSERT_TRUE(groups.SaveBtns());
+        std::vector<std::string> lines;
+        ASSERT_TRUE(ReadTextLines(file, lines));
+        EXPECT_EQ(lines.size(), 120u);
+        EXPECT_EQ(lines[6], "c:Line");
+        if (t.whole) {
+            EXPECT_TRUE(groups.keptCopy().empty());
+            EXPECT_FALSE(fs::exists(g.folders.user / "Mine.bak"));
+        } else {
+            EXPECT_EQ(groups.keptCopy(), g.folders.user / "Mine.bak");
+            EXPECT_EQ(Scratch::read(g.folders.user / "Mine.bak"), t.bytes);
+        }
+        // From now on the file is the launcher's own: the next change needs no copy.
+        groups.records()[2].ToolPath = "c:Point";
+        ASSERT_TRUE(groups.SaveBtns());
+        EXPECT_TRUE(groups.keptCopy().empty());
+        // The copy is no group.
+        groups.BuildList(0);
+        EXPECT_EQ(groups.entries(), (std::vector<std::string>{"Mine", "Other"}));
+    }
+}
+
+TEST(GroupList, KeptCopiesNeverReplaceEachOther) {
+    Groups g;
+    g.scratch.write("user/Tessa/Mine.bak", "first");
+    g.scratch.write("user/Tessa/Mine-2.bak", "second");
+    EXPECT_EQ(CopyNameBeside(g.folders.user / "Mine.grp"), g.folders.user / "Mine-3.bak");
+    EXPECT_EQ(CopyNameBeside(g.folders.user / "Neu.grp"), g.folders.user / "Neu.bak");
+
+    // A rename that failed leaves the records to be written under the new name at the next
+    // save, also without a change; the file already there is kept.
+    g.scratch.write("user/Tessa/Mine.grp", linesOf(130, "x"));
+    ButtonGroups groups(g.folders);
+    groups.BuildList(0);
+    ASSERT_TRUE(groups.LoadBtns());
+    g.scratch.write("user/Tessa/Yours.grp", "not ours");
+    EXPECT_FALSE(groups.RenameGroup("Yours"));
+    ASSERT_TRUE(groups.SaveBtns());
+    EXPECT_EQ(Scratch::read(groups.keptCopy()), "not ours");
+    ButtonRecords yours;
+    ASSERT_TRUE(ReadGroupFile(g.folders.user / "Yours.grp", yours));
+    EXPECT_EQ(yours, groups.records());
+    EXPECT_EQ(Scratch::read(g.folders.user / "Mine.grp"), linesOf(130, "x"));
+}
+
 TEST(GroupList, BuildOrderFoldersCaseAndVanishedFiles) {
     Groups g;
     g.group(g.folders.data, "Deployed", "d");

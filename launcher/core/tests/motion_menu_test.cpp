@@ -44,6 +44,19 @@ TEST(BarPlacement, SpecialCharactersAndScaleWarning) {
     EXPECT_EQ(at120.checkBoxLeft, 12);  // 12.5 -> 12
 }
 
+// The display scale shows either in the logical dots per inch (scaling off) or in the ratio by
+// which the toolkit scales its pixels (scaling on, logical 96 then).
+TEST(BarPlacement, ScreenPixelsPerInchCountBothWaysOfScaling) {
+    struct Case {
+        double logical, ratio;
+        int expected;
+    } cases[] = {{96, 1, 96},  {96, 1.25, 120}, {120, 1, 120}, {96, 1.5, 144},
+                 {96, 2, 192}, {72, 1, 72},     {96.2, 1, 96}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ScreenPixelsPerInch(c.logical, c.ratio), c.expected)
+            << c.logical << " x " << c.ratio;
+}
+
 namespace {
 
 struct Motion {

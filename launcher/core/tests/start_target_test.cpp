@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "myfunctions/process.h"
@@ -458,4 +459,42 @@ TEST(BarState, CloseAndStartRoundTripThroughTheRegistry) {
     EXPECT_EQ(settings.readInteger("Tessa", "Left"), 0);
     EXPECT_EQ(LoadLastUsedGroup(settings), 0);
     EXPECT_EQ(LoadBarPosition(settings, 1600, 1200), (Point{25, 25}));
+}
+
+// A store that cannot be used is named with its reason; a missing one is no problem (the first
+// write makes it).
+TEST(BarState, SettingsStoreProblemNamesTheFileAndTheReason) {
+    struct Case {
+        const char* what;
+        std::function<fs::path(const Scratch&)> store;
+        const char* reason;  // empty: the store works
+    } cases[] = {
+        {"a working store", [](const Scratch& s) { return s.registry(); }, ""},
+        {"no store yet", [](const Scratch& s) { return s.path("new/registry.db"); }, ""},
+        {"a folder",
+         [](const Scratch& s) {
+             fs::create_directories(s.path("folder.db"));
+             return s.path("folder.db");
+         },
+         "is a folder, not a file"},
+        {"no database", [](const Scratch& s) { return s.write("junk.db", "this is no database"); },
+         "not a database"},
+        {"below a file", [](const Scratch& s) { return s.write("plain", "x") / "registry.db"; },
+         "cannot open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch scratch;
+        const fs::path store = c.store(scratch);
+        ::setenv("TESSA_REGISTRY", store.c_str(), 1);  // the scratch folder restores it
+        const std::optional<std::string> problem = SettingsStoreProblem();
+        if (*c.reason == '\0') {
+            EXPECT_FALSE(problem) << *problem;
+            continue;
+        }
+        ASSERT_TRUE(problem);
+        EXPECT_NE(problem->find("\"" + store.string() + "\""), std::string::npos) << *problem;
+        EXPECT_NE(problem->find(c.reason), std::string::npos) << *problem;
+        EXPECT_NE(problem->find("will not be kept"), std::string::npos) << *problem;
+    }
 }

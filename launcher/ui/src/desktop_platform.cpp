@@ -1,8 +1,8 @@
 #include "launcher_ui/desktop_platform.h"
 
 #include <chrono>
-#include <thread>
 
+#include "platform/catia.h"
 #include "platform/desktop.h"
 #include "platform/process.h"
 #include "platform/shell.h"
@@ -44,13 +44,9 @@ void DesktopPlatform::bringToFrontMaximised(const std::string& className) {
 }
 
 void DesktopPlatform::postEscapeKeys(const std::string& className) {
-    const desktop::WindowHandle window = desktop::findWindow(className);
-    if (!window) return;
-    // Three times Escape down and up with a pause of 50 ms after each.
-    for (int i = 0; i < 3; ++i) {
-        desktop::postEscape(window);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    // Three times key-down Escape, 50 ms, key-up Escape, 50 ms: the wake-up the tool dialogs
+    // use. Without CATIA's window nothing is posted.
+    platform::catia::wakeUpTriple(className, std::chrono::milliseconds(50));
 }
 
 bool DesktopPlatform::endProcess(const std::string& programName) {

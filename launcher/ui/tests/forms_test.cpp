@@ -50,6 +50,11 @@ struct Fixture {
     void userGroup(const std::string& name, launcher::ButtonRecords records = {}) {
         ASSERT_TRUE(launcher::WriteGroupFile(folders.user / (name + ".grp"), records));
     }
+    // The group list of the folders, with its first group loaded.
+    void loadFirstGroup(ButtonGroups& groups) {
+        groups.BuildList(0);
+        ASSERT_TRUE(groups.LoadBtns());
+    }
     Scratch scratch;
     GroupFolders folders{scratch.path("user/Tessa"), scratch.path("prog/Data"),
                          scratch.path("prog")};
@@ -220,8 +225,7 @@ TEST(FormSettings, DeployAndCheckOutSwitchTheLockAndClose) {
     Fixture f;
     f.userGroup("Team");
     ButtonGroups groups(f.folders);
-    groups.BuildList(0);
-    ASSERT_TRUE(groups.LoadBtns());
+    f.loadFirstGroup(groups);
     TFormSettings settings(groups, f.folders.data / "Client.ini", f.hooks);
     QSignalSpy lockChanged(&settings, &TFormSettings::groupLockChanged);
     settings.show();
@@ -254,8 +258,7 @@ TEST(FormSetButton, ApplyChecksAndStoresCollapsedPaths) {
     f.userGroup("G");
     f.scratch.write("prog/Tools/Slot_Mark.CATScript", "x");
     ButtonGroups groups(f.folders);
-    groups.BuildList(0);
-    ASSERT_TRUE(groups.LoadBtns());
+    f.loadFirstGroup(groups);
     TFormSetButton editor(groups, f.folders.program, f.hooks, {});
     editor.editButton(8);
     editor.show();
@@ -310,8 +313,7 @@ TEST(FormSetButton, ChoosersAndProposals) {
     f.scratch.write("catia/resources/graphic/icons/normal/I_Line.bmp", "BM");
 
     ButtonGroups groups(f.folders);
-    groups.BuildList(0);
-    ASSERT_TRUE(groups.LoadBtns());
+    f.loadFirstGroup(groups);
     SetButtonHooks chooser;
     QString askedFolder;
     chooser.chooseFile = [&](const QString& folder, const QString&, const QString&) {
@@ -323,7 +325,7 @@ TEST(FormSetButton, ChoosersAndProposals) {
     editor.editButton(1);
     editor.show();
     QApplication::processEvents();
-    EXPECT_EQ(editor.preview().pixelColor(5, 5), EditColour);
+    EXPECT_EQ(editor.preview().pixelColor(5, 5).rgb(), qRgb(0xF4, 0xF7, 0xF5));
 
     QTest::mouseClick(editor.CatiaBtn, Qt::LeftButton);
     EXPECT_EQ(askedFolder.toStdString(), (f.folders.program / "Tools").string());
@@ -361,8 +363,7 @@ TEST(Forms, Screenshots) {
     f.userGroup("G");
     f.scratch.write("prog/Tools/Slot_Mark.CATScript", "x");
     ButtonGroups groups(f.folders);
-    groups.BuildList(0);
-    ASSERT_TRUE(groups.LoadBtns());
+    f.loadFirstGroup(groups);
 
     TFormSettings settings(groups, f.folders.data / "Client.ini", f.hooks);
     settings.show();
@@ -390,4 +391,42 @@ TEST(Forms, Screenshots) {
         EXPECT_FALSE(shot.isNull());
         EXPECT_TRUE(shot.save(QString::fromStdString((folder / file).string())));
     }
+}
+
+// The forms' colours are Windows colour numbers ($00BBGGRR, red in the low byte): the edits'
+// $F5F7F4 is red F4, green F7, blue F5, as painted on the screen.
+TEST(Forms, ColoursAreWindowsColourNumbers) {
+    Fixture f;
+    f.userGroup("G");
+    ButtonGroups groups(f.folders);
+    f.loadFirstGroup(groups);
+    TFormSetButton editor(groups, f.folders.program, f.hooks, SetButtonHooks{});
+    editor.editButton(1);
+    editor.show();
+    TFormHelp help(f.hooks);
+    TFormGroupName name(groups, f.hooks);
+    TFormSettings settings(groups, f.folders.data / "Client.ini", f.hooks);
+    QApplication::processEvents();
+    // A pixel inside an edit, away from its frame and text.
+    const auto inside = [](QLineEdit* edit) {
+        const QImage shot = edit->grab().toImage();
+        return shot.pixelColor(shot.width() - 6, shot.height() / 2).rgb();
+    };
+    const QRgb edits = qRgb(0xF4, 0xF7, 0xF5), forms = qRgb(0xDB, 0xDB, 0xDB);
+    struct Case {
+        const char* what;
+        QRgb shown, expected;
+    } cases[] = {
+        {"tool path edit", inside(editor.EToolPath), edits},
+        {"icon edit", inside(editor.EIconPath), edits},
+        {"help edit", inside(editor.EHelpPath), edits},
+        {"hint edit", inside(editor.EHint), edits},
+        {"empty preview", editor.preview().pixelColor(5, 5).rgb(), edits},
+        {"button editor", editor.grab().toImage().pixelColor(2, 2).rgb(), forms},
+        {"help viewer", help.palette().color(QPalette::Window).rgb(), forms},
+        {"group name dialog", name.palette().color(QPalette::Window).rgb(), forms},
+        {"settings dialog", settings.palette().color(QPalette::Window).rgb(), forms},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QColor(c.shown).name(), QColor(c.expected).name()) << c.what;
 }

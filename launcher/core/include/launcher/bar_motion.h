@@ -43,6 +43,9 @@ struct ScaleWarningLayout {
     int checkBoxLeft;
 };
 ScaleWarningLayout ScaleWarningGeometry(int pixelsPerInch);
+// The screen's pixels per inch as the display scale sets them: the toolkit's logical dots per
+// inch times the ratio by which it scales its pixels (96 at 100 %, 120 at 125 %), rounded.
+int ScreenPixelsPerInch(double logicalDotsPerInch, double devicePixelRatio);
 
 struct BarMotionHooks {
     std::function<Point()> cursor;                // the mouse position on the screen

@@ -84,8 +84,14 @@ public:
     // empty records and no loaded file, so that no later save writes into another group's file;
     // false with the reason in *error then.
     bool LoadBtns(std::string* error = nullptr);
-    // Saves the records into the loaded file, for a user group only (true when nothing to do).
+    // Saves the records into the loaded file, for a user group only. Records that are the same
+    // as when the group was loaded or last saved are not written again, so that a file the
+    // launcher does not read in full keeps its bytes. Before a file whose text was not read in
+    // full is replaced, its old content is kept beside it (see keptCopy()). True when nothing
+    // was to be done.
     bool SaveBtns(std::string* error = nullptr);
+    // The copy of the old group file that the last save kept; empty when none was needed.
+    const std::filesystem::path& keptCopy() const { return keptCopy_; }
     // A group chosen in the selector: pending changes are saved, then the group is loaded.
     bool SelectGroup(int index, std::string* error = nullptr);
 
@@ -130,7 +136,17 @@ private:
     bool userBtnList_ = false;
     std::filesystem::path loadedGroupFile_;
     bool btnsChanged_ = false;
+    // What the group file holds: the records as loaded or last saved, the file they are in and
+    // whether they are all of its text.
+    ButtonRecords storedRecords_;
+    std::filesystem::path storedFile_;
+    bool storedWhole_ = true;
+    std::filesystem::path keptCopy_;
 };
+
+// A free name beside a group file for a copy of its old content: "<name>.bak", else
+// "<name>-2.bak", "<name>-3.bak", ... (no name that the group list would take for a group).
+std::filesystem::path CopyNameBeside(const std::filesystem::path& groupFile);
 
 // Names (without extension) of the group files of a folder: files whose name contains ".grp"
 // in any case, in the order of the folder listing.

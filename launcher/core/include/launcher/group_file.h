@@ -36,9 +36,14 @@ bool WriteTextLines(const std::filesystem::path& file, const std::vector<std::st
 std::vector<std::string> GroupLines(const ButtonRecords& records);
 // Records from the lines of a group file; missing lines read as empty, fields are cut to 255.
 ButtonRecords RecordsFromLines(const std::vector<std::string>& lines);
+// True when the records hold every text of the lines, so that writing them back loses nothing:
+// no text beyond the 120 lines, none in the two spare lines of a block, no field that was cut.
+// Line ends and missing trailing lines do not count.
+bool RecordsHoldAllLines(const std::vector<std::string>& lines, const ButtonRecords& records);
 
+// Reads a group file. *whole (when given) tells whether the records hold all of its text.
 bool ReadGroupFile(const std::filesystem::path& file, ButtonRecords& records,
-                   std::string* error = nullptr);
+                   std::string* error = nullptr, bool* whole = nullptr);
 bool WriteGroupFile(const std::filesystem::path& file, const ButtonRecords& records,
                     std::string* error = nullptr);
 

@@ -35,6 +35,11 @@ int LoadLastUsedGroup(LauncherSettings& settings);
 void SaveBarState(LauncherSettings& settings, Point position, int selectedGroup,
                   bool trackingServer);
 
+// The settings store is tried once at start, reading and writing the product root. When it
+// cannot be used the launcher still runs on its defaults, but nothing it or the tools store is
+// kept: the message that says so (naming the store file and the reason), else nullopt.
+std::optional<std::string> SettingsStoreProblem();
+
 inline constexpr const char* ExternalSettingsMissingTitle = "Tessa";
 std::string ExternalSettingsMissingMessage(const std::string& path);
 

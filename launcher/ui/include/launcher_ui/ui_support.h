@@ -9,14 +9,17 @@
 #include <functional>
 
 #include "launcher/start_target.h"
+#include "myfunctions/colors.h"
 
 class QWidget;
 
 namespace launcher_ui {
 
-inline const QColor FormColour(0xDB, 0xDB, 0xDB);        // background of the launcher's dialogs
-inline const QColor EditColour(0xF5, 0xF7, 0xF4);        // background of the editor's edits
-inline const QColor ButtonFaceColour(0xF0, 0xF0, 0xF0);  // background of button pictures
+// The forms' colours, as Windows colour numbers ($00BBGGRR: red is the low byte).
+inline const QColor FormColour = MyFunctions::WindowsColor(0xDBDBDB);  // the launcher's dialogs
+inline const QColor EditColour = MyFunctions::WindowsColor(0xF5F7F4);  // the editor's edits
+// The system's button face: the bar, and the background of button pictures.
+inline const QColor ButtonFaceColour = MyFunctions::WindowsColor(0xF0F0F0);
 inline constexpr int ButtonPictureSize = 24;
 
 struct FormHooks {
