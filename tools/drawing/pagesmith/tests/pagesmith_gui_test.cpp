@@ -223,17 +223,18 @@ TEST(PagesmithDialog, FolderPickersFillTheirBoxes) {
 
 // As the launcher starts it: a refused Apply leaves the dialog open with nothing stored; a
 // valid one stores the folders with their final "/" and hands CATIA the macro.
-TEST(PagesmithProgram, RefusesAMissingTargetThenHandsCatiaItsMacro) {
+TEST(PagesmithProgram, RefusesAMissingTargetAndHandsCatiaItsMacroOnceItExists) {
     const ToolFiles pagesmith = TOOL_FILES(PAGESMITH);
     Session session({pagesmith});
     ASSERT_TRUE(session.startCatia());
     ASSERT_TRUE(session.startLauncher());
     const fs::path source = session.scratch().path("drawings");
+    const fs::path target = session.scratch().path("pdf");
     fs::create_directories(source);
     WriteRegBool(kKey, "RBActiveOnly", false);
     WriteRegBool(kKey, "RBFolder", true);
     WriteRegString(kKey, "SourceDir", source.string());
-    WriteRegString(kKey, "TargetDir", session.scratch().path("pdf").string());
+    WriteRegString(kKey, "TargetDir", target.string());
 
     auto tool = session.startTool("Pagesmith", {"Pagesmith"});
     platform::desktop::WindowHandle dialog = session.waitForDialog(*tool);
@@ -245,13 +246,16 @@ TEST(PagesmithProgram, RefusesAMissingTargetThenHandsCatiaItsMacro) {
     ASSERT_TRUE(closeMessageBox(box));
     EXPECT_TRUE(tool->running());
     EXPECT_EQ(ReadRegString(kKey, "SourceDir", ""), source.string());  // not written
+    EXPECT_FALSE(stored(kKey, "InstantStart"));
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -5), 1);
+    ASSERT_EQ(session.closeDialogUntilEnded(*tool), 0);
+    EXPECT_TRUE(session.settledMacros().empty());
 
-    // The target now exists: the same Apply goes through.
-    fs::create_directories(session.scratch().path("pdf"));
+    // With the target folder there, the same Apply goes through.
+    fs::create_directories(target);
+    tool = session.startTool("Pagesmith", {"Pagesmith"});
     dialog = session.waitForDialog(*tool);
     ASSERT_NE(dialog, 0u);
-    ASSERT_TRUE(activateAndWait(dialog));
     ASSERT_TRUE(pressReturnUntil(dialog, [&] { return !tool->running(); }));
     ASSERT_EQ(tool->wait(5s), 0);
     const std::vector<QJsonObject> macros = session.settledMacros();
@@ -262,7 +266,7 @@ TEST(PagesmithProgram, RefusesAMissingTargetThenHandsCatiaItsMacro) {
     EXPECT_FALSE(ReadRegBool(kKey, "RBActiveOnly", true));
     EXPECT_FALSE(ReadRegBool(kKey, "RBAll", true));
     EXPECT_EQ(ReadRegString(kKey, "SourceDir", ""), source.string() + "/");
-    EXPECT_EQ(ReadRegString(kKey, "TargetDir", ""), session.scratch().path("pdf").string() + "/");
+    EXPECT_EQ(ReadRegString(kKey, "TargetDir", ""), target.string() + "/");
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -5), 0);
 }
 
