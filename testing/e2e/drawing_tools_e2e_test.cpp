@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QTest>
 #include <filesystem>
-#include <fstream>
 
 #include "form_toolbar.h"
 #include "launcher/group_file.h"
@@ -22,19 +21,6 @@ using namespace tool_session;
 using MyFunctions::ReadRegBool;
 using MyFunctions::ReadRegInteger;
 using MyFunctions::ReadRegString;
-
-namespace {
-
-std::vector<std::string> commandLineOf(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-    std::vector<std::string> arguments;
-    std::string argument;
-    while (std::getline(in, argument, '\0'))
-        arguments.push_back(argument);
-    return arguments;
-}
-
-}  // namespace
 
 // "Change Options" on the Latticer button: the tool shows its dialog although InstantStart is
 // ticked, Apply stores its options, and no macro reaches CATIA.
@@ -69,16 +55,13 @@ TEST(DrawingToolsThroughTheBar, ChangeOptionsStoresTheOptionsWithoutAMacro) {
     ASSERT_TRUE(bar.Options1->isVisible() && bar.Options1->isEnabled());
     bar.Options1Click();
 
+    // The tool with its name and "OptionStart" (/proc gives the arguments separated by NULs).
+    const std::string commandLine =
+        session.tool("Latticer").string() + std::string("\0Latticer\0OptionStart\0", 22);
     std::vector<pid_t> started;
     ASSERT_TRUE(testing_support::waitUntil(
-        [&] {
-            return !(started = testing_support::processesMentioning(session.toolsFolder().string()))
-                        .empty();
-        },
+        [&] { return !(started = testing_support::processesMentioning(commandLine)).empty(); },
         5s));
-    EXPECT_EQ(
-        commandLineOf(started.front()),
-        (std::vector<std::string>{session.tool("Latticer").string(), "Latticer", "OptionStart"}));
     desktop::WindowHandle dialog = 0;
     ASSERT_TRUE(testing_support::waitUntil(
         [&] {
