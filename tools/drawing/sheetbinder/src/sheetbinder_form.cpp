@@ -68,7 +68,8 @@ OptionFormTB::OptionFormTB(const QStringList& arguments)
     ListBox1->setObjectName("ListBox1");
     connect(FilterBtn, &QToolButton::clicked, this, [this] { FilterBtnClick(); });
     connect(ResetBtn, &QToolButton::clicked, this, [this] { ResetBtnClick(); });
-    connect(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
+    // By the mouse or the keyboard, as a click on the list.
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { ListBox1Click(); });
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { ListBox1DblClick(); });
     auto* filterRow = new QHBoxLayout;
     filterRow->addWidget(EditFilter, 1);
