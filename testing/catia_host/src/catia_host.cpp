@@ -107,6 +107,8 @@ void serve(QLocalSocket* socket, const QString& stateFile) {
             }
             QJsonObject reply = catia_host::answer(state, request.value("get").toString());
             socket->write(QJsonDocument(reply).toJson(QJsonDocument::Compact) + "\n");
+            socket->flush();
+            catia_host::appendEvent({{"event", "automation"}, {"get", request.value("get")}});
         }
     });
     QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

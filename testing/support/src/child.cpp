@@ -7,8 +7,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "testing/wait.h"
 
@@ -16,6 +14,20 @@ extern char** environ;
 
 namespace testing_support {
 namespace {
+
+// The command line of the process whose /proc folder this is; empty when the process has ended
+// meanwhile (reading a vanished process's file fails, which a stream would throw for).
+std::string commandLineIn(const std::filesystem::path& folder) {
+    std::string line;
+    const int fd = ::open((folder / "cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return line;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        line.append(buffer, size_t(n));
+    ::close(fd);
+    return n < 0 ? std::string() : line;
+}
 
 std::string variableName(const std::string& entry) {
     return entry.substr(0, entry.find('='));
@@ -141,10 +153,7 @@ std::vector<pid_t> processesMentioning(const std::string& text) {
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
         const pid_t pid = pid_t(std::stol(name));
         if (pid == ::getpid()) continue;
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        const std::string line{std::istreambuf_iterator<char>(in),
-                               std::istreambuf_iterator<char>()};
-        if (line.find(text) != std::string::npos) found.push_back(pid);
+        if (commandLineIn(entry.path()).find(text) != std::string::npos) found.push_back(pid);
     }
     return found;
 }

@@ -5,6 +5,7 @@
 //   {"event":"macro","path":"...","content":"...","arguments":[...]} a macro it was handed
 //   {"event":"key","type":"down"|"up","key":"Escape","ms":<time>}   a key one of its windows got
 //   {"event":"activated","ms":<time>}                               its main window got active
+//   {"event":"automation","get":"<path>"}                           an automation call it answered
 
 #include <QJsonObject>
 #include <filesystem>

@@ -1,0 +1,165 @@
+// Latticer in real windows: in this process for what only the controls show, and started as the
+// launcher starts it for what CATIA gets.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
+#include "latticer_form.h"
+#include "myfunctions/settings.h"
+#include "testing/display.h"
+#include "testing/tool_dialog_driver.h"
+#include "testing/tool_session.h"
+
+using namespace tool_session;
+using latticer::OptionFormTB;
+using MyFunctions::ReadRegInteger;
+using MyFunctions::ReadRegString;
+using MyFunctions::WriteRegInteger;
+using MyFunctions::WriteRegString;
+using testing_support::clickButton;
+using testing_support::showToolDialog;
+using testing_support::waitUntilEnded;
+
+namespace {
+
+const char* kKey = "Tessa\\Latticer";
+const QStringList kOptionStart = {"Latticer", "OptionStart"};
+
+QImage shown(const QLabel* image) {
+    return image->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+}
+QImage picture(const char* name) {
+    return QImage(QString(":/latticer/") + name + ".png").convertToFormat(QImage::Format_RGB32);
+}
+
+// A dialog of this process, with the launcher's bar present.
+struct InProcess {
+    InProcess() { EXPECT_TRUE(session.startLauncher()); }
+    Session session{{}};
+};
+
+}  // namespace
+
+TEST(LatticerDialog, StoredPitchIsShownAndWrittenAsAPair) {
+    struct Case {
+        int stored;
+        const char* shownPitch;
+        int written;
+    };
+    InProcess f;
+    for (const Case c :
+         {Case{0, "25", 0}, Case{7, "250", 7}, Case{9, "75", 2}, Case{-1, "75", 2}}) {
+        SCOPED_TRACE(c.stored);
+        WriteRegInteger(kKey, "GridOffset", c.stored);
+        auto form = showToolDialog<OptionFormTB>(kOptionStart);
+        ASSERT_EQ(form->state(), tooldialog::DialogState::Open);
+        EXPECT_EQ(form->CBGridDimension->currentText(), c.shownPitch);
+        ASSERT_TRUE(clickButton(form.get(), "ApplyBtn"));
+        ASSERT_TRUE(waitUntilEnded(*form));
+        EXPECT_EQ(ReadRegInteger(kKey, "GridOffset", -5), c.written);
+        EXPECT_EQ(ReadRegString(kKey, "sGridOffset", ""), c.shownPitch);
+        EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -5), 0);
+    }
+}
+
+TEST(LatticerDialog, StoredOrientationIsShownWithItsChosenPicture) {
+    InProcess f;
+    WriteRegString(kKey, "Orientation", "zy");
+    auto form = showToolDialog<OptionFormTB>(kOptionStart);
+    EXPECT_TRUE(form->Orientations[3]->isChecked());
+    EXPECT_FALSE(form->Orientations[0]->isChecked());
+    EXPECT_EQ(shown(form->Images[3]), picture("grid_zy_active"));
+    EXPECT_EQ(shown(form->Images[0]), picture("grid_xy"));
+    ASSERT_TRUE(clickButton(form.get(), "ApplyBtn"));
+    ASSERT_TRUE(waitUntilEnded(*form));
+    EXPECT_EQ(ReadRegString(kKey, "Orientation", ""), "zy");
+}
+
+TEST(LatticerDialog, PictureClickStoresTheOrientationAtOnceEvenWhenCancelled) {
+    InProcess f;
+    auto form = showToolDialog<OptionFormTB>(kOptionStart);
+    EXPECT_TRUE(form->Orientations[0]->isChecked());  // nothing stored: "xy"
+    QTest::mouseClick(form->Images[1], Qt::LeftButton);
+    EXPECT_TRUE(form->Orientations[1]->isChecked());
+    EXPECT_EQ(shown(form->Images[1]), picture("grid_yx_active"));
+    EXPECT_EQ(shown(form->Images[0]), picture("grid_xy"));
+    EXPECT_EQ(ReadRegString(kKey, "Orientation", ""), "yx");
+    QTest::mouseClick(form->Orientations[2], Qt::LeftButton);
+    EXPECT_EQ(ReadRegString(kKey, "Orientation", ""), "zx");
+    form->close();
+    ASSERT_TRUE(waitUntilEnded(*form));
+    EXPECT_EQ(ReadRegString(kKey, "Orientation", ""), "zx");
+    EXPECT_FALSE(stored(kKey, "GridOffset"));
+    EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -5), 1);
+}
+
+TEST(LatticerDialog, LettersNeverReachTheLayer) {
+    InProcess f;
+    WriteRegString(kKey, "Layer", "4");
+    auto form = showToolDialog<OptionFormTB>(kOptionStart);
+    QLineEdit* layer = form->EditLayer;
+    EXPECT_EQ(layer->text(), "4");
+    layer->setFocus();
+    layer->end(false);
+    QTest::keyClicks(layer, "1a2B-3 ");
+    EXPECT_EQ(layer->text(), "4123");
+    // Ctrl+V pastes nothing, digits or not; the menu's paste takes digits only.
+    QApplication::clipboard()->setText("56");
+    QTest::keyClick(layer, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(layer->text(), "4123");
+    QApplication::clipboard()->setText("7x");
+    layer->paste();
+    EXPECT_EQ(layer->text(), "4123");
+    QApplication::clipboard()->setText("78");
+    layer->paste();
+    EXPECT_EQ(layer->text(), "412378");
+
+    // Emptied with the backspace key, the layer is stored as "0".
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(layer, Qt::Key_Backspace);
+    EXPECT_EQ(layer->text(), "");
+    ASSERT_TRUE(clickButton(form.get(), "ApplyBtn"));
+    ASSERT_TRUE(waitUntilEnded(*form));
+    EXPECT_EQ(ReadRegString(kKey, "Layer", ""), "0");
+}
+
+// As the launcher starts it: the stored orientation and a stored pitch outside the list reach the
+// macro as shown.
+TEST(LatticerProgram, AppliesWhatItShowsAndHandsCatiaItsMacro) {
+    const ToolFiles latticer = TOOL_FILES(LATTICER);
+    Session session({latticer});
+    ASSERT_TRUE(session.startCatia());
+    ASSERT_TRUE(session.startLauncher());
+    WriteRegString(kKey, "Orientation", "zy");
+    WriteRegInteger(kKey, "GridOffset", 9);
+    WriteRegString(kKey, "Layer", "12");
+
+    auto tool = session.startTool("Latticer", {"Latticer"});
+    const platform::desktop::WindowHandle dialog = session.waitForDialog(*tool);
+    ASSERT_NE(dialog, 0u);
+    ASSERT_TRUE(pressReturnUntil(dialog, [&] { return !tool->running(); }));
+    ASSERT_EQ(tool->wait(5s), 0);
+    const std::vector<QJsonObject> macros = session.settledMacros();
+    ASSERT_EQ(macros.size(), 1u);
+    EXPECT_EQ(macros[0].value("content").toString().toStdString(),
+              expectedPlainCopy(latticer.plain));
+    EXPECT_EQ(ReadRegString(kKey, "Orientation", ""), "zy");
+    EXPECT_EQ(ReadRegInteger(kKey, "GridOffset", -5), 2);
+    EXPECT_EQ(ReadRegString(kKey, "sGridOffset", ""), "75");
+    EXPECT_EQ(ReadRegString(kKey, "Layer", ""), "12");
+    EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -5), 0);
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    testing_support::requireDisplay();
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
