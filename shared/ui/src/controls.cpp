@@ -13,6 +13,13 @@
 
 namespace MyFunctions {
 
+void SetStayOnTop(QWidget* form, bool on) {
+    if (!form || form->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on) return;
+    const bool visible = form->isVisible();
+    form->setWindowFlag(Qt::WindowStaysOnTopHint, on);  // re-creates the native window
+    if (visible) form->show();
+}
+
 void ListBoxMoveUp(QListWidget* listBox) {
     if (!listBox) return;
     const int i = listBox->currentRow();

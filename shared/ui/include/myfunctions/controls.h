@@ -28,6 +28,10 @@ void InsertTextAtCaret(QLineEdit* edit, const QString& text);
 // just below the form counts too.
 bool IsCursorOverForm(const QWidget* form);
 
+// Keeps the form above other programs' windows, or not. Qt re-creates the native window of a form
+// whose stay-on-top style changes (its class name is kept), and shows a visible form again.
+void SetStayOnTop(QWidget* form, bool on);
+
 // The bitmap becomes the icon's size and shows the icon drawn at 0, 0 on white.
 void IconToBitmap(const QIcon& icon, QImage& bitmap);
 
