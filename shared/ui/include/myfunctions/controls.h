@@ -28,8 +28,9 @@ void InsertTextAtCaret(QLineEdit* edit, const QString& text);
 // just below the form counts too.
 bool IsCursorOverForm(const QWidget* form);
 
-// Keeps the form above other programs' windows, or not. Qt re-creates the native window of a form
-// whose stay-on-top style changes (its class name is kept), and shows a visible form again.
+// Keeps the form above other programs' windows, or not. A visible form shows again at once, with a
+// new native window (its class name kept) whose id winId() tells. Change the style of a form that
+// has not shown yet only before its native window is made.
 void SetStayOnTop(QWidget* form, bool on);
 
 // The bitmap becomes the icon's size and shows the icon drawn at 0, 0 on white.

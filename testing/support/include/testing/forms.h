@@ -7,9 +7,12 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 #include <memory>
+
+#include "testing/wait.h"
 
 namespace testing_support {
 
@@ -47,6 +50,36 @@ void whenModalShows(std::function<void(T*)> act) {
     };
     QTimer::singleShot(0, [poll] { (*poll)(); });
 }
+
+// A form of the program under test, created in this test program and shown; closed at the end.
+// Tool dialogs start out of sight and are placed at their first activation.
+template <typename Form>
+class FormUnderTest {
+public:
+    explicit FormUnderTest(const QStringList& arguments)
+        : form_((testApplication(), std::make_unique<Form>(arguments))) {
+        form_->show();
+    }
+    ~FormUnderTest() {
+        if (form_->isVisible()) form_->close();
+        spendQuitRequest();
+    }
+    FormUnderTest(const FormUnderTest&) = delete;
+    FormUnderTest& operator=(const FormUnderTest&) = delete;
+
+    Form* operator->() const { return form_.get(); }
+    Form& operator*() const { return *form_; }
+    // True once the form stands on the screen.
+    bool waitUntilPlaced() const {
+        return waitUntil([&] { return form_->isVisible() && form_->x() >= 0 && form_->y() >= 0; });
+    }
+    QPushButton* button(const char* objectName) const {
+        return form_->template findChild<QPushButton*>(objectName);
+    }
+
+private:
+    std::unique_ptr<Form> form_;
+};
 
 struct SeenMessage {
     bool shown = false;

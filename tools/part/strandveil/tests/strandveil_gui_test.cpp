@@ -28,20 +28,16 @@ const ToolFiles kStrandveil = TOOL_FILES(STRANDVEIL);
 
 // The dialog inside this test program, without a settings key (so no macro is started), placed
 // and waiting for the user.
-struct OpenForm {
-    explicit OpenForm(Session& session) {
-        testing_support::testApplication();
+struct OpenForm : testing_support::FormUnderTest<strandveil::OptionFormTB> {
+    explicit OpenForm(Session& session) : FormUnderTest(launcherStarted(session)) {
+        EXPECT_TRUE(waitUntilPlaced());
+    }
+    // The launcher's window exists before the form's first activation looks for it.
+    static QStringList launcherStarted(Session& session) {
         EXPECT_TRUE(session.startLauncher());
-        form = std::make_unique<strandveil::OptionFormTB>(QStringList{});
-        form->show();
-        EXPECT_TRUE(waitUntil([&] { return form->state() == tooldialog::DialogState::Open; }));
+        return {};
     }
-    ~OpenForm() {
-        form->close();
-        testing_support::spendQuitRequest();
-    }
-    QPushButton* apply() const { return form->findChild<QPushButton*>("ApplyBtn"); }
-    std::unique_ptr<strandveil::OptionFormTB> form;
+    QPushButton* apply() const { return button("ApplyBtn"); }
 };
 
 }  // namespace
@@ -51,8 +47,8 @@ TEST(StrandveilForm, StoredSurfaceLocksPlaneTickedUntilUnticked) {
     WriteRegBool("Tessa\\xxx", "CBSurface", true);
     WriteRegBool("Tessa\\xxx", "CBPlane", false);
     OpenForm open(session);
-    QCheckBox* plane = open.form->typeBox(strandveil::Plane);
-    QCheckBox* surface = open.form->typeBox(strandveil::Surface);
+    QCheckBox* plane = open->typeBox(strandveil::Plane);
+    QCheckBox* surface = open->typeBox(strandveil::Surface);
     EXPECT_TRUE(plane->isChecked());
     EXPECT_FALSE(plane->isEnabled());
 
@@ -79,14 +75,14 @@ TEST(StrandveilForm, NoTypeTickedShowsTheMessageAndWritesNothing) {
     EXPECT_EQ(seen->text, strandveil::kNoTypeChosen);
     EXPECT_FALSE(stored("Tessa\\xxx", "CBInWork"));
     EXPECT_FALSE(stored("Tessa\\xxx", "InstantStart"));
-    EXPECT_EQ(open.form->state(), tooldialog::DialogState::Open);
+    EXPECT_EQ(open->state(), tooldialog::DialogState::Open);
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -1), 1);
 }
 
 TEST(StrandveilForm, MoreCloseRefusesExceptWithoutAName) {
     Session session({});
     OpenForm open(session);
-    strandveil::FormMore* more = open.form->moreForm();
+    strandveil::FormMore* more = open->moreForm();
 
     bool refused = false;
     std::shared_ptr<testing_support::SeenMessage> seen;
@@ -100,14 +96,14 @@ TEST(StrandveilForm, MoreCloseRefusesExceptWithoutAName) {
         shown->EditGeoSet->setText("Aux");
         shown->CloseBtn->click();
     });
-    open.form->moreButton()->click();
+    open->moreButton()->click();
     EXPECT_TRUE(refused);
     ASSERT_TRUE(seen && seen->shown);
     EXPECT_EQ(seen->title, "Error");
     EXPECT_EQ(seen->text, "Please enter a search string or uncheck the \"except\" option.");
     EXPECT_FALSE(more->isVisible());
     // The main form is on top of other windows again.
-    EXPECT_TRUE(open.form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(open->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
     open.apply()->click();
     EXPECT_EQ(MyFunctions::ReadRegString("Tessa\\xxx", "LabelExceptGeo", ""), "Aux");
