@@ -16,8 +16,7 @@
 #include "attribo_form.h"
 #include "myfunctions/settings.h"
 #include "testing/display.h"
-#include "testing/forms.h"
-#include "testing/tool_session.h"
+#include "testing/tool_form.h"
 
 using namespace tool_session;
 using namespace std::chrono_literals;
@@ -33,17 +32,6 @@ namespace {
 
 const ToolFiles kAttribo{ATTRIBO_SLAVE_PROGRAM, "", ""};
 
-struct OpenForm : testing_support::FormUnderTest<attribo::OptionFormTB> {
-    explicit OpenForm(Session& session) : FormUnderTest(launcherStarted(session)) {
-        EXPECT_TRUE(waitUntilPlaced());
-    }
-    static QStringList launcherStarted(Session& session) {
-        EXPECT_TRUE(session.startLauncher());
-        return {"Attribo"};
-    }
-    QPushButton* apply() const { return button("ApplyBtn"); }
-};
-
 std::vector<QJsonObject> escapes() {
     std::vector<QJsonObject> keys;
     for (const QJsonObject& key : catia_host::readEvents("key"))
@@ -51,6 +39,11 @@ std::vector<QJsonObject> escapes() {
             keys.push_back(key);
     return keys;
 }
+
+// Started with its key, as its macro starts it.
+struct OpenForm : ToolFormUnderTest<attribo::OptionFormTB> {
+    explicit OpenForm(Session& session) : ToolFormUnderTest(session, {"Attribo"}) {}
+};
 
 }  // namespace
 

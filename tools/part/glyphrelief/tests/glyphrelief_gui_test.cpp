@@ -12,8 +12,7 @@
 #include "glyphrelief_form.h"
 #include "myfunctions/settings.h"
 #include "testing/display.h"
-#include "testing/forms.h"
-#include "testing/tool_session.h"
+#include "testing/tool_form.h"
 
 using namespace tool_session;
 using namespace std::chrono_literals;
@@ -29,16 +28,7 @@ namespace {
 
 const ToolFiles kGlyphrelief = TOOL_FILES(GLYPHRELIEF);
 
-struct OpenForm : testing_support::FormUnderTest<glyphrelief::OptionFormTB> {
-    explicit OpenForm(Session& session) : FormUnderTest(launcherStarted(session)) {
-        EXPECT_TRUE(waitUntilPlaced());
-    }
-    static QStringList launcherStarted(Session& session) {
-        EXPECT_TRUE(session.startLauncher());
-        return {};
-    }
-    QPushButton* apply() const { return button("ApplyBtn"); }
-};
+using OpenForm = ToolFormUnderTest<glyphrelief::OptionFormTB>;
 
 }  // namespace
 

@@ -13,8 +13,7 @@
 #include "myfunctions/colors.h"
 #include "myfunctions/settings.h"
 #include "testing/display.h"
-#include "testing/forms.h"
-#include "testing/tool_session.h"
+#include "testing/tool_form.h"
 
 using namespace tool_session;
 using namespace std::chrono_literals;
@@ -32,18 +31,7 @@ namespace {
 
 const ToolFiles kMonikeron = TOOL_FILES(MONIKERON);
 
-// The dialog inside this test program, without a settings key (so no macro is started), placed
-// and waiting for the user.
-struct OpenForm : testing_support::FormUnderTest<monikeron::OptionFormTB> {
-    explicit OpenForm(Session& session) : FormUnderTest(launcherStarted(session)) {
-        EXPECT_TRUE(waitUntilPlaced());
-    }
-    static QStringList launcherStarted(Session& session) {
-        EXPECT_TRUE(session.startLauncher());
-        return {};
-    }
-    QPushButton* apply() const { return button("ApplyBtn"); }
-};
+using OpenForm = ToolFormUnderTest<monikeron::OptionFormTB>;
 
 }  // namespace
 

@@ -10,8 +10,7 @@
 #include "myfunctions/settings.h"
 #include "strandveil_form.h"
 #include "testing/display.h"
-#include "testing/forms.h"
-#include "testing/tool_session.h"
+#include "testing/tool_form.h"
 
 using namespace tool_session;
 using namespace std::chrono_literals;
@@ -26,19 +25,7 @@ namespace {
 
 const ToolFiles kStrandveil = TOOL_FILES(STRANDVEIL);
 
-// The dialog inside this test program, without a settings key (so no macro is started), placed
-// and waiting for the user.
-struct OpenForm : testing_support::FormUnderTest<strandveil::OptionFormTB> {
-    explicit OpenForm(Session& session) : FormUnderTest(launcherStarted(session)) {
-        EXPECT_TRUE(waitUntilPlaced());
-    }
-    // The launcher's window exists before the form's first activation looks for it.
-    static QStringList launcherStarted(Session& session) {
-        EXPECT_TRUE(session.startLauncher());
-        return {};
-    }
-    QPushButton* apply() const { return button("ApplyBtn"); }
-};
+using OpenForm = ToolFormUnderTest<strandveil::OptionFormTB>;
 
 }  // namespace
 

@@ -16,8 +16,7 @@
 #include "myfunctions/settings.h"
 #include "substrofan_form.h"
 #include "testing/display.h"
-#include "testing/forms.h"
-#include "testing/tool_session.h"
+#include "testing/tool_form.h"
 
 using namespace tool_session;
 using namespace std::chrono_literals;
@@ -40,16 +39,6 @@ const char* const kHandBack =
     "D-400 Pin;;;#2> no material\r\n"
     "X\"1 Nut;Steel;7,85;#6a> not loaded\r\n";
 
-struct OpenForm : testing_support::FormUnderTest<substrofan::Form1> {
-    explicit OpenForm(Session& session) : FormUnderTest(launcherStarted(session)) {
-        EXPECT_TRUE(waitUntilPlaced());
-    }
-    static QStringList launcherStarted(Session& session) {
-        EXPECT_TRUE(session.startLauncher());
-        return {"Substrofan"};
-    }
-};
-
 std::string line5(const QJsonObject& macro) {
     const std::string content = macro.value("content").toString().toStdString();
     size_t start = 0;
@@ -57,6 +46,11 @@ std::string line5(const QJsonObject& macro) {
         start = content.find("\r\n", start) + 2;
     return content.substr(start, content.find("\r\n", start) - start);
 }
+
+// Started with its key, as its macro starts it.
+struct OpenForm : ToolFormUnderTest<substrofan::Form1> {
+    explicit OpenForm(Session& session) : ToolFormUnderTest(session, {"Substrofan"}) {}
+};
 
 }  // namespace
 
