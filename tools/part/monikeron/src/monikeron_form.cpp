@@ -174,14 +174,16 @@ OptionFormTB::OptionFormTB(const QStringList& arguments)
 }
 
 void OptionFormTB::showEvent(QShowEvent* event) {
-    ToolDialog::showEvent(event);
     // Unlike the other tool dialogs, not kept on top of other windows. The style changes once the
-    // window stands (after the first activation the base has queued): a style changed before the
-    // window first shows would make the platform re-create it behind Qt's back.
+    // window exists, still out of sight and before the first activation (which the base queues
+    // next) places it: a style changed before the window first shows would make the platform
+    // re-create it behind Qt's back, and one changed after the placement would hand the user a
+    // new window once the first one stood.
     if (!styled_) {
         styled_ = true;
         QTimer::singleShot(0, this, [this] { MyFunctions::SetStayOnTop(this, false); });
     }
+    ToolDialog::showEvent(event);
 }
 
 void OptionFormTB::MoreBtnClick() {

@@ -159,7 +159,10 @@ TEST(SubstrofanSession, StartedByKeyHandsOverTheMaterialMacro) {
     auto tool = session.startTool("Substrofan_slave", {"Substrofan"});
     desktop::WindowHandle dialog = session.waitForDialog(*tool, 8s, "TForm1");
     ASSERT_NE(dialog, 0u);
-    ASSERT_TRUE(pressReturnUntil(dialog, [&] { return session.macros().size() == 1; }));
+    // One Return once the window has the focus ("Apply Material" is the active control).
+    ASSERT_TRUE(activateAndWait(dialog));
+    desktop::postKey(dialog, kReturn);
+    ASSERT_EQ(session.waitForMacros(1, 10s).size(), 1u);
     EXPECT_EQ(line5(session.macros()[0]),
               "MatDatei = \"" + (session.scratch().temp() / "hs.dat").string() + "\"");
     EXPECT_TRUE(tool->running());
