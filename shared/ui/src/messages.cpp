@@ -1,4 +1,5 @@
 #include "myfunctions/messages.h"
+#include "myfunctions/controls.h"
 #include "platform/window_class.h"
 
 #include <QAbstractButton>
@@ -44,13 +45,6 @@ std::vector<desktop::Rect> screenRects() {
     for (QScreen* s : QGuiApplication::screens())
         if (s != primary) add(s);
     return rects;
-}
-
-void setStaysOnTop(QWidget* form, bool on) {
-    if (form->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on) return;
-    const bool visible = form->isVisible();
-    form->setWindowFlag(Qt::WindowStaysOnTopHint, on);  // re-creates the native window
-    if (visible) form->show();
 }
 
 QMessageBox::Icon iconOf(TMsgDlgType type) {
@@ -163,7 +157,7 @@ ModalResult ShowMessageAtCursor(const QString& msg, const QString& caption, TMsg
 
     QPointer<QWidget> mainForm = MainForm();
     const bool mainOnTop = mainForm && mainForm->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    if (mainOnTop) setStaysOnTop(mainForm, false);
+    if (mainOnTop) SetStayOnTop(mainForm, false);
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     platform::desktop::setFormClassName(&box, kMessageFormClass);
 
@@ -181,7 +175,7 @@ ModalResult ShowMessageAtCursor(const QString& msg, const QString& caption, TMsg
     box.exec();
 
     box.setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    if (mainOnTop && mainForm) setStaysOnTop(mainForm, true);
+    if (mainOnTop && mainForm) SetStayOnTop(mainForm, true);
 
     QAbstractButton* clicked = box.clickedButton();
     for (const auto& c : choices)

@@ -28,6 +28,11 @@ void InsertTextAtCaret(QLineEdit* edit, const QString& text);
 // just below the form counts too.
 bool IsCursorOverForm(const QWidget* form);
 
+// Keeps the form above other programs' windows, or not. A visible form shows again at once, with a
+// new native window (its class name kept) whose id winId() tells. Change the style of a form that
+// has not shown yet only before its native window is made.
+void SetStayOnTop(QWidget* form, bool on);
+
 // The bitmap becomes the icon's size and shows the icon drawn at 0, 0 on white.
 void IconToBitmap(const QIcon& icon, QImage& bitmap);
 

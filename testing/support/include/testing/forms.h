@@ -1,0 +1,111 @@
+#pragma once
+// Forms driven inside the test program: one QApplication for the whole program, and answers to
+// the modal windows a form opens from inside a click (a message box, a secondary form), which
+// would otherwise block the test. Header-only, for GUI test programs that link Qt Widgets.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "testing/wait.h"
+
+namespace testing_support {
+
+// Never destroyed: at exit Qt's own globals may be gone before a static application would be.
+inline QApplication& testApplication() {
+    static int argc = 1;
+    static char name[] = "gui_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// A form that ends its program asks the application to quit. With no event loop running, that
+// request stays pending and would end every later modal loop at once: run the application's loop
+// once, so that the request is spent before the next test opens a form.
+inline void spendQuitRequest() {
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+// Calls `act` with the next modal window of type T as soon as it shows (polled every 20 ms from
+// the event loop that the modal window runs). Gives up after 10 s, so that a window that never
+// came is not answered for a later test.
+template <typename T>
+void whenModalShows(std::function<void(T*)> act) {
+    auto poll = std::make_shared<std::function<void()>>();
+    auto tries = std::make_shared<int>(500);
+    *poll = [poll, tries, act] {
+        T* window = dynamic_cast<T*>(QApplication::activeModalWidget());
+        if (!window || !window->isVisible()) {
+            if (--*tries > 0) QTimer::singleShot(20, [poll] { (*poll)(); });
+            return;
+        }
+        act(window);
+    };
+    QTimer::singleShot(0, [poll] { (*poll)(); });
+}
+
+// A form of the program under test, created in this test program and shown; closed at the end.
+// Tool dialogs start out of sight and are placed at their first activation.
+template <typename Form>
+class FormUnderTest {
+public:
+    explicit FormUnderTest(const QStringList& arguments)
+        : form_((testApplication(), std::make_unique<Form>(arguments))) {
+        form_->show();
+    }
+    ~FormUnderTest() {
+        if (form_->isVisible()) form_->close();
+        spendQuitRequest();
+    }
+    FormUnderTest(const FormUnderTest&) = delete;
+    FormUnderTest& operator=(const FormUnderTest&) = delete;
+
+    Form* operator->() const { return form_.get(); }
+    Form& operator*() const { return *form_; }
+    // True once the form stands on the screen.
+    bool waitUntilPlaced() const {
+        return waitUntil([&] { return form_->isVisible() && form_->x() >= 0 && form_->y() >= 0; });
+    }
+    QPushButton* button(const char* objectName) const {
+        return form_->template findChild<QPushButton*>(objectName);
+    }
+
+private:
+    std::unique_ptr<Form> form_;
+};
+
+struct SeenMessage {
+    bool shown = false;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Answers the next message box with the button captioned `button` ("OK", "Yes", "No") and keeps
+// what it said.
+inline std::shared_ptr<SeenMessage> answerNextMessage(const QString& button = "OK") {
+    auto seen = std::make_shared<SeenMessage>();
+    whenModalShows<QMessageBox>([seen, button](QMessageBox* box) {
+        seen->shown = true;
+        seen->title = box->windowTitle();
+        seen->text = box->text();
+        seen->icon = box->icon();
+        for (QAbstractButton* b : box->buttons()) {
+            if (b->text().remove('&') == button) {
+                b->click();
+                return;
+            }
+        }
+        box->reject();
+    });
+    return seen;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,153 @@
+// Attribo_slave's dialog in real windows: in this test program for what the controls do, and as
+// its macro starts it (with its key, after writing the part's values) for the Escape that wakes
+// the waiting macro.
+
+#include <gtest/gtest.h>
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "attribo_form.h"
+#include "myfunctions/settings.h"
+#include "testing/display.h"
+#include "testing/tool_form.h"
+
+using namespace tool_session;
+using namespace std::chrono_literals;
+using MyFunctions::ReadRegInteger;
+using MyFunctions::ReadRegString;
+using MyFunctions::WriteRegBool;
+using MyFunctions::WriteRegString;
+namespace desktop = platform::desktop;
+
+namespace {
+
+[[maybe_unused]] const bool displayChecked = (testing_support::requireDisplay(), true);
+
+const ToolFiles kAttribo{ATTRIBO_SLAVE_PROGRAM, "", ""};
+
+std::vector<QJsonObject> escapes() {
+    std::vector<QJsonObject> keys;
+    for (const QJsonObject& key : catia_host::readEvents("key"))
+        if (key.value("key").toString() == "Esc" && key.value("type").toString() == "down")
+            keys.push_back(key);
+    return keys;
+}
+
+// Started with its key, as its macro starts it.
+struct OpenForm : ToolFormUnderTest<attribo::OptionFormTB> {
+    explicit OpenForm(Session& session) : ToolFormUnderTest(session, {"Attribo"}) {}
+};
+
+}  // namespace
+
+TEST(AttriboForm, ChosenModelTypeIsStoredAsItsShortText) {
+    Session session({});
+    WriteRegString("Tessa\\Attribo", "#Tessa_ModelType", "Part Model");
+    WriteRegString("Tessa\\Attribo", "#Tessa_Thickness", "2");
+    OpenForm open(session);
+    EXPECT_EQ(open->CBModelType->currentText(), "Part Model");
+    EXPECT_TRUE(open->CBModelType->lineEdit()->isReadOnly());
+
+    open->CBModelType->setCurrentIndex(1);
+    emit open->CBModelType->activated(1);
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] { return open->CBModelType->currentText() == "Kinematic"; }));
+    open->EThickness->setText("1,5");
+    open->EDiameter->setText("1,5,2");
+    QTest::keyClick(open->EThickness, Qt::Key_A);       // refused
+    QTest::keyClick(open->EThickness, Qt::Key_Return);  // applies
+    EXPECT_EQ(ReadRegString("Tessa\\Attribo", "#Tessa_ModelType", ""), "Kinematic");
+    EXPECT_EQ(ReadRegString("Tessa\\Attribo", "#Tessa_Thickness", ""), "1.5");
+    EXPECT_EQ(ReadRegString("Tessa\\Attribo", "#Tessa_Diameter", ""), "1.5,2");
+    EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -1), 0);
+    EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -1), 1);  // true at show, never false
+}
+
+TEST(AttriboForm, DueDateColourCaretAndCalendar) {
+    Session session({});
+    OpenForm open(session);
+    QLineEdit* due = open->EDueDate;
+    const std::pair<const char*, QColor> colours[] = {
+        {"24.12.2025", QColor(244, 247, 245)},
+        {"31.02.2024", QColor(255, 81, 81)},
+        {"", QColor(255, 81, 81)},
+    };
+    for (auto [text, colour] : colours) {
+        due->setText(text);
+        EXPECT_EQ(due->palette().color(QPalette::Base), colour) << text;
+    }
+
+    due->setText("24.12.2025");
+    // A click into the year (the caret lands after "24.12.20").
+    const int x = 4 + due->fontMetrics().horizontalAdvance("24.12.20");
+    QTest::mouseClick(due, Qt::LeftButton, {}, QPoint(x, due->height() / 2));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return due->hasSelectedText(); }));
+    EXPECT_EQ(due->selectedText(), "2025");
+
+    open->DTPDueDate->click();  // opens at today
+    EXPECT_EQ(open->calendar->selectedDate(), QDate::currentDate());
+    open->calendar->setSelectedDate(QDate(2026, 3, 9));
+    emit open->calendar->clicked(QDate(2026, 3, 9));
+    EXPECT_EQ(due->text(), "09.03.2026");
+    EXPECT_FALSE(open->calendar->isVisible());
+}
+
+TEST(AttriboForm, RecentListsAndNarrowFormWithoutMaterial) {
+    Session session({});
+    for (int i = 0; i < 5; ++i)
+        WriteRegString("Tessa\\Attribo", "UsedMilestone_" + std::to_string(i),
+                       i == 1 ? "" : "M" + std::to_string(i));
+    WriteRegBool("Tessa\\Attribo", "MatExists", false);
+    OpenForm open(session);
+    EXPECT_EQ(open->width(), 270);
+    EXPECT_EQ(open->CBMilestone->count(), 4);  // the empty entry is skipped
+    open->CBMilestone->setCurrentIndex(2);
+    emit open->CBMilestone->activated(2);
+    EXPECT_EQ(open->EMilestone->text(), "M3");
+    open->EMilestone->setText("M9");
+    open->EWidth->setText("7,5");  // out of sight, still written
+    open.apply()->click();
+    EXPECT_EQ(ReadRegString("Tessa\\Attribo", "#Tessa_Width", ""), "7.5");
+    const char* expected[] = {"M0", "M2", "M3", "M4", "M9"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(ReadRegString("Tessa\\Attribo", "UsedMilestone_" + std::to_string(i), ""),
+                  expected[i]);
+}
+
+// Started by its macro with its key: Cancel leaves the macro's values, keeps UserAbort true and
+// posts one Escape; without the launcher the tool ends at once and still posts it.
+TEST(AttriboSession, CancelAndMissingLauncherBothWakeTheMacroOnce) {
+    Session session({kAttribo});
+    ASSERT_TRUE(session.startCatia());
+    ASSERT_TRUE(session.startLauncher());
+    WriteRegString("Tessa\\Attribo", "#Tessa_Milestone", "P1");
+    WriteRegBool("Tessa", "UserAbort", false);  // as a last Apply left it
+
+    auto tool = session.startTool("Attribo_slave", {"Attribo"});
+    desktop::WindowHandle dialog = session.waitForDialog(*tool);
+    ASSERT_NE(dialog, 0u);
+    EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -1), 1);
+    ASSERT_TRUE(activateAndWait(dialog));
+    desktop::postKey(dialog, kEscape);  // Cancel
+    ASSERT_EQ(tool->wait(10s), 0);
+    EXPECT_TRUE(waitUntil([] { return escapes().size() == 1; }));
+    EXPECT_EQ(ReadRegString("Tessa\\Attribo", "#Tessa_Milestone", ""), "P1");
+    EXPECT_FALSE(stored("Tessa\\Attribo", "UsedMilestone_0"));
+    EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -1), 1);
+
+    session.clearRecord();
+    session.stopLauncher();
+    auto alone = session.startTool("Attribo_slave", {"Attribo"});
+    ASSERT_EQ(alone->wait(10s), 0);
+    EXPECT_TRUE(waitUntil([] { return escapes().size() == 1; }));
+    EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -1), 1);
+    EXPECT_TRUE(session.settledMacros().empty());
+    EXPECT_EQ(escapes().size(), 1u);
+}

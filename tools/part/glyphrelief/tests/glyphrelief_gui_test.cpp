@@ -1,0 +1,117 @@
+// Glyphrelief's dialog in real windows: in this test program for what the controls do, and as the
+// launcher starts it for what CATIA receives.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "glyphrelief_form.h"
+#include "myfunctions/settings.h"
+#include "testing/display.h"
+#include "testing/tool_form.h"
+
+using namespace tool_session;
+using namespace std::chrono_literals;
+using MyFunctions::ReadRegInteger;
+using MyFunctions::ReadRegString;
+using MyFunctions::WriteRegInteger;
+using testing_support::answerNextMessage;
+namespace desktop = platform::desktop;
+
+namespace {
+
+[[maybe_unused]] const bool displayChecked = (testing_support::requireDisplay(), true);
+
+const ToolFiles kGlyphrelief = TOOL_FILES(GLYPHRELIEF);
+
+using OpenForm = ToolFormUnderTest<glyphrelief::OptionFormTB>;
+
+}  // namespace
+
+TEST(GlyphreliefForm, FirstStartShowsTheDefaults) {
+    Session session({});
+    OpenForm open(session);
+    EXPECT_TRUE(open->RB1->isChecked());
+    EXPECT_EQ(open->CBFont->currentIndex(), 0);
+    for (int i = 0; i < open->CBFont->count(); ++i)
+        EXPECT_FALSE(open->CBFont->itemText(i).contains('@'));
+    EXPECT_EQ(open->CBSize->currentText(), "30");
+    EXPECT_EQ(open->CBThickness->currentText(), "10");
+    EXPECT_EQ(open->Edit1->text(), "MyText");
+}
+
+// A refused thickness or an empty text: the message, the control marked red, nothing written.
+TEST(GlyphreliefForm, RefusedInputsWriteNothing) {
+    struct Case {
+        const char* thickness;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"", "MyText", glyphrelief::kBadThickness},
+        {"0", "MyText", glyphrelief::kBadThickness},
+        {"0.0", "", glyphrelief::kNoText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.thickness);
+        Session session({});
+        OpenForm open(session);
+        open->CBThickness->setEditText(c.thickness);
+        open->Edit1->setText(c.text);
+        auto seen = answerNextMessage();
+        open.apply()->click();
+        ASSERT_TRUE(seen->shown);
+        EXPECT_EQ(seen->title, "Error!");
+        EXPECT_EQ(seen->text, c.message);
+        QWidget* marked = c.text[0] ? static_cast<QWidget*>(open->CBThickness) : open->Edit1;
+        EXPECT_EQ(marked->palette().color(QPalette::Base), QColor(255, 81, 81));
+        EXPECT_FALSE(stored("Tessa\\xxx", "RB1"));
+        EXPECT_TRUE(open->isVisible());
+    }
+}
+
+TEST(GlyphreliefForm, TypedThicknessIsWrittenAsTypedWithoutAnIndex) {
+    Session session({});
+    {
+        OpenForm open(session);
+        open->CBThickness->setEditText("0,5");
+        open.apply()->click();
+    }
+    EXPECT_EQ(ReadRegString("Tessa\\xxx", "sThickness", ""), "0,5");
+    EXPECT_EQ(ReadRegInteger("Tessa\\xxx", "Thickness", 99), -1);
+    EXPECT_EQ(ReadRegString("Tessa\\xxx", "sSize", ""), "30");
+    // Next start: no entry selected, the box is empty and Apply refuses it.
+    OpenForm again(session);
+    EXPECT_EQ(again->CBThickness->currentText(), "");
+    auto seen = answerNextMessage();
+    again.apply()->click();
+    EXPECT_EQ(seen->text, glyphrelief::kBadThickness);
+}
+
+// Started as the launcher starts it: the stored size is taken and never written back, and CATIA
+// gets the macro.
+TEST(GlyphreliefSession, StoredSizeIsReadOnlyAndTheMacroIsHandedOver) {
+    Session session({kGlyphrelief});
+    ASSERT_TRUE(session.startCatia());
+    ASSERT_TRUE(session.startLauncher());
+    WriteRegInteger("Tessa\\Glyphrelief", "Width", 520);
+    WriteRegInteger("Tessa\\Glyphrelief", "Height", 400);
+    auto tool = session.startTool("Glyphrelief", {"Glyphrelief"});
+    desktop::WindowHandle dialog = session.waitForDialog(*tool);
+    ASSERT_NE(dialog, 0u);
+    EXPECT_EQ(desktop::windowRect(dialog)->width, 520);
+    EXPECT_EQ(desktop::windowRect(dialog)->height, 400);
+    ASSERT_TRUE(pressReturnUntil(dialog, [&] { return !tool->running(); }));
+    const auto macros = session.settledMacros();
+    ASSERT_EQ(macros.size(), 1u);
+    EXPECT_EQ(macros[0].value("content").toString().toStdString(),
+              expectedPlainCopy(kGlyphrelief.plain));
+    EXPECT_EQ(ReadRegString("Tessa\\Glyphrelief", "Text", ""), "MyText");
+    EXPECT_EQ(ReadRegString("Tessa\\Glyphrelief", "sThickness", ""), "10");
+    EXPECT_EQ(ReadRegInteger("Tessa\\Glyphrelief", "Width", 0), 520);
+    EXPECT_EQ(ReadRegInteger("Tessa\\Glyphrelief", "Height", 0), 400);
+    EXPECT_TRUE(stored("Tessa\\Glyphrelief", "Top"));
+}
