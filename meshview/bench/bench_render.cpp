@@ -2,7 +2,8 @@
 // the first full-quality frame, full-quality frames per second with the frame cache at level 0,
 // cached frames per second (level 1 and an overlay blend), and the median drag frame at the
 // 66 ms budget; beside them a baseline in the same window: the same triangles as one corner array
-// with face normals, drawn by one glDrawArrays. Run it under an X server:
+// with face normals, drawn by one glDrawArrays. Rates are taken from the median frame; full,
+// cached and baseline frames are taken in turns. Run it under an X server:
 //   cmake/with-private-display.sh -- build/meshview/bench_render torus_binary.stl
 // The file is shown flat shaded with boundary edges, as a load leaves it (the load is not timed).
 // Last line:
@@ -213,21 +214,6 @@ int main(int argc, char** argv) {
     const double first = Since(start);
     const double extra = ResidentMiB() - loaded;
 
-    const int fullFrames = 5;
-    start = Clock::now();
-    for (int i = 0; i < fullFrames; ++i) {
-        renderer.InvalidateCache(0);
-        view.Frame(kFullQualityBudget);
-    }
-    const double fullFps = fullFrames / Since(start);
-
-    const int cachedFrames = 40;
-    view.Frame(kFullQualityBudget);  // level 1 from here on
-    start = Clock::now();
-    for (int i = 0; i < cachedFrames; ++i)
-        view.CachedFrame();
-    const double cachedFps = cachedFrames / Since(start);
-
     // A drag: the modes turn the view a little and redraw at the budget.
     std::vector<double> drag;
     renderer.interacting = 1;
@@ -248,11 +234,27 @@ int main(int argc, char** argv) {
     std::vector<float> corners = CornerArray(mesh);
     view.BaselineFrame(corners, d);
     const double baseFirst = Since(start);
-    start = Clock::now();
-    for (int i = 0; i < fullFrames; ++i)
-        view.BaselineFrame(corners, d);
-    const double baseFps = fullFrames / Since(start);
     const double arrayMiB = double(corners.size() * sizeof(float)) / (1024.0 * 1024.0);
+
+    // Full frames of both and cached frames (level 1 and an overlay, as a hover over a button
+    // draws them), taken in turns, so that the machine's load falls on all of them alike.
+    std::vector<double> full, base, cached;
+    for (int i = 0; i < 7; ++i) {
+        renderer.InvalidateCache(0);
+        start = Clock::now();
+        view.Frame(kFullQualityBudget);
+        full.push_back(Since(start));
+        for (int k = 0; k < 5; ++k) {
+            start = Clock::now();
+            view.CachedFrame();
+            cached.push_back(Since(start));
+        }
+        start = Clock::now();
+        view.BaselineFrame(corners, d);
+        base.push_back(Since(start));
+    }
+    const double fullFps = 1 / Median(full), baseFps = 1 / Median(base);
+    const double cachedFps = 1 / Median(cached);
 
     std::printf(
         "first=%.3f full_fps=%.2f cached_fps=%.1f drag_ms=%.1f base_first=%.3f base_fps=%.2f "

@@ -38,29 +38,34 @@ bool cMeshGLRenderer::Attach(ISceneObject* object) {
     return mesh_ != nullptr;
 }
 
-void cMeshGLRenderer::FlushCorners(unsigned mode) {
-    const GLsizei count = GLsizei(positions_.size() / 3);
-    if (count > 0) {
+void cCornerBatch::Begin(size_t capacity, bool normals, bool colours) {
+    capacity_ = capacity;
+    withNormals_ = normals;
+    withColours_ = colours;
+    count_ = 0;
+    if (positions_.size() < capacity * 3) positions_.resize(capacity * 3);
+    if (normals && normals_.size() < capacity * 3) normals_.resize(capacity * 3);
+    if (colours && colours_.size() < capacity * 4) colours_.resize(capacity * 4);
+}
+
+void cCornerBatch::Flush(unsigned mode) {
+    if (count_ > 0) {
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(3, GL_FLOAT, 0, positions_.data());
-        const bool withNormals = normals_.size() == positions_.size();
-        const bool withColours = colours_.size() / 4 == size_t(count);
-        if (withNormals) {
+        if (withNormals_) {
             glEnableClientState(GL_NORMAL_ARRAY);
             glNormalPointer(GL_FLOAT, 0, normals_.data());
         }
-        if (withColours) {
+        if (withColours_) {
             glEnableClientState(GL_COLOR_ARRAY);
             glColorPointer(4, GL_FLOAT, 0, colours_.data());
         }
-        glDrawArrays(GLenum(mode), 0, count);
-        if (withColours) glDisableClientState(GL_COLOR_ARRAY);
-        if (withNormals) glDisableClientState(GL_NORMAL_ARRAY);
+        glDrawArrays(GLenum(mode), 0, GLsizei(count_));
+        if (withColours_) glDisableClientState(GL_COLOR_ARRAY);
+        if (withNormals_) glDisableClientState(GL_NORMAL_ARRAY);
         glDisableClientState(GL_VERTEX_ARRAY);
     }
-    positions_.clear();
-    normals_.clear();
-    colours_.clear();
+    count_ = 0;
 }
 
 int cMeshGLRenderer::Render(const stRenderContext& context, int budget, uint8_t* complete) {
@@ -132,8 +137,7 @@ int cMeshGLRenderer::DrawSolid(int budget, uint8_t* complete) {
         } else {
             SetMaterial(GL_FRONT_AND_BACK, a.selection);
         }
-        positions_.reserve(size_t(kTriangleSlice) * 9);
-        normals_.reserve(size_t(kTriangleSlice) * 9);
+        batch_.Begin(size_t(kTriangleSlice) * 3, true, false);
         for (uint32_t first = 0; first < count; first += kTriangleSlice) {
             if (OverBudget(start, budget)) {
                 *complete = 0;
@@ -155,14 +159,13 @@ int cMeshGLRenderer::DrawSolid(int budget, uint8_t* complete) {
                 if (!CornersStored(t, vertexCount)) continue;
                 for (int k = 0; k < 3; ++k) {
                     const cVertex& v = mesh_->Vertex(t.v[k]);
-                    positions_.insert(positions_.end(), {v.x, v.y, v.z});
                     if (flat)
-                        normals_.insert(normals_.end(), t.normal, t.normal + 3);
+                        batch_.Add(v, t.normal);
                     else
-                        normals_.insert(normals_.end(), {v.nx, v.ny, v.nz});
+                        batch_.AddSmooth(v);
                 }
             }
-            FlushCorners(GL_TRIANGLES);
+            batch_.Flush(GL_TRIANGLES);
         }
     }
     if (colourMaterial) glEnable(GL_COLOR_MATERIAL);
@@ -185,29 +188,24 @@ int cMeshGLRenderer::DrawPoints(int budget, uint8_t* complete) {
     const stVector3 eye = context_.towardsViewer;
     const uint32_t step = context_.pointStep, count = mesh_->GetVertexCount();
     uint32_t passed = 0;
-    positions_.reserve(size_t(kPointSlice) * 3);
-    normals_.reserve(size_t(kPointSlice) * 3);
-    colours_.reserve(size_t(kPointSlice) * 4);
+    batch_.Begin(kPointSlice, true, true);
     for (uint32_t i = 0; i < count; ++i) {
         const cVertex& v = mesh_->Vertex(i);
         if (v.flags & (kVertexHidden | kVertexVisited)) continue;
         if (step >= 2 && i % step != 0) continue;
         // Points facing away are left out unless back faces are shown.
         if (backFaces || v.nx * eye.x + v.ny * eye.y + v.nz * eye.z > 0) {
-            const stColour& c = (v.flags & kVertexSelected) ? selected : plain;
-            colours_.insert(colours_.end(), {c.r, c.g, c.b, c.a});
-            normals_.insert(normals_.end(), {v.nx, v.ny, v.nz});
-            positions_.insert(positions_.end(), {v.x, v.y, v.z});
+            batch_.AddSmooth(v, (v.flags & kVertexSelected) ? selected : plain);
         }
         if (++passed % kPointSlice == 0) {
-            FlushCorners(GL_POINTS);
+            batch_.Flush(GL_POINTS);
             if (OverBudget(start, budget)) {
                 *complete = 0;
                 break;
             }
         }
     }
-    FlushCorners(GL_POINTS);
+    batch_.Flush(GL_POINTS);
     if (OverBudget(start, budget)) *complete = 0;
     if (previousSize != size) glPointSize(previousSize);
     glPopAttrib();
@@ -223,19 +221,18 @@ int cMeshGLRenderer::DrawWireFrame(int, uint8_t*) {
     glPolygonMode(GL_FRONT, GL_LINE);
     glDisable(GL_LIGHTING);
     const stColour wire{a.wire[0], a.wire[1], a.wire[2], a.wireAlpha};
+    batch_.Begin(size_t(kTriangleSlice) * 6, false, true);
     for (uint32_t i = 0; i < count; ++i) {
         const stMeshTriangle& t = mesh_->Triangle(i);
         if ((t.flags & kTriangleHidden) || !CornersStored(t, vertexCount)) continue;
         const stColour& c = (t.flags & kTriangleSelected) ? a.selection : wire;
-        for (int k = 0; k < 3; ++k)
-            for (uint32_t corner : {t.v[k], t.v[(k + 1) % 3]}) {
-                const cVertex& v = mesh_->Vertex(corner);
-                positions_.insert(positions_.end(), {v.x, v.y, v.z});
-                colours_.insert(colours_.end(), {c.r, c.g, c.b, c.a});
-            }
-        if (positions_.size() >= size_t(kTriangleSlice) * 18) FlushCorners(GL_LINES);
+        if (!batch_.HasRoom(6)) batch_.Flush(GL_LINES);
+        for (int k = 0; k < 3; ++k) {
+            batch_.Add(mesh_->Vertex(t.v[k]), c);
+            batch_.Add(mesh_->Vertex(t.v[(k + 1) % 3]), c);
+        }
     }
-    FlushCorners(GL_LINES);
+    batch_.Flush(GL_LINES);
     return 0;
 }
 
@@ -247,21 +244,27 @@ int cMeshGLRenderer::DrawBoundaries(int, uint8_t*) {
     glGetFloatv(GL_LINE_WIDTH, &width);
     glLineWidth(a.boundaryLineWidth);
     const uint32_t count = mesh_->GetTriangleCount(), vertexCount = mesh_->GetVertexCount();
-    for (uint32_t i = 0; i < count; ++i) {
-        const stMeshTriangle& t = mesh_->Triangle(i);
-        if ((t.flags & kTriangleHidden) || !CornersStored(t, vertexCount)) continue;
-        for (int k = 0; k < 3; ++k) {
-            if (t.neighbour[k]) continue;
+    tChunkArray<stMeshTriangle>& triangles = mesh_->Triangles();
+    batch_.Begin(size_t(kTriangleSlice) * 6, false, true);
+    for (uint32_t first = 0; first < count; first += kTriangleSlice) {
+        const stMeshTriangle* chunk = triangles.Chunk(first >> tChunkArray<stMeshTriangle>::kShift);
+        const uint32_t n = std::min(kTriangleSlice, count - first);
+        for (uint32_t i = 0; i < n; ++i) {
+            const stMeshTriangle& t = chunk[i];
+            // Most triangles of a closed mesh have a neighbour on every edge.
+            if ((t.neighbour[0] && t.neighbour[1] && t.neighbour[2]) ||
+                (t.flags & kTriangleHidden) || !CornersStored(t, vertexCount))
+                continue;
             const stColour& c = (t.flags & kTriangleSelected) ? a.selection : a.boundary;
-            for (uint32_t corner : {t.v[k], t.v[(k + 1) % 3]}) {
-                const cVertex& v = mesh_->Vertex(corner);
-                positions_.insert(positions_.end(), {v.x, v.y, v.z});
-                colours_.insert(colours_.end(), {c.r, c.g, c.b, c.a});
+            if (!batch_.HasRoom(6)) batch_.Flush(GL_LINES);
+            for (int k = 0; k < 3; ++k) {
+                if (t.neighbour[k]) continue;
+                batch_.Add(mesh_->Vertex(t.v[k]), c);
+                batch_.Add(mesh_->Vertex(t.v[(k + 1) % 3]), c);
             }
         }
-        if (positions_.size() >= size_t(kTriangleSlice) * 18) FlushCorners(GL_LINES);
     }
-    FlushCorners(GL_LINES);
+    batch_.Flush(GL_LINES);
     glLineWidth(width);
     glDepthMask(GL_TRUE);
     lighting ? glEnable(GL_LIGHTING) : glDisable(GL_LIGHTING);

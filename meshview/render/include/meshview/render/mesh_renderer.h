@@ -36,6 +36,47 @@ public:
     virtual bool Attach(ISceneObject* object) = 0;
 };
 
+// Corners gathered for one draw call: positions, with normals and colours when the drawing sends
+// them. Sized once; filled through plain stores.
+class cCornerBatch {
+public:
+    void Begin(size_t capacity, bool normals, bool colours);
+    // Room for `corners` more.
+    bool HasRoom(size_t corners) const { return count_ + corners <= capacity_; }
+    void Add(const cVertex& v) {
+        float* p = &positions_[count_ * 3];
+        p[0] = v.x, p[1] = v.y, p[2] = v.z;
+        ++count_;
+    }
+    void Add(const cVertex& v, const float* normal) {
+        float* n = &normals_[count_ * 3];
+        n[0] = normal[0], n[1] = normal[1], n[2] = normal[2];
+        Add(v);
+    }
+    // With the vertex's own normal.
+    void AddSmooth(const cVertex& v) {
+        const float normal[3] = {v.nx, v.ny, v.nz};
+        Add(v, normal);
+    }
+    void AddSmooth(const cVertex& v, const stColour& c) {
+        float* k = &colours_[count_ * 4];
+        k[0] = c.r, k[1] = c.g, k[2] = c.b, k[3] = c.a;
+        AddSmooth(v);
+    }
+    void Add(const cVertex& v, const stColour& c) {
+        float* k = &colours_[count_ * 4];
+        k[0] = c.r, k[1] = c.g, k[2] = c.b, k[3] = c.a;
+        Add(v);
+    }
+    // Sends the corners as `mode` primitives and starts over.
+    void Flush(unsigned mode);
+
+private:
+    std::vector<float> positions_, normals_, colours_;
+    size_t count_ = 0, capacity_ = 0;
+    bool withNormals_ = false, withColours_ = false;
+};
+
 class cMeshGLRenderer : public ISceneObjectRenderer {
 public:
     int Render(const stRenderContext& context, int budget, uint8_t* complete) override;
@@ -51,16 +92,13 @@ protected:
     // True when more than `budget` milliseconds have passed since `start`.
     static bool OverBudget(Clock::time_point start, int budget);
     void DrawBoundingBox();
-    // Sends the collected corners as `mode` primitives and empties the arrays.
-    void FlushCorners(unsigned mode);
 
     cDecoratorObject* attributes_ = nullptr;
     stRenderContext context_;
     ISceneObject* object_ = nullptr;
     cMesh* mesh_ = nullptr;
 
-    // The slice being filled: positions and normals (3 floats each), colours (4 floats).
-    std::vector<float> positions_, normals_, colours_;
+    cCornerBatch batch_;
 };
 
 class cTexturedMeshGLRenderer : public cMeshGLRenderer {
