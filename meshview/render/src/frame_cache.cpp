@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "gl_matrices.h"
 #include "meshview/render/renderer.h"
 
 namespace meshview {
@@ -79,13 +80,7 @@ void cGLCache::RestoreTiles(bool back) {
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT | GL_LIGHTING_BIT |
                  GL_POLYGON_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT);
     glDrawBuffer(framebuffer ? GL_COLOR_ATTACHMENT0 : (back ? GL_BACK : GL_FRONT));
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(v[0], v[0] + v[2], v[1], v[1] + v[3], -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    PushPixelProjection(v[0], v[0] + v[2], v[1], v[1] + v[3], -1, 1);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_LIGHTING);
@@ -112,10 +107,7 @@ void cGLCache::RestoreTiles(bool back) {
             glVertex3f(float(x), float(y + kTileSize), 0);
             glEnd();
         }
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    PopPixelProjection();
     glPopAttrib();
 }
 

@@ -427,18 +427,18 @@ void cGLRenderer::PopViewTransform() {
     glPopMatrix();
 }
 
-void cGLRenderer::ReadColorPixels(cRenderSurfaceColor& surface, const stRect& rect, bool back,
-                                  float alphaBias, float alphaScale) {
+bool cGLRenderer::PrepareReadBack(cRenderSurfaceColor& surface, const stRect& rect, bool depth) {
     stRect v;
     GetViewport(v);
     const stRect r = IntersectRects(rect, v);
     if (r.IsEmpty()) {
         surface.ClearSurface();
-        return;
+        return false;
     }
     surface.rasterPosition = {float(r.left), float(r.top), 0.5f};
     surface.topDown = false;
-    if (!surface.ResizeColor(r)) return;
+    surface.pixelFormat = 0;
+    if (!(depth ? surface.ResizeDepth(r) : surface.ResizeColor(r))) return false;
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPushAttrib(GL_PIXEL_MODE_BIT);
     glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
@@ -446,6 +446,12 @@ void cGLRenderer::ReadColorPixels(cRenderSurfaceColor& surface, const stRect& re
     glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    return true;
+}
+
+void cGLRenderer::ReadColorPixels(cRenderSurfaceColor& surface, const stRect& rect, bool back,
+                                  float alphaBias, float alphaScale) {
+    if (!PrepareReadBack(surface, rect, false)) return;
     for (GLenum scale : {GL_RED_SCALE, GL_GREEN_SCALE, GL_BLUE_SCALE})
         glPixelTransferf(scale, 1);
     for (GLenum bias : {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS})
@@ -453,6 +459,7 @@ void cGLRenderer::ReadColorPixels(cRenderSurfaceColor& surface, const stRect& re
     glPixelTransferf(GL_ALPHA_BIAS, alphaBias);
     glPixelTransferf(GL_ALPHA_SCALE, alphaScale);
     glReadBuffer(ReadBufferFor(back));
+    const stRect& r = surface.Rect();
     glReadPixels(r.left, r.top, r.Width(), r.Height(), GL_RGBA, GL_UNSIGNED_BYTE, surface.Pixels());
     glPopAttrib();
     glPopClientAttrib();
@@ -461,26 +468,10 @@ void cGLRenderer::ReadColorPixels(cRenderSurfaceColor& surface, const stRect& re
 
 void cGLRenderer::ReadDepthPixels(cRenderSurfaceColor& surface, const stRect& rect, float depthBias,
                                   float depthScale) {
-    stRect v;
-    GetViewport(v);
-    const stRect r = IntersectRects(rect, v);
-    if (r.IsEmpty()) {
-        surface.ClearSurface();
-        return;
-    }
-    surface.rasterPosition = {float(r.left), float(r.top), 0.5f};
-    surface.topDown = false;
-    surface.pixelFormat = 0;
-    if (!surface.ResizeDepth(r)) return;
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPushAttrib(GL_PIXEL_MODE_BIT);
-    glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    if (!PrepareReadBack(surface, rect, true)) return;
     glPixelTransferf(GL_DEPTH_BIAS, depthBias);
     glPixelTransferf(GL_DEPTH_SCALE, depthScale);
+    const stRect& r = surface.Rect();
     glReadPixels(r.left, r.top, r.Width(), r.Height(), GL_DEPTH_COMPONENT, GL_FLOAT,
                  surface.Pixels());
     glPopAttrib();
@@ -492,18 +483,24 @@ void cGLRenderer::ReadColorAndDepth(stSurfacePair& pair, const stRect& rect, boo
     ReadDepthPixels(pair.depth, rect, 0.0f, 1.0f);
 }
 
-void cGLRenderer::DrawSurfacePart(const cRenderSurfaceColor& surface, const stRect& local,
-                                  bool back, bool raster3d) {
-    const int width = local.Width(), height = local.Height();
-    if (width <= 0 || height <= 0) return;
-    const int surfaceHeight = surface.Height();
+// Saves what drawing pixels back changes and sets the unpack state for rows of `rowLength`
+// pixels, starting `skipPixels` into each.
+static void PushDrawBackState(int rowLength, int skipPixels) {
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT | GL_PIXEL_MODE_BIT |
                  GL_CURRENT_BIT);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, surface.Width());
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, local.left);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, skipPixels);
+}
+
+void cGLRenderer::DrawSurfacePart(const cRenderSurfaceColor& surface, const stRect& local,
+                                  bool back, bool raster3d) {
+    const int width = local.Width(), height = local.Height();
+    if (width <= 0 || height <= 0) return;
+    const int surfaceHeight = surface.Height();
+    PushDrawBackState(surface.Width(), local.left);
     for (GLenum scale : {GL_RED_SCALE, GL_GREEN_SCALE, GL_BLUE_SCALE, GL_ALPHA_SCALE})
         glPixelTransferf(scale, 1);
     for (GLenum bias : {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS, GL_ALPHA_BIAS})
@@ -585,13 +582,7 @@ void cGLRenderer::DrawDepthPixels(const cRenderSurfaceColor& surface, bool raste
     const int width = std::min(surface.Width(), int(float(v.right) - x0));
     const int height = std::min(surface.Height(), int(float(v.bottom) - y0));
     if (width <= 0 || height <= 0) return;
-    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT | GL_PIXEL_MODE_BIT |
-                 GL_CURRENT_BIT);
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, surface.Width());
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    PushDrawBackState(surface.Width(), 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelTransferf(GL_DEPTH_SCALE, 1);
     glPixelTransferf(GL_DEPTH_BIAS, 0);

@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 
+#include "gl_matrices.h"
 #include "meshview/model/scene.h"
 #include "meshview/render/gl_renderer.h"
 
@@ -34,13 +35,7 @@ void cRenderGL::DrawBackground(I3DScene* scene) {
     glDisable(GL_LIGHTING);
     GLint v[4];
     glGetIntegerv(GL_VIEWPORT, v);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, v[2], 0, v[3], double(orthoNear_) - 1, double(orthoFar_) + 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    PushPixelProjection(0, v[2], 0, v[3], double(orthoNear_) - 1, double(orthoFar_) + 1);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glShadeModel(GL_SMOOTH);
     // At the far end of the depth range, so that everything drawn later lies in front.
@@ -54,10 +49,7 @@ void cRenderGL::DrawBackground(I3DScene* scene) {
     glVertex3f(float(v[2]), float(v[3]), z);
     glVertex3f(0, float(v[3]), z);
     glEnd();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    PopPixelProjection();
     glPopAttrib();
 }
 
@@ -129,13 +121,7 @@ void cRenderGL::DrawCornerTriad() {
     glDisable(GL_LIGHTING);
     GLint v[4];
     glGetIntegerv(GL_VIEWPORT, v);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, v[2], 0, v[3], -70.00000476837158, 70.00000476837158);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    PushPixelProjection(0, v[2], 0, v[3], -70.00000476837158, 70.00000476837158);
     const int labelHeight = labelHeight_;
     const double corner = (labelHeight + 35.00000238418579) * 1.100000023841858;
     glTranslated(corner, corner, 0);
@@ -199,10 +185,7 @@ void cRenderGL::DrawCornerTriad() {
         }
         glDepthFunc(GL_LEQUAL);
     }
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    PopPixelProjection();
     glPopAttrib();
 }
 

@@ -4,7 +4,9 @@
 #include <QColor>
 #include <QImage>
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "meshview/model/scene.h"
 #include "meshview/render/gl_renderer.h"
@@ -111,6 +113,15 @@ inline std::string Difference(const QImage& a, const QImage& b) {
            ", the first at (" + std::to_string(first.x()) + ", " + std::to_string(first.y()) +
            "): " + a.pixelColor(first).name().toStdString() + " against " +
            b.pixelColor(first).name().toStdString();
+}
+
+// How many depth values differ by more than the 24-bit depth buffer's resolution.
+inline size_t DepthsDiffering(const std::vector<float>& a, const std::vector<float>& b) {
+    if (a.size() != b.size()) return std::max(a.size(), b.size());
+    size_t count = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        count += std::fabs(a[i] - b[i]) > 1e-6f;
+    return count;
 }
 
 }  // namespace meshview::testing

@@ -54,6 +54,14 @@ void cGLHost::paintGL() {
     // behind their backs.
 }
 
+void cGLHost::LookFrom(int preset) {
+    stTransform view;
+    renderer_->GetStandardView(view, scene_, preset);
+    renderer_->SetViewMatrix(view);
+    renderer_->ResetView(scene_, nullptr);
+    renderer_->InvalidateCache(0);
+}
+
 void cGLHost::Frame(int budget) {
     makeCurrent();
     const int w = int(width() * devicePixelRatio()), h = int(height() * devicePixelRatio());

@@ -29,6 +29,9 @@ public:
     int Initialisations() const { return initialisations_; }
     int CreateResult() const { return created_; }
 
+    // Turns the camera to a preset orientation and fits the scene into the window; the next
+    // frame draws afresh.
+    void LookFrom(int preset);
     // Draws a frame with the context current: viewport, projection, clear, scene (at the cached
     // level the renderer holds), finished. Leaves the context current.
     void Frame(int budget = kFullQualityBudget);

@@ -69,35 +69,35 @@ TEST_F(MeshRendererTest, ModesAndFlagsDecideWhatIsDrawn) {
     };
     const struct {
         const char* what;
-        std::function<cTexturedMeshObject*()> mesh;
+        std::function<cTexturedMeshObject*()> mesh;  // none: the square
         uint32_t mode, flags;
         int preset;
         std::function<void(cTexturedMesh&, cDecoratorObject&)> setup;
         std::vector<stProbe> probes;
     } table[] = {
         {"flat shaded",
-         [] { return Square(0.5f, 0.5f, 2, 2); },
+         nullptr,
          kDisplayFlat,
          0,
          2,
          nullptr,
          {with(below, eHue::Red), with(above, eHue::Red), pastCorner}},
         {"flat and points draw the solid only",
-         [] { return Square(0.5f, 0.5f, 2, 2); },
+         nullptr,
          kDisplayFlat | kDisplayPoints,
          0,
          2,
          [](cTexturedMesh&, cDecoratorObject& d) { d.pointSize = 9; },
          {with(below, eHue::Red), pastCorner}},
         {"points alone",
-         [] { return Square(0.5f, 0.5f, 2, 2); },
+         nullptr,
          kDisplayPoints,
          0,
          2,
          [](cTexturedMesh&, cDecoratorObject& d) { d.pointSize = 9; },
          {with(pastCorner, eHue::Red), below}},
         {"hidden and selected triangles",
-         [] { return Square(0.5f, 0.5f, 2, 2); },
+         nullptr,
          kDisplaySmooth,
          0,
          2,
@@ -106,50 +106,44 @@ TEST_F(MeshRendererTest, ModesAndFlagsDecideWhatIsDrawn) {
              m.Triangle(1).flags |= kTriangleSelected;
          },
          {below, with(above, eHue::Blue)}},
-        {"back faces culled",
-         [] { return Square(0.5f, 0.5f, 2, 2); },
-         kDisplayFlat,
-         0,
-         3,
-         nullptr,
-         {below, above}},
+        {"back faces culled", nullptr, kDisplayFlat, 0, 3, nullptr, {below, above}},
         {"back faces shown",
-         [] { return Square(0.5f, 0.5f, 2, 2); },
+         nullptr,
          kDisplayFlat,
          kDisplayBackFaces,
          3,
          nullptr,
          {with(below, eHue::Green), with(above, eHue::Green)}},
         {"transparent keeps culling on",
-         [] { return Square(0.5f, 0.5f, 2, 2); },
+         nullptr,
          kDisplayFlat,
          kDisplayBackFaces | kDisplayTransparent,
          3,
          nullptr,
          {below, above}},
         {"bounding box",
-         [] { return Square(0.5f, 0.5f, 2, 2); },
+         nullptr,
          0,
          kDisplayBoundingBox,
          2,
          nullptr,
          {with(bottomEdge, eHue::White), with(leftEdge, eHue::White), below}},
         {"boundaries of an open square",
-         [] { return Square(0.5f, 0.5f, 2, 2); },
+         nullptr,
          0,
          kDisplayBoundaries,
          2,
          nullptr,
          {with(bottomEdge, eHue::Yellow), with(leftEdge, eHue::Yellow), diagonal, below}},
         {"a selected triangle's boundary",
-         [] { return Square(0.5f, 0.5f, 2, 2); },
+         nullptr,
          0,
          kDisplayBoundaries,
          2,
          [](cTexturedMesh& m, cDecoratorObject&) { m.Triangle(0).flags |= kTriangleSelected; },
          {with(bottomEdge, eHue::Blue), with(leftEdge, eHue::Yellow)}},
         {"wire frame",
-         [] { return Square(0.5f, 0.5f, 2, 2); },
+         nullptr,
          kDisplayWireFrame,
          0,
          2,
@@ -164,7 +158,7 @@ TEST_F(MeshRendererTest, ModesAndFlagsDecideWhatIsDrawn) {
          {{1.25f, 0.5f, 0.75f, {}, eHue::Black, 2}, {0.5f, 1.25f, 0.75f, {}, eHue::Black, 2}}},
     };
     for (const auto& row : table) {
-        cTexturedMeshObject* object = row.mesh();
+        cTexturedMeshObject* object = row.mesh ? row.mesh() : Square(0.5f, 0.5f, 2, 2);
         cDecoratorObject& d = Show(object);
         d.displayMode = row.mode;
         d.displayFlags = row.flags;

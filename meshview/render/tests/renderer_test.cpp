@@ -96,11 +96,7 @@ TEST_F(RendererTest, ShadedMeshWithGradientAndTriadIsSaved) {
     sphere->GetDecorator().displayFlags |= kDisplayBoundaries;
     cGLHost host(&scene);
     ASSERT_TRUE(host.ShowSized(320, 240));
-    cRenderGL& renderer = host.Renderer();
-    stTransform view;
-    renderer.GetStandardView(view, &scene, 6);
-    renderer.SetViewMatrix(view);
-    renderer.ResetView(&scene, nullptr);
+    host.LookFrom(6);
     host.Frame();
     const QImage image = host.ReadColour();
     const std::string path = SaveScreenshot(image, "meshview_render_shaded_sphere.png");
@@ -123,10 +119,7 @@ TEST_F(RendererTest, CachedLevelsRestoreOrDrawNothing) {
     cSpyRenderer& renderer = *spy;
     cGLHost host(&scene, std::move(spy));
     ASSERT_TRUE(host.ShowSized(160, 120));
-    stTransform view;
-    renderer.GetStandardView(view, &scene, 7);
-    renderer.SetViewMatrix(view);
-    renderer.ResetView(&scene, nullptr);
+    host.LookFrom(7);
 
     host.Frame();
     const QImage drawn = host.ReadColour();
@@ -140,12 +133,7 @@ TEST_F(RendererTest, CachedLevelsRestoreOrDrawNothing) {
     host.Frame();
     EXPECT_EQ(renderer.requests, requests);
     EXPECT_EQ(Difference(host.ReadColour(), drawn), "");
-    const std::vector<float> restored = host.ReadDepth();
-    ASSERT_EQ(restored.size(), depth.size());
-    int differing = 0;
-    for (size_t i = 0; i < depth.size(); ++i)
-        differing += std::fabs(restored[i] - depth[i]) > 1e-6f;
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(DepthsDiffering(host.ReadDepth(), depth), 0u);
 
     // Level 2: nothing is drawn over the cleared frame, and the level stays.
     renderer.SetCachedLevel(2);
@@ -172,10 +160,7 @@ TEST_F(RendererTest, SamePictureAfterMovingToAnotherWindowAndBack) {
     first.show();
     ASSERT_TRUE(testing_support::waitUntil([&] { return host->Initialisations() == 1; }));
     cRenderGL& renderer = host->Renderer();
-    stTransform view;
-    renderer.GetStandardView(view, &scene, 9);
-    renderer.SetViewMatrix(view);
-    renderer.ResetView(&scene, nullptr);
+    host->LookFrom(9);
     host->Frame();
     const QImage picture = host->ReadColour();
     const unsigned label = renderer.LabelTexture();

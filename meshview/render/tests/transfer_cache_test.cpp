@@ -26,10 +26,7 @@ protected:
         ASSERT_TRUE(scene.AddObject(object));
         object->GetDecorator().displayFlags |= kDisplayBackFaces;
         ASSERT_TRUE(host.ShowSized(width, height));
-        stTransform view;
-        host.Renderer().GetPresetOrientation(view, 7);
-        host.Renderer().SetViewMatrix(view);
-        host.Renderer().ResetView(&scene, nullptr);
+        host.LookFrom(7);
         host.Frame();
     }
 
@@ -173,12 +170,7 @@ TEST_F(TransferTest, FrameCacheKeepsColourAndDepthInTiles) {
     r.RestoreFrame(0, true);
     r.FinishRendering();
     EXPECT_EQ(Difference(host.ReadColour(), drawn), "");
-    const std::vector<float> restored = host.ReadDepth();
-    ASSERT_EQ(restored.size(), depth.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < depth.size(); ++i)
-        differing += std::fabs(restored[i] - depth[i]) > 1e-6f;
-    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(DepthsDiffering(host.ReadDepth(), depth), 0u);
 }
 
 TEST_F(TransferTest, CanvasGrowsInStepsOfItsGranularity) {

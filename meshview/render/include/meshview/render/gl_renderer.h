@@ -91,6 +91,10 @@ protected:
     // The colour buffer that stands for the back (or front) buffer in the bound frame buffer.
     static unsigned DrawBufferFor(bool back);
     static unsigned ReadBufferFor(bool back);
+    // Intersects the rectangle with the viewport, sizes the surface for it and sets the pack
+    // state (pushed with the pixel transfer state). False, with nothing pushed, when no pixel is
+    // left or the surface cannot hold them.
+    bool PrepareReadBack(cRenderSurfaceColor& surface, const stRect& rect, bool depth);
     void LoadLabelTexture();
     void CompileBuiltInLists();
     // Draws the part `local` (surface pixels, y downwards) of a colour surface.
