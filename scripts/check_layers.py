@@ -40,7 +40,7 @@ LOWER_MESHVIEW = {
     'overlay': {'core', 'model', 'render'},
     'view': {'core', 'model', 'render', 'overlay', 'progress'},
     'app': {'core', 'model', 'formats', 'progress', 'render', 'overlay', 'view'},
-    'bench': {'core', 'model', 'formats', 'progress'},
+    'bench': {'core', 'model', 'formats', 'progress', 'render'},
 }
 
 
