@@ -216,6 +216,11 @@ int cV_Text::AlignmentFlags() const {
     return pick(horizontal, horizontalTextAlignment_) | pick(vertical, verticalTextAlignment_);
 }
 
+double cV_Text::EndRoom(QPaintDevice* device) const {
+    const double dpi = device ? device->logicalDpiY() : 96.0;
+    return fontSize_ * dpi / 72.0 / 6.0;
+}
+
 stLayoutSize cV_Text::GetSize(cGraphicsRecord* graphics, IOverlayView* view) {
     if (IsMeasureValid()) return measuredSize_;
     measuredSize_ = {};
@@ -228,7 +233,11 @@ stLayoutSize cV_Text::GetSize(cGraphicsRecord* graphics, IOverlayView* view) {
         const QFontMetricsF metrics(Font(), device);
         const QRectF extent =
             metrics.boundingRect(QRectF(0, 0, 0, 0), AlignmentFlags(), ToQString(text_));
-        measuredSize_ = {int32_t(std::ceil(extent.width())), int32_t(std::ceil(extent.height()))};
+        // Strings were always measured with a sixth of an em of room at either end, which
+        // keeps neighbouring texts apart; drawing leaves the same room.
+        const double room = 2 * EndRoom(device);
+        measuredSize_ = {int32_t(std::ceil(extent.width() + room)),
+                         int32_t(std::ceil(extent.height()))};
     }
     SetMeasureValid();
     return measuredSize_;
@@ -249,7 +258,9 @@ void cV_Text::Draw(cGraphicsRecord* graphics, int32_t width, int32_t height, IOv
     }
     painter->setFont(Font());
     painter->setPen(QColor::fromRgba(foreground_));
-    painter->drawText(QRectF(0, 0, width, height), AlignmentFlags(), ToQString(text_));
+    const double room = EndRoom(painter->device());
+    painter->drawText(QRectF(room, 0, width - 2 * room, height), AlignmentFlags(),
+                      ToQString(text_));
     if (changeHint) {
         graphics->textRenderingHint = savedHint;
         painter->setRenderHint(QPainter::TextAntialiasing, savedSmoothing);

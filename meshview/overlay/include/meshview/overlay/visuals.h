@@ -9,6 +9,7 @@
 #include "meshview/overlay/controls.h"
 
 class QFont;
+class QPaintDevice;
 
 namespace meshview {
 
@@ -168,6 +169,8 @@ public:
 
     QFont Font() const;
     int AlignmentFlags() const;
+    // The room left at either end of the text: a sixth of the font's em.
+    double EndRoom(QPaintDevice* device) const;
 
 private:
     std::wstring fontName_ = L"Arial";
