@@ -31,7 +31,11 @@ def main():
         authorizer.add_anonymous(args.root, perm="elradfmwMT")
 
     class Handler(FTPHandler):
-        pass
+        def ftp_USER(self, line):
+            # Like most servers: the anonymous login in any letter case ("Anonymous").
+            if line.lower() == "anonymous":
+                line = "anonymous"
+            return super().ftp_USER(line)
 
     Handler.authorizer = authorizer
     Handler.auth_failed_timeout = 0  # no pause after a failed login

@@ -196,12 +196,18 @@ bool MimeMessage::build(const MailMessage& message, std::string* error) {
     head += "Subject: " + (isAscii(subject) ? subject : encodedWords(subject)) + "\r\n";
     head += "Message-ID: <" + randomToken() + "@" + domain + ">\r\n";
     head += "MIME-Version: 1.0\r\n";
+    const std::string textPart =
+        "Content-Type: text/plain; charset=utf-8\r\n"
+        "Content-Transfer-Encoding: quoted-printable\r\n\r\n" +
+        quotedPrintable(message.body);
+    if (message.attachments.empty()) {
+        segments_.push_back(literal(head + textPart));
+        size_ = segments_.front().text.size();
+        return true;
+    }
     head += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
     head += "This is a multi-part message in MIME format.\r\n\r\n";
-    head += "--" + boundary + "\r\n";
-    head += "Content-Type: text/plain; charset=utf-8\r\n";
-    head += "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
-    head += quotedPrintable(message.body);
+    head += "--" + boundary + "\r\n" + textPart;
     segments_.push_back(literal(std::move(head)));
     for (const Attachment& attachment : message.attachments) {
         struct stat info {};

@@ -45,9 +45,9 @@ struct MailMessage {
 // characters, brackets, quotes or commas.
 bool isPlainAddress(const std::string& address);
 
-// The message as it goes over the wire (MIME, multipart/mixed): headers with an encoded subject,
-// the body in quoted-printable UTF-8, the attachments in base64 streamed from their files. Its
-// size is known before the first byte is read.
+// The message as it goes over the wire: headers with an encoded subject, the body as text/plain in
+// quoted-printable UTF-8; with attachments a multipart/mixed message whose attachments are base64
+// streamed from their files. Its size is known before the first byte is read.
 class MimeMessage {
 public:
     MimeMessage() = default;
