@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
+#include <sched.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -232,6 +233,15 @@ struct Piece {
     uint64_t length = 0;
     std::string error;
 };
+
+// The cores this process may run on (fewer than the machine's under a CPU affinity mask).
+unsigned usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 tm_zip zipTime(std::time_t modified) {
     std::tm local{};
@@ -475,8 +485,7 @@ bool writeArchive(const fs::path& archive, const std::vector<Entry>& entries,
     // written in their order by this thread; the workers stay at most `window` chunks ahead, so
     // memory stays bounded whatever the size of the files.
     const size_t workers =
-        std::min<size_t>(std::max<size_t>(tasks.size(), 1),
-                         std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+        std::min<size_t>(std::max<size_t>(tasks.size(), 1), std::clamp(usableCores(), 1u, 16u));
     const size_t window = 2 * workers + 2;
     std::vector<Piece> pieces(tasks.size());
     std::vector<char> ready(tasks.size(), 0);
