@@ -52,6 +52,18 @@ public:
                 QString::fromStdString(scratch.path("out").string()), "Bracket"};
     }
 
+    // The mail account under the tool key, as a former run left it; the first recipient chosen.
+    void storeAccount(int port, bool ssl = false) const {
+        const std::string key = toolKey();
+        MyFunctions::WriteRegString(key, "SenderCompany", "ACME");
+        MyFunctions::WriteRegString(key, "SenderName", "Max Muster");
+        MyFunctions::WriteRegString(key, "SMTPEMailAddress", "max@acme.example");
+        MyFunctions::WriteRegString(key, "SMTPServer", "127.0.0.1");
+        MyFunctions::WriteRegString(key, "SMTPPort", std::to_string(port));
+        MyFunctions::WriteRegBool(key, "SSL", ssl);
+        MyFunctions::WriteRegInteger(key, "LastRecipientAddress", 0);
+    }
+
     // The exchange window, shown and past its first activation.
     std::unique_ptr<exchange_ui::TForm1> open() {
         auto form = std::make_unique<exchange_ui::TForm1>(hooks, arguments());

@@ -17,7 +17,6 @@
 #include "exchange_fixture.h"
 #include "myfunctions/fields.h"
 #include "myfunctions/scramble.h"
-#include "platform/net.h"
 #include "testing/servers.h"
 #include "ui/form_email_settings.h"
 #include "ui/form_recipient.h"
@@ -30,6 +29,8 @@ using MyFunctions::ReadRegString;
 using MyFunctions::WriteRegBool;
 using MyFunctions::WriteRegInteger;
 using MyFunctions::WriteRegString;
+using test_servers::authorities;
+using test_servers::TrustedRoots;
 using testing_support::Scratch;
 using testing_support::waitUntil;
 namespace fs = std::filesystem;
@@ -45,42 +46,6 @@ const std::vector<std::string> kList{
 void writeList(const ExchangeFixture& f, const std::vector<std::string>& records) {
     f.scratch.write("user/Tessa/RecipientList.dat", exchange::encodeLines(records));
 }
-
-// The mail account under the tool key, as a former run left it.
-void storeAccount(const ExchangeFixture& f, int port, bool ssl = false) {
-    const std::string key = f.toolKey();
-    WriteRegString(key, "SenderCompany", "ACME");
-    WriteRegString(key, "SenderName", "Max Muster");
-    WriteRegString(key, "SMTPEMailAddress", "max@acme.example");
-    WriteRegString(key, "SMTPServer", "127.0.0.1");
-    WriteRegString(key, "SMTPPort", std::to_string(port));
-    WriteRegBool(key, "SSL", ssl);
-    WriteRegInteger(key, "LastRecipientAddress", 0);
-}
-
-struct Authorities {
-    Authorities()
-        : folder(fs::temp_directory_path() / ("tessa-forms-ca-" + std::to_string(getpid()))) {
-        trusted = test_servers::makeCertificate(folder, "trusted");
-        other = test_servers::makeCertificate(folder, "other");
-    }
-    ~Authorities() { fs::remove_all(folder); }
-    fs::path folder;
-    std::optional<test_servers::Certificate> trusted, other;
-};
-
-const Authorities& authorities() {
-    static Authorities made;
-    return made;
-}
-
-class TrustedRoots {
-public:
-    explicit TrustedRoots(const fs::path& file) {
-        ::setenv(platform::net::kCaFileVariable, file.c_str(), 1);
-    }
-    ~TrustedRoots() { ::unsetenv(platform::net::kCaFileVariable); }
-};
 
 std::string noise(size_t size) {
     std::string bytes(size, '\0');
@@ -250,7 +215,7 @@ TEST(ExchangeWindow, SendsWithATypedPasswordThatIsStoredNowhere) {
                                     {authorities().trusted, "max", "Pass wört 1"});
     ASSERT_TRUE(server.ready());
     ExchangeFixture f;
-    storeAccount(f, server.port(), true);
+    f.storeAccount(server.port(), true);
     WriteRegString(f.toolKey(), "SMTPUserName", "max");
     writeList(f, {"Erika;erika@partner.de;FTP=false;;;;;Partner AG"});
     auto form = f.open();
@@ -321,7 +286,7 @@ TEST(ExchangeWindow, FailedChecksAndConnectionsMarkTheirBoxes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExchangeFixture f;
-        storeAccount(f, tls.port(), true);
+        f.storeAccount(tls.port(), true);
         writeList(f, {"Erika;erika@partner.de;FTP=false;;;;;Partner AG"});
         c.prepare(f);
         auto form = f.open();
@@ -361,7 +326,7 @@ TEST(ExchangeWindow, ClosingKeepsOrDeletesTheZip) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExchangeFixture f;
-        storeAccount(f, c.sendWorks ? server.port() : 1);  // port 1: nobody listens
+        f.storeAccount(c.sendWorks ? server.port() : 1);  // port 1: nobody listens
         writeList(f, {"Erika;erika@partner.de;FTP=false;;;;;Partner AG"});
         auto form = f.open();
         f.send(*form);
@@ -387,7 +352,7 @@ TEST(ExchangeWindow, AbbortStopsTheUploadAndACloseWaitsForTheSend) {
         SCOPED_TRACE(closeFirst ? "closed while sending" : "Abbort");
         ExchangeFixture f;
         f.scratch.write("ex/Scan.bin", noise(2 << 20));
-        storeAccount(f, mail.port());
+        f.storeAccount(mail.port());
         writeList(f,
                   {"J;j@zu.de;FTP=true;127.0.0.1;Anonymous;;" + std::to_string(ftp.port()) + ";Z"});
         fs::remove(ftp.root() / "Bracket_000.zip");
@@ -420,5 +385,5 @@ TEST(ExchangeWindow, AbbortStopsTheUploadAndACloseWaitsForTheSend) {
             form->close();
         }
     }
-    EXPECT_TRUE(mail.mails().empty());
+    EXPECT_TRUE(mail.mailsBeforeSentinel().empty());
 }

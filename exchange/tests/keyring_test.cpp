@@ -11,7 +11,6 @@
 #include "exchange_fixture.h"
 #include "myfunctions/fields.h"
 #include "myfunctions/scramble.h"
-#include "platform/net.h"
 #include "testing/servers.h"
 #include "ui/form_email_settings.h"
 
@@ -19,25 +18,11 @@ using namespace exchange_test;
 using namespace exchange_ui;
 using MyFunctions::GetField;
 using MyFunctions::ReadRegString;
-using MyFunctions::WriteRegBool;
-using MyFunctions::WriteRegInteger;
 using MyFunctions::WriteRegString;
 using testing_support::Scratch;
 namespace fs = std::filesystem;
 
 namespace {
-
-void storeAccount(const ExchangeFixture& f, int port, bool ssl) {
-    const std::string key = f.toolKey();
-    WriteRegString(key, "SenderCompany", "ACME");
-    WriteRegString(key, "SenderName", "Max Muster");
-    WriteRegString(key, "SMTPEMailAddress", "max@acme.example");
-    WriteRegString(key, "SMTPServer", "127.0.0.1");
-    WriteRegString(key, "SMTPPort", std::to_string(port));
-    WriteRegString(key, "SMTPUserName", "max");
-    WriteRegBool(key, "SSL", ssl);
-    WriteRegInteger(key, "LastRecipientAddress", 0);
-}
 
 void refillExchangeFolder(const ExchangeFixture& f) {
     f.scratch.write("ex/Bracket.CATPart", std::string(50000, 'b'));
@@ -46,16 +31,17 @@ void refillExchangeFolder(const ExchangeFixture& f) {
 }  // namespace
 
 TEST(KeyringPasswords, OldValuesMoveIntoTheKeyringAndServeTheNextStart) {
-    Scratch servers;
-    const auto ca = test_servers::makeCertificate(servers.path("ca"), "trusted");
+    const auto& ca = test_servers::authorities().trusted;
     ASSERT_TRUE(ca);
-    ::setenv(platform::net::kCaFileVariable, ca->certificate.c_str(), 1);
+    test_servers::TrustedRoots roots(ca->certificate);
+    Scratch servers;
     test_servers::SmtpServer smtp(servers.path("mail"), {ca, "max", "alt smtp"});
     test_servers::FtpServer ftp(servers.path("ftp"), {"partner", "ftp alt", 0});
     ASSERT_TRUE(smtp.ready() && ftp.ready());
 
     ExchangeFixture f;
-    storeAccount(f, smtp.port(), true);
+    f.storeAccount(smtp.port(), true);
+    WriteRegString(f.toolKey(), "SMTPUserName", "max");
     const std::string oldSmtp = MyFunctions::ScrambleText("alt smtp", 20);
     const std::string oldFtp = exchange::scrambledPassword("ftp alt");
     WriteRegString(f.toolKey(), "SMTPPassword", oldSmtp);
@@ -88,12 +74,12 @@ TEST(KeyringPasswords, OldValuesMoveIntoTheKeyringAndServeTheNextStart) {
     EXPECT_TRUE(fs::exists(ftp.root() / "Bracket_000.zip"));
     EXPECT_EQ(smtp.waitForMails(2).size(), 2u);
     form->close();
-    ::unsetenv(platform::net::kCaFileVariable);
 }
 
 TEST(KeyringPasswords, ATypedPasswordIsThereAtTheNextStart) {
     ExchangeFixture f;
-    storeAccount(f, 2525, false);
+    f.storeAccount(2525);
+    WriteRegString(f.toolKey(), "SMTPUserName", "max");
     {
         auto form = f.open();
         EXPECT_EQ(form->settingsForm()->Edit5->text(), "");

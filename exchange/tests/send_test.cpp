@@ -5,7 +5,6 @@
 #include "core/exchange_files.h"
 #include "core/exchange_send.h"
 #include "core/recipients.h"
-#include "platform/mail.h"
 #include "testing/scratch.h"
 #include "testing/servers.h"
 
@@ -15,31 +14,6 @@ using testing_support::Scratch;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The test authority and one nobody trusts, made once.
-struct Authorities {
-    Authorities()
-        : folder(fs::temp_directory_path() / ("tessa-exchange-ca-" + std::to_string(getpid()))) {
-        trusted = makeCertificate(folder, "trusted");
-        other = makeCertificate(folder, "other");
-    }
-    ~Authorities() { fs::remove_all(folder); }
-    fs::path folder;
-    std::optional<Certificate> trusted, other;
-};
-
-const Authorities& authorities() {
-    static Authorities made;
-    return made;
-}
-
-class TrustedRoots {
-public:
-    explicit TrustedRoots(const fs::path& file) {
-        ::setenv(platform::net::kCaFileVariable, file.c_str(), 1);
-    }
-    ~TrustedRoots() { ::unsetenv(platform::net::kCaFileVariable); }
-};
 
 // An exchange folder with three documents, an output folder, and a Send aimed at a server.
 struct Exchange {
@@ -211,12 +185,7 @@ TEST(Send, NameOnTheFtpServerStopsBeforeAnyUploadOrMail) {
     EXPECT_TRUE(outcome.buttonsEnabled);
     EXPECT_EQ(Scratch::read(scratch.path("ftp/Bracket_000.zip")), "the partner's own");
     EXPECT_TRUE(fs::exists(scratch.path("ex/Extra.pdf")));  // copied in, and zipped
-    // A sentinel mail proves that none came before it.
-    platform::net::SmtpSession sentinel({"127.0.0.1", mail.port(), "", "", false});
-    ASSERT_TRUE(sentinel.send({"s@x.de", "", {"s@x.de"}, "sentinel", "", {}}, {}, nullptr));
-    auto mails = mail.waitForMails(1);
-    ASSERT_EQ(mails.size(), 1u);
-    EXPECT_EQ(mails[0].subject, "sentinel");
+    EXPECT_TRUE(mail.mailsBeforeSentinel().empty());
 }
 
 TEST(Send, AbortStopsTheUpload) {
@@ -247,11 +216,7 @@ TEST(Send, AbortStopsTheUpload) {
     EXPECT_EQ(*outcome.message, (Message{"User abbort.", "FTP Server", MessageKind::Information}));
     EXPECT_GT(abortedAt, 0u);
     EXPECT_LT(abortedAt, fs::file_size(scratch.path("out/Bracket_000.zip")));
-    platform::net::SmtpSession sentinel({"127.0.0.1", mail.port(), "", "", false});
-    ASSERT_TRUE(sentinel.send({"s@x.de", "", {"s@x.de"}, "sentinel", "", {}}, {}, nullptr));
-    auto mails = mail.waitForMails(1);
-    ASSERT_EQ(mails.size(), 1u);
-    EXPECT_EQ(mails[0].subject, "sentinel");
+    EXPECT_TRUE(mail.mailsBeforeSentinel().empty());
 }
 
 TEST(Send, ServerFailuresEndWithTheirMessages) {

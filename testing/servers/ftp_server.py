@@ -7,11 +7,12 @@ stop a transfer while it runs.
 """
 import argparse
 import os
-import socket
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
+
+from listen import announce, listen_on_free_port
 
 
 def main():
@@ -45,13 +46,9 @@ def main():
         Throttled.read_limit = args.throttle
         Handler.dtp_handler = Throttled
 
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.bind(("127.0.0.1", 0))
-    listener.listen(16)
+    listener = listen_on_free_port()
     server = FTPServer(listener, Handler)
-    with open(args.port_file + ".tmp", "w") as out:
-        out.write(str(listener.getsockname()[1]))
-    os.replace(args.port_file + ".tmp", args.port_file)
+    announce(args.port_file, listener)
     server.serve_forever()
 
 

@@ -12,10 +12,11 @@ import email
 import email.policy
 import json
 import os
-import socket
 import ssl
 
 from aiosmtpd.smtp import SMTP, AuthResult
+
+from listen import announce, listen_on_free_port
 
 
 class Store:
@@ -95,13 +96,9 @@ def main():
                     auth_require_tls=context is not None,
                     authenticator=authenticator if args.user else None)
 
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.bind(("127.0.0.1", 0))
-    listener.listen(16)
+    listener = listen_on_free_port()
     loop.run_until_complete(loop.create_server(factory, sock=listener))
-    with open(args.port_file + ".tmp", "w") as out:
-        out.write(str(listener.getsockname()[1]))
-    os.replace(args.port_file + ".tmp", args.port_file)
+    announce(args.port_file, listener)
     loop.run_forever()
 
 

@@ -15,30 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The test authority and a second one that nobody trusts, made once for all tests.
-struct Authorities {
-    Authorities()
-        : folder(fs::temp_directory_path() / ("tessa-net-ca-" + std::to_string(getpid()))) {
-        trusted = makeCertificate(folder, "trusted");
-        other = makeCertificate(folder, "other");
-    }
-    ~Authorities() { fs::remove_all(folder); }
-    fs::path folder;
-    std::optional<Certificate> trusted, other;
-};
-
-const Authorities& authorities() {
-    static Authorities made;
-    return made;
-}
-
-// TESSA_CA_FILE for the duration of a test.
-class TrustedRoots {
-public:
-    explicit TrustedRoots(const fs::path& file) { ::setenv(kCaFileVariable, file.c_str(), 1); }
-    ~TrustedRoots() { ::unsetenv(kCaFileVariable); }
-};
-
 std::string content(size_t size) {
     std::string bytes(size, '\0');
     uint32_t x = 12345;

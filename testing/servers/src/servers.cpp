@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <fstream>
 
+#include <gtest/gtest.h>
+
+#include "platform/mail.h"
 #include "testing/scratch.h"
 #include "testing/wait.h"
 
@@ -22,6 +25,11 @@ using testing_support::Scratch;
 using testing_support::waitUntil;
 
 constexpr const char* kPython = "/usr/bin/python3";  // the one with aiosmtpd and pyftpdlib
+
+// The servers' options: no byte code written into the source folder.
+ChildOptions serverOptions(const fs::path& log) {
+    return ChildOptions{{"PYTHONDONTWRITEBYTECODE=1"}, false, log};
+}
 
 int waitForPort(const fs::path& portFile, Child& child, std::chrono::milliseconds timeout) {
     int port = 0;
@@ -61,6 +69,31 @@ std::optional<Certificate> makeCertificate(const fs::path& folder, const std::st
     return made;
 }
 
+const Authorities& authorities() {
+    struct Made : Authorities {
+        Made()
+            : folder(fs::temp_directory_path() / ("tessa-test-ca-" + std::to_string(::getpid()))) {
+            trusted = makeCertificate(folder, "trusted");
+            other = makeCertificate(folder, "other");
+        }
+        ~Made() {
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+        }
+        fs::path folder;
+    };
+    static const Made made;
+    return made;
+}
+
+TrustedRoots::TrustedRoots(const fs::path& file) {
+    ::setenv(platform::net::kCaFileVariable, file.c_str(), 1);
+}
+
+TrustedRoots::~TrustedRoots() {
+    ::unsetenv(platform::net::kCaFileVariable);
+}
+
 SmtpServer::SmtpServer(const fs::path& folder, const SmtpOptions& options) : folder_(folder) {
     fs::create_directories(folder_.parent_path());
     const fs::path portFile = folder_.string() + ".port";
@@ -72,8 +105,7 @@ SmtpServer::SmtpServer(const fs::path& folder, const SmtpOptions& options) : fol
     }
     if (!options.user.empty())
         arguments.insert(arguments.end(), {"--user", options.user, "--password", options.password});
-    child_ = std::make_unique<Child>(kPython, arguments,
-                                     ChildOptions{{}, false, folder_.string() + ".log"});
+    child_ = std::make_unique<Child>(kPython, arguments, serverOptions(folder_.string() + ".log"));
     port_ = waitForPort(portFile, *child_, 20s);
 }
 
@@ -121,6 +153,22 @@ std::vector<ReceivedMail> SmtpServer::waitForMails(size_t count,
     return result;
 }
 
+std::vector<ReceivedMail> SmtpServer::mailsBeforeSentinel() {
+    const size_t before = mails().size();
+    platform::net::SmtpSession session({"127.0.0.1", port_, "", "", false});
+    platform::net::MailMessage sentinel{
+        "sentinel@test.invalid", "", {"sentinel@test.invalid"}, "sentinel", "", {}};
+    std::string error;
+    std::vector<ReceivedMail> all;
+    if (session.send(sentinel, {}, &error)) all = waitForMails(before + 1);
+    if (all.empty() || all.back().subject != "sentinel") {
+        ADD_FAILURE() << "the sentinel did not arrive: " << error;
+        return all;
+    }
+    all.pop_back();
+    return all;
+}
+
 FtpServer::FtpServer(const fs::path& root, const FtpOptions& options) : root_(root) {
     fs::create_directories(root_);
     const fs::path portFile = root_.string() + ".port";
@@ -131,8 +179,7 @@ FtpServer::FtpServer(const fs::path& root, const FtpOptions& options) : root_(ro
     if (options.throttleBytesPerSecond > 0)
         arguments.insert(arguments.end(),
                          {"--throttle", std::to_string(options.throttleBytesPerSecond)});
-    child_ = std::make_unique<Child>(kPython, arguments,
-                                     ChildOptions{{}, false, root_.string() + ".log"});
+    child_ = std::make_unique<Child>(kPython, arguments, serverOptions(root_.string() + ".log"));
     port_ = waitForPort(portFile, *child_, 20s);
 }
 

@@ -26,6 +26,24 @@ struct Certificate {
 std::optional<Certificate> makeCertificate(const std::filesystem::path& folder,
                                            const std::string& name);
 
+// The test program's authorities, made once and removed at its end: `trusted` for servers that
+// tests trust (TrustedRoots), `other` for a certificate that nobody trusts.
+struct Authorities {
+    std::optional<Certificate> trusted;
+    std::optional<Certificate> other;
+};
+const Authorities& authorities();
+
+// While it lives, TLS connections of this process trust only the roots in `file`
+// (TESSA_CA_FILE, which the net layer reads).
+class TrustedRoots {
+public:
+    explicit TrustedRoots(const std::filesystem::path& file);
+    ~TrustedRoots();
+    TrustedRoots(const TrustedRoots&) = delete;
+    TrustedRoots& operator=(const TrustedRoots&) = delete;
+};
+
 // A message as the SMTP server received it, read by Python's own mail parser.
 struct ReceivedMail {
     std::string mailFrom;                 // envelope
@@ -57,6 +75,9 @@ public:
     std::vector<ReceivedMail> mails() const;
     // Waits until `count` messages have arrived; the messages then.
     std::vector<ReceivedMail> waitForMails(size_t count, std::chrono::milliseconds timeout = 10s);
+    // Sends a sentinel message of its own and waits for it: the messages that came before it.
+    // Proves that nothing else arrived, not even late.
+    std::vector<ReceivedMail> mailsBeforeSentinel();
 
 private:
     std::filesystem::path folder_;
