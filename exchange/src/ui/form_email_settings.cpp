@@ -18,17 +18,6 @@ namespace exchange_ui {
 
 using exchange::MessageKind;
 
-namespace {
-
-QLineEdit* box(QWidget* parent, const char* name) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    paintBox(edit, kNormalBox);
-    return edit;
-}
-
-}  // namespace
-
 TFormEMailSettings::TFormEMailSettings(const Hooks& hooks, QWidget* exchangeWindow,
                                        std::string toolKey)
     : QDialog(exchangeWindow),
@@ -41,22 +30,22 @@ TFormEMailSettings::TFormEMailSettings(const Hooks& hooks, QWidget* exchangeWind
 
     auto* sender = new QGroupBox(" Sender Name ", this);
     auto* senderForm = new QFormLayout(sender);
-    Edit1 = box(sender, "Edit1");
-    Edit2 = box(sender, "Edit2");
+    Edit1 = editBox(sender, "Edit1");
+    Edit2 = editBox(sender, "Edit2");
     senderForm->addRow("Company", Edit1);
     senderForm->addRow("Name", Edit2);
 
     auto* smtp = new QGroupBox(" SMTP Account ", this);
     auto* smtpForm = new QFormLayout(smtp);
-    Edit7 = box(smtp, "Edit7");
-    Edit3 = box(smtp, "Edit3");
-    EPort = box(smtp, "EPort");
+    Edit7 = editBox(smtp, "Edit7");
+    Edit3 = editBox(smtp, "Edit3");
+    EPort = editBox(smtp, "EPort");
     EPort->setText("25");
     EPort->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), EPort));
     CBSsl = new QCheckBox("Use SSL", smtp);
     CBSsl->setObjectName("CBSsl");
-    Edit4 = box(smtp, "Edit4");
-    Edit5 = box(smtp, "Edit5");
+    Edit4 = editBox(smtp, "Edit4");
+    Edit5 = editBox(smtp, "Edit5");
     Edit5->setEchoMode(QLineEdit::PasswordEchoOnEdit);
     KeyringNote = new QLabel(smtp);
     KeyringNote->setObjectName("KeyringNote");
@@ -171,10 +160,7 @@ void TFormEMailSettings::setKeyringNote(const QString& note) {
 
 void TFormEMailSettings::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (exchangeWindow_) {
-        const QRect owner = exchangeWindow_->frameGeometry();
-        move(owner.left() + (owner.width() - frameGeometry().width()) / 2, owner.top() + 40);
-    }
+    placeBelowTop(this, exchangeWindow_);
     const auto boxes = keptBoxes();
     for (size_t i = 0; i < boxes.size(); ++i)
         kept_[i] = boxes[i]->text();

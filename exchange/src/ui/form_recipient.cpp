@@ -63,13 +63,6 @@ public:
     }
 };
 
-QLineEdit* box(QWidget* parent, const char* name) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    paintBox(edit, kNormalBox);
-    return edit;
-}
-
 // No ";" in a field: it separates the fields of the list.
 void refuseSemicolon(QLineEdit* edit) {
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[^;]*"), edit));
@@ -99,7 +92,7 @@ TFormRecipient::TFormRecipient(const Hooks& hooks, QWidget* exchangeWindow,
     ListBoxRecipient = new QListWidget(this);
     ListBoxRecipient->setObjectName("ListBoxRecipient");
     ListBoxRecipient->setItemDelegate(new RecipientDelegate(ListBoxRecipient));
-    EditSearch = box(this, "EditSearch");
+    EditSearch = editBox(this, "EditSearch");
     EditSearch->installEventFilter(this);
     SearchBtn =
         new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView), "Cancel", this);
@@ -109,16 +102,16 @@ TFormRecipient::TFormRecipient(const Hooks& hooks, QWidget* exchangeWindow,
     DownBtn = tool(this, "DownBtn", QStyle::SP_ArrowDown, "Move down");
     RemoveBtn = tool(this, "RemoveBtn", QStyle::SP_TrashIcon, "Remove recipient");
 
-    Edit8 = box(this, "Edit8");
-    Edit1 = box(this, "Edit1");
-    Edit2 = box(this, "Edit2");
+    Edit8 = editBox(this, "Edit8");
+    Edit1 = editBox(this, "Edit1");
+    Edit2 = editBox(this, "Edit2");
     CheckBoxFTP = new QCheckBox(" Use FTP Upload Service", this);
     CheckBoxFTP->setObjectName("CheckBoxFTP");
-    Edit4 = box(this, "Edit4");
-    Edit5 = box(this, "Edit5");
-    Edit6 = box(this, "Edit6");
+    Edit4 = editBox(this, "Edit4");
+    Edit5 = editBox(this, "Edit5");
+    Edit6 = editBox(this, "Edit6");
     Edit6->setEchoMode(QLineEdit::PasswordEchoOnEdit);
-    Edit7 = box(this, "Edit7");
+    Edit7 = editBox(this, "Edit7");
     Edit7->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), Edit7));
     for (QLineEdit* edit : {Edit8, Edit1, Edit2, Edit4, Edit5, Edit6})
         refuseSemicolon(edit);
@@ -203,9 +196,7 @@ void TFormRecipient::setKeyringNote(const QString& note) {
 
 void TFormRecipient::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!exchangeWindow_) return;
-    const QRect owner = exchangeWindow_->frameGeometry();
-    move(owner.left() + (owner.width() - frameGeometry().width()) / 2, owner.top() + 40);
+    placeBelowTop(this, exchangeWindow_);
 }
 
 void TFormRecipient::refillNames() {

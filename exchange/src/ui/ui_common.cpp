@@ -1,6 +1,7 @@
 #include "ui/ui_common.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QWidget>
 
 #include "myfunctions/colors.h"
@@ -23,6 +24,20 @@ Hooks withDefaults(Hooks custom) {
         };
     if (!custom.execModal) custom.execModal = [](QDialog* dialog) { dialog->exec(); };
     return custom;
+}
+
+QLineEdit* editBox(QWidget* parent, const char* name) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    paintBox(edit, kNormalBox);
+    return edit;
+}
+
+void placeBelowTop(QWidget* window, const QWidget* exchangeWindow) {
+    if (!exchangeWindow) return;
+    const QRect owner = exchangeWindow->frameGeometry();
+    window->move(owner.left() + (owner.width() - window->frameGeometry().width()) / 2,
+                 owner.top() + 40);
 }
 
 void paintBox(QWidget* box, uint32_t windowsColor) {

@@ -12,6 +12,7 @@
 
 #include "core/exchange_send.h"
 
+class QLineEdit;
 class QWidget;
 
 namespace exchange_ui {
@@ -37,6 +38,11 @@ inline constexpr uint32_t kUsableLabel = 0x808080;
 inline constexpr uint32_t kDisabledLabel = 0xC0C0C0;
 
 void paintBox(QWidget* box, uint32_t windowsColor);
+// An edit box of the forms: named for tests, in the normal box colour.
+QLineEdit* editBox(QWidget* parent, const char* name);
+// A window of the exchange, placed centred horizontally on the exchange window and 40 pixels
+// below its top.
+void placeBelowTop(QWidget* window, const QWidget* exchangeWindow);
 uint32_t boxColor(const QWidget* box);
 void paintLabel(QWidget* label, uint32_t windowsColor);
 
