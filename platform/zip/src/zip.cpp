@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
+#include <sched.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,9 +14,9 @@
 #include <condition_variable>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/codepage.h"
@@ -50,44 +51,6 @@ constexpr char16_t kOemHigh[128] = {
     0x00FD, 0x00DD, 0x00AF, 0x00B4, 0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8,
     0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0};
 
-bool readWholeFile(const fs::path& file, std::string& bytes, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return fail(error, "Cannot open \"" + file.string() + "\"");
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return fail(error, "Cannot read \"" + file.string() + "\"");
-    return true;
-}
-
-// A deflate stream kept by a worker thread for all the entries it packs.
-class Deflater {
-public:
-    Deflater() {
-        ok_ = deflateInit2(&zs_, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-    }
-    ~Deflater() {
-        if (ok_) deflateEnd(&zs_);
-    }
-    Deflater(const Deflater&) = delete;
-    Deflater& operator=(const Deflater&) = delete;
-
-    bool run(const std::string& input, std::string& output, size_t offset) {
-        if (!ok_ || deflateReset(&zs_) != Z_OK) return false;
-        uLong bound = deflateBound(&zs_, input.size());
-        output.resize(offset + bound);
-        zs_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
-        zs_.avail_in = static_cast<uInt>(input.size());
-        zs_.next_out = reinterpret_cast<Bytef*>(output.data() + offset);
-        zs_.avail_out = static_cast<uInt>(bound);
-        int rc = deflate(&zs_, Z_FINISH);
-        output.resize(offset + zs_.total_out);
-        return rc == Z_STREAM_END;
-    }
-
-private:
-    z_stream zs_{};
-    bool ok_ = false;
-};
-
 bool inflateRaw(const unsigned char* data, size_t size, std::string& output, size_t expected) {
     z_stream zs{};
     if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return false;
@@ -102,54 +65,6 @@ bool inflateRaw(const unsigned char* data, size_t size, std::string& output, siz
     if (rc != Z_STREAM_END || produced != expected) return false;
     output.resize(produced);
     return true;
-}
-
-// One entry compressed and encrypted, ready to be written.
-struct Packed {
-    std::string data;
-    uLong crc = 0;
-    uint64_t size = 0;
-    tm_zip time{};
-    std::string error;
-};
-
-Packed pack(const Entry& entry, const std::string& password, Deflater& deflater) {
-    Packed packed;
-    std::string content;
-    if (!readWholeFile(entry.source, content, &packed.error)) return packed;
-    if (content.size() >= 0xFFFFFFFFu) {
-        packed.error = "\"" + entry.source.string() + "\" is too large for a container";
-        return packed;
-    }
-    packed.size = content.size();
-    packed.crc =
-        crc32Update(0, reinterpret_cast<const unsigned char*>(content.data()), content.size());
-    size_t offset = password.empty() ? 0 : kCryptHeaderSize;
-    if (!deflater.run(content, packed.data, offset)) {
-        packed.error = "Cannot compress \"" + entry.source.string() + "\"";
-        return packed;
-    }
-    if (!password.empty()) {
-        unsigned char header[kCryptHeaderSize];
-        if (getrandom(header, 10, 0) != 10) {
-            packed.error = "No random numbers for the encryption";
-            return packed;
-        }
-        header[10] = static_cast<unsigned char>(packed.crc >> 16);
-        header[11] = static_cast<unsigned char>(packed.crc >> 24);  // the password check byte
-        std::memcpy(packed.data.data(), header, kCryptHeaderSize);
-        ZipCrypto cipher(password);
-        cipher.encrypt(reinterpret_cast<unsigned char*>(packed.data.data()), packed.data.size());
-    }
-    struct stat info {};
-    std::time_t modified = ::stat(entry.source.c_str(), &info) == 0 ? info.st_mtime : 0;
-    std::tm local{};
-    localtime_r(&modified, &local);
-    if (local.tm_year < 80) local = std::tm{0, 0, 0, 1, 0, 80, 0, 0, 0, 0, nullptr};
-    packed.time = {static_cast<uInt>(local.tm_sec),  static_cast<uInt>(local.tm_min),
-                   static_cast<uInt>(local.tm_hour), static_cast<uInt>(local.tm_mday),
-                   static_cast<uInt>(local.tm_mon),  static_cast<uInt>(local.tm_year + 1900)};
-    return packed;
 }
 
 std::string passwordBytes(std::string_view password) {
@@ -294,6 +209,165 @@ bool readEntry(unzFile uf, const EntryInfo& entry, const std::string& password,
     return true;
 }
 
+// Big files are read and deflated in chunks, on all workers at once; each chunk after the first
+// is primed with the 32 KiB before it, so the deflate stream loses next to nothing against one
+// made in a single pass. Chunks end on a byte boundary (a sync flush), the last one ends the
+// stream, so the compressed chunks are simply written one after the other.
+constexpr size_t kChunkSize = size_t(1) << 20;
+constexpr size_t kDictionarySize = 32768;
+constexpr uint64_t kZip32Limit = 0xFFFFFFFFu;  // sizes and offsets without Zip64
+constexpr size_t kMaxEntries = 0xFFFF;
+
+// One entry as planned before any byte is read.
+struct PlannedEntry {
+    uint64_t size = 0;
+    uint32_t chunks = 1;
+    size_t firstTask = 0;
+    tm_zip time{};
+};
+
+// One chunk of one entry, deflated (and nothing else) by a worker.
+struct Piece {
+    std::string data;
+    uint32_t crc = 0;
+    uint64_t length = 0;
+    std::string error;
+};
+
+// The cores this process may run on (fewer than the machine's under a CPU affinity mask).
+unsigned usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+tm_zip zipTime(std::time_t modified) {
+    std::tm local{};
+    localtime_r(&modified, &local);
+    if (local.tm_year < 80) local = std::tm{0, 0, 0, 1, 0, 80, 0, 0, 0, 0, nullptr};
+    return {static_cast<uInt>(local.tm_sec),  static_cast<uInt>(local.tm_min),
+            static_cast<uInt>(local.tm_hour), static_cast<uInt>(local.tm_mday),
+            static_cast<uInt>(local.tm_mon),  static_cast<uInt>(local.tm_year + 1900)};
+}
+
+// Reads exactly `size` bytes at `offset`; false when the file ends before.
+bool readAt(int fd, char* buffer, size_t size, uint64_t offset) {
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = ::pread(fd, buffer + got, size - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+class FileHandle {
+public:
+    explicit FileHandle(const fs::path& file) : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~FileHandle() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::string quoted(const fs::path& file) {
+    return "\"" + file.string() + "\"";
+}
+
+// A deflate stream kept by a worker thread for all the chunks it packs.
+class ChunkDeflater {
+public:
+    ChunkDeflater() {
+        ok_ = deflateInit2(&zs_, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~ChunkDeflater() {
+        if (ok_) deflateEnd(&zs_);
+    }
+    ChunkDeflater(const ChunkDeflater&) = delete;
+    ChunkDeflater& operator=(const ChunkDeflater&) = delete;
+
+    // Deflates input (primed with the dictionary) into output; the last chunk ends the stream.
+    bool run(std::string_view dictionary, std::string_view input, bool last, std::string& output) {
+        if (!ok_ || deflateReset(&zs_) != Z_OK) return false;
+        if (!dictionary.empty() &&
+            deflateSetDictionary(&zs_, reinterpret_cast<const Bytef*>(dictionary.data()),
+                                 static_cast<uInt>(dictionary.size())) != Z_OK)
+            return false;
+        // deflateBound covers the end of the stream; a sync flush adds at most a few bytes.
+        output.resize(deflateBound(&zs_, input.size()) + 16);
+        zs_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+        zs_.avail_in = static_cast<uInt>(input.size());
+        zs_.next_out = reinterpret_cast<Bytef*>(output.data());
+        zs_.avail_out = static_cast<uInt>(output.size());
+        int rc = deflate(&zs_, last ? Z_FINISH : Z_SYNC_FLUSH);
+        output.resize(output.size() - zs_.avail_out);
+        if (last) return rc == Z_STREAM_END;
+        return rc == Z_OK && zs_.avail_in == 0 && zs_.avail_out > 0;
+    }
+
+private:
+    z_stream zs_{};
+    bool ok_ = false;
+};
+
+// Reads and deflates one chunk of an entry.
+Piece packChunk(const Entry& entry, const PlannedEntry& plan, uint32_t chunk,
+                ChunkDeflater& deflater, std::string& buffer) {
+    Piece piece;
+    const uint64_t start = uint64_t(chunk) * kChunkSize;
+    piece.length = std::min<uint64_t>(kChunkSize, plan.size - std::min(plan.size, start));
+    const size_t primed = chunk == 0 ? 0 : kDictionarySize;
+    FileHandle file(entry.source);
+    struct stat info {};
+    if (file.fd() < 0) {
+        piece.error = "Cannot open " + quoted(entry.source);
+        return piece;
+    }
+    if (::fstat(file.fd(), &info) != 0 || uint64_t(info.st_size) != plan.size) {
+        piece.error = quoted(entry.source) + " changed while it was being packed";
+        return piece;
+    }
+    buffer.resize(primed + piece.length);
+    if (!readAt(file.fd(), buffer.data(), buffer.size(), start - primed)) {
+        piece.error = "Cannot read " + quoted(entry.source);
+        return piece;
+    }
+    const std::string_view all(buffer);
+    const std::string_view data = all.substr(primed);
+    piece.crc = crc32Update(0, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+    if (!deflater.run(all.substr(0, primed), data, chunk + 1 == plan.chunks, piece.data))
+        piece.error = "Cannot compress " + quoted(entry.source);
+    return piece;
+}
+
+// The CRC-32 of a whole file, read in chunks: an encrypted entry needs it before its first byte.
+bool fileCrc(const fs::path& source, uint64_t size, uint32_t& crc, std::string& error) {
+    FileHandle file(source);
+    if (file.fd() < 0) {
+        error = "Cannot open " + quoted(source);
+        return false;
+    }
+    std::string buffer(kChunkSize, '\0');
+    crc = 0;
+    for (uint64_t at = 0; at < size; at += kChunkSize) {
+        const size_t length = static_cast<size_t>(std::min<uint64_t>(kChunkSize, size - at));
+        if (!readAt(file.fd(), buffer.data(), length, at)) {
+            error = "Cannot read " + quoted(source);
+            return false;
+        }
+        crc = crc32Update(crc, reinterpret_cast<const unsigned char*>(buffer.data()), length);
+    }
+    return true;
+}
+
 }  // namespace
 
 const std::array<uint32_t, 256>& crcTable() {
@@ -367,64 +441,95 @@ bool isSafeEntryName(std::string_view name) {
 bool writeArchive(const fs::path& archive, const std::vector<Entry>& entries,
                   std::string_view password, const Progress& progress, std::string* error) {
     const std::string key = passwordBytes(password);
+    if (entries.size() > kMaxEntries)
+        return fail(error, "More than " + std::to_string(kMaxEntries) +
+                               " files do not fit into a zip archive without Zip64");
+
+    // Sizes and times first: a missing file or one past the limits fails before anything is
+    // written, and the work is cut into chunks.
+    std::vector<PlannedEntry> plans(entries.size());
+    size_t taskCount = 0;
+    uint64_t total = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        struct stat info {};
+        if (::stat(entries[i].source.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            return fail(error, "Cannot open " + quoted(entries[i].source));
+        PlannedEntry& plan = plans[i];
+        plan.size = static_cast<uint64_t>(info.st_size);
+        if (plan.size >= kZip32Limit)
+            return fail(error, quoted(entries[i].source) +
+                                   " is too large for a zip archive without Zip64 (4 GB)");
+        plan.chunks =
+            static_cast<uint32_t>(std::max<uint64_t>(1, (plan.size + kChunkSize - 1) / kChunkSize));
+        plan.firstTask = taskCount;
+        plan.time = zipTime(info.st_mtime);
+        taskCount += plan.chunks;
+        total += plan.size + 1;
+    }
+    struct Task {
+        size_t entry;
+        uint32_t chunk;
+    };
+    std::vector<Task> tasks;
+    tasks.reserve(taskCount);
+    for (size_t i = 0; i < entries.size(); ++i)
+        for (uint32_t c = 0; c < plans[i].chunks; ++c)
+            tasks.push_back({i, c});
+
     fs::path temporary = archive;
     temporary += ".part" + randomSuffix();
     zipFile zf = zipOpen64(temporary.c_str(), APPEND_STATUS_CREATE);
     if (!zf) return fail(error, "Cannot create \"" + archive.string() + "\": " + strerror(errno));
 
-    uint64_t total = 0, done = 0;
-    std::error_code ec;
-    for (const auto& entry : entries) {
-        auto size = fs::file_size(entry.source, ec);
-        total += (ec ? 0 : size) + 1;
-    }
-
-    // Entries are compressed and encrypted by a few worker threads, each with its own deflate
-    // stream, and written in their order; the workers stay at most `window` entries ahead.
+    // Chunks are read and deflated by worker threads, each with its own deflate stream, and
+    // written in their order by this thread; the workers stay at most `window` chunks ahead, so
+    // memory stays bounded whatever the size of the files.
     const size_t workers =
-        std::min<size_t>(entries.size(), std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
-    const size_t window = 4 * std::max<size_t>(workers, 1);
-    std::vector<Packed> packed(entries.size());
-    std::vector<char> ready(entries.size(), 0);
+        std::min<size_t>(std::max<size_t>(tasks.size(), 1), std::clamp(usableCores(), 1u, 16u));
+    const size_t window = 2 * workers + 2;
+    std::vector<Piece> pieces(tasks.size());
+    std::vector<char> ready(tasks.size(), 0);
     std::mutex mutex;
     std::condition_variable changed;
-    size_t next = 0, written = 0;
+    size_t next = 0, consumed = 0;
     bool stop = false;
     std::vector<std::thread> threads;
     for (size_t w = 0; w < workers; ++w)
         threads.emplace_back([&] {
-            Deflater deflater;
+            ChunkDeflater deflater;
+            std::string buffer;
             for (;;) {
                 size_t index;
                 {
                     std::unique_lock lock(mutex);
                     changed.wait(lock, [&] {
-                        return stop || next >= entries.size() || next < written + window;
+                        return stop || next >= tasks.size() || next < consumed + window;
                     });
-                    if (stop || next >= entries.size()) return;
+                    if (stop || next >= tasks.size()) return;
                     index = next++;
                 }
-                Packed result = pack(entries[index], key, deflater);
+                const Task& task = tasks[index];
+                Piece piece =
+                    packChunk(entries[task.entry], plans[task.entry], task.chunk, deflater, buffer);
                 std::lock_guard lock(mutex);
-                packed[index] = std::move(result);
+                pieces[index] = std::move(piece);
                 ready[index] = 1;
                 changed.notify_all();
             }
         });
+    auto takePiece = [&](size_t index) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return ready[index] != 0; });
+        Piece piece = std::move(pieces[index]);
+        consumed = index + 1;
+        changed.notify_all();
+        return piece;
+    };
+
     std::string failure;
+    uint64_t done = 0, offset = 0, centralSize = 0;
     for (size_t i = 0; i < entries.size() && failure.empty(); ++i) {
-        Packed current;
-        {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return ready[i] != 0; });
-            current = std::move(packed[i]);
-            written = i + 1;
-            changed.notify_all();
-        }
-        if (!current.error.empty()) {
-            failure = current.error;
-            break;
-        }
+        const PlannedEntry& plan = plans[i];
         std::string name;
         bool oem = utf8ToOem(entries[i].name, name);
         if (!oem) name = entries[i].name;  // not in the OEM code page: stored as UTF-8
@@ -432,8 +537,20 @@ bool writeArchive(const fs::path& archive, const std::vector<Entry>& entries,
         // that tools on systems without the OEM code page show them right.
         std::string extra;
         if (oem && name != entries[i].name) extra = unicodePathField(name, entries[i].name);
+
+        // An encrypted entry starts with a check byte from the CRC of its whole content.
+        Piece first = takePiece(plan.firstTask);
+        uint32_t wholeCrc = first.crc;
+        if (!first.error.empty()) {
+            failure = first.error;
+            break;
+        }
+        if (!key.empty() && plan.chunks > 1 &&
+            !fileCrc(entries[i].source, plan.size, wholeCrc, failure))
+            break;
+
         zip_fileinfo zi{};
-        zi.tmz_date = current.time;
+        zi.tmz_date = plan.time;
         zi.external_fa = oem ? 0x20 : (0100644u << 16) | 0x20;
         uLong madeBy = oem ? 20 : (3 << 8) | 20;
         uLong flags = (key.empty() ? 0 : kFlagEncrypted) | (oem ? 0 : kFlagUtf8);
@@ -441,15 +558,58 @@ bool writeArchive(const fs::path& archive, const std::vector<Entry>& entries,
             zf, name.c_str(), &zi, extra.data(), static_cast<uInt>(extra.size()), extra.data(),
             static_cast<uInt>(extra.size()), nullptr, Z_DEFLATED, 1, 1, -MAX_WBITS, DEF_MEM_LEVEL,
             Z_DEFAULT_STRATEGY, nullptr, 0, madeBy, flags, 0);
-        if (rc == ZIP_OK)
-            rc = zipWriteInFileInZip(zf, current.data.data(),
-                                     static_cast<unsigned>(current.data.size()));
-        if (rc == ZIP_OK) rc = zipCloseFileInZipRaw64(zf, current.size, current.crc);
+        uint64_t compressed = 0;
+        std::optional<ZipCrypto> cipher;
+        if (rc == ZIP_OK && !key.empty()) {
+            unsigned char header[kCryptHeaderSize];
+            if (getrandom(header, 10, 0) != 10) {
+                failure = "No random numbers for the encryption";
+                break;
+            }
+            header[10] = static_cast<unsigned char>(wholeCrc >> 16);
+            header[11] = static_cast<unsigned char>(wholeCrc >> 24);  // the password check byte
+            cipher.emplace(key);
+            cipher->encrypt(header, kCryptHeaderSize);
+            rc = zipWriteInFileInZip(zf, header, kCryptHeaderSize);
+            compressed += kCryptHeaderSize;
+        }
+        uint32_t crc = 0;
+        for (uint32_t c = 0; c < plan.chunks && rc == ZIP_OK; ++c) {
+            Piece piece = c == 0 ? std::move(first) : takePiece(plan.firstTask + c);
+            if (!piece.error.empty()) {
+                failure = piece.error;
+                break;
+            }
+            crc = c == 0 ? piece.crc
+                         : static_cast<uint32_t>(
+                               crc32_combine(crc, piece.crc, static_cast<z_off_t>(piece.length)));
+            if (cipher)
+                cipher->encrypt(reinterpret_cast<unsigned char*>(piece.data.data()),
+                                piece.data.size());
+            rc = zipWriteInFileInZip(zf, piece.data.data(),
+                                     static_cast<unsigned>(piece.data.size()));
+            compressed += piece.data.size();
+            done += piece.length;
+            if (progress && c + 1 < plan.chunks) progress(total ? 100.0 * done / total : 100.0);
+        }
+        if (!failure.empty()) break;
+        if (cipher && crc != wholeCrc) {
+            failure = quoted(entries[i].source) + " changed while it was being packed";
+            break;
+        }
+        if (rc == ZIP_OK) rc = zipCloseFileInZipRaw64(zf, plan.size, crc);
         if (rc != ZIP_OK) {
             failure = "Cannot write \"" + archive.string() + "\"";
             break;
         }
-        done += current.size + 1;
+        offset += 30 + name.size() + extra.size() + compressed;
+        centralSize += 46 + name.size() + extra.size();
+        if (offset + centralSize + 22 >= kZip32Limit) {
+            failure = "\"" + archive.string() +
+                      "\" would grow past 4 GB, the limit of a zip archive without Zip64";
+            break;
+        }
+        done += 1;
         if (progress) progress(total ? 100.0 * done / total : 100.0);
     }
     {

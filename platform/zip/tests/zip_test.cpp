@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <random>
 
 #include "testing/scratch.h"
@@ -188,4 +189,55 @@ TEST(Zip, OemNames) {
     EXPECT_EQ(oem, "\x8Enderung \xE1.txt");
     EXPECT_EQ(oemToUtf8(oem), "Änderung ß.txt");
     EXPECT_FALSE(utf8ToOem("€", oem));
+}
+
+// Files bigger than a chunk are deflated in pieces on several threads; the pieces must join into
+// one stream that every tool reads, encrypted or not.
+TEST(Zip, BigFilesInChunks) {
+    Scratch scratch;
+    std::mt19937 random(11);
+    std::string mixed;
+    while (mixed.size() < (3u << 20) + 12345) {
+        mixed += "Zeile " + std::to_string(mixed.size()) + " Gehäuse;1;;\r\n";
+        for (int i = 0; i < 200; ++i)
+            mixed += static_cast<char>(random());
+    }
+    std::vector<Entry> entries{
+        {"small.txt", scratch.write("in/small.txt", "klein")},
+        {"big.bin", scratch.write("in/big.bin", mixed)},
+        {"exact.bin", scratch.write("in/exact.bin", mixed.substr(0, 1 << 20))},
+        {"empty", scratch.write("in/empty", "")}};
+    for (const std::string password : {"", "QRVm"}) {
+        SCOPED_TRACE(password);
+        fs::path archive = scratch.path("big" + password + ".zip");
+        std::vector<double> steps;
+        std::string error;
+        ASSERT_TRUE(writeArchive(
+            archive, entries, password, [&](double p) { steps.push_back(p); }, &error))
+            << error;
+        EXPECT_GT(steps.size(), entries.size());  // the big file reports as it goes
+        EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+        EXPECT_DOUBLE_EQ(steps.back(), 100.0);
+        const std::string quoted = "'" + archive.string() + "'";
+        EXPECT_EQ(run("unzip -t -P '" + password + "' " + quoted), 0);
+        EXPECT_EQ(run("7z t -p'" + password + "' " + quoted), 0);
+        ASSERT_TRUE(extractArchive(archive, scratch.path("out" + password), password, {}, &error))
+            << error;
+        EXPECT_EQ(Scratch::read(scratch.path("out" + password + "/big.bin")), mixed);
+        EXPECT_EQ(Scratch::read(scratch.path("out" + password + "/exact.bin")),
+                  mixed.substr(0, 1 << 20));
+    }
+}
+
+TEST(Zip, PastTheLimitsWithoutZip64) {
+    Scratch scratch;
+    fs::path huge = scratch.path("in/huge.bin");
+    fs::create_directories(huge.parent_path());
+    { std::ofstream(huge, std::ios::binary); }
+    fs::resize_file(huge, 0x100000000ull);  // sparse: nothing is written
+    fs::path archive = scratch.path("huge.zip");
+    std::string error;
+    EXPECT_FALSE(writeArchive(archive, {{"huge.bin", huge}}, "", {}, &error));
+    EXPECT_NE(error.find("Zip64"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(archive));
 }

@@ -14,7 +14,8 @@
 
 namespace platform::zip {
 
-// Overall progress in percent (0 to 100), called after each entry.
+// Overall progress in percent (0 to 100), called after each entry and after each chunk of a
+// big one, in the calling thread.
 using Progress = std::function<void(double percent)>;
 
 struct Entry {
@@ -24,7 +25,10 @@ struct Entry {
 
 // Writes a new archive with the given entries. The archive is written beside `archive` and
 // renamed over it only when complete, so a failed write leaves an existing archive as it was.
-// Each entry is encrypted when `password` is not empty. False with the reason in *error.
+// Each entry is encrypted when `password` is not empty. Files are read in chunks of 1 MiB and
+// deflated on all cores, the chunks of one big file too, so memory stays small whatever their
+// size. Past the limits of an archive without Zip64 (a file or the archive of 4 GB, more than
+// 65535 entries) it fails with a message that says so. False with the reason in *error.
 bool writeArchive(const std::filesystem::path& archive, const std::vector<Entry>& entries,
                   std::string_view password, const Progress& progress, std::string* error);
 

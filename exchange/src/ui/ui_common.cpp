@@ -1,0 +1,59 @@
+#include "ui/ui_common.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QWidget>
+
+#include "myfunctions/colors.h"
+#include "myfunctions/messages.h"
+
+namespace exchange_ui {
+
+Hooks withDefaults(Hooks custom) {
+    if (!custom.message)
+        custom.message = [](const QString& text, const QString& title, exchange::MessageKind kind) {
+            const MyFunctions::TMsgDlgType type =
+                kind == exchange::MessageKind::Error     ? MyFunctions::mtError
+                : kind == exchange::MessageKind::Warning ? MyFunctions::mtWarning
+                                                         : MyFunctions::mtInformation;
+            MyFunctions::ShowMessageAtCursor(text, title, type, MyFunctions::mbOK);
+        };
+    if (!custom.openFile)
+        custom.openFile = [](QWidget* parent, const QString& filter) {
+            return QFileDialog::getOpenFileName(parent, {}, {}, filter);
+        };
+    if (!custom.execModal) custom.execModal = [](QDialog* dialog) { dialog->exec(); };
+    return custom;
+}
+
+QLineEdit* editBox(QWidget* parent, const char* name) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    paintBox(edit, kNormalBox);
+    return edit;
+}
+
+void placeBelowTop(QWidget* window, const QWidget* exchangeWindow) {
+    if (!exchangeWindow) return;
+    const QRect owner = exchangeWindow->frameGeometry();
+    window->move(owner.left() + (owner.width() - window->frameGeometry().width()) / 2,
+                 owner.top() + 40);
+}
+
+void paintBox(QWidget* box, uint32_t windowsColor) {
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, MyFunctions::WindowsColor(windowsColor));
+    box->setPalette(palette);
+}
+
+uint32_t boxColor(const QWidget* box) {
+    return MyFunctions::WindowsColorNumber(box->palette().color(QPalette::Base));
+}
+
+void paintLabel(QWidget* label, uint32_t windowsColor) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, MyFunctions::WindowsColor(windowsColor));
+    label->setPalette(palette);
+}
+
+}  // namespace exchange_ui

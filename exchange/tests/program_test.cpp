@@ -1,0 +1,61 @@
+// Parcelwing_slave as its macro starts it, against the CATIA stand-in.
+
+#include <gtest/gtest.h>
+
+#include "catia_host/record.h"
+#include "myfunctions/settings.h"
+#include "testing/tool_session.h"
+
+using namespace tool_session;
+using MyFunctions::ReadRegInteger;
+using MyFunctions::WriteRegInteger;
+using MyFunctions::WriteRegString;
+namespace desktop = platform::desktop;
+namespace fs = std::filesystem;
+
+TEST(Program, CloseWakesTheMacroStoresAndRemovesTheExchangeFolder) {
+    Session session({ToolFiles{PARCELWING_SLAVE_PROGRAM, {}, {}}});
+    ASSERT_TRUE(session.startCatia());
+    const auto& scratch = session.scratch();
+    scratch.write("ex/Bracket.CATPart", "part");
+    fs::create_directories(scratch.path("out"));
+    WriteRegString("Tessa", "CurrentUserPath", scratch.path("user/Tessa").string());
+    const std::string folder = scratch.path("ex").string();
+    const std::string key = "Tessa\\" + folder;  // the folder is the settings key
+    WriteRegInteger(key, "Top", 90);
+    WriteRegInteger(key, "Left", 130);
+    const std::vector<std::string> arguments{folder, scratch.path("out").string(), "Bracket"};
+
+    auto tool = session.startTool("Parcelwing_slave", arguments);
+    const desktop::WindowHandle window = session.waitForDialog(*tool, 10s, "TForm1");
+    ASSERT_NE(window, 0u);
+    const desktop::Rect rect = *desktop::windowRect(window);
+    EXPECT_EQ(rect.top, 90);
+    EXPECT_EQ(rect.left, 130);
+    EXPECT_EQ(desktop::windowInfo(window)->caption.find("Parcelwing"), 0u);
+
+    // One copy runs: a second start ends at once.
+    auto second = session.startTool("Parcelwing_slave", arguments);
+    EXPECT_EQ(second->wait(10s), 0);
+    EXPECT_TRUE(tool->running());
+
+    session.clearRecord();
+    ASSERT_TRUE(activateAndWait(window));
+    desktop::postKey(window, kEscape);
+    ASSERT_EQ(tool->wait(10s), 0);
+
+    // Three key-down and key-up pairs of Escape woke the waiting macro.
+    auto escapes = [] {
+        std::vector<std::string> keys;
+        for (const QJsonObject& event : catia_host::readEvents("key"))
+            if (event.value("key").toString() == "Esc")
+                keys.push_back(event.value("type").toString().toStdString());
+        return keys;
+    };
+    EXPECT_TRUE(waitUntil([&] { return escapes().size() >= 6; }, 5s));
+    EXPECT_EQ(escapes(), (std::vector<std::string>{"down", "up", "down", "up", "down", "up"}));
+    EXPECT_FALSE(fs::exists(scratch.path("ex")));
+    EXPECT_TRUE(fs::exists(scratch.path("user/Tessa/RecipientList.dat")));
+    EXPECT_EQ(ReadRegInteger(key, "Top", -1), 90);
+    EXPECT_EQ(ReadRegInteger(key, "LastRecipientAddress", 5), -1);
+}
