@@ -4,12 +4,14 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <chrono>
 
 #include "myfunctions/colors.h"
@@ -53,6 +55,7 @@ ToolDialog::ToolDialog(ToolParameters parameters, const QStringList& arguments, 
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     platform::desktop::setFormClassName(this, QString::fromStdString(parameters_.formClass));
     MyFunctions::SetMainForm(this);
+    followProgramFocus();
 
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, MyFunctions::WindowsColor(0xDBDBDB));
@@ -144,9 +147,23 @@ bool ToolDialog::event(QEvent* event) {
     return QDialog::event(event);
 }
 
+void ToolDialog::followProgramFocus() {
+    // Qt's focus window is the program's active window, none while another program has the
+    // front. Whether the dialog became active from a window of its own (a message box or a
+    // secondary form that closed, whether or not that window still exists) or from another
+    // program is the state before the change that made it the focus window.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+        if (window && window == windowHandle())
+            activationFrom_ =
+                programHadFocus_ ? ActivationFrom::ThisProgram : ActivationFrom::OtherProgram;
+        programHadFocus_ = window != nullptr;
+    });
+}
+
 void ToolDialog::queueActivation() {
-    // Outside the platform's event handler, so that a message box may show from the steps.
-    QTimer::singleShot(0, this, [this] { machine_.activated(); });
+    // Outside the platform's event handler, so that a message box may show from the steps; by
+    // then the focus change that activated the dialog has been followed.
+    QTimer::singleShot(0, this, [this] { machine_.activated(activationFrom_); });
 }
 
 void ToolDialog::closeEvent(QCloseEvent* event) {
@@ -165,7 +182,7 @@ void ToolDialog::newInstanceLoad() {
 void ToolDialog::aroundModal(const std::function<void()>& show) {
     machine_.deactivated();
     show();
-    machine_.activated();
+    machine_.activated(ActivationFrom::ThisProgram);
 }
 
 void ToolDialog::showMessage(const QString& text, const QString& caption, MessageKind kind) {

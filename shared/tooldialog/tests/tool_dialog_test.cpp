@@ -1,0 +1,165 @@
+// The tool dialog base as a real window on the test's X server, next to the window of another
+// program (the CATIA stand-in): when its activation steps run.
+
+#include "tooldialog/tool_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+#include "myfunctions/messages.h"
+#include "myfunctions/settings.h"
+#include "platform/desktop.h"
+#include "platform/window_class.h"
+#include "testing/display.h"
+#include "testing/tool_session.h"
+
+using namespace tooldialog;
+using namespace std::chrono_literals;
+using testing_support::waitUntil;
+namespace desktop = platform::desktop;
+
+namespace {
+
+[[maybe_unused]] const bool displayChecked = (testing_support::requireDisplay(), true);
+
+QApplication& testApplication() {
+    static int argc = 1;
+    static char name[] = "tooldialog_gui_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);  // never destroyed, see qt_app.h
+    return *app;
+}
+
+ToolParameters probeParameters() {
+    ToolParameters p;
+    p.displayTitle = "Probe";
+    p.launcherCheck = false;
+    p.macroStart = MacroStart::Own;
+    return p;
+}
+
+// A tool with no options of its own, whose macro start and program end are counted instead of
+// done, so that the test program runs on.
+class ProbeDialog : public ToolDialog {
+public:
+    ProbeDialog() : ToolDialog(probeParameters(), {"Probe"}) { setDesignedClientSize(434, 159); }
+
+    int macroStarts = 0;
+    bool ended = false;
+
+    using ToolDialog::instantStartBox;
+    void information() { showMessage("A message of its own", "Probe", MessageKind::Information); }
+    desktop::WindowHandle handle() const {
+        return static_cast<desktop::WindowHandle>(windowHandle()->winId());
+    }
+
+protected:
+    void readToolOptions() override {}
+    void writeToolOptions() override {}
+    MacroResult ownMacroStart() override {
+        ++macroStarts;
+        return {MacroOutcome::Started, {}};
+    }
+    void endProgram() override {
+        ended = true;
+        hide();
+    }
+};
+
+// Waits until the dialog is placed and active.
+bool openAndActive(ProbeDialog& dialog) {
+    return waitUntil([&] { return dialog.state() == DialogState::Open && dialog.isActiveWindow(); },
+                     8s);
+}
+
+// Every event posted so far has been handled: the dialog's own reaction to an activation is
+// posted when the activation arrives.
+bool postedEventsHandled(QObject* context) {
+    bool handled = false;
+    QTimer::singleShot(0, context, [&] { handled = true; });
+    return waitUntil([&] { return handled; }, 5s);
+}
+
+// Shows one of the dialog's own message boxes and closes it as the user would, through the
+// window system.
+void showAndCloseOwnMessage(ProbeDialog& dialog) {
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() &&
+                platform::desktop::formClassName(w) == MyFunctions::kMessageFormClass)
+                desktop::postClose(static_cast<desktop::WindowHandle>(w->windowHandle()->winId()));
+    });
+    closer.start();
+    dialog.information();  // returns once the box is closed
+}
+
+}  // namespace
+
+// Going to another program and coming back leaves the dialog where the user moved it, and a
+// ticked InstantStart does not start the macro. A secondary form or a message box of its own
+// closing runs the steps again: the dialog goes back to its place, and InstantStart acts.
+TEST(ToolDialogWindow, StepsRunAgainOnlyFromItsOwnWindows) {
+    testApplication();
+    tool_session::Session session({});
+    ASSERT_TRUE(session.startCatia());
+    const QPoint stored(300, 200);
+    MyFunctions::WriteRegInteger("Tessa\\Probe", "Left", stored.x());
+    MyFunctions::WriteRegInteger("Tessa\\Probe", "Top", stored.y());
+    ProbeDialog dialog;
+    dialog.show();
+    ASSERT_TRUE(openAndActive(dialog));
+    const QPoint moved(150, 290);
+    dialog.move(moved);
+    ASSERT_TRUE(waitUntil([&] { return dialog.pos() == moved; }, 5s));
+    dialog.instantStartBox()->setChecked(true);
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(desktop::activate(session.catiaWindow()));
+        // The program hears that it lost the front a moment after the input focus left it.
+        ASSERT_TRUE(waitUntil([] { return QGuiApplication::focusWindow() == nullptr; }, 5s));
+        ASSERT_TRUE(desktop::activate(dialog.handle()));
+        ASSERT_TRUE(waitUntil([&] { return dialog.isActiveWindow(); }, 5s));
+        ASSERT_TRUE(postedEventsHandled(&dialog));
+        EXPECT_EQ(dialog.pos(), moved) << "round " << round;
+        EXPECT_EQ(dialog.macroStarts, 0) << "round " << round;
+        EXPECT_EQ(dialog.state(), DialogState::Open) << "round " << round;
+    }
+
+    // A secondary form closes; the window manager (here: the test) gives the dialog the focus.
+    dialog.instantStartBox()->setChecked(false);
+    {
+        QDialog secondary(&dialog);
+        secondary.resize(200, 100);
+        QTimer closer;
+        closer.setInterval(20);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (secondary.isActiveWindow())
+                desktop::postClose(
+                    static_cast<desktop::WindowHandle>(secondary.windowHandle()->winId()));
+        });
+        closer.start();
+        secondary.exec();
+    }
+    desktop::activate(dialog.handle());
+    ASSERT_TRUE(waitUntil([&] { return dialog.isActiveWindow(); }, 5s));
+    ASSERT_TRUE(postedEventsHandled(&dialog));
+    EXPECT_EQ(dialog.pos(), stored);
+    EXPECT_EQ(dialog.state(), DialogState::Open);
+
+    dialog.instantStartBox()->setChecked(true);
+    showAndCloseOwnMessage(dialog);
+    EXPECT_EQ(dialog.macroStarts, 1);
+    EXPECT_EQ(dialog.state(), DialogState::Ended);
+    EXPECT_TRUE(dialog.ended);
+}
