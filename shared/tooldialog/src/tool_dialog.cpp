@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -21,6 +22,11 @@
 #include "platform/process.h"
 #include "platform/window_class.h"
 #include "tooldialog/macro_start.h"
+
+// The suite's pictures live in the library; a static library registers them only when asked.
+static void initToolDialogResources() {
+    Q_INIT_RESOURCE(tooldialog);
+}
 
 namespace tooldialog {
 namespace {
@@ -67,9 +73,11 @@ ToolDialog::ToolDialog(ToolParameters parameters, const QStringList& arguments, 
     setFont(font);
 
     content_ = new QWidget(this);
+    initToolDialogResources();
     logo_ = new QLabel(this);
     logo_->setObjectName("Logo");
     logo_->setAttribute(Qt::WA_TranslucentBackground);
+    logo_->setPixmap(QPixmap(QStringLiteral(":/tooldialog/logo.png")));
 
     apply_ = new QPushButton("Apply", this);
     apply_->setObjectName("ApplyBtn");

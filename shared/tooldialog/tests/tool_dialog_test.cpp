@@ -1,5 +1,5 @@
 // The tool dialog base as a real window on the test's X server, next to the window of another
-// program (the CATIA stand-in): when its activation steps run.
+// program (the CATIA stand-in): when its activation steps run, and its logo.
 
 #include "tooldialog/tool_dialog.h"
 
@@ -162,4 +162,47 @@ TEST(ToolDialogWindow, StepsRunAgainOnlyFromItsOwnWindows) {
     EXPECT_EQ(dialog.macroStarts, 1);
     EXPECT_EQ(dialog.state(), DialogState::Ended);
     EXPECT_TRUE(dialog.ended);
+}
+
+// The logo: a picture with transparent parts, at the bottom left, through which the form's
+// colour shows.
+TEST(ToolDialogWindow, LogoIsATransparentPictureBottomLeft) {
+    testApplication();
+    tool_session::Session session({});
+    ProbeDialog dialog;
+    dialog.show();
+    ASSERT_TRUE(openAndActive(dialog));
+
+    auto* logo = dialog.findChild<QLabel*>("Logo");
+    ASSERT_NE(logo, nullptr);
+    ASSERT_TRUE(logo->isVisible());
+    const QImage picture = logo->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_TRUE(picture.hasAlphaChannel());
+    QPoint clear(-1, -1), solid(-1, -1);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const int alpha = qAlpha(picture.pixel(x, y));
+            if (alpha == 0 && clear.x() < 0) clear = {x, y};
+            if (alpha == 255 && solid.x() < 0) solid = {x, y};
+        }
+    ASSERT_GE(clear.x(), 0) << "no transparent pixel";
+    ASSERT_GE(solid.x(), 0) << "no opaque pixel";
+
+    // Bottom left: in the lowest row of the dialog, left of the buttons, within the margins.
+    const QRect client = dialog.rect();
+    const QRect at = logo->geometry();
+    EXPECT_LE(at.left(), 10);
+    EXPECT_LE(client.bottom() - at.bottom(), 10);
+    auto* apply = dialog.findChild<QPushButton*>("ApplyBtn");
+    ASSERT_NE(apply, nullptr);
+    EXPECT_LT(at.right(), apply->geometry().left());
+    EXPECT_GT(at.top(), client.height() / 2);
+
+    // As drawn: the form's colour where the picture is clear, the picture where it is opaque.
+    const QImage shown = dialog.grab().toImage();
+    const QPoint offset = at.topLeft() + logo->contentsRect().topLeft();
+    const QColor form = dialog.palette().color(QPalette::Window);
+    EXPECT_EQ(QColor(shown.pixel(offset + clear)).rgb(), form.rgb());
+    EXPECT_EQ(QColor(shown.pixel(offset + solid)).rgb(), QColor(picture.pixel(solid)).rgb());
 }
