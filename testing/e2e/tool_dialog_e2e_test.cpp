@@ -21,6 +21,13 @@ namespace {
 const ToolFiles kSlotmark = TOOL_FILES(SLOTMARK);
 const ToolFiles kPurgeon = TOOL_FILES(PURGEON);
 
+// Nothing to remove ticked: Purgeon's Apply refuses it with a message.
+void storeEmptyPurgeonChoice() {
+    for (const char* name : {"CBLine", "CBPoint", "CBPlane", "CBSketch", "CBAxis", "CBEmptyBody",
+                             "CBEmptyGeoSet", "CBSurface"})
+        WriteRegBool("Tessa\\Purgeon", name, false);
+}
+
 }  // namespace
 
 TEST(ToolDialogEndToEnd, FullVariantBringsCatiaToFrontPurgeonDoesNot) {
@@ -118,9 +125,7 @@ TEST(ToolDialogEndToEnd, PurgeonRefusesAnEmptyChoice) {
     Session session({kPurgeon});
     ASSERT_TRUE(session.startCatia());
     ASSERT_TRUE(session.startLauncher());
-    for (const char* name : {"CBLine", "CBPoint", "CBPlane", "CBSketch", "CBAxis", "CBEmptyBody",
-                             "CBEmptyGeoSet", "CBSurface"})
-        WriteRegBool("Tessa\\Purgeon", name, false);
+    storeEmptyPurgeonChoice();
 
     auto tool = session.startTool("Purgeon", {"Purgeon"});
     desktop::WindowHandle dialog = session.waitForDialog(*tool);
@@ -174,9 +179,7 @@ TEST(ToolDialogEndToEnd, ComingBackFromAnotherProgramRunsNoSteps) {
     ASSERT_TRUE(session.startLauncher());
     // An empty choice, so that Apply shows a message of the dialog's own; InstantStart ticked,
     // kept from acting at the start by GUIOnly.
-    for (const char* name : {"CBLine", "CBPoint", "CBPlane", "CBSketch", "CBAxis", "CBEmptyBody",
-                             "CBEmptyGeoSet", "CBSurface"})
-        WriteRegBool("Tessa\\Purgeon", name, false);
+    storeEmptyPurgeonChoice();
     WriteRegBool("Tessa\\Purgeon", "InstantStart", true);
     WriteRegBool("Tessa", "GUIOnly", true);
 
