@@ -287,11 +287,15 @@ void ToolDialog::place() {
         position = placeForm(settings_.storedTop(), settings_.storedLeft(), frame.width(),
                              frame.height(), primary, bounds);
     }
-    move(position.left, position.top);
+    // Top and Left are the place of the form's client area. Under a window manager the frame
+    // around it is known only once the window is shown, and a move() places the client area
+    // before that and the frame after: the place stored at close would creep by the frame at
+    // every start.
+    setGeometry(QRect(QPoint(position.left, position.top), size()));
 }
 
 void ToolDialog::storeGeometry() {
-    const QPoint at = pos();
+    const QPoint at = geometry().topLeft();
     settings_.storePosition(at.y(), at.x());
     if (parameters_.storedSize == StoredSize::RestoreAndStore)
         settings_.storeSize(width(), height());

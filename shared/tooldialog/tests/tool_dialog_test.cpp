@@ -108,7 +108,7 @@ void showAndCloseOwnMessage(ProbeDialog& dialog) {
 
 // Going to another program and coming back leaves the dialog where the user moved it, and a
 // ticked InstantStart does not start the macro. A secondary form or a message box of its own
-// closing runs the steps again: the dialog goes back to its place, and InstantStart acts.
+// closing runs the steps again: the dialog goes back to its stored place, and InstantStart acts.
 TEST(ToolDialogWindow, StepsRunAgainOnlyFromItsOwnWindows) {
     testApplication();
     tool_session::Session session({});
@@ -136,25 +136,39 @@ TEST(ToolDialogWindow, StepsRunAgainOnlyFromItsOwnWindows) {
         EXPECT_EQ(dialog.state(), DialogState::Open) << "round " << round;
     }
 
-    // A secondary form closes; the window manager (here: the test) gives the dialog the focus.
     dialog.instantStartBox()->setChecked(false);
-    {
-        QDialog secondary(&dialog);
-        secondary.resize(200, 100);
-        QTimer closer;
-        closer.setInterval(20);
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (secondary.isActiveWindow())
-                desktop::postClose(
-                    static_cast<desktop::WindowHandle>(secondary.windowHandle()->winId()));
-        });
-        closer.start();
-        secondary.exec();
+    const auto backAtItsPlace = [&] {
+        return waitUntil([&] { return dialog.geometry().topLeft() == stored; }, 5s);
+    };
+    // A secondary form closes, and the dialog gets the focus back. Here without a window manager,
+    // so the test gives it: under one, whether the toolkit hears of it when the form closes
+    // depends on the manager's timing, and at times it does not.
+    if (!desktop::windowManagerRunning()) {
+        {
+            QDialog secondary(&dialog);
+            secondary.resize(200, 100);
+            QTimer closer;
+            closer.setInterval(20);
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                if (secondary.isActiveWindow())
+                    desktop::postClose(
+                        static_cast<desktop::WindowHandle>(secondary.windowHandle()->winId()));
+            });
+            closer.start();
+            secondary.exec();
+        }
+        desktop::activate(dialog.handle());
+        ASSERT_TRUE(waitUntil([&] { return dialog.isActiveWindow(); }, 5s));
+        ASSERT_TRUE(postedEventsHandled(&dialog));
+        EXPECT_TRUE(backAtItsPlace());
+        EXPECT_EQ(dialog.state(), DialogState::Open);
+        dialog.move(moved);
+        ASSERT_TRUE(waitUntil([&] { return dialog.pos() == moved; }, 5s));
     }
-    desktop::activate(dialog.handle());
-    ASSERT_TRUE(waitUntil([&] { return dialog.isActiveWindow(); }, 5s));
-    ASSERT_TRUE(postedEventsHandled(&dialog));
-    EXPECT_EQ(dialog.pos(), stored);
+
+    showAndCloseOwnMessage(dialog);
+    EXPECT_TRUE(backAtItsPlace());
+    EXPECT_EQ(dialog.macroStarts, 0);
     EXPECT_EQ(dialog.state(), DialogState::Open);
 
     dialog.instantStartBox()->setChecked(true);
@@ -162,6 +176,26 @@ TEST(ToolDialogWindow, StepsRunAgainOnlyFromItsOwnWindows) {
     EXPECT_EQ(dialog.macroStarts, 1);
     EXPECT_EQ(dialog.state(), DialogState::Ended);
     EXPECT_TRUE(dialog.ended);
+}
+
+// Closed and opened again, the dialog comes back to the same place, with or without a window
+// manager around it.
+TEST(ToolDialogWindow, StoredPlaceHoldsFromStartToStart) {
+    testApplication();
+    tool_session::Session session({});
+    MyFunctions::WriteRegInteger("Tessa\\Probe", "Left", 300);
+    MyFunctions::WriteRegInteger("Tessa\\Probe", "Top", 200);
+    for (int start = 0; start < 3; ++start) {
+        ProbeDialog dialog;
+        dialog.show();
+        ASSERT_TRUE(openAndActive(dialog));
+        ASSERT_TRUE(waitUntil([&] { return dialog.geometry().topLeft() == QPoint(300, 200); }, 5s))
+            << "start " << start;
+        dialog.close();
+        ASSERT_TRUE(dialog.ended);
+        EXPECT_EQ(MyFunctions::ReadRegInteger("Tessa\\Probe", "Left", 0), 300) << "start " << start;
+        EXPECT_EQ(MyFunctions::ReadRegInteger("Tessa\\Probe", "Top", 0), 200) << "start " << start;
+    }
 }
 
 // The logo: a picture with transparent parts, at the bottom left, through which the form's
