@@ -133,6 +133,21 @@ void Child::closeInput() {
     input_ = -1;
 }
 
+namespace {
+
+// The command line of a process as /proc shows it; empty for one that ended meanwhile (reading
+// its entry then fails, and the stream reports that by an exception).
+std::string commandLineOf(const std::filesystem::path& processEntry) {
+    std::ifstream in(processEntry / "cmdline", std::ios::binary);
+    try {
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+}  // namespace
+
 std::vector<pid_t> processesMentioning(const std::string& text) {
     std::vector<pid_t> found;
     std::error_code ec;
@@ -141,9 +156,7 @@ std::vector<pid_t> processesMentioning(const std::string& text) {
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
         const pid_t pid = pid_t(std::stol(name));
         if (pid == ::getpid()) continue;
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        const std::string line{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (line.find(text) != std::string::npos) found.push_back(pid);
+        if (commandLineOf(entry.path()).find(text) != std::string::npos) found.push_back(pid);
     }
     return found;
 }
