@@ -140,9 +140,8 @@ TEST(ToolDialogWindow, StepsRunAgainOnlyFromItsOwnWindows) {
     const auto backAtItsPlace = [&] {
         return waitUntil([&] { return dialog.geometry().topLeft() == stored; }, 5s);
     };
-    // A secondary form closes, and the dialog gets the focus back. Here without a window manager,
-    // so the test gives it: under one, whether the toolkit hears of it when the form closes
-    // depends on the manager's timing, and at times it does not.
+    // A secondary form closes, and the dialog gets the focus back (without a window manager, as
+    // here, from the test).
     if (!desktop::windowManagerRunning()) {
         {
             QDialog secondary(&dialog);
