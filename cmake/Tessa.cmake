@@ -147,7 +147,8 @@ endfunction()
 #            [DESTINATION dir]         where the program is staged (default Tools)
 #            [TESTS file ...]          tests without windows: <name>_tests, linked to the core
 #            [GUI_TESTS file ...]      tests with real windows against the CATIA stand-in:
-#                                      <name>_gui_tests
+#                                      <name>_gui_tests, linked to the core and the dialog base
+#                                      (a test of the tool's form lists the form's sources too)
 #            [TEST_DEPS target ...])   what both test programs link besides the test support
 #
 # A tool dialog program declared once. <name> is NAME in lower case. The core's sources find
@@ -211,7 +212,9 @@ function(tessa_tool name)
     endif()
     if(T_GUI_TESTS)
         tessa_test(${lower}_gui_tests SOURCES ${T_GUI_TESTS}
-                   DEPS ${core} tessa_tool_session ${T_TEST_DEPS} GUI TIMEOUT 180)
+                   DEPS ${core} tessa_tooldialog tessa_tool_session tessa_myfunctions Qt6::Test
+                        ${T_TEST_DEPS}
+                   GUI TIMEOUT 180)
         tessa_use_tools(${lower}_gui_tests ${name})
     endif()
 endfunction()

@@ -21,6 +21,13 @@ namespace {
 const ToolFiles kSlotmark = TOOL_FILES(SLOTMARK);
 const ToolFiles kPurgeon = TOOL_FILES(PURGEON);
 
+// Nothing to remove ticked: Purgeon's Apply refuses it with a message.
+void storeEmptyPurgeonChoice() {
+    for (const char* name : {"CBLine", "CBPoint", "CBPlane", "CBSketch", "CBAxis", "CBEmptyBody",
+                             "CBEmptyGeoSet", "CBSurface"})
+        WriteRegBool("Tessa\\Purgeon", name, false);
+}
+
 }  // namespace
 
 TEST(ToolDialogEndToEnd, FullVariantBringsCatiaToFrontPurgeonDoesNot) {
@@ -118,9 +125,7 @@ TEST(ToolDialogEndToEnd, PurgeonRefusesAnEmptyChoice) {
     Session session({kPurgeon});
     ASSERT_TRUE(session.startCatia());
     ASSERT_TRUE(session.startLauncher());
-    for (const char* name : {"CBLine", "CBPoint", "CBPlane", "CBSketch", "CBAxis", "CBEmptyBody",
-                             "CBEmptyGeoSet", "CBSurface"})
-        WriteRegBool("Tessa\\Purgeon", name, false);
+    storeEmptyPurgeonChoice();
 
     auto tool = session.startTool("Purgeon", {"Purgeon"});
     desktop::WindowHandle dialog = session.waitForDialog(*tool);
@@ -163,4 +168,49 @@ TEST(ToolDialogEndToEnd, SecondStartOfTheSameTool) {
     EXPECT_TRUE(slotmark->running());
     desktop::postClose(dialog);
     ASSERT_EQ(slotmark->wait(10s), 0);
+}
+
+// Coming back to an open dialog from CATIA or from the bar leaves it as the user left it: not
+// moved to its stored place, and a ticked InstantStart does not start the macro. One of its own
+// message boxes closing runs the activation steps again, and then InstantStart acts.
+TEST(ToolDialogEndToEnd, ComingBackFromAnotherProgramRunsNoSteps) {
+    Session session({kPurgeon});
+    ASSERT_TRUE(session.startCatia());
+    ASSERT_TRUE(session.startLauncher());
+    // An empty choice, so that Apply shows a message of the dialog's own; InstantStart ticked,
+    // kept from acting at the start by GUIOnly.
+    storeEmptyPurgeonChoice();
+    WriteRegBool("Tessa\\Purgeon", "InstantStart", true);
+    WriteRegBool("Tessa", "GUIOnly", true);
+
+    auto tool = session.startTool("Purgeon", {"Purgeon"});
+    desktop::WindowHandle dialog = session.waitForDialog(*tool);
+    ASSERT_NE(dialog, 0u);
+    const desktop::Rect shown = *desktop::windowRect(dialog);
+    // From now on the activation steps would start the macro; and they would move the dialog
+    // to a stored place other than where it is.
+    WriteRegBool("Tessa", "GUIOnly", false);
+    WriteRegInteger("Tessa\\Purgeon", "Top", shown.top + 100);
+    WriteRegInteger("Tessa\\Purgeon", "Left", shown.left + 120);
+
+    const desktop::WindowHandle bar = desktop::findWindow("TFormToolBar");
+    for (desktop::WindowHandle other : {session.catiaWindow(), bar, session.catiaWindow()}) {
+        ASSERT_TRUE(activateAndWait(other));
+        ASSERT_TRUE(activateAndWait(dialog));
+    }
+    // The sentinel: Apply refuses the empty choice with a message. Had an activation run the
+    // steps, the macro would have started and the tool ended instead.
+    desktop::WindowHandle box = 0;
+    ASSERT_TRUE(pressReturnUntil(dialog, [&] { return (box = messageBoxOf(tool->pid())) != 0; }));
+    EXPECT_TRUE(tool->running());
+    EXPECT_TRUE(session.macros().empty());
+    // While its message shows, the dialog is a normal window: a new native one.
+    dialog = session.waitForDialog(*tool);
+    ASSERT_NE(dialog, 0u);
+    EXPECT_EQ(desktop::windowRect(dialog), shown);
+
+    ASSERT_TRUE(closeMessageBox(box));
+    ASSERT_EQ(tool->wait(10s), 0);
+    EXPECT_EQ(session.settledMacros().size(), 1u);
+    EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -1), 0);
 }

@@ -18,11 +18,14 @@ void ActivationMachine::deactivated() {
     active_ = false;
 }
 
-void ActivationMachine::activated() {
+void ActivationMachine::activated(ActivationFrom from) {
     if (state_ != DialogState::Shown && state_ != DialogState::Open) return;
     if (active_) return;  // the same activation reported twice (platform event and our own call)
     active_ = true;
     if (activating_) return;  // given back by a box that the steps themselves showed
+    // The first activation comes from whatever program had the front when the tool started;
+    // later ones count only when they come from one of the program's own windows.
+    if (stepsRan_ && from == ActivationFrom::OtherProgram) return;
     if (parameters_.activationSteps == ActivationSteps::FirstActivationOnly && stepsRan_) return;
     stepsRan_ = true;
     activating_ = true;

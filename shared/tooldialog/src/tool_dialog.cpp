@@ -4,12 +4,15 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <chrono>
 
 #include "myfunctions/colors.h"
@@ -19,6 +22,11 @@
 #include "platform/process.h"
 #include "platform/window_class.h"
 #include "tooldialog/macro_start.h"
+
+// The suite's pictures live in the library; a static library registers them only when asked.
+static void initToolDialogResources() {
+    Q_INIT_RESOURCE(tooldialog);
+}
 
 namespace tooldialog {
 namespace {
@@ -53,6 +61,7 @@ ToolDialog::ToolDialog(ToolParameters parameters, const QStringList& arguments, 
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     platform::desktop::setFormClassName(this, QString::fromStdString(parameters_.formClass));
     MyFunctions::SetMainForm(this);
+    followProgramFocus();
 
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, MyFunctions::WindowsColor(0xDBDBDB));
@@ -64,9 +73,11 @@ ToolDialog::ToolDialog(ToolParameters parameters, const QStringList& arguments, 
     setFont(font);
 
     content_ = new QWidget(this);
+    initToolDialogResources();
     logo_ = new QLabel(this);
     logo_->setObjectName("Logo");
     logo_->setAttribute(Qt::WA_TranslucentBackground);
+    logo_->setPixmap(QPixmap(QStringLiteral(":/tooldialog/logo.png")));
 
     apply_ = new QPushButton("Apply", this);
     apply_->setObjectName("ApplyBtn");
@@ -144,9 +155,23 @@ bool ToolDialog::event(QEvent* event) {
     return QDialog::event(event);
 }
 
+void ToolDialog::followProgramFocus() {
+    // Qt's focus window is the program's active window, none while another program has the
+    // front. Whether the dialog became active from a window of its own (a message box or a
+    // secondary form that closed, whether or not that window still exists) or from another
+    // program is the state before the change that made it the focus window.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+        if (window && window == windowHandle())
+            activationFrom_ =
+                programHadFocus_ ? ActivationFrom::ThisProgram : ActivationFrom::OtherProgram;
+        programHadFocus_ = window != nullptr;
+    });
+}
+
 void ToolDialog::queueActivation() {
-    // Outside the platform's event handler, so that a message box may show from the steps.
-    QTimer::singleShot(0, this, [this] { machine_.activated(); });
+    // Outside the platform's event handler, so that a message box may show from the steps; by
+    // then the focus change that activated the dialog has been followed.
+    QTimer::singleShot(0, this, [this] { machine_.activated(activationFrom_); });
 }
 
 void ToolDialog::closeEvent(QCloseEvent* event) {
@@ -165,7 +190,7 @@ void ToolDialog::newInstanceLoad() {
 void ToolDialog::aroundModal(const std::function<void()>& show) {
     machine_.deactivated();
     show();
-    machine_.activated();
+    machine_.activated(ActivationFrom::ThisProgram);
 }
 
 void ToolDialog::showMessage(const QString& text, const QString& caption, MessageKind kind) {
@@ -262,11 +287,15 @@ void ToolDialog::place() {
         position = placeForm(settings_.storedTop(), settings_.storedLeft(), frame.width(),
                              frame.height(), primary, bounds);
     }
-    move(position.left, position.top);
+    // Top and Left are the place of the form's client area. Under a window manager the frame
+    // around it is known only once the window is shown, and a move() places the client area
+    // before that and the frame after: the place stored at close would creep by the frame at
+    // every start.
+    setGeometry(QRect(QPoint(position.left, position.top), size()));
 }
 
 void ToolDialog::storeGeometry() {
-    const QPoint at = pos();
+    const QPoint at = geometry().topLeft();
     settings_.storePosition(at.y(), at.x());
     if (parameters_.storedSize == StoredSize::RestoreAndStore)
         settings_.storeSize(width(), height());

@@ -62,7 +62,7 @@ private:
         log.push_back(what);
         if (!modalBoxesReactivate) return;
         machine->deactivated();
-        machine->activated();
+        machine->activated(ActivationFrom::ThisProgram);
     }
 };
 
@@ -72,9 +72,15 @@ struct Dialog {
     explicit Dialog(ToolParameters parameters) : machine(std::move(parameters), dialog) {
         dialog.machine = &machine;
     }
+    // At start another program has the front: the tool was started from the bar or a macro.
     void start() {
         machine.shown();
-        machine.activated();
+        machine.activated(ActivationFrom::OtherProgram);
+    }
+    // Away to another window and back.
+    void reactivate(ActivationFrom from) {
+        machine.deactivated();
+        machine.activated(from);
     }
 };
 
@@ -163,11 +169,37 @@ TEST(Activation, EveryActivationRepeatsTheSteps) {
     Dialog run(slotmarkLike());
     run.start();
     run.dialog.log.clear();
-    run.machine.activated();  // reported twice: one activation
+    run.machine.activated(ActivationFrom::ThisProgram);  // reported twice: one activation
     EXPECT_TRUE(run.dialog.log.empty());
-    run.machine.deactivated();
-    run.machine.activated();
+    run.reactivate(ActivationFrom::ThisProgram);
     EXPECT_EQ(run.dialog.log, (Log{"closeOthers", "place"}));
+}
+
+// Back from CATIA or the bar: the dialog stays where the user moved it, and a ticked InstantStart
+// does not start the macro with the stored options in place of those on screen. The next
+// activation from one of its own windows runs the steps again.
+TEST(Activation, ComingBackFromAnotherProgramRunsNoSteps) {
+    Dialog run(slotmarkLike());
+    run.start();
+    run.dialog.log.clear();
+    run.dialog.ticked = true;  // ticked in the open dialog
+    for (int i = 0; i < 3; ++i)
+        run.reactivate(ActivationFrom::OtherProgram);
+    EXPECT_TRUE(run.dialog.log.empty());
+    EXPECT_EQ(run.machine.state(), DialogState::Open);
+    run.reactivate(ActivationFrom::ThisProgram);
+    EXPECT_EQ(run.dialog.log, (Log{"closeOthers", "abort=0", "macro", "end"}));
+    EXPECT_EQ(run.machine.state(), DialogState::Ended);
+}
+
+// The first activation runs the steps wherever the focus came from.
+TEST(Activation, FirstActivationRunsTheStepsFromAnywhere) {
+    for (ActivationFrom from : {ActivationFrom::ThisProgram, ActivationFrom::OtherProgram}) {
+        Dialog run(slotmarkLike());
+        run.machine.shown();
+        run.machine.activated(from);
+        EXPECT_EQ(run.dialog.log, (Log{"abort=1", "readOptions", "closeOthers", "place"}));
+    }
 }
 
 TEST(Activation, FirstActivationOnlyVariant) {
@@ -177,8 +209,7 @@ TEST(Activation, FirstActivationOnlyVariant) {
     run.start();
     run.dialog.log.clear();
     run.dialog.ticked = true;
-    run.machine.deactivated();
-    run.machine.activated();
+    run.reactivate(ActivationFrom::ThisProgram);
     EXPECT_TRUE(run.dialog.log.empty());
     EXPECT_EQ(run.machine.state(), DialogState::Open);
 }
@@ -233,10 +264,8 @@ TEST(Activation, FailedInstantStartShowsDialogAndNeverRepeats) {
                                    "macroFailed", "abort=1", "place", "error:file not found"}));
     EXPECT_EQ(run.machine.state(), DialogState::Open);
     run.dialog.log.clear();
-    for (int i = 0; i < 3; ++i) {
-        run.machine.deactivated();
-        run.machine.activated();
-    }
+    for (int i = 0; i < 3; ++i)
+        run.reactivate(ActivationFrom::ThisProgram);
     EXPECT_EQ(run.dialog.log,
               (Log{"closeOthers", "place", "closeOthers", "place", "closeOthers", "place"}));
     // Apply tries once more; it starts now, and the dialog closes.
@@ -265,7 +294,7 @@ TEST(Activation, ClosedBeforePlacedStoresNoPlace) {
     run.dialog.log.clear();
     run.machine.closing();  // another tool dialog closed it before its first activation
     EXPECT_EQ(run.dialog.log, (Log{"end"}));
-    run.machine.activated();
+    run.machine.activated(ActivationFrom::OtherProgram);
     EXPECT_EQ(run.dialog.log, (Log{"end"}));
 }
 
@@ -297,8 +326,7 @@ TEST(Activation, EventsAfterTheEndAreIgnored) {
     run.dialog.ticked = true;
     run.start();
     run.dialog.log.clear();
-    run.machine.deactivated();
-    run.machine.activated();
+    run.reactivate(ActivationFrom::ThisProgram);
     run.machine.applyClicked();
     run.machine.cancelClicked();
     run.machine.closing();

@@ -9,6 +9,11 @@
 // -> Ended. A dialog that starts its macro at once, or finds no launcher, goes from Shown straight
 // to Ended without ever being placed.
 //
+// The steps run at the first activation and again each time the dialog becomes active from one of
+// its program's own windows (a message box or secondary form that closed). Coming back from
+// another program (CATIA, or the bar, which takes the front whenever the mouse passes over it)
+// leaves the dialog as the user left it: where it was moved, with the options on screen.
+//
 // Two rules keep the dialog from looping around its own message boxes:
 // - An activation that arrives while the activation steps are running (the error box of a failed
 //   macro start closes and gives the focus back) does not start them again.
@@ -59,12 +64,17 @@ public:
 
 enum class DialogState { Created, Shown, Open, Ended };
 
+// Which window was active in the program before the dialog became active: one of the program's
+// own (a message box or secondary form that closed), or none, because another program had the
+// front.
+enum class ActivationFrom { ThisProgram, OtherProgram };
+
 class ActivationMachine {
 public:
     ActivationMachine(ToolParameters parameters, DialogActions& actions);
 
     void shown();
-    void activated();
+    void activated(ActivationFrom from);
     void deactivated();
     void applyClicked();
     void cancelClicked();

@@ -80,6 +80,7 @@ protected:
     void reject() override;
 
 private:
+    void followProgramFocus();
     void queueActivation();
     void aroundModal(const std::function<void()>& show);
 
@@ -93,7 +94,8 @@ private:
     QPushButton* cancel_ = nullptr;
     QPushButton* runMacro_ = nullptr;
     QLabel* logo_ = nullptr;
-    bool closingByMachine_ = false;
+    bool programHadFocus_ = false;  // a window of this program is the focus window
+    ActivationFrom activationFrom_ = ActivationFrom::OtherProgram;  // of the last activation
 };
 
 // The command line without the program, as the dialog takes it.

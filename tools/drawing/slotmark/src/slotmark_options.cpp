@@ -23,6 +23,16 @@ ToolParameters parameters() {
     return p;
 }
 
+Choice shownChoice(const Options& stored) {
+    if (stored.withOutHistory) return Choice::WithOutHistory;
+    if (stored.withHistory) return Choice::WithHistory;
+    return Choice::None;
+}
+
+Options optionsFor(Choice choice) {
+    return {choice == Choice::WithHistory, choice == Choice::WithOutHistory};
+}
+
 Options readOptions(const std::string& toolKey) {
     return {MyFunctions::ReadRegBool(toolKey, "WithHistory", true),
             MyFunctions::ReadRegBool(toolKey, "WithOutHistory", false)};
