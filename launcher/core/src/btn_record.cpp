@@ -1,6 +1,5 @@
 #include "launcher/btn_record.h"
 
-#include <QString>
 #include <system_error>
 
 #include "platform/codepage.h"
@@ -44,12 +43,6 @@ std::string AsciiLower(std::string_view text) {
     for (char& c : lower)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return lower;
-}
-
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-    return QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()))
-               .compare(QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())),
-                        Qt::CaseInsensitive) == 0;
 }
 
 bool IsCatiaCommand(std::string_view target) {

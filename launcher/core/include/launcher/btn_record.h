@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "myfunctions/process.h"
+#include "myfunctions/text_lines.h"
 
 namespace launcher {
 
@@ -60,7 +61,6 @@ std::string FolderOf(std::string_view path);
 
 // Lower-cases ASCII letters only (enough for the suite's fixed texts).
 std::string AsciiLower(std::string_view text);
-// Compares two UTF-8 texts without regard to letter case (Unicode case folding).
-bool SameTextIgnoringCase(std::string_view a, std::string_view b);
+using MyFunctions::SameTextIgnoringCase;
 
 }  // namespace launcher

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "launcher/btn_record.h"
+#include "myfunctions/text_lines.h"
 
 namespace launcher {
 
@@ -20,16 +21,9 @@ constexpr int GroupFileLines = ButtonCount * LinesPerButton;
 inline constexpr const char* GroupFileExtension = ".grp";
 inline constexpr const char* OrderFileName = "CBGroupList.dat";
 
-// Splits Windows-1252 text into UTF-8 lines; CR LF, LF and CR all end a line, and a last line
-// without an ending counts.
-std::vector<std::string> LinesFromBytes(std::string_view bytes);
-// Reads a Windows-1252 text file as UTF-8 lines; CR LF, LF and CR all end a line, and a last line
-// without an ending counts. False with the reason in *error when the file cannot be read.
-bool ReadTextLines(const std::filesystem::path& file, std::vector<std::string>& lines,
-                   std::string* error = nullptr);
-// Writes UTF-8 lines as Windows-1252 text, every line followed by CR LF, replacing the file.
-bool WriteTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines,
-                    std::string* error = nullptr);
+using MyFunctions::LinesFromBytes;
+using MyFunctions::ReadTextLines;
+using MyFunctions::WriteTextLines;
 
 // The 120 lines of twenty records. A line break inside a field would shift every later line, so
 // it is written as a blank.

@@ -1,36 +1,15 @@
 #pragma once
-// INI text files as the launcher reads and writes them: "[Section]" lines and "Key=Value" lines,
-// section and key names compared without regard to letter case, blanks around names and values
-// ignored, Windows-1252 text with CR LF line ends. Lines the format does not know are kept.
+// The launcher's INI files: Client.ini with the toolbar-server settings and the external settings
+// file (the INI format itself: myfunctions/ini_file.h).
 
 #include <filesystem>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
+
+#include "myfunctions/ini_file.h"
 
 namespace launcher {
 
-class IniFile {
-public:
-    // An unreadable or missing file gives an empty document; false with the reason then.
-    bool load(const std::filesystem::path& file, std::string* error = nullptr);
-    bool save(const std::filesystem::path& file, std::string* error = nullptr) const;
-    void setLines(std::vector<std::string> lines) { lines_ = std::move(lines); }
-
-    std::optional<std::string> value(std::string_view section, std::string_view key) const;
-    std::string readString(std::string_view section, std::string_view key,
-                           std::string_view defaultValue) const;
-    void setValue(std::string_view section, std::string_view key, std::string_view value);
-
-    const std::vector<std::string>& lines() const { return lines_; }
-
-private:
-    // Index of the section's header line, or -1.
-    int sectionLine(std::string_view section) const;
-
-    std::vector<std::string> lines_;
-};
+using MyFunctions::IniFile;
 
 // The toolbar-server settings of Client.ini in the data folder (section "Server").
 struct ClientSettings {

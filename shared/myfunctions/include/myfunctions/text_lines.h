@@ -1,0 +1,27 @@
+#pragma once
+// The suite's small text files (settings files, group files, lists): Windows-1252 text with CR LF
+// line ends, read and written whole as UTF-8 lines.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace MyFunctions {
+
+// Splits Windows-1252 text into UTF-8 lines; CR LF, LF and CR all end a line, and a last line
+// without an ending counts.
+std::vector<std::string> LinesFromBytes(std::string_view bytes);
+// Reads a Windows-1252 text file as UTF-8 lines (see LinesFromBytes). False with the reason in
+// *error when the file cannot be read.
+bool ReadTextLines(const std::filesystem::path& file, std::vector<std::string>& lines,
+                   std::string* error = nullptr);
+// Writes UTF-8 lines as Windows-1252 text, every line followed by CR LF. The text goes to a file
+// beside the target first and replaces it only when complete, so a failed write keeps the old file.
+bool WriteTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines,
+                    std::string* error = nullptr);
+
+// Compares two UTF-8 texts without regard to letter case (Unicode case folding).
+bool SameTextIgnoringCase(std::string_view a, std::string_view b);
+
+}  // namespace MyFunctions
