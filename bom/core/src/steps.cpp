@@ -440,25 +440,49 @@ Lines forCompareLines(const BomGrid& grid) {
     return lines;
 }
 
+namespace {
+
+// Keeps the entries whose part number another entry shares. Parts without a part number are no
+// versions of one another.
+void keepSharedPartNumbers(VersionConflicts& conflicts, const PartNumberRules& rules) {
+    std::vector<std::string> numbers;
+    numbers.reserve(conflicts.names.size());
+    std::unordered_map<std::string, int> count;
+    for (const auto& name : conflicts.names)
+        ++count[numbers.emplace_back(rules.GetPartNumber(name))];
+    VersionConflicts kept;
+    for (size_t i = 0; i < conflicts.names.size(); ++i) {
+        if (numbers[i].empty() || count[numbers[i]] < 2) continue;
+        kept.names.push_back(std::move(conflicts.names[i]));
+        kept.rowKeys.push_back(std::move(conflicts.rowKeys[i]));
+    }
+    conflicts = std::move(kept);
+}
+
+}  // namespace
+
 VersionConflicts findVersionConflicts(const Lines& forCompare, const PartNumberRules& rules) {
-    std::vector<std::string> names, keys, numbers;
+    VersionConflicts conflicts;
     for (const auto& line : forCompare) {
         if (contains(line, kProductTag)) continue;
-        keys.push_back(GetRowIdTag(line));
-        names.push_back(MyFunctions::GetFieldSep(line, ';', FieldName));
-        numbers.push_back(rules.GetPartNumber(names.back()));
+        conflicts.rowKeys.push_back(GetRowIdTag(line));
+        conflicts.names.push_back(MyFunctions::GetFieldSep(line, ';', FieldName));
     }
-    std::unordered_map<std::string, int> count;
-    for (const auto& number : numbers)
-        ++count[number];
-    VersionConflicts conflicts;
-    for (size_t i = 0; i < names.size(); ++i) {
-        // Parts without a part number are no versions of one another.
-        if (numbers[i].empty() || count[numbers[i]] < 2) continue;
-        conflicts.names.push_back(std::move(names[i]));
-        conflicts.rowKeys.push_back(std::move(keys[i]));
-    }
+    keepSharedPartNumbers(conflicts, rules);
     return conflicts;
+}
+
+void refreshVersionConflicts(VersionConflicts& conflicts, const PartNumberRules& rules) {
+    std::unordered_set<std::string> seen;
+    VersionConflicts unique;
+    for (size_t i = 0; i < conflicts.names.size(); ++i) {
+        if (!seen.insert(conflicts.names[i]).second) continue;
+        unique.names.push_back(std::move(conflicts.names[i]));
+        unique.rowKeys.push_back(i < conflicts.rowKeys.size() ? std::move(conflicts.rowKeys[i])
+                                                              : std::string());
+    }
+    conflicts = std::move(unique);
+    keepSharedPartNumbers(conflicts, rules);
 }
 
 }  // namespace bom
