@@ -7,20 +7,10 @@
 namespace bom {
 namespace {
 
-// The field `index` of a ";" record, as GetFieldSep gives it.
-std::string_view fieldOf(std::string_view record, int index) {
-    for (int i = 0; i < index; ++i) {
-        size_t separator = record.find(';');
-        if (separator == std::string_view::npos) return {};
-        record.remove_prefix(separator + 1);
-    }
-    return record.substr(0, record.find(';'));
-}
-
 std::string partKey(std::string_view record) {
-    std::string key(fieldOf(record, FieldMirror));
+    std::string key(fieldView(record, FieldMirror));
     key += ';';
-    key += fieldOf(record, FieldName);
+    key += fieldView(record, FieldName);
     return key;
 }
 

@@ -22,16 +22,6 @@ inline std::string concat(std::string_view a, std::string_view b, std::string_vi
     return s;
 }
 
-// Field `index` of a ";" record, as GetFieldSep gives it, without copying.
-std::string_view fieldOf(std::string_view record, int index) {
-    for (int i = 0; i < index; ++i) {
-        size_t separator = record.find(';');
-        if (separator == std::string_view::npos) return {};
-        record.remove_prefix(separator + 1);
-    }
-    return record.substr(0, record.find(';'));
-}
-
 // Two texts compared as a pair.
 struct PairKey {
     std::string_view first, second;
@@ -390,13 +380,13 @@ void leftRightRules(BomGrid& grid) {
 bool taldorFixup(Lines& lines, const PartNumberRules& rules) {
     bool changed = false;
     for (size_t i = 1; i < lines.size(); ++i) {
-        std::string number = rules.GetPartNumber(fieldOf(lines[i], FieldName));
+        std::string number = rules.GetPartNumber(fieldView(lines[i], FieldName));
         std::u32string p = isAscii(number) ? std::u32string(number.begin(), number.end())
                                            : platform::utf8ToCodePoints(number);
         bool noVariants = (p.size() >= 10 && p[8] == '-' && p[9] == '3') ||
                           (p.size() == 6 && p[0] == '3') ||
                           (!p.empty() && (p[0] == 'A' || p[0] == 'a')) || p.size() == 7;
-        if (noVariants && !fieldOf(lines[i], FieldMirror).empty()) {
+        if (noVariants && !fieldView(lines[i], FieldMirror).empty()) {
             lines[i] = MyFunctions::SetFieldSep(lines[i], ';', FieldMirror, "");
             changed = true;
         }

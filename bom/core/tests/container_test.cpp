@@ -34,6 +34,15 @@ std::map<std::string, std::string> folderFiles(const fs::path& folder) {
     return files;
 }
 
+// A two-record BOM built with a real thumbnail list.
+void buildWithThumbnails(Built& built, ThumbnailList& thumbnails) {
+    built.session.thumbnails = &thumbnails;
+    buildFolder(built,
+                {"Box", product("top", 0, "Top.1[ZID1]*IP", "1"),
+                 part("p", 1, "4711+A01+Plate*IPTop.1[ZID1]", "2", "2")},
+                View::SingleLevel, "");
+}
+
 void setAge(const fs::path& path, std::chrono::hours age) {
     fs::last_write_time(path, fs::file_time_type::clock::now() - age);
 }
@@ -233,11 +242,7 @@ TEST(Container, ThumbnailsScaledInTheBuildReachTheCacheAtSave) {
     built.scratch.write("bom/ImageListe.img", "TPF0 foreign image list stream");
     built.scratch.write("bom/ImageListe.txt", "p.jpg\r\n");
     ThumbnailList thumbnails;
-    built.session.thumbnails = &thumbnails;
-    buildFolder(built,
-                {"Box", product("top", 0, "Top.1[ZID1]*IP", "1"),
-                 part("p", 1, "4711+A01+Plate*IPTop.1[ZID1]", "2", "2")},
-                View::SingleLevel, "");
+    buildWithThumbnails(built, thumbnails);
     ASSERT_TRUE(built.outcome.ok) << built.outcome.error;
     EXPECT_TRUE(thumbnails.made());
     EXPECT_TRUE(thumbnails.cacheStale());
@@ -258,11 +263,7 @@ TEST(Container, APictureThatCannotBeLoadedEndsTheBuild) {
     Built built;
     built.scratch.write("bom/broken.jpg", "not a picture");
     ThumbnailList thumbnails;
-    built.session.thumbnails = &thumbnails;
-    buildFolder(built,
-                {"Box", product("top", 0, "Top.1[ZID1]*IP", "1"),
-                 part("p", 1, "4711+A01+Plate*IPTop.1[ZID1]", "2", "2")},
-                View::SingleLevel, "");
+    buildWithThumbnails(built, thumbnails);
     EXPECT_FALSE(built.outcome.ok);
     EXPECT_NE(built.outcome.error.find("broken.jpg"), std::string::npos) << built.outcome.error;
     EXPECT_FALSE(fs::exists(built.scratch.path("bom") / files::kForCompare));

@@ -613,7 +613,7 @@ void TForm1::Timer2Timer() {
 // ---- the header ----
 
 bool TForm1::bomLoaded() const {
-    return !withoutLeadingBlank(session.header.title).empty() && !session.header.title.empty();
+    return !withoutLeadingBlank(session.header.title).empty();
 }
 
 void TForm1::clearHeader() {
@@ -1027,7 +1027,7 @@ void TForm1::OpenBtnClick() {
     Timer1->start();
 }
 
-bool TForm1::switchToSingleLevelForSave() {
+void TForm1::switchToSingleLevelForSave() {
     // A container always holds the single-level rows.
     if (session.view == bom::View::MultiLevel) {
         setView(bom::View::SingleLevel);
@@ -1037,7 +1037,6 @@ bool TForm1::switchToSingleLevelForSave() {
             DoHandShakeFileClick();
     }
     if (UpdateBOM1->isEnabled()) RefreshBtnClick();
-    return true;
 }
 
 bool TForm1::saveTo(const fs::path& container, bool saveAs, bool lock) {
@@ -1135,7 +1134,7 @@ bool TForm1::closeQuery() {
     settings.doColumnsWidth = true;
     for (int column = 1; column <= 11; ++column)
         settings.columns[column - 1] = StringGrid2->columnWidth(column);
-    settings.compareDoColumnsWidth = true;
+    // The compare window keeps its own size and widths in `settings` (and marks them as taken).
     std::string error;
     bom::writeStruktonSettings(bom::struktonIniFile(), settings,
                                &error);  // as a setting: best effort

@@ -199,10 +199,6 @@ void TFormVersionCheck::ListBox1DblClick() {
     if (entries_.empty()) QDialog::done(QDialog::Accepted);
 }
 
-void TFormVersionCheck::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);  // the layout keeps the logo at the bottom edge
-}
-
 void TFormVersionCheck::done(int result) {
     if (!entries_.empty()) {
         const auto answer = MyFunctions::ShowMessageAtCursor(

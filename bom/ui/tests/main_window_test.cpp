@@ -62,6 +62,8 @@ int gridRowNamed(TForm1& form, const std::string& name) {
 }  // namespace
 
 TEST(MainWindow, StartModeTable) {
+    const std::string ex = "{export}", ms = "macrostart", fixture = " 4711-000+A01+Fixture Box";
+    const QString openError = "Strukton - Open Error!";
     struct Case {
         const char* what;
         std::vector<std::string> arguments;  // "{export}", "{box}", "{fom}", "{missing}"
@@ -77,86 +79,17 @@ TEST(MainWindow, StartModeTable) {
         bool iniWritten;
         int builds;
     } cases[] = {
-        {"bare", {}, "", false, false, false, false, "", false, {}, {}, true, 0},
-        {"macro start",
-         {"{export}", "macrostart"},
-         "Strukton",
-         true,
-         false,
-         false,
-         false,
-         " 4711-000+A01+Fixture Box",
-         false,
-         {},
-         {"No"},
-         true,
-         1},
-        {"Struktonview",
-         {"{export}", "macrostart"},
-         "Struktonview",
-         false,
-         false,
-         true,
-         false,
-         " 4711-000+A01+Fixture Box",
-         false,
-         {},
-         {},
-         false,
-         1},
-        {"Struktonview multi level",
-         {"{export}", "macrostart"},
-         "Struktonview",
-         true,
-         false,
-         true,
-         true,
-         " 4711-000+A01+Fixture Box",
-         false,
-         {},
-         {},
-         false,
-         1},
-        {"container",
-         {"{box}"},
-         "Struktonview",
-         true,
-         false,
-         false,
-         false,
-         " box.bom",
-         false,
-         {},
-         {},
-         true,
-         1},
-        {"family container", {"{fom}"}, "", false, false, false, false, "", true, {}, {}, true, 0},
-        {"missing file",
-         {"{missing}"},
-         "",
-         false,
-         false,
-         false,
-         false,
-         "",
-         false,
-         {"Strukton - Open Error!"},
-         {},
-         true,
-         0},
-        {"own container beside the program",
-         {},
-         "",
-         false,
-         true,
-         false,
-         false,
-         " box.bom",
-         false,
-         {},
-         {},
-         true,
-         1},
+        // clang-format off
+        //what                    arguments      regKey          multiBom  own    view   multi  title       family  messages     close   ini    builds
+        {"bare",                 {},            "",             false,    false, false, false, "",         false,  {},          {},     true,  0},
+        {"macro start",          {ex, ms},      "Strukton",     true,     false, false, false, fixture,    false,  {},          {"No"}, true,  1},
+        {"Struktonview",         {ex, ms},      "Struktonview", false,    false, true,  false, fixture,    false,  {},          {},     false, 1},
+        {"Struktonview, multi",  {ex, ms},      "Struktonview", true,     false, true,  true,  fixture,    false,  {},          {},     false, 1},
+        {"container",            {"{box}"},     "Struktonview", true,     false, false, false, " box.bom", false,  {},          {},     true,  1},
+        {"family container",     {"{fom}"},     "",             false,    false, false, false, "",         true,   {},          {},     true,  0},
+        {"missing file",         {"{missing}"}, "",             false,    false, false, false, "",         false,  {openError}, {},     true,  0},
+        {"own container beside", {},            "",             false,    true,  false, false, " box.bom", false,  {},          {},     true,  1},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -236,7 +169,9 @@ TEST(MainWindow, SettingsFileRestoresHeaderAndCompareColumns) {
         Window first(options);
         for (int column = 1; column <= 11; ++column)
             first.form->StringGrid2->setColumnWidth(column, 20 + column);
+        // What the compare window records of its grid.
         first.form->settings.compareColumns = {101, 102, 103, 104};
+        first.form->settings.compareDoColumnsWidth = true;
         first.form->resize(1100, 640);
         first.form->close();
     }

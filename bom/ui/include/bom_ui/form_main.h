@@ -245,7 +245,7 @@ private:
     void setRowButton(TOutlookBtn* button, const char* picture, bool enabled);
     void setSearchColor(uint32_t windowsColor);
     bool saveTo(const std::filesystem::path& container, bool saveAs, bool lock);
-    bool switchToSingleLevelForSave();
+    void switchToSingleLevelForSave();
     bool closeQuery();
     void showError(const std::string& message);
     void resolveConflicts(bom::VersionConflicts& conflicts);

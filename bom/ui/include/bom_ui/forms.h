@@ -83,7 +83,6 @@ signals:
     void rowKeySelected(const std::string& rowKey);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void done(int result) override;
 
 private:
