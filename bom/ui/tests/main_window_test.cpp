@@ -528,3 +528,41 @@ TEST(MainWindow, VersionCheckLeftOpenOrResolved) {
         form.close();
     }
 }
+
+TEST(MainWindow, MirrorTheProductAndHideNoneVolumes) {
+    Sandbox sandbox;
+    const fs::path exportFile = writeFixtureExport(sandbox);
+    Window window({{exportFile.string(), "macrostart"}, sandbox.write("prog/Strukton", "")});
+    ASSERT_TRUE(window.waitForBuilds(1));
+    TForm1& form = *window.form;
+    const int foil = gridRowNamed(form, "4711-400+A01+Foil+X");
+    ASSERT_GE(foil, 0);
+
+    // Without none-volume rows in the grid; the records keep them.
+    form.HidePartsProductswithhintNoneVolume1->trigger();
+    ASSERT_TRUE(window.waitForBuilds(2));
+    EXPECT_TRUE(form.HidePartsProductswithhintNoneVolume1->isChecked());
+    EXPECT_EQ(gridRowNamed(form, "4711-400+A01+Foil+X"), -1);
+    EXPECT_TRUE(std::any_of(form.session.records.lines.begin(), form.session.records.lines.end(),
+                            [](const std::string& r) { return bom::contains(r, "Foil"); }));
+    form.HideNoneVolumeBtnClick();
+    ASSERT_TRUE(window.waitForBuilds(3));
+    EXPECT_GE(gridRowNamed(form, "4711-400+A01+Foil+X"), 0);
+
+    // Mirroring asks, offers to save the new BOM first (No), flips every mirror flag and
+    // rebuilds; the BOM counts as new again.
+    Answerer answerer;
+    answerer.answers = {"Yes", "No"};
+    form.SymmetryProduct1->trigger();
+    ASSERT_TRUE(window.waitForBuilds(4));
+    EXPECT_EQ(answerer.captions(),
+              (std::vector<QString>{"Strukton", "Strukton - modified or new..."}));
+    const int clip = gridRowNamed(form, "4711-300+A01+Clip+LH");
+    ASSERT_GE(clip, 0);
+    EXPECT_EQ(form.session.grid.cell(clip, bom::FieldMirror), "");
+    EXPECT_EQ(form.session.grid.cell(gridRowNamed(form, "4711-200+A01+Plate+X"), bom::FieldMirror),
+              "X");
+    EXPECT_TRUE(form.NeuesProjekt);
+    answerer.answers = {"No"};
+    form.close();
+}
