@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <stdexcept>
 
 #include "bom/numbers.h"
 
@@ -41,7 +42,25 @@ std::string currentUserName() {
 }
 
 bool BomSession::loadRecords(std::string* error) {
-    return readExportFile(exportFile(), records, error);
+    bool loaded = readExportFile(exportFile(), records, error);
+    index.rebuild(records.lines);
+    return loaded;
+}
+
+void BomSession::replaceRecord(size_t line, std::string text) {
+    index.replaced(line, records.lines.at(line), text);
+    records.lines[line] = std::move(text);
+}
+
+void BomSession::insertRecord(size_t line, std::string text) {
+    if (line < 1 || line > records.lines.size()) throw std::out_of_range("record line");
+    index.inserted(line, text);
+    records.lines.insert(records.lines.begin() + static_cast<long>(line), std::move(text));
+}
+
+void BomSession::removeRecord(size_t line) {
+    index.removed(line, records.lines.at(line));
+    records.lines.erase(records.lines.begin() + static_cast<long>(line));
 }
 
 BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
@@ -80,6 +99,12 @@ BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
     for (char& c : lowerId)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lowerId == "taldor") taldorFixup(records, rules);
+    // The build's lasting changes (the fix-up above, the none-volume hint of zero-weight
+    // products) reach the index when the build ends, however it ends.
+    struct Reindex {
+        BomSession& session;
+        ~Reindex() { session.index.rebuild(session.records.lines); }
+    } reindex{session};
 
     // The record list itself serves as the buffer of the build: the steps work on the grid and on
     // a working list of their own, and only the lasting none-volume hint is written into it.

@@ -132,29 +132,88 @@ bool packContainer(const fs::path& folder, const fs::path& container, std::strin
     return platform::zip::writeArchive(container, entries, password, progress, error);
 }
 
+bool builtInSingleLevel(const fs::path& folder) {
+    TextLines forCompare;
+    if (!readTextLines(folder / files::kForCompare, forCompare, nullptr)) return false;
+    // The Single Level view leaves every level cell empty; the Multi Level view never does.
+    return std::all_of(
+        forCompare.lines.begin(), forCompare.lines.end(),
+        [](const std::string& line) { return splitRecord(line)[FieldLevel].empty(); });
+}
+
+namespace {
+
+// A marker or text file as it was before a save touched it, to be put back when the save fails.
+class FileBackup {
+public:
+    explicit FileBackup(fs::path file) : file_(std::move(file)) {
+        std::error_code ec;
+        existed_ = fs::exists(file_, ec);
+        if (existed_) readFileBytes(file_, bytes_, nullptr);
+    }
+    void restore() const {
+        std::error_code ec;
+        if (existed_)
+            writeFileAtomically(file_, bytes_, nullptr);
+        else
+            fs::remove(file_, ec);
+    }
+
+private:
+    fs::path file_;
+    bool existed_ = false;
+    std::string bytes_;
+};
+
+}  // namespace
+
 bool saveContainer(BomSession& session, const SaveRequest& request,
                    const ContainerProgress& progress, std::string* error) {
     const fs::path& folder = session.folder;
-    std::error_code ec;
-    if (request.saveAs && fs::exists(folder / files::kCreator, ec)) {
-        if (!writeTextLines(folder / files::kCreator, {" " + request.userName}, error))
-            return false;
-        session.header.creator = " " + request.userName;
-    }
+    // A container always holds the single-level compare file: the compare, the version check and
+    // the family BOM read it as such.
+    if (!builtInSingleLevel(folder))
+        return fail(error, "The BOM must be built in the Single Level view before it is saved.");
+
+    // The record list first: when it cannot be written nothing else of the folder has changed.
     if (!writeExportFile(session.exportFile(), session.records, error)) return false;
-    if (!fs::exists(folder / files::kImageCache, ec) && session.thumbnails &&
+
+    // A cache that is missing, or that was found unreadable and the thumbnails scaled again, is
+    // written, so the next open reads it instead of scaling once more.
+    std::error_code ec;
+    if (session.thumbnails &&
+        (!fs::exists(folder / files::kImageCache, ec) || session.thumbnails->cacheStale()) &&
         !session.thumbnails->writeCache(folder, error))
         return false;
+
+    const fs::path creatorFile = folder / files::kCreator;
+    const fs::path markerFile = folder / files::kNotLocked;
+    FileBackup creatorBefore(creatorFile), markerBefore(markerFile);
+    auto undo = [&] {
+        creatorBefore.restore();
+        markerBefore.restore();
+        return false;
+    };
+    const std::string creator = " " + request.userName;
+    bool creatorWritten = false;
     if (request.saveAs) {
+        if (fs::exists(creatorFile, ec)) {
+            if (!writeTextLines(creatorFile, {creator}, error)) return undo();
+            creatorWritten = true;
+        }
         if (request.lock) {
-            fs::remove(folder / files::kNotLocked, ec);
-            if (ec) return fail(error, "Cannot lock the BOM: " + ec.message());
-        } else if (!writeFileAtomically(folder / files::kNotLocked, "", error)) {
-            return false;
+            fs::remove(markerFile, ec);
+            if (ec) {
+                fail(error, "Cannot lock the BOM: " + ec.message());
+                return undo();
+            }
+        } else if (!writeFileAtomically(markerFile, "", error)) {
+            return undo();
         }
     }
     if (!packContainer(folder, request.container, containerPassword(), progress, error))
-        return false;
+        return undo();
+    if (creatorWritten) session.header.creator = creator;
     session.container = request.container;
     return true;
 }

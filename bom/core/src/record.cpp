@@ -73,6 +73,15 @@ std::string GetRowIdTag(std::string_view text) {
     return std::string(text.substr(start, end - start + 1));
 }
 
+std::string_view fieldView(std::string_view record, int index) {
+    for (int i = 0; i < index; ++i) {
+        size_t separator = record.find(';');
+        if (separator == std::string_view::npos) return {};
+        record.remove_prefix(separator + 1);
+    }
+    return record.substr(0, record.find(';'));
+}
+
 std::string_view ownName(std::string_view name) {
     size_t marker = name.find(kParentMarker);
     return marker == std::string_view::npos ? std::string_view() : name.substr(0, marker);

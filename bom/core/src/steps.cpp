@@ -22,16 +22,6 @@ inline std::string concat(std::string_view a, std::string_view b, std::string_vi
     return s;
 }
 
-// Field `index` of a ";" record, as GetFieldSep gives it, without copying.
-std::string_view fieldOf(std::string_view record, int index) {
-    for (int i = 0; i < index; ++i) {
-        size_t separator = record.find(';');
-        if (separator == std::string_view::npos) return {};
-        record.remove_prefix(separator + 1);
-    }
-    return record.substr(0, record.find(';'));
-}
-
 // Two texts compared as a pair.
 struct PairKey {
     std::string_view first, second;
@@ -390,13 +380,13 @@ void leftRightRules(BomGrid& grid) {
 bool taldorFixup(Lines& lines, const PartNumberRules& rules) {
     bool changed = false;
     for (size_t i = 1; i < lines.size(); ++i) {
-        std::string number = rules.GetPartNumber(fieldOf(lines[i], FieldName));
+        std::string number = rules.GetPartNumber(fieldView(lines[i], FieldName));
         std::u32string p = isAscii(number) ? std::u32string(number.begin(), number.end())
                                            : platform::utf8ToCodePoints(number);
         bool noVariants = (p.size() >= 10 && p[8] == '-' && p[9] == '3') ||
                           (p.size() == 6 && p[0] == '3') ||
                           (!p.empty() && (p[0] == 'A' || p[0] == 'a')) || p.size() == 7;
-        if (noVariants && !fieldOf(lines[i], FieldMirror).empty()) {
+        if (noVariants && !fieldView(lines[i], FieldMirror).empty()) {
             lines[i] = MyFunctions::SetFieldSep(lines[i], ';', FieldMirror, "");
             changed = true;
         }
@@ -440,25 +430,49 @@ Lines forCompareLines(const BomGrid& grid) {
     return lines;
 }
 
+namespace {
+
+// Keeps the entries whose part number another entry shares. Parts without a part number are no
+// versions of one another.
+void keepSharedPartNumbers(VersionConflicts& conflicts, const PartNumberRules& rules) {
+    std::vector<std::string> numbers;
+    numbers.reserve(conflicts.names.size());
+    std::unordered_map<std::string, int> count;
+    for (const auto& name : conflicts.names)
+        ++count[numbers.emplace_back(rules.GetPartNumber(name))];
+    VersionConflicts kept;
+    for (size_t i = 0; i < conflicts.names.size(); ++i) {
+        if (numbers[i].empty() || count[numbers[i]] < 2) continue;
+        kept.names.push_back(std::move(conflicts.names[i]));
+        kept.rowKeys.push_back(std::move(conflicts.rowKeys[i]));
+    }
+    conflicts = std::move(kept);
+}
+
+}  // namespace
+
 VersionConflicts findVersionConflicts(const Lines& forCompare, const PartNumberRules& rules) {
-    std::vector<std::string> names, keys, numbers;
+    VersionConflicts conflicts;
     for (const auto& line : forCompare) {
         if (contains(line, kProductTag)) continue;
-        keys.push_back(GetRowIdTag(line));
-        names.push_back(MyFunctions::GetFieldSep(line, ';', FieldName));
-        numbers.push_back(rules.GetPartNumber(names.back()));
+        conflicts.rowKeys.push_back(GetRowIdTag(line));
+        conflicts.names.push_back(MyFunctions::GetFieldSep(line, ';', FieldName));
     }
-    std::unordered_map<std::string, int> count;
-    for (const auto& number : numbers)
-        ++count[number];
-    VersionConflicts conflicts;
-    for (size_t i = 0; i < names.size(); ++i) {
-        // Parts without a part number are no versions of one another.
-        if (numbers[i].empty() || count[numbers[i]] < 2) continue;
-        conflicts.names.push_back(std::move(names[i]));
-        conflicts.rowKeys.push_back(std::move(keys[i]));
-    }
+    keepSharedPartNumbers(conflicts, rules);
     return conflicts;
+}
+
+void refreshVersionConflicts(VersionConflicts& conflicts, const PartNumberRules& rules) {
+    std::unordered_set<std::string> seen;
+    VersionConflicts unique;
+    for (size_t i = 0; i < conflicts.names.size(); ++i) {
+        if (!seen.insert(conflicts.names[i]).second) continue;
+        unique.names.push_back(std::move(conflicts.names[i]));
+        unique.rowKeys.push_back(i < conflicts.rowKeys.size() ? std::move(conflicts.rowKeys[i])
+                                                              : std::string());
+    }
+    conflicts = std::move(unique);
+    keepSharedPartNumbers(conflicts, rules);
 }
 
 }  // namespace bom

@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "bom/numbers.h"
-#include "myfunctions/fields.h"
+#include "bom/record_index.h"
 
 namespace bom {
 namespace fs = std::filesystem;
@@ -112,6 +112,7 @@ bool ThumbnailList::make(const fs::path& folder, BuildProgress* progress, std::s
     }
     if (!writeTextLines(folder / files::kImageNames, names_, error)) return false;
     made_ = true;
+    stale_ = true;
     return true;
 }
 
@@ -156,8 +157,11 @@ bool ThumbnailList::writeCache(const fs::path& folder, std::string* error) {
             bytes += static_cast<char>((pixel >> 8) & 0xFF);
             bytes += static_cast<char>(pixel & 0xFF);
         }
-    return writeTextLines(folder / files::kImageNames, names_, error) &&
-           writeFileAtomically(folder / files::kImageCache, bytes, error);
+    if (!writeTextLines(folder / files::kImageNames, names_, error) ||
+        !writeFileAtomically(folder / files::kImageCache, bytes, error))
+        return false;
+    stale_ = false;
+    return true;
 }
 
 int ThumbnailList::pictureIndex(const std::string& imageKey, const std::string& mirrorFlag) const {
@@ -172,24 +176,7 @@ int ThumbnailList::pictureIndex(const std::string& imageKey, const std::string& 
 }
 
 bool showsHiddenMark(const std::string& tagTail, const std::vector<std::string>& records) {
-    if (!contains(tagTail, kHiddenTag)) return false;
-    std::string key = GetRowIdTag(tagTail);
-    const std::string* record = nullptr;
-    for (size_t i = records.size(); i-- > 1;)
-        if (!key.empty() && contains(records[i], key)) {
-            record = &records[i];
-            break;
-        }
-    if (!record) return false;
-    std::string part = ";" + MyFunctions::GetField(*record, FieldMirror) + ";" +
-                       MyFunctions::GetField(*record, FieldName);
-    int all = 0, hidden = 0;
-    for (size_t i = 1; i < records.size(); ++i)
-        if (contains(records[i], part)) {
-            ++all;
-            hidden += contains(records[i], kHiddenTag);
-        }
-    return all == hidden;
+    return RecordIndex(records).showsHiddenMark(tagTail);
 }
 
 void BlendOverlay(Image& picture, const Image& overlay, float a) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "bom/thumbnails.h"
 #include "bom_test_util.h"
 #include "myfunctions/settings.h"
 
@@ -31,6 +32,15 @@ std::map<std::string, std::string> folderFiles(const fs::path& folder) {
     for (const auto& item : fs::directory_iterator(folder))
         files[item.path().filename().string()] = Scratch::read(item.path());
     return files;
+}
+
+// A two-record BOM built with a real thumbnail list.
+void buildWithThumbnails(Built& built, ThumbnailList& thumbnails) {
+    built.session.thumbnails = &thumbnails;
+    buildFolder(built,
+                {"Box", product("top", 0, "Top.1[ZID1]*IP", "1"),
+                 part("p", 1, "4711+A01+Plate*IPTop.1[ZID1]", "2", "2")},
+                View::SingleLevel, "");
 }
 
 void setAge(const fs::path& path, std::chrono::hours age) {
@@ -165,4 +175,96 @@ TEST(Container, FamilyContainersByExtension) {
     EXPECT_TRUE(isFamilyContainer("a.fom"));
     EXPECT_FALSE(isFamilyContainer("a.bom"));
     EXPECT_FALSE(isFamilyContainer("fom"));
+}
+
+TEST(Container, OnlySingleLevelRowsArePacked) {
+    Built built;
+    buildFolder(built,
+                {"Box", product("top", 0, "Top.1[ZID1]*IP", "1"),
+                 part("p", 1, "4711+A01+Plate*IPTop.1[ZID1]", "2", "2")},
+                View::MultiLevel, "");
+    ASSERT_TRUE(built.outcome.ok) << built.outcome.error;
+    fs::path container = built.scratch.path("box.bom");
+    std::string error;
+    EXPECT_FALSE(builtInSingleLevel(built.session.folder));
+    EXPECT_FALSE(saveContainer(built.session, {container, false, true, ""}, {}, &error));
+    EXPECT_NE(error.find("Single Level"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(container));
+    EXPECT_TRUE(built.session.container.empty());
+
+    // Without any compare file there is nothing to pack either.
+    fs::remove(built.session.folder / files::kForCompare);
+    EXPECT_FALSE(saveContainer(built.session, {container, false, true, ""}, {}, &error));
+
+    built.session.view = View::SingleLevel;
+    ASSERT_TRUE(build(built.session, {}).ok);
+    EXPECT_TRUE(builtInSingleLevel(built.session.folder));
+    ASSERT_TRUE(saveContainer(built.session, {container, false, true, ""}, {}, &error)) << error;
+}
+
+TEST(Container, FailedSaveAsLeavesCreatorLockAndHeader) {
+    Built built;
+    makeBom(built);
+    const fs::path folder = built.session.folder;
+    const std::string creatorBefore = Scratch::read(folder / files::kCreator);
+    const std::string headerBefore = built.session.header.creator;
+
+    // The export file cannot be written: nothing else is touched.
+    fs::remove(built.session.exportFile());
+    fs::create_directory(built.session.exportFile());
+    std::string error;
+    EXPECT_FALSE(saveContainer(built.session, {built.scratch.path("a.bom"), true, true, "bert"}, {},
+                               &error));
+    EXPECT_EQ(Scratch::read(folder / files::kCreator), creatorBefore);
+    EXPECT_EQ(built.session.header.creator, headerBefore);
+    EXPECT_TRUE(fs::exists(folder / files::kNotLocked));
+    fs::remove(built.session.exportFile());
+
+    // The archive cannot be written (its folder is missing): the creator and the lock marker are
+    // put back.
+    EXPECT_FALSE(saveContainer(
+        built.session, {built.scratch.path("missing/b.bom"), true, true, "bert"}, {}, &error));
+    EXPECT_EQ(Scratch::read(folder / files::kCreator), creatorBefore);
+    EXPECT_EQ(built.session.header.creator, headerBefore);
+    EXPECT_TRUE(fs::exists(folder / files::kNotLocked));
+    EXPECT_TRUE(built.session.container.empty());
+}
+
+TEST(Container, ThumbnailsScaledInTheBuildReachTheCacheAtSave) {
+    Built built;
+    std::string error;
+    fs::path folder = built.scratch.path("bom");
+    fs::create_directories(folder);
+    ASSERT_TRUE(platform::image::writeJpeg(
+        folder / "p.jpg", platform::image::Image::filled(64, 32, 0xFF2040C0u), 90, &error))
+        << error;
+    // A cache of another format: unreadable, so the build scales and the save rewrites it.
+    built.scratch.write("bom/ImageListe.img", "TPF0 foreign image list stream");
+    built.scratch.write("bom/ImageListe.txt", "p.jpg\r\n");
+    ThumbnailList thumbnails;
+    buildWithThumbnails(built, thumbnails);
+    ASSERT_TRUE(built.outcome.ok) << built.outcome.error;
+    EXPECT_TRUE(thumbnails.made());
+    EXPECT_TRUE(thumbnails.cacheStale());
+
+    fs::path container = built.scratch.path("box.bom");
+    ASSERT_TRUE(saveContainer(built.session, {container, false, true, ""}, {}, &error)) << error;
+    EXPECT_FALSE(thumbnails.cacheStale());
+    fs::path opened = built.scratch.path("opened");
+    ASSERT_TRUE(openContainer(container, opened, containerPassword(), {}, &error)) << error;
+    ThumbnailList reopened;
+    ASSERT_TRUE(reopened.make(opened, nullptr, &error)) << error;
+    EXPECT_FALSE(reopened.made());  // read from the cache, not scaled
+    ASSERT_EQ(reopened.thumbnails().size(), 1u);
+    EXPECT_EQ(reopened.thumbnails()[0].pixels, thumbnails.thumbnails()[0].pixels);
+}
+
+TEST(Container, APictureThatCannotBeLoadedEndsTheBuild) {
+    Built built;
+    built.scratch.write("bom/broken.jpg", "not a picture");
+    ThumbnailList thumbnails;
+    buildWithThumbnails(built, thumbnails);
+    EXPECT_FALSE(built.outcome.ok);
+    EXPECT_NE(built.outcome.error.find("broken.jpg"), std::string::npos) << built.outcome.error;
+    EXPECT_FALSE(fs::exists(built.scratch.path("bom") / files::kForCompare));
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "bom_test_util.h"
 #include "myfunctions/fields.h"
 
@@ -297,4 +299,72 @@ TEST(Fill, EveryHintCellButASingleBlankCounts) {
     EXPECT_EQ(grid.rowCount(), 4u);
     EXPECT_EQ(filled.hintCount, 2);
     EXPECT_EQ(filled.totalWeight, "n/a");
+}
+
+TEST(VersionCheck, ProductsNeverAndUnresolvedConflictsStayTrue) {
+    Strings lines = {"BOM",
+                     product("top", 0, "4711-001+A01+Top.1[ZID1]*IP", "1"),
+                     product("s", 1, "4711-001+A02+Sub.1[ZID2]*IP4711-001+A01+Top.1[ZID1]", "2"),
+                     part("a", 2, "4712-001+A01+Plate*IP4711-001+A02+Sub.1[ZID2]", "1", "3"),
+                     part("b", 2, "4713-001+A01+Bracket+LH*IP4711-001+A02+Sub.1[ZID2]", "1", "4"),
+                     part("c", 2, "4713-001+A02+Bracket+LH*IP4711-001+A02+Sub.1[ZID2]", "1", "5")};
+    // Two products share a part number with each other, and with no part: nothing is listed.
+    Strings productsOnly(lines.begin(), lines.begin() + 4);
+    Built products;
+    buildFolder(products, productsOnly, View::SingleLevel, "");
+    ASSERT_TRUE(products.outcome.ok) << products.outcome.error;
+    EXPECT_TRUE(products.session.conflicts.empty());
+    EXPECT_EQ(testing_support::Scratch::read(products.session.folder / files::kVersionMismatch),
+              "false\r\n");
+
+    // The window closes with the conflict left (or only part of it resolved): still "true".
+    Built built;
+    int shown = 0;
+    buildFolder(built, lines, View::SingleLevel, "");
+    ASSERT_TRUE(built.outcome.ok);
+    BuildEnvironment environment;
+    environment.resolveConflicts = [&](VersionConflicts& c) {
+        ++shown;
+        EXPECT_EQ(c.names, (Strings{"4713-001+A01+Bracket+LH", "4713-001+A02+Bracket+LH"}));
+        c.names.pop_back();  // one entry renamed; the other still has no partner
+        c.rowKeys.pop_back();
+    };
+    BuildOutcome outcome = build(built.session, environment);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(outcome.versionMismatch);
+    EXPECT_FALSE(outcome.updateRequested);
+    EXPECT_EQ(testing_support::Scratch::read(built.session.folder / files::kVersionMismatch),
+              "true\r\n");
+}
+
+TEST(VersionCheck, RefreshListTable) {
+    struct Case {
+        Strings names;
+        Strings kept;
+    } cases[] = {
+        // The second of two conflicting entries renamed to the first: the repeat goes, then the
+        // remaining part number is unique.
+        {{"4711-001+A01+Bracket+LH", "4711-001+A01+Bracket+LH"}, {}},
+        // Two conflicts, one resolved by a new number.
+        {{"4711-001+A01+B", "4711-001+A02+B", "4712-001+A01+C", "4799-001+A02+C"},
+         {"4711-001+A01+B", "4711-001+A02+B"}},
+        // Three versions, one renamed to another: two distinct names stay.
+        {{"4711+A01+B", "4711+A02+B", "4711+A02+B"}, {"4711+A01+B", "4711+A02+B"}},
+        // Names without a part number are no versions of one another.
+        {{"Plate", "Plate2"}, {}},
+    };
+    for (const Case& c : cases) {
+        VersionConflicts conflicts;
+        conflicts.names = c.names;
+        for (size_t i = 0; i < c.names.size(); ++i)
+            conflicts.rowKeys.push_back("[ROW-ID" + std::to_string(i) + "]");
+        refreshVersionConflicts(conflicts, PartNumberRules());
+        EXPECT_EQ(conflicts.names, c.kept) << c.names.size();
+        ASSERT_EQ(conflicts.rowKeys.size(), c.kept.size());
+        for (size_t i = 0; i < c.kept.size(); ++i) {
+            // Each kept entry keeps its own row key.
+            size_t from = std::find(c.names.begin(), c.names.end(), c.kept[i]) - c.names.begin();
+            EXPECT_EQ(conflicts.rowKeys[i], "[ROW-ID" + std::to_string(from) + "]");
+        }
+    }
 }

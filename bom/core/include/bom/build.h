@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bom/grid.h"
+#include "bom/record_index.h"
 #include "bom/steps.h"
 #include "bom/text_file.h"
 
@@ -24,6 +25,9 @@ public:
     virtual bool writeCache(const std::filesystem::path& folder, std::string* error) {
         return true;
     }
+    // True when the thumbnails were scaled and not written to the cache since: the folder's cache
+    // is missing or could not be read.
+    virtual bool cacheStale() const { return false; }
 };
 
 // What the window shows above the grid after a build.
@@ -46,6 +50,9 @@ struct BomSession {
     bool hideNoneVolume = false;
     ThumbnailMaker* thumbnails = nullptr;
 
+    // Over `records`: current after every build and after every edit through the calls below.
+    RecordIndex index;
+
     BomGrid grid;
     BomHeader header;
     VersionConflicts conflicts;  // what the version check left open
@@ -54,6 +61,11 @@ struct BomSession {
     std::filesystem::path exportFile() const { return folder / files::kExport; }
     // Loads the record list from the export file of the BOM folder.
     bool loadRecords(std::string* error);
+
+    // Record edits between builds (line numbers from 1), keeping the index current.
+    void replaceRecord(size_t line, std::string text);
+    void insertRecord(size_t line, std::string text);
+    void removeRecord(size_t line);
 };
 
 struct BuildEnvironment {

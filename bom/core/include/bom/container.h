@@ -75,9 +75,14 @@ struct SaveRequest {
     std::string userName;  // the creator for Save as
 };
 
+// True when the folder's forcompare.dat was written by a build in the Single Level view.
+bool builtInSingleLevel(const std::filesystem::path& folder);
+
 // The steps of Save and Save as after the single-level rebuild: the record list written to
-// Strukton.dat (a failure stops the save), the thumbnail cache when missing, for Save as the
-// creator and the lock marker, then the archive. On success `session.container` is the file.
+// Strukton.dat (a failure stops the save), the thumbnail cache when missing or found unreadable,
+// for Save as the creator and the lock marker, then the archive. Refused when forcompare.dat was
+// not written by a single-level build. A failure leaves the creator, the lock marker and the
+// header as they were. On success `session.container` is the file.
 bool saveContainer(BomSession& session, const SaveRequest& request,
                    const ContainerProgress& progress, std::string* error);
 

@@ -61,6 +61,10 @@ std::string joinCells(const Cells& cells);
 // runs from the first character; empty when no "]" follows.
 std::string GetRowIdTag(std::string_view text);
 
+// Field `index` of a ";" record as GetFieldSep gives it (empty when the record has fewer
+// fields), without copying.
+std::string_view fieldView(std::string_view record, int index);
+
 // The own name: the text of a name before "*IP"; empty when it has none.
 std::string_view ownName(std::string_view name);
 // The text before the last "." (the whole text when it has none).

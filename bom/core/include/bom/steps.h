@@ -67,5 +67,8 @@ struct VersionConflicts {
     bool empty() const { return names.empty(); }
 };
 VersionConflicts findVersionConflicts(const Lines& forCompare, const PartNumberRules& rules);
+// The version-check window's tidy-up after an edit (`RefreshList`): repeated names removed (the
+// first stays), then every entry whose part number no other entry shares, each with its row key.
+void refreshVersionConflicts(VersionConflicts& conflicts, const PartNumberRules& rules);
 
 }  // namespace bom

@@ -33,6 +33,7 @@ public:
     bool make(const std::filesystem::path& folder, BuildProgress* progress,
               std::string* error) override;
     bool writeCache(const std::filesystem::path& folder, std::string* error) override;
+    bool cacheStale() const override { return stale_; }
 
     // Cleared by every open and at start, so the next build makes the list again.
     void clearMadeFlag() { made_ = false; }
@@ -50,10 +51,12 @@ private:
     std::vector<std::string> names_;
     std::vector<Image> thumbnails_;
     bool made_ = false;
+    bool stale_ = false;
 };
 
 // True when a row marked "[~Hidden]" shows the hidden mark: every record of its part with the
-// same mirror flag and parent is hidden. `tagTail` is the row's column 13.
+// same mirror flag and parent is hidden. `tagTail` is the row's column 13. For one row; the grid
+// asks the session's RecordIndex instead.
 bool showsHiddenMark(const std::string& tagTail, const std::vector<std::string>& records);
 
 // picture := Trunc((1 - a) * picture + a * overlay) over the overlay's area, per colour byte.

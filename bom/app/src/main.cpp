@@ -1,0 +1,30 @@
+// Strukton: the bill of materials of the suite.
+
+#include <QApplication>
+
+#include "bom_ui/form_main.h"
+#include "bom_ui/help.h"
+#include "colorbutton/colorbutton.h"
+#include "myfunctions/messages.h"
+#include "platform/process.h"
+
+int main(int argc, char** argv) {
+    // The suite's forms are X11 windows that other programs find by class name.
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Strukton");
+
+    strukton::StartOptions options;
+    for (int i = 1; i < argc; ++i)
+        options.arguments.emplace_back(argv[i]);
+    options.programPath = platform::process::ownProgramPath();
+
+    TColorButton::SetApplicationHelp([](QWidget*, int) {
+        std::string error;
+        strukton::openHelp(&error);
+    });
+    strukton::TForm1 form(options);
+    MyFunctions::SetMainForm(&form);
+    form.show();
+    return app.exec();
+}
