@@ -203,18 +203,15 @@ void ToolDialog::showMessage(const QString& text, const QString& caption, Messag
 }
 
 void ToolDialog::closeOtherOptionForms() {
-    const auto own = static_cast<platform::desktop::WindowHandle>(winId());
-    for (const std::string& line : platform::desktop::visibleWindowLines()) {
-        if (line.find("OptionFormTB") == std::string::npos) continue;
-        const size_t tilde = line.find('~');
-        unsigned long handle = 0;
-        try {
-            handle = std::stoul(line.substr(0, tilde));
-        } catch (const std::exception&) {
+    // Every visible tool dialog of another program. Not compared with this dialog's window id:
+    // the platform gives the dialog a new native window when its stay-on-top style changes (as
+    // around a message), and a stale id would let the dialog close itself.
+    const uint32_t ownProcess = uint32_t(QCoreApplication::applicationPid());
+    for (const platform::desktop::WindowInfo& window : platform::desktop::topLevelWindows()) {
+        if (!window.visible || window.processId == ownProcess) continue;
+        if (platform::desktop::enumerationLine(window).find("OptionFormTB") == std::string::npos)
             continue;
-        }
-        if (handle != own)
-            platform::desktop::postClose(static_cast<platform::desktop::WindowHandle>(handle));
+        platform::desktop::postClose(window.handle);
     }
 }
 
@@ -256,7 +253,7 @@ MacroResult ToolDialog::startMacro() {
 
 void ToolDialog::showError(const std::string& message) {
     aroundModal([&] {
-        QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
+        QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
                         QString::fromStdString(message), QMessageBox::Ok, this);
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
         platform::desktop::setFormClassName(&box, MyFunctions::kMessageFormClass);

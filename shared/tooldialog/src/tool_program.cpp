@@ -17,7 +17,7 @@ int runToolProgram(int argc, char** argv, const ToolParameters& parameters,
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
     const QString title = QString::fromStdString(parameters.displayTitle);
-    QApplication::setApplicationDisplayName(title);
+    // The application name only: a display name would be added to every window's caption.
     QApplication::setApplicationName(title);
 
     MyFunctions::SetPlainMessageHandler([title](const std::string& message) {
