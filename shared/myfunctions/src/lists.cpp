@@ -1,5 +1,6 @@
 #include "myfunctions/lists.h"
 
+#include <algorithm>
 #include <cctype>
 #include <unordered_set>
 
@@ -12,6 +13,13 @@ void RemoveDuplicates(std::vector<std::string>& list) {
     for (auto& line : list)
         if (seen.insert(line).second) kept.push_back(std::move(line));
     list = std::move(kept);
+}
+
+void UpdateRecentFolders(std::vector<std::string>& list, const std::string& folder) {
+    if (list.size() > kRecentFolderCount) list.resize(kRecentFolderCount);
+    if (folder.empty() || std::find(list.begin(), list.end(), folder) != list.end()) return;
+    if (list.size() == kRecentFolderCount) list.pop_back();
+    list.insert(list.begin(), folder);
 }
 
 bool IsFloat(std::string_view text, char decimalSeparator) {
