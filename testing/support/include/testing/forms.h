@@ -5,12 +5,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "testing/wait.h"
 
@@ -107,5 +110,53 @@ inline std::shared_ptr<SeenMessage> answerNextMessage(const QString& button = "O
     });
     return seen;
 }
+
+// Clicks the form's button of that name ("ApplyBtn", "CancelBtn", ...) with the mouse.
+inline bool clickButton(QWidget* form, const char* name) {
+    auto* button = form->findChild<QAbstractButton*>(name);
+    if (!button) return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
+}
+
+// Answers every modal dialog of this process while it lives: message boxes with their first
+// button (OK), file dialogs with `fileAnswer` (empty: cancelled).
+class ModalAnswers {
+public:
+    ModalAnswers() {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
+        timer_.start();
+    }
+
+    std::vector<SeenMessage> messages;
+    std::vector<QString> fileDialogFolders;  // where each file dialog opened
+    QString fileAnswer;
+    // Runs while a modal dialog shows, before it is answered.
+    std::function<void(QWidget*)> whileShowing;
+
+private:
+    void answer() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (!widget->isVisible() || !widget->isModal()) continue;
+            if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+                if (whileShowing) whileShowing(box);
+                messages.push_back({true, box->windowTitle(), box->text(), box->icon()});
+                if (!box->buttons().isEmpty()) box->buttons().constFirst()->click();
+            } else if (auto* files = qobject_cast<QFileDialog*>(widget)) {
+                if (whileShowing) whileShowing(files);
+                fileDialogFolders.push_back(files->directory().absolutePath());
+                if (fileAnswer.isEmpty()) {
+                    files->reject();
+                } else {
+                    files->selectFile(fileAnswer);
+                    QMetaObject::invokeMethod(files, "accept");
+                }
+            }
+        }
+    }
+
+    QTimer timer_;
+};
 
 }  // namespace testing_support
