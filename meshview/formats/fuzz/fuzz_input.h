@@ -1,29 +1,18 @@
 #pragma once
 // Each fuzz input is written to a file in a private folder, since the readers open paths.
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "testing/fuzz_folder.h"
+
 namespace meshview::fuzz {
 
 // A private folder, removed when the fuzzer ends.
-struct stFuzzFolder {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("meshview-fuzz-" + std::to_string(::getpid()));
-    stFuzzFolder() { std::filesystem::create_directories(path); }
-    ~stFuzzFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
 inline std::filesystem::path Folder() {
-    static stFuzzFolder folder;
-    return folder.path;
+    return testing_support::fuzzFolder("meshview");
 }
 
 inline std::filesystem::path WriteInput(const char* name, const uint8_t* data, size_t size) {
