@@ -98,13 +98,16 @@ OptionFormTB::OwnDialog::~OwnDialog() {
     OptionFormTB* form = &form_;
     if (form_.closeRequested_) {
         QTimer::singleShot(0, form, [form] { form->close(); });
-    } else if (form_.activating_) {
-        // A message of the activation steps themselves: its close starts them no second time.
-    } else if (std::exchange(form_.activationWaits_, false)) {
-        form_.queueActivation();
-    } else {
-        form_.expectReturn_ = true;  // the activation that the dialog's close brings runs
+        return;
     }
+    // A message of the activation steps themselves: its close starts them no second time.
+    if (form_.activating_) return;
+    // Closing one of the picker's own windows makes the picker the active window again, and
+    // that activation runs now that the result is in. The platform's report of it (where there
+    // is one) is the same activation.
+    form_.windowActive_ = true;
+    form_.activateWindow();
+    form_.queueActivation();
 }
 
 OptionFormTB::OptionFormTB(const QStringList& arguments)
@@ -200,7 +203,10 @@ void OptionFormTB::buildControls() {
                            kFieldHeight);
         field->onClick = [this, field] { Panel1Click(field); };
         field->onPress = [this, field] { Panel17MouseDown(field); };
-        field->onDoubleClick = [this] { Panel17DblClick(); };
+        field->onDoubleClick = [this, field] {
+            Panel17MouseDown(field);
+            Panel17DblClick();
+        };
         field->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(field, &QWidget::customContextMenuRequested, this,
                 [this, field](const QPoint& at) { PopupMenu->popup(field->mapToGlobal(at)); });
@@ -270,21 +276,24 @@ bool OptionFormTB::event(QEvent* event) {
 }
 
 void OptionFormTB::activatedWindow() {
-    if (!stillOpen()) return;
-    if (ownDialogs_ > 0) {
-        activationWaits_ = true;
-        return;
-    }
-    if (activating_) return;
-    // Coming back from another program always counts; from one of the picker's own windows only
-    // when that window's result is in (not for a menu or a list that dropped down).
-    if (!fromOwnWindow_ || std::exchange(expectReturn_, false)) queueActivation();
+    // While one of the picker's own dialogs is open the activation waits for its result; the
+    // dialog's close runs it.
+    if (!stillOpen() || ownDialogs_ > 0 || activating_) return;
+    // Coming back from another program counts; from one of the picker's own windows (a menu or
+    // a list that dropped down) it does not.
+    if (!fromOwnWindow_) queueActivation();
 }
 
 void OptionFormTB::queueActivation() {
     if (activationQueued_) return;
     activationQueued_ = true;
-    QTimer::singleShot(0, this, [this] { FormActivate(); });
+    QTimer::singleShot(0, this, [this] {
+        if (activationQueued_) FormActivate();  // unless it ran already
+    });
+}
+
+void OptionFormTB::runQueuedActivation() {
+    if (activationQueued_ && stillOpen()) FormActivate();
 }
 
 // At every activation: the stored place, the abort flag false, the palette loaded anew and the
@@ -292,11 +301,7 @@ void OptionFormTB::queueActivation() {
 void OptionFormTB::FormActivate() {
     activationQueued_ = false;
     if (!stillOpen() || closeRequested_) return;
-    if (ownDialogs_ > 0) {
-        activationWaits_ = true;
-        return;
-    }
-    expectReturn_ = false;
+    if (ownDialogs_ > 0) return;  // runs when the dialog's result is in
     activating_ = true;
     ++activations_;
     place();
@@ -449,16 +454,22 @@ void OptionFormTB::DoColorsClick() {
 
 void OptionFormTB::Panel17DblClick() {
     if (!Panel) return;
-    OwnDialog own(*this);
     if (CBPalette->currentText() == kShippedPalette) {
         message(kReadOnlyText, kReadOnlyTitle, mtInformation);
         return;
     }
     ColorField* field = Panel;
-    FormCustomColor_->preset(*field);
-    FormCustomColor_->move(frameGeometry().center() - FormCustomColor_->rect().center());
-    const bool applied = FormCustomColor_->exec() == QDialog::Accepted;
+    bool applied = false;
+    {
+        OwnDialog own(*this);
+        FormCustomColor_->preset(*field);
+        FormCustomColor_->move(frameGeometry().center() - FormCustomColor_->rect().center());
+        applied = FormCustomColor_->exec() == QDialog::Accepted;
+    }
     if (!stillOpen() || !applied) return;
+    // A palette that is not the user's keeps the edit on screen only, until it is loaded again:
+    // the activation that the dialog's close brings loads it first.
+    if (!book_.editable()) runQueuedActivation();
 
     const ColorField* preview = FormCustomColor_->Preview;
     field->setColour(preview->colour());
@@ -482,6 +493,9 @@ void OptionFormTB::Resetthisfield1Click() {
 
 void OptionFormTB::Resetallfields1Click() {
     if (message(kResetAllQuestion, kMessageTitle, mtConfirmation, mbYes | mbNo) != mrYes) return;
+    // The reset is not stored and shows until the palette is loaded again: the activation that
+    // the question's close brings loads it first.
+    runQueuedActivation();
     for (int n = kFirstCustom; n < kFirstCustom + kCustomFields; ++n)
         panel(n)->reset();
 }

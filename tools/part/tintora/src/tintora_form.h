@@ -114,6 +114,8 @@ private:
     void buildControls();
     void FormActivate();
     void queueActivation();
+    // Runs a queued activation now, before a result that is not stored is shown.
+    void runQueuedActivation();
     void activatedWindow();
     void DoRegistryClick();
     void DoColorFileClick();
@@ -135,8 +137,6 @@ private:
 
     // The activation bookkeeping.
     int ownDialogs_ = 0;             // open dialogs and messages of the picker
-    bool activationWaits_ = false;   // an activation came while one was open
-    bool expectReturn_ = false;      // the activation that an own dialog's close brings runs
     bool activating_ = false;        // the activation steps are running
     bool activationQueued_ = false;  // a run of the steps is on its way
     bool closeRequested_ = false;    // the abort flag was seen while a dialog was open
