@@ -117,6 +117,8 @@ void ColorField::reset() {
 }
 
 void ColorField::mousePressEvent(QMouseEvent* event) {
+    // The release that ends a double click may go to the dialog that the double click opened.
+    afterDoubleClick_ = false;
     if (onPress) onPress();
     QLabel::mousePressEvent(event);
 }

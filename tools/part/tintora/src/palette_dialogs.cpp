@@ -184,9 +184,13 @@ bool FormEdit::eventFilter(QObject* watched, QEvent* event) {
 
 void FormEdit::ApplyBtnClick() {
     Edit1->setText(QString::fromStdString(cleanPaletteName(name())));
-    if (nameTaken && nameTaken(name())) {
+    // A blank name would make a palette file named only by its extension.
+    const char* refusal = Edit1->text().trimmed().isEmpty() ? kNameMissing
+                          : nameTaken && nameTaken(name())  ? kNameExists
+                                                            : nullptr;
+    if (refusal) {
         setEditColour(Edit1, kMarkColour);
-        MyFunctions::ShowMessageAtCursor(kNameExists, kMessageTitle, MyFunctions::mtWarning,
+        MyFunctions::ShowMessageAtCursor(refusal, kMessageTitle, MyFunctions::mtWarning,
                                          MyFunctions::mbOK);
         return;
     }

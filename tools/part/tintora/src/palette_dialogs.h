@@ -15,6 +15,7 @@ namespace tintora {
 
 inline constexpr const char* kMessageTitle = "Easy Tintora";
 inline constexpr const char* kNameExists = "A color palette with the same name already exists!";
+inline constexpr const char* kNameMissing = "Please enter a name for the color palette.";
 
 // TFormCustomColor: colour, label and hint of one custom field.
 class FormCustomColor : public QDialog {

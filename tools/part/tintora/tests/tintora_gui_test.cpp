@@ -222,6 +222,11 @@ TEST(TintoraForm, CustomFieldEditedThroughTheDialogIsKept) {
     ASSERT_TRUE(tintora::readPaletteFile(mine, lines, nullptr));
     ASSERT_EQ(lines.size(), 40u);
     EXPECT_EQ(lines[2], "3;Dark;Frame colour;$000A002C");
+
+    // The next click on the field picks it, with its label.
+    click(open->panel(1));
+    click(field);
+    EXPECT_EQ(open->PanelColor->text(), "Dark");
 }
 
 TEST(TintoraForm, ShippedPaletteIsNotEdited) {
@@ -273,18 +278,34 @@ TEST(TintoraForm, NewPaletteThenRenameOntoAnExistingFileKeepsBoth) {
     EXPECT_EQ(Scratch::read(places.user / "Other.cpt"), other);
     EXPECT_EQ(Scratch::read(places.user / "Body_Paint_.cpt"), expected);
 
-    // A name already listed, in other letter case, is refused in the dialog itself.
-    bool refused = false;
-    whenModalShows<tintora::FormEdit>([&](tintora::FormEdit* edit) {
-        edit->Edit1->setText("TINTORA");
-        auto taken = answerNextMessage();
-        edit->ApplyBtn->click();
-        refused = taken->shown && taken->text == tintora::kNameExists && edit->isVisible();
-        edit->CancelBtn->click();
-    });
-    open->RenameBtn->click();
-    EXPECT_TRUE(refused);
+    // A name already listed (in other letter case), or none at all, is refused in the dialog
+    // itself, which stays open.
+    for (const char* typed : {"TINTORA", "", "  "}) {
+        SCOPED_TRACE(typed);
+        QString refusal;
+        whenModalShows<tintora::FormEdit>([&](tintora::FormEdit* edit) {
+            edit->Edit1->setText(typed);
+            auto seen = answerNextMessage();
+            edit->ApplyBtn->click();
+            if (seen->shown && edit->isVisible()) refusal = seen->text;
+            edit->CancelBtn->click();
+        });
+        open->RenameBtn->click();
+        EXPECT_EQ(refusal, *typed == 'T' ? tintora::kNameExists : tintora::kNameMissing);
+    }
     EXPECT_EQ(open->CBPalette->currentText(), "Body_Paint_");
+
+    // Deleted: the entry before it is selected and loaded.
+    auto question = answerNextMessage("Yes");
+    open->DeleteBtn->click();
+    ASSERT_TRUE(question->shown);
+    EXPECT_EQ(question->title, "Easy Tintora");
+    EXPECT_EQ(question->text, "Are you sure to delete  \"Body_Paint_\" ?");
+    EXPECT_EQ(question->icon, QMessageBox::Question);
+    EXPECT_FALSE(fs::exists(places.user / "Body_Paint_.cpt"));
+    EXPECT_EQ(open->CBPalette->currentText(), "Tintora");
+    EXPECT_EQ(open->panel(17)->colour(), 0x00787878u);
+    EXPECT_FALSE(open->DeleteBtn->isEnabled());
 }
 
 // An imported palette is named, stored in the user folder and shown; the activation after the
