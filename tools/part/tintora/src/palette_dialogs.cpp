@@ -43,14 +43,6 @@ QLabel* label(const QString& text, QWidget* parent, QPoint at) {
     return l;
 }
 
-QPushButton* button(const QString& text, const char* name, QWidget* parent, QRect geometry) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setGeometry(geometry);
-    b->setAutoDefault(false);
-    return b;
-}
-
 // Labels and hints live in ";"-separated palette lines: a ";" would shift the colour out of its
 // place, so the edits do not take one.
 void refuseSeparator(QLineEdit* e) {
@@ -65,6 +57,14 @@ void setEditColour(QLineEdit* e, const QColor& colour) {
 
 }  // namespace
 
+QPushButton* placedButton(const QString& text, const char* name, QWidget* parent, QRect geometry) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setGeometry(geometry);
+    b->setAutoDefault(false);
+    return b;
+}
+
 FormCustomColor::FormCustomColor(QWidget* owner) : QDialog(owner) {
     setObjectName("FormCustomColor");
     styleAsToolWindow(this, owner, " Set Custom Color", 401, 135);
@@ -73,7 +73,7 @@ FormCustomColor::FormCustomColor(QWidget* owner) : QDialog(owner) {
     colour->setGeometry(6, 4, 190, 96);
     Preview = new ColorField("Preview", colour);
     Preview->setGeometry(12, 22, 45, 18);
-    DefineColorBtn = button("Define Color...", "DefineColorBtn", colour, {70, 19, 108, 23});
+    DefineColorBtn = placedButton("Define Color...", "DefineColorBtn", colour, {70, 19, 108, 23});
     auto* digits = new QRegularExpressionValidator(QRegularExpression("[0-9]*"), this);
     const char* names[] = {"EditR", "EditG", "EditB"};
     const char* captions[] = {"R:", "G:", "B:"};
@@ -98,8 +98,8 @@ FormCustomColor::FormCustomColor(QWidget* owner) : QDialog(owner) {
     connect(EditHint, &QLineEdit::textChanged, this,
             [this](const QString& text) { Preview->setHint(text, !text.isEmpty()); });
 
-    ApplyBtn = button("Apply", "ApplyBtn", this, {240, 106, 75, 25});
-    CancelBtn = button("Cancel", "CancelBtn", this, {320, 106, 75, 25});
+    ApplyBtn = placedButton("Apply", "ApplyBtn", this, {240, 106, 75, 25});
+    CancelBtn = placedButton("Cancel", "CancelBtn", this, {320, 106, 75, 25});
     connect(DefineColorBtn, &QPushButton::clicked, this, [this] { DefineColorBtnClick(); });
     connect(ApplyBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -146,8 +146,8 @@ FormEdit::FormEdit(QWidget* owner) : QDialog(owner) {
     setObjectName("FormEdit");
     styleAsToolWindow(this, owner, QString(), 243, 79);
     Edit1 = edit("Edit1", this, {8, 10, 227, 21});
-    CancelBtn = button("Cancel", "CancelBtn", this, {80, 46, 75, 25});
-    ApplyBtn = button("Apply", "ApplyBtn", this, {160, 46, 75, 25});
+    CancelBtn = placedButton("Cancel", "CancelBtn", this, {80, 46, 75, 25});
+    ApplyBtn = placedButton("Apply", "ApplyBtn", this, {160, 46, 75, 25});
     Edit1->installEventFilter(this);
     connect(Edit1, &QLineEdit::returnPressed, this, [this] { ApplyBtnClick(); });
     connect(ApplyBtn, &QPushButton::clicked, this, [this] { ApplyBtnClick(); });

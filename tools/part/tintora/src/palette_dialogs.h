@@ -3,6 +3,7 @@
 // palette.
 
 #include <QDialog>
+#include <QRect>
 #include <functional>
 #include <string>
 
@@ -16,6 +17,9 @@ namespace tintora {
 inline constexpr const char* kMessageTitle = "Easy Tintora";
 inline constexpr const char* kNameExists = "A color palette with the same name already exists!";
 inline constexpr const char* kNameMissing = "Please enter a name for the color palette.";
+
+// A push button of the picker's forms at its designed place, never its form's default button.
+QPushButton* placedButton(const QString& text, const char* name, QWidget* parent, QRect geometry);
 
 // TFormCustomColor: colour, label and hint of one custom field.
 class FormCustomColor : public QDialog {

@@ -60,14 +60,6 @@ QIcon colourPicture() {
     return QIcon(picture);
 }
 
-QPushButton* pushButton(const QString& text, const char* name, QWidget* parent, QRect at) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setGeometry(at);
-    b->setAutoDefault(false);
-    return b;
-}
-
 // Gives the Yes/No question that shows next "No" as its default button.
 void makeNoTheDefault() {
     QTimer::singleShot(0, [] {
@@ -182,9 +174,9 @@ void OptionFormTB::buildControls() {
     CBPalette = new QComboBox(custom);
     CBPalette->setObjectName("CBPalette");
     CBPalette->setGeometry(8, 15, 170, 21);
-    NewPaletteBtn = pushButton("New Palette", "NewPaletteBtn", custom, {182, 14, 72, 23});
-    DeleteBtn = pushButton("Delete", "DeleteBtn", custom, {256, 14, 50, 23});
-    RenameBtn = pushButton("Rename", "RenameBtn", custom, {308, 14, 51, 23});
+    NewPaletteBtn = placedButton("New Palette", "NewPaletteBtn", custom, {182, 14, 72, 23});
+    DeleteBtn = placedButton("Delete", "DeleteBtn", custom, {256, 14, 50, 23});
+    RenameBtn = placedButton("Rename", "RenameBtn", custom, {308, 14, 51, 23});
     connect(CBPalette, &QComboBox::activated, this, [this](int index) { CBPaletteChange(index); });
     connect(NewPaletteBtn, &QPushButton::clicked, this, [this] { NewPaletteBtnClick(); });
     connect(DeleteBtn, &QPushButton::clicked, this, [this] { DeleteBtnClick(); });
@@ -213,8 +205,8 @@ void OptionFormTB::buildControls() {
         panels_[size_t(kFirstCustom - 1 + i)] = field;
     }
 
-    SpeedButton1 = pushButton("Clear Color", "SpeedButton1", area, {0, 256, 80, 23});
-    SpeedButton2 = pushButton(QString(), "SpeedButton2", area, {84, 256, 25, 23});
+    SpeedButton1 = placedButton("Clear Color", "SpeedButton1", area, {0, 256, 80, 23});
+    SpeedButton2 = placedButton(QString(), "SpeedButton2", area, {84, 256, 25, 23});
     SpeedButton2->setIcon(colourPicture());
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
