@@ -29,7 +29,9 @@ tooldialog::ToolParameters parameters() {
     p.wakeUp = tooldialog::WakeUp::Triple50;
     p.maxNewInstances = 0;
     p.storedSize = tooldialog::StoredSize::None;
-    // The picker runs its own steps at every activation, coming back from CATIA included.
+    // The base places the picker at its first activation only: the picker runs its own steps
+    // (place, abort flag, palette, macro) at every activation, coming back from CATIA included,
+    // which the base does not.
     p.activationSteps = tooldialog::ActivationSteps::FirstActivationOnly;
     return p;
 }
