@@ -383,6 +383,9 @@ void FormMatList::DoFilterSearchClick() {
     const std::vector<std::string> titles = columnTitles(list_.lines());
     for (int c = 0; c < kListColumns; ++c)
         Grid->setHorizontalHeaderItem(c, new QTableWidgetItem(q(titles[size_t(c)])));
+    // The row number stays current, as far as the rows reach: emptying the grid would leave no
+    // row current, and the edits and Apply would have nothing to work on.
+    const int current = std::max(Grid->currentRow(), 0);
     QSignalBlocker quiet(Grid);
     Grid->clearContents();
     Grid->setRowCount(std::max<int>(1, int(shown.size())));
@@ -393,7 +396,9 @@ void FormMatList::DoFilterSearchClick() {
         for (int c = 0; c < kListColumns; ++c)
             Grid->setItem(int(r), c, new QTableWidgetItem(q(cells[size_t(c)])));
     }
+    Grid->setCurrentCell(std::min(current, Grid->rowCount() - 1), 0);
     fitLastColumn();
+    rowClicked();
 }
 
 void FormMatList::FilterFillClick() {

@@ -33,7 +33,7 @@ public:
     const BodyTable& bodies() const { return bodies_; }
     const std::filesystem::path& handshakePfad() const { return HandshakePfad; }
     char systemDezimalSeparator() const { return SystemDezimalSeparator; }
-    const SubstroState& state() const { return state_; }
+    const SubstroState& shared() const { return state_; }
 
     QLabel* PartLabel = nullptr;
     QLabel* WeightLabel = nullptr;
