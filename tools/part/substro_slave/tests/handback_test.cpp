@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <locale>
-
 #include "bodies.h"
+#include "german_locale.h"
 #include "handback.h"
 #include "substro_numbers.h"
 #include "testing/scratch.h"
@@ -19,24 +17,6 @@ HandBack threeBodies() {
     return parseHandBack(
         {"Bracket", "PartBody[~PB~];Steel;7,85;12,34", "Rib;None;1;1", "Boss;;;12.5"});
 }
-
-struct CommaDecimals : std::numpunct<char> {
-    char do_decimal_point() const override { return ','; }
-};
-
-// The process under a German locale where the system has one; the C++ global locale gets a
-// comma in any case.
-class GermanLocale {
-public:
-    GermanLocale() {
-        if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) std::setlocale(LC_ALL, "de_DE.utf8");
-        std::locale::global(std::locale(std::locale::classic(), new CommaDecimals));
-    }
-    ~GermanLocale() {
-        std::locale::global(std::locale::classic());
-        std::setlocale(LC_ALL, "C");
-    }
-};
 
 }  // namespace
 
@@ -121,7 +101,7 @@ TEST(HandBack, WrittenAndRereadByteForByte) {
 TEST(Numbers, ReadRoundAndWriteWhateverTheLocale) {
     for (bool german : {false, true}) {
         SCOPED_TRACE(german ? "de_DE" : "C");
-        std::optional<GermanLocale> locale;
+        std::optional<substro_test::GermanLocale> locale;
         if (german) locale.emplace();
         const HandBack in =
             parseHandBack({"P", "A[~PB~];S;7.85;12.34", "B;S;1,25;1", "C;S;;12,5", "D;S;0.5;0"});

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "german_locale.h"
 #include "material_excel.h"
 #include "material_list.h"
 #include "platform/excel.h"
@@ -67,6 +68,7 @@ TEST_F(MaterialExcel, ExportThenImportGivesTheListBack) {
 }
 
 TEST_F(MaterialExcel, ImportedCellsBecomeNineFieldLines) {
+    const substro_test::GermanLocale german;  // a number cell still reads with a point
     handOver({
         {text("G"), text("D"), text("Density")},
         {text("Steel"),
