@@ -3,9 +3,11 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTableWidget>
 
 #include "myfunctions/colors.h"
 #include "platform/window_class.h"
@@ -36,6 +38,20 @@ void styleForm(QWidget* form) {
     QFont font("Tahoma");
     font.setPixelSize(11);
     form->setFont(font);
+}
+
+void setUpGrid(QTableWidget* grid) {
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(20);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignTop);
+    grid->horizontalHeader()->setStyleSheet(
+        "QHeaderView::section { background-color: rgb(128, 128, 128); color: white;"
+        " padding-left: 2px; padding-top: 2px; }");
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "myfunctions/messages.h"
 
 class QDialog;
+class QTableWidget;
 class QWidget;
 
 namespace substro {
@@ -29,6 +30,10 @@ QColor errorColour();  // red 255, green 81, blue 81
 void setFieldColour(QWidget* field, const QColor& colour);
 // The look of the suite's forms: light grey, Tahoma, the edit colour for edit boxes.
 void styleForm(QWidget* form);
+
+// The grids of the windows: rows of 20 pixels selected whole, no row titles, resizable columns,
+// a grey title row with its text 2 pixels in, and a popup menu of the window's own.
+void setUpGrid(QTableWidget* grid);
 
 // Typed characters pass through the rule: refused, taken, or replaced. Control keys pass.
 void applyKeyRule(QWidget* field, std::function<std::optional<char>(char)> rule);

@@ -121,19 +121,9 @@ FormMatList::FormMatList(SubstroState& state, QWidget* owner) : QDialog(owner), 
 
     Grid = new QTableWidget(1, kListColumns, this);
     Grid->setObjectName("Grid");
-    Grid->verticalHeader()->hide();
-    Grid->verticalHeader()->setDefaultSectionSize(20);
-    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUpGrid(Grid);
     Grid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    Grid->horizontalHeader()->setStyleSheet(
-        "QHeaderView::section { background-color: rgb(128, 128, 128); color: white;"
-        " padding-left: 2px; padding-top: 2px; }");
-    Grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     GridMenu = new QMenu(Grid);
     QAction* applyItem = GridMenu->addAction("Apply material");
     GridMenu->addSeparator();

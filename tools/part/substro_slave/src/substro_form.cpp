@@ -75,21 +75,11 @@ OptionFormTB::OptionFormTB(const QStringList& arguments)
     const int widths[] = {152, 447, 94, 1091};
     for (int c = 0; c < 4; ++c)
         Grid->setColumnWidth(c, widths[c]);
-    Grid->verticalHeader()->hide();
-    Grid->verticalHeader()->setDefaultSectionSize(20);
-    Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    Grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Grid->horizontalHeader()->setStyleSheet(
-        "QHeaderView::section { background-color: rgb(128, 128, 128); color: white;"
-        " padding-left: 2px; padding-top: 2px; }");
-    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUpGrid(Grid);
     QPalette gridPalette = Grid->palette();
     gridPalette.setColor(QPalette::Highlight, MyFunctions::WindowsColor(0xFFA851));
     gridPalette.setColor(QPalette::HighlightedText, Qt::white);
     Grid->setPalette(gridPalette);
-    Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     GridMenu = new QMenu(Grid);
     MatListItem = GridMenu->addAction("Add/change material from list");
     CustomMatItem = GridMenu->addAction("Add/change custom material");
