@@ -9,12 +9,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
 #include <fstream>
 
 #include "myfunctions/settings.h"
+#include "platform/excel.h"
 #include "substro_form.h"
 #include "testing/display.h"
 #include "testing/tool_dialog_driver.h"
@@ -201,6 +203,23 @@ TEST(SubstroForm, CloseBoxAfterChangesLeavesTheFile) {
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -1), 1);
 }
 
+// Started without its macro: the missing file is named, no body shows, and the close is a
+// cancel that writes no file.
+TEST(SubstroForm, MissingHandBackIsNamedAndNothingIsWritten) {
+    Session session({});
+    testing_support::ModalAnswers answers;
+    OpenForm open(session);
+    ASSERT_TRUE(waitUntil([&] { return !answers.messages.empty(); }));
+    EXPECT_TRUE(answers.messages[0].text.contains(
+        QString::fromStdString((session.scratch().temp() / "hs.dat").string())));
+    EXPECT_EQ(open->Grid->rowCount(), 0);
+    EXPECT_FALSE(open->MatListBtn->isEnabled());
+    open->close();
+    ASSERT_TRUE(testing_support::waitUntilEnded(*open));
+    EXPECT_FALSE(std::filesystem::exists(session.scratch().temp() / "hs.dat"));
+    EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -1), 1);
+}
+
 TEST(SubstroForm, UnwritableHandBackKeepsTheDialogOpen) {
     Session session({});
     const auto handBack = session.scratch().write("temp/hs.dat", kHandBack);
@@ -282,6 +301,48 @@ TEST(MaterialListWindow, UnsavedChangesAskAndCancelKeepsTheWindow) {
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(Scratch::read(metals), kMetals);
     EXPECT_EQ(cell(open->Grid, 2, 1), "Alu");  // nothing chosen
+}
+
+// The list-path window: a list is registered once whatever the letter case of its name, and the
+// spreadsheet transfers work on the list selected there.
+TEST(MaterialListWindow, RegisteredListsAndTheSpreadsheet) {
+    Session session({});
+    session.scratch().write("temp/hs.dat", kHandBack);
+    const auto metals = registerMetals(session.scratch());
+    ::setenv("TESSA_EXCEL_OPENER", "", 1);  // handed-over workbooks are not opened
+    OpenForm open(session);
+    substro::FormMatListePfad* paths = open->MatListePfad;
+    paths->refresh();
+
+    testing_support::ModalAnswers answers;
+    answers.fileAnswer =
+        QString::fromStdString(session.scratch().write("other/METALS.mat", kMetals).string());
+    paths->OpenNewClick();
+    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_EQ(answers.messages[0].text, "Material list with same name already exists..");
+    answers.fileAnswer =
+        QString::fromStdString(session.scratch().write("other/Foams.mat", kMetals).string());
+    paths->OpenNewClick();
+    EXPECT_EQ(open->MatList->CBMatFiles->count(), 2);
+    EXPECT_EQ(paths->LBMatLists->item(1)->text(), "Foams");
+
+    paths->LBMatLists->setCurrentRow(-1);
+    paths->ExpToExcelClick();
+    EXPECT_EQ(answers.messages.back().text, "Please select material list first.");
+    paths->LBMatLists->setCurrentRow(0);
+    paths->ImpFromExcelClick();
+    EXPECT_EQ(answers.messages.back().text, "Please open an Excel Sheet first.");
+    const size_t before = answers.messages.size();
+    paths->ExpToExcelClick();
+    EXPECT_EQ(answers.messages.size(), before);  // handed over without a word
+    EXPECT_TRUE(platform::excel::Application::runningWorkbook());
+    ::unsetenv("TESSA_EXCEL_OPENER");
+    EXPECT_EQ(Scratch::read(metals), kMetals);
+
+    open->close();
+    ASSERT_TRUE(testing_support::waitUntilEnded(*open));
+    EXPECT_EQ(ReadRegInteger(kKey, "#OfMatList", -1), 2);
+    EXPECT_EQ(ReadRegString(kKey, "MatList2", ""), answers.fileAnswer.toStdString());
 }
 
 // Played as its macro plays it, under a German number format: "Fast Material Apply" shows the
