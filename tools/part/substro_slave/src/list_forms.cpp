@@ -149,7 +149,8 @@ FormMatList::FormMatList(SubstroState& state, QWidget* owner) : QDialog(owner), 
     layout->addWidget(Grid, 1);
     layout->addLayout(buttons);
 
-    setMinimumSize(1024, 300);
+    // The outer size is at least 1024 by 300: the designed client width with any frame around it.
+    setMinimumSize(1022, 300);
     resize(1022, 557);
     UndoBtn->setEnabled(false);
     SaveBtn->setEnabled(false);
@@ -247,7 +248,7 @@ void FormMatList::fitLastColumn() {
 
 void FormMatList::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    visRows_ = visibleRows(height());
+    visRows_ = visibleRows(frameGeometry().height());
     fitLastColumn();
 }
 
