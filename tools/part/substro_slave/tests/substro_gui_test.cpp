@@ -303,6 +303,26 @@ TEST(MaterialListWindow, UnsavedChangesAskAndCancelKeepsTheWindow) {
     EXPECT_EQ(cell(open->Grid, 2, 1), "Alu");  // nothing chosen
 }
 
+// The "zephorn" edition shows the central list only; when it is missing the window says so and
+// closes itself, and the body keeps its material.
+TEST(MaterialListWindow, ZephornWithoutItsCentralList) {
+    Session session({});
+    session.scratch().write("temp/hs.dat", kHandBack);
+    const std::string central = session.scratch().path("central/Materials.mat").string();
+    WriteRegString("Tessa", "CustomerID", "Zephorn");
+    WriteRegString("Tessa", "PathMatList", central);
+    OpenForm open(session);
+    testing_support::ModalAnswers answers;
+    open->MatListBtn->click();
+    EXPECT_FALSE(open->MatList->isVisible());
+    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_EQ(answers.messages[0].title, "Tessa Material List");
+    EXPECT_EQ(answers.messages[0].text,
+              QString::fromStdString("Could not found \"" + central + "\""));
+    EXPECT_EQ(cell(open->Grid, 2, 1), "Alu");
+    EXPECT_FALSE(open.apply()->isEnabled());
+}
+
 // The list-path window: a list is registered once whatever the letter case of its name, and the
 // spreadsheet transfers work on the list selected there.
 TEST(MaterialListWindow, RegisteredListsAndTheSpreadsheet) {
