@@ -74,6 +74,11 @@ std::filesystem::path registerMetals(const Scratch& scratch) {
     return file;
 }
 
+// The treatment list beside the program, as it is installed.
+void installTreatments(const Session& session) {
+    std::filesystem::copy_file(kToolFolder / "Substro.lst", session.toolsFolder() / "Substro.lst");
+}
+
 // Started with its key, as its macro starts it.
 struct OpenForm : ToolFormUnderTest<substro::OptionFormTB> {
     explicit OpenForm(Session& session) : ToolFormUnderTest(session, {"Substro"}) {}
@@ -372,7 +377,7 @@ TEST(SubstroSession, FastMaterialApplyHandsBackThePartBody) {
     Session session({kSubstro});
     ASSERT_TRUE(session.startCatia());
     ASSERT_TRUE(session.startLauncher());
-    std::filesystem::copy_file(kToolFolder / "Substro.lst", session.toolsFolder() / "Substro.lst");
+    installTreatments(session);
     const auto data = session.scratch().path("Tessa/Data");
     std::filesystem::create_directories(data);
     std::filesystem::copy_file(kToolFolder / "data" / "MatListSample.mat",
@@ -400,6 +405,32 @@ TEST(SubstroSession, FastMaterialApplyHandsBackThePartBody) {
     EXPECT_EQ(Scratch::read(handBack), "Bracket\r\nMain;EN 10025 S235JR;7,85;;\r\n");
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -1), 0);
     EXPECT_TRUE(ReadRegBool(kKey, "InstantStart", false));
+    EXPECT_TRUE(waitUntil([] { return escapes().size() == 1; }));
+    EXPECT_TRUE(session.settledMacros().empty());
+    EXPECT_EQ(escapes().size(), 1u);
+}
+
+// Cancelled as the user cancels it, with Escape: the file stays as the macro wrote it, UserAbbort
+// is true, the settings are kept and the macro is woken once.
+TEST(SubstroSession, EscapeCancelsAndWakesTheMacroOnce) {
+    Session session({kSubstro});
+    ASSERT_TRUE(session.startCatia());
+    ASSERT_TRUE(session.startLauncher());
+    installTreatments(session);
+    WriteRegBool("Tessa", "UserAbbort", false);
+    const auto handBack = session.scratch().write("temp/hs.dat", kHandBack);
+
+    auto tool = session.startTool("Substro_slave", {"Substro"});
+    const desktop::WindowHandle dialog = session.waitForDialog(*tool);
+    ASSERT_NE(dialog, 0u);
+    ASSERT_TRUE(activateAndWait(dialog));
+    desktop::postKey(dialog, kEscape);
+    ASSERT_EQ(tool->wait(10s), 0);
+
+    EXPECT_EQ(Scratch::read(handBack), kHandBack);
+    EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -1), 1);
+    EXPECT_EQ(ReadRegInteger(kKey, "Mode", -1), 2);
+    EXPECT_TRUE(stored(kKey, "Top"));
     EXPECT_TRUE(waitUntil([] { return escapes().size() == 1; }));
     EXPECT_TRUE(session.settledMacros().empty());
     EXPECT_EQ(escapes().size(), 1u);
