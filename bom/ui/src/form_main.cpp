@@ -177,7 +177,9 @@ TForm1::TForm1(const StartOptions& options, QWidget* parent)
         ProjektGeaendert = true;
         StringGrid1Click();
     });
-    connect(FormComment, &TFormComment::removeComment, RemoveComment1, &QAction::trigger);
+    // Directly, not through the popup's action: a disabled action would not run and the window
+    // would close as if the comment were gone.
+    connect(FormComment, &TFormComment::removeComment, this, &TForm1::DeleteComment1Click);
 
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);

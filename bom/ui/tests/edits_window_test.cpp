@@ -18,6 +18,7 @@
 #include "bom_ui/forms.h"
 #include "colorbutton/colorbutton.h"
 #include "myfunctions/process.h"
+#include "outlookbtn/outlookbtn.h"
 #include "strukton_test_support.h"
 #include "testing/child.h"
 
@@ -408,6 +409,142 @@ TEST(EditsWindow, ValueListShowsTheSelectedRowAndRefusesSemicolons) {
     EXPECT_EQ(bom::fieldView(recordWithKey(form, "10"), bom::FieldMaterial), "SteelX");
     EXPECT_EQ(bom::tagTailOf(recordWithKey(form, "10")), bom::tagTailOf(before));
     form.FormValueList->close();
+    form.ProjektGeaendert = false;
+    form.close();
+}
+
+TEST(EditsWindow, VersionCheckEditsTheNameOfTheSelectedRow) {
+    auto records = fixtureRecords();
+    records.push_back(
+        part("bolt2", 1, "4711-101+A02+Bolt+X*IP4711-000+A01+Box.1[ZID1]", "12", "13"));
+    Sandbox sandbox;
+    const fs::path exportFile = writeFixtureExport(sandbox, "-BOMtemp", true, records);
+    Answerer answerer;
+    answerer.onDialog = [&](QWidget* dialog) {
+        if (auto* check = qobject_cast<TFormVersionCheck*>(dialog)) {
+            QTimer::singleShot(0, check, [check] {
+                check->ListBox1->setCurrentRow(1);  // selects the grid row of A02
+                check->ListBox1DblClick();
+            });
+            return true;
+        }
+        if (auto* name = qobject_cast<TFormPartProductName*>(dialog)) {
+            EXPECT_EQ(name->Edit1->text(), "4711-101+A02+Bolt+X");
+            name->Edit1->setText("4711-101+A01+Bolt+X");
+            click(name->ApplyBtn);
+            return true;
+        }
+        return false;
+    };
+    Window window({{exportFile.string(), "macrostart"}, sandbox.write("prog/Strukton", "")});
+    // The edit resolves the conflict, and "Update BOM" runs again by itself.
+    ASSERT_TRUE(window.waitForBuilds(2));
+    TForm1& form = *window.form;
+    EXPECT_EQ(bom::fieldView(recordWithKey(form, "13"), bom::FieldName),
+              "4711-101+A01+Bolt+X*IP4711-000+A01+Box.1[ZID1]");
+    EXPECT_EQ(Scratch::read(form.session.folder / bom::files::kVersionMismatch), "false\r\n");
+    EXPECT_TRUE(answerer.messages.empty());
+    answerer.answers = {"No"};
+    form.close();
+}
+
+TEST(EditsWindow, CommentsShowAddAndRemoveOnEveryUse) {
+    Sandbox sandbox;
+    const fs::path box = writeFixtureContainer(sandbox, "box.bom");
+    Window window({{box.string()}, sandbox.write("prog/Strukton", "")});
+    ASSERT_TRUE(window.waitForBuilds(1));
+    TForm1& form = *window.form;
+    form.CBViewModeChange(1);
+    ASSERT_TRUE(window.waitForBuilds(2));
+    Answerer answerer;
+    DialogScript script;
+    answerer.onDialog = script.handler();
+    const fs::path comment = form.session.folder / "bolt.txt";
+
+    // Added to one use: every use of the bolt, under both frames, is flagged.
+    form.selectRow(rowOfAny(form, {"7", "8", "9"}));
+    script.comment = [](TFormComment* d) {
+        EXPECT_TRUE(d->DeleteBtn->isHidden());
+        d->Memo1->setPlainText("first\n\nsecond");
+        click(d->SaveBtn);
+    };
+    form.AddComment1->trigger();
+    ASSERT_TRUE(fs::exists(comment));
+    for (const char* id : {"3", "4", "5", "7", "8", "9"})
+        EXPECT_EQ(bom::fieldView(recordWithKey(form, id), bom::FieldComment), "X") << id;
+    EXPECT_EQ(form.session.grid.cell(rowOfAny(form, {"3", "4", "5"}), bom::FieldComment), "X");
+
+    // Shown without its blank lines; "Delete" and "No" keep it and the window.
+    form.selectRow(rowOfAny(form, {"3", "4", "5"}));
+    script.comment = [&](TFormComment* d) {
+        EXPECT_EQ(d->Memo1->toPlainText(), "first\nsecond");
+        EXPECT_EQ(d->windowTitle(), "Comment of 4711-101+A01+Bolt+X");
+        answerer.answers = {"No"};
+        d->DeleteBtnClick();
+        EXPECT_TRUE(d->Abbruch);
+        EXPECT_TRUE(d->isVisible());
+        answerer.answers = {"Yes"};
+        d->DeleteBtnClick();
+    };
+    form.ShowComment1->trigger();
+    EXPECT_FALSE(fs::exists(comment));
+    for (const char* id : {"3", "7"})
+        EXPECT_EQ(bom::fieldView(recordWithKey(form, id), bom::FieldComment), "") << id;
+    EXPECT_FALSE(form.ShowCommentBtn->isEnabled());
+    EXPECT_TRUE(answerer.answers.empty());
+    form.ProjektGeaendert = false;
+    form.close();
+}
+
+TEST(EditsWindow, PerPartFilesAndTheirFlags) {
+    Sandbox sandbox;
+    const fs::path box = writeFixtureContainer(sandbox, "box.bom");
+    Window window({{box.string()}, sandbox.write("prog/Strukton", "")});
+    ASSERT_TRUE(window.waitForBuilds(1));
+    TForm1& form = *window.form;
+    Answerer answerer;
+    const fs::path folder = form.session.folder;
+    auto flags = [&](const char* id) {
+        const std::string record = recordWithKey(form, id);
+        return std::string(bom::fieldView(record, bom::Field2D)) + "|" +
+               std::string(bom::fieldView(record, bom::Field3D));
+    };
+
+    // A copy that fails is reported and flags nothing.
+    form.selectRow(rowNamed(form, "4711-300+A01+Clip+LH"));
+    window.files.push_back(sandbox.path("missing.vzk3d"));
+    answerer.answers = {"OK"};
+    form.AddReplace3DData1->trigger();
+    EXPECT_EQ(answerer.messages.size(), 1u);
+    EXPECT_EQ(flags("11"), "|");
+    // A mesh that is copied is flagged.
+    window.files.push_back(sandbox.write("mesh.vzk3d", "mesh"));
+    form.AddReplace3DData1->trigger();
+    EXPECT_EQ(Scratch::read(folder / "clip.vzk3d"), "mesh");
+    EXPECT_EQ(flags("11"), "|X");
+    EXPECT_TRUE(form.Show3DBtn->isEnabled());
+    // Removed after Yes.
+    answerer.answers = {"Yes"};
+    form.Remove3DData1->trigger();
+    EXPECT_FALSE(fs::exists(folder / "clip.vzk3d"));
+    EXPECT_EQ(flags("11"), "|");
+
+    // A drawing that cannot be deleted is reported and keeps its flag.
+    form.selectRow(rowNamed(form, "4711-200+A01+Plate+X"));
+    fs::create_directories(folder / "plate.pdf" / "inner");
+    answerer.answers = {"Yes", "OK"};
+    form.RemoveDrawing1->trigger();
+    EXPECT_EQ(answerer.messages.back().caption, "Strukton");
+    EXPECT_EQ(flags("10"), "X|X");
+    fs::remove_all(folder / "plate.pdf");
+    answerer.answers = {"No"};
+    form.RemoveDrawing1->trigger();
+    EXPECT_EQ(flags("10"), "X|X");
+    answerer.answers = {"Yes"};
+    form.RemoveDrawing1->trigger();
+    EXPECT_EQ(flags("10"), "|X");
+    EXPECT_FALSE(form.View2DBtn->isEnabled());
+    EXPECT_TRUE(answerer.answers.empty());
     form.ProjektGeaendert = false;
     form.close();
 }
