@@ -476,7 +476,10 @@ TEST(EditsWindow, CommentsShowAddAndRemoveOnEveryUse) {
 
     // Shown without its blank lines; "Delete" and "No" keep it and the window.
     form.selectRow(rowOfAny(form, {"3", "4", "5"}));
+    // A message may show the stay-on-top window again: it is answered once.
+    bool answered = false;
     script.comment = [&](TFormComment* d) {
+        if (std::exchange(answered, true)) return;
         EXPECT_EQ(d->Memo1->toPlainText(), "first\nsecond");
         EXPECT_EQ(d->windowTitle(), "Comment of 4711-101+A01+Bolt+X");
         answerer.answers = {"No"};
