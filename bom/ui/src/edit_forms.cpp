@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "colorbutton/colorbutton.h"
 #include "myfunctions/messages.h"
@@ -28,6 +29,20 @@ TColorButton* dialogButton(const QString& caption, QWidget* parent) {
     button->setMinimumSize(90, 26);
     button->setAutoDefault(false);
     return button;
+}
+
+// The buttons at the bottom right of a dialog: the one that goes on, and "Cancel", which closes.
+std::pair<TColorButton*, TColorButton*> buttonRow(QBoxLayout* layout, QDialog* dialog,
+                                                  const QString& go) {
+    auto* buttons = new QHBoxLayout;
+    auto* goButton = dialogButton(go, dialog);
+    auto* cancel = dialogButton("Cancel", dialog);
+    buttons->addStretch(1);
+    buttons->addWidget(goButton);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return {goButton, cancel};
 }
 
 // A character key (not a control key other than backspace).
@@ -89,20 +104,13 @@ TFormTextValue::TFormTextValue(const char* formClass, const QString& caption, co
     refuseSemicolon(Edit1);
     inner->addWidget(Edit1);
     layout->addWidget(GroupBox1);
-    auto* buttons = new QHBoxLayout;
-    ApplyBtn = dialogButton("Apply", this);
-    CancelBtn = dialogButton("Cancel", this);
-    buttons->addStretch(1);
-    buttons->addWidget(ApplyBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
+    std::tie(ApplyBtn, CancelBtn) = buttonRow(layout, this, "Apply");
     auto apply = [this] {
         Abbruch = false;
         accept();
     };
     connect(ApplyBtn, &QPushButton::clicked, this, apply);
     connect(Edit1, &QLineEdit::returnPressed, this, apply);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFormTextValue::showEvent(QShowEvent* event) {
@@ -151,13 +159,7 @@ TFormWeightDensity::TFormWeightDensity(QWidget* parent) : QDialog(parent) {
     layout->addWidget(weightGroup);
     layout->addWidget(densityGroup);
     layout->addWidget(CheckBoxNoWeight);
-    auto* buttons = new QHBoxLayout;
-    ApplyBtn = dialogButton("Apply", this);
-    CancelBtn = dialogButton("Cancel", this);
-    buttons->addStretch(1);
-    buttons->addWidget(ApplyBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
+    std::tie(ApplyBtn, CancelBtn) = buttonRow(layout, this, "Apply");
 
     // The weight edit first asks for a density, then filters like the density edit.
     acceptDecimalKeys(Edit1);
@@ -177,7 +179,6 @@ TFormWeightDensity::TFormWeightDensity(QWidget* parent) : QDialog(parent) {
     connect(Edit1, &QLineEdit::returnPressed, this, &TFormWeightDensity::ApplyBtnClick);
     connect(Edit2, &QLineEdit::returnPressed, this, &TFormWeightDensity::ApplyBtnClick);
     connect(ApplyBtn, &QPushButton::clicked, this, &TFormWeightDensity::ApplyBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFormWeightDensity::prepare(const bom::WeightDialogValues& values) {
@@ -244,19 +245,12 @@ TFormMerge::TFormMerge(QWidget* parent) : QDialog(parent) {
     acceptDecimalKeys(EditNewWeight);
     acceptDecimalKeys(EditNewDensity);
     layout->addWidget(group);
-    auto* buttons = new QHBoxLayout;
-    ContinueBtn = dialogButton("Continue", this);
-    CancelBtn = dialogButton("Cancel", this);
-    buttons->addStretch(1);
-    buttons->addWidget(ContinueBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
+    std::tie(ContinueBtn, CancelBtn) = buttonRow(layout, this, "Continue");
     resize(420, 420);
     connect(ContinueBtn, &QPushButton::clicked, this, [this] {
         Abbruch = false;
         accept();
     });
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFormMerge::prepare(const bom::MergePlan& plan) {
@@ -329,18 +323,11 @@ TFormDeleteNoneVolumes::TFormDeleteNoneVolumes(QWidget* parent) : QDialog(parent
     layout->addWidget(new QLabel("All checked Parts and/or Products will be deleted!", this));
     CheckListBox1 = new QListWidget(this);
     layout->addWidget(CheckListBox1, 1);
-    auto* buttons = new QHBoxLayout;
-    DeleteBtn = dialogButton("Delete", this);
-    CancelBtn = dialogButton("Cancel", this);
-    buttons->addStretch(1);
-    buttons->addWidget(DeleteBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
+    std::tie(DeleteBtn, CancelBtn) = buttonRow(layout, this, "Delete");
     connect(DeleteBtn, &QPushButton::clicked, this, [this] {
         Abbruch = false;
         accept();
     });
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFormDeleteNoneVolumes::prepare(const std::vector<bom::NoneVolumeEntry>& entries) {

@@ -272,58 +272,50 @@ constexpr FileAction kComment{".txt", bom::FieldComment};
 
 }  // namespace
 
-void TForm1::AddReplace3DData1Click() {
+void TForm1::addPartFile(FileRequest request, const char* suffix, bom::Field field) {
     const int row = currentRow();
     if (row < 0) return;
-    const fs::path source = chooseFile(FileRequest::OpenVZK3D, "");
+    const fs::path source = chooseFile(request, "");
     if (source.empty()) return;
     std::string error;
-    if (!bom::replacePartFile(session.folder, currentImageKey(), kMesh.suffix, source, &error)) {
+    // A copy that fails flags nothing.
+    if (!bom::replacePartFile(session.folder, currentImageKey(), suffix, source, &error)) {
         ShowMessageAtCursor(fromStd(error), "Strukton", MyFunctions::mtError, MyFunctions::mbOK);
         return;
     }
-    bom::setPartFileFlag(session, row, kMesh.field, "X");
+    bom::setPartFileFlag(session, row, field, "X");
     afterFileEdit();
+}
+
+bool TForm1::removePartFile(const char* suffix, bom::Field field) {
+    const int row = currentRow();
+    if (row < 0 || bom::recordLineOfRow(session, row) == 0) return false;
+    std::string error;
+    // A file that stays keeps its flags.
+    if (!bom::deletePartFile(session.folder, currentImageKey(), suffix, &error)) {
+        ShowMessageAtCursor(fromStd(error), "Strukton", MyFunctions::mtError, MyFunctions::mbOK);
+        return false;
+    }
+    bom::setPartFileFlag(session, row, field, "");
+    afterFileEdit();
+    return true;
+}
+
+void TForm1::AddReplace3DData1Click() {
+    addPartFile(FileRequest::OpenVZK3D, kMesh.suffix, kMesh.field);
 }
 
 void TForm1::AddReplaceDrawing1Click() {
-    const int row = currentRow();
-    if (row < 0) return;
-    const fs::path source = chooseFile(FileRequest::OpenDrawing, "");
-    if (source.empty()) return;
-    std::string error;
-    if (!bom::replacePartFile(session.folder, currentImageKey(), kDrawing.suffix, source, &error)) {
-        ShowMessageAtCursor(fromStd(error), "Strukton", MyFunctions::mtError, MyFunctions::mbOK);
-        return;
-    }
-    bom::setPartFileFlag(session, row, kDrawing.field, "X");
-    afterFileEdit();
+    addPartFile(FileRequest::OpenDrawing, kDrawing.suffix, kDrawing.field);
 }
 
 void TForm1::Remove3DData1Click() {
-    const int row = currentRow();
-    if (row < 0 || !askYesNo("Remove 3D-Data?")) return;
-    std::string error;
-    // A file that stays keeps its flags.
-    if (!bom::deletePartFile(session.folder, currentImageKey(), kMesh.suffix, &error)) {
-        ShowMessageAtCursor(fromStd(error), "Strukton", MyFunctions::mtError, MyFunctions::mbOK);
-        return;
-    }
-    bom::setPartFileFlag(session, row, kMesh.field, "");
-    afterFileEdit();
+    if (currentRow() >= 0 && askYesNo("Remove 3D-Data?")) removePartFile(kMesh.suffix, kMesh.field);
 }
 
 void TForm1::RemoveDrawing1Click() {
-    const int row = currentRow();
-    if (row < 0 || !askYesNo("Remove 2D Drawing?")) return;
-    if (bom::recordLineOfRow(session, row) == 0) return;
-    std::string error;
-    if (!bom::deletePartFile(session.folder, currentImageKey(), kDrawing.suffix, &error)) {
-        ShowMessageAtCursor(fromStd(error), "Strukton", MyFunctions::mtError, MyFunctions::mbOK);
-        return;
-    }
-    bom::setPartFileFlag(session, row, kDrawing.field, "");
-    afterFileEdit();
+    if (currentRow() >= 0 && askYesNo("Remove 2D Drawing?"))
+        removePartFile(kDrawing.suffix, kDrawing.field);
 }
 
 // ---- comments ----
@@ -371,19 +363,10 @@ void TForm1::AddComment1Click() {
 }
 
 void TForm1::DeleteComment1Click() {
-    const int row = currentRow();
-    if (row < 0 || !askYesNo("Remove comment?")) {
+    // No, or a comment that stays, leaves the comment window open.
+    if (currentRow() < 0 || !askYesNo("Remove comment?") ||
+        !removePartFile(kComment.suffix, kComment.field))
         FormComment->Abbruch = true;
-        return;
-    }
-    std::string error;
-    if (!bom::deletePartFile(session.folder, currentImageKey(), kComment.suffix, &error)) {
-        ShowMessageAtCursor(fromStd(error), "Strukton", MyFunctions::mtError, MyFunctions::mbOK);
-        FormComment->Abbruch = true;  // the comment stays, and so does its window
-        return;
-    }
-    bom::setPartFileFlag(session, row, kComment.field, "");
-    afterFileEdit();
 }
 
 // ---- viewers ----

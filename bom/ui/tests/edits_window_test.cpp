@@ -100,6 +100,29 @@ std::vector<std::vector<std::string>> loggedStarts(const fs::path& log) {
     return starts;
 }
 
+// The fixture BOM opened from its container, its dialogs answered by a script.
+struct OpenFixture {
+    explicit OpenFixture(bool multiLevel = false) {
+        answerer.onDialog = script.handler();
+        EXPECT_TRUE(window.waitForBuilds(1));
+        if (multiLevel) {
+            form.CBViewModeChange(1);
+            EXPECT_TRUE(window.waitForBuilds(2));
+        }
+    }
+    ~OpenFixture() {
+        form.ProjektGeaendert = false;  // closing asks nothing
+        form.close();
+    }
+
+    Sandbox sandbox;
+    fs::path box = writeFixtureContainer(sandbox, "box.bom");
+    Window window{StartOptions{{box.string()}, sandbox.write("prog/Strukton", "")}};
+    TForm1& form = *window.form;
+    Answerer answerer;
+    DialogScript script;
+};
+
 }  // namespace
 
 TEST(EditsWindow, RowCommandsSurviveUpdateSaveAndReopen) {
@@ -232,14 +255,9 @@ TEST(EditsWindow, RowCommandsSurviveUpdateSaveAndReopen) {
 }
 
 TEST(EditsWindow, RemovePartAsksOrOffersOneOrAll) {
-    Sandbox sandbox;
-    const fs::path box = writeFixtureContainer(sandbox, "box.bom");
-    Window window({{box.string()}, sandbox.write("prog/Strukton", "")});
-    ASSERT_TRUE(window.waitForBuilds(1));
-    TForm1& form = *window.form;
-    Answerer answerer;
-    DialogScript script;
-    answerer.onDialog = script.handler();
+    OpenFixture fixture;
+    auto [form, window, answerer, script] =
+        std::tie(fixture.form, fixture.window, fixture.answerer, fixture.script);
 
     // Single Level: the bolt (used six times) cannot be removed one by one.
     form.selectRow(rowNamed(form, "4711-101+A01+Bolt+X"));
@@ -272,16 +290,11 @@ TEST(EditsWindow, RemovePartAsksOrOffersOneOrAll) {
     form.RemovePart1->trigger();
     EXPECT_EQ(answerer.messages.back().text, "Remove part  \"4711-200+A01+Plate+X\"  ?");
     EXPECT_FALSE(recordWithKey(form, "10").empty());
-    form.ProjektGeaendert = false;
-    form.close();
 }
 
 TEST(EditsWindow, ViewersStartFromTheBomFolder) {
-    Sandbox sandbox;
-    const fs::path box = writeFixtureContainer(sandbox, "box.bom");
-    Window window({{box.string()}, sandbox.write("prog/Strukton", "")});
-    ASSERT_TRUE(window.waitForBuilds(1));
-    TForm1& form = *window.form;
+    OpenFixture fixture;
+    auto [form, sandbox, answerer] = std::tie(fixture.form, fixture.sandbox, fixture.answerer);
     const fs::path folder = form.session.folder;
     const fs::path standins = VIEWER_STANDINS;
     for (const char* program : {"pictorama", "Solidscope"})
@@ -295,7 +308,6 @@ TEST(EditsWindow, ViewersStartFromTheBomFolder) {
     for (const char* file :
          {"plate.vzk3d", "plate_M.vzk3d", "plate.stl", "plate.pdf", "Strukton.log", "bolt.3dxml"})
         sandbox.write((folder / file).lexically_relative(sandbox.root()).string(), "x");
-    Answerer answerer;
 
     auto startsAfter = [&](std::function<void()> act, size_t count) {
         const size_t before = loggedStarts(log).size();
@@ -340,7 +352,6 @@ TEST(EditsWindow, ViewersStartFromTheBomFolder) {
     EXPECT_EQ(answerer.messages.back().text, "There is no 3D data to display.");
     ::unsetenv("TESSA_VIEWER_LOG");
     EXPECT_TRUE(testing_support::waitUntilNoProcessMentions(folder.string()));
-    form.close();
 }
 
 TEST(EditsWindow, WeightDialogKeysAndComputations) {
@@ -387,11 +398,8 @@ TEST(EditsWindow, WeightDialogKeysAndComputations) {
 }
 
 TEST(EditsWindow, ValueListShowsTheSelectedRowAndRefusesSemicolons) {
-    Sandbox sandbox;
-    const fs::path box = writeFixtureContainer(sandbox, "box.bom");
-    Window window({{box.string()}, sandbox.write("prog/Strukton", "")});
-    ASSERT_TRUE(window.waitForBuilds(1));
-    TForm1& form = *window.form;
+    OpenFixture fixture;
+    TForm1& form = fixture.form;
     form.ShowValueList1->trigger();
     ASSERT_TRUE(form.FormValueList->isVisible());
     const int plate = rowNamed(form, "4711-200+A01+Plate+X");
@@ -409,8 +417,6 @@ TEST(EditsWindow, ValueListShowsTheSelectedRowAndRefusesSemicolons) {
     EXPECT_EQ(bom::fieldView(recordWithKey(form, "10"), bom::FieldMaterial), "SteelX");
     EXPECT_EQ(bom::tagTailOf(recordWithKey(form, "10")), bom::tagTailOf(before));
     form.FormValueList->close();
-    form.ProjektGeaendert = false;
-    form.close();
 }
 
 TEST(EditsWindow, VersionCheckEditsTheNameOfTheSelectedRow) {
@@ -449,16 +455,8 @@ TEST(EditsWindow, VersionCheckEditsTheNameOfTheSelectedRow) {
 }
 
 TEST(EditsWindow, CommentsShowAddAndRemoveOnEveryUse) {
-    Sandbox sandbox;
-    const fs::path box = writeFixtureContainer(sandbox, "box.bom");
-    Window window({{box.string()}, sandbox.write("prog/Strukton", "")});
-    ASSERT_TRUE(window.waitForBuilds(1));
-    TForm1& form = *window.form;
-    form.CBViewModeChange(1);
-    ASSERT_TRUE(window.waitForBuilds(2));
-    Answerer answerer;
-    DialogScript script;
-    answerer.onDialog = script.handler();
+    OpenFixture fixture(true);
+    auto [form, answerer, script] = std::tie(fixture.form, fixture.answerer, fixture.script);
     const fs::path comment = form.session.folder / "bolt.txt";
 
     // Added to one use: every use of the bolt, under both frames, is flagged.
@@ -495,17 +493,12 @@ TEST(EditsWindow, CommentsShowAddAndRemoveOnEveryUse) {
         EXPECT_EQ(bom::fieldView(recordWithKey(form, id), bom::FieldComment), "") << id;
     EXPECT_FALSE(form.ShowCommentBtn->isEnabled());
     EXPECT_TRUE(answerer.answers.empty());
-    form.ProjektGeaendert = false;
-    form.close();
 }
 
 TEST(EditsWindow, PerPartFilesAndTheirFlags) {
-    Sandbox sandbox;
-    const fs::path box = writeFixtureContainer(sandbox, "box.bom");
-    Window window({{box.string()}, sandbox.write("prog/Strukton", "")});
-    ASSERT_TRUE(window.waitForBuilds(1));
-    TForm1& form = *window.form;
-    Answerer answerer;
+    OpenFixture fixture;
+    auto [form, window, sandbox, answerer] =
+        std::tie(fixture.form, fixture.window, fixture.sandbox, fixture.answerer);
     const fs::path folder = form.session.folder;
     auto flags = [&](const char* id) {
         const std::string record = recordWithKey(form, id);
@@ -548,6 +541,4 @@ TEST(EditsWindow, PerPartFilesAndTheirFlags) {
     EXPECT_EQ(flags("10"), "|X");
     EXPECT_FALSE(form.View2DBtn->isEnabled());
     EXPECT_TRUE(answerer.answers.empty());
-    form.ProjektGeaendert = false;
-    form.close();
 }

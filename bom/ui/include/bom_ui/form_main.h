@@ -311,6 +311,10 @@ private:
     // After per-part files changed: changed, the row's commands follow the flags.
     void afterFileEdit();
     std::string currentImageKey() const;
+    // Add/Replace: the chosen file copied over the part's file, then its flags set.
+    void addPartFile(FileRequest request, const char* suffix, bom::Field field);
+    // Remove: the part's file deleted, then its flags cleared; false when it stays.
+    bool removePartFile(const char* suffix, bom::Field field);
     bool askYesNo(const QString& question);
     void warning(const QString& text, const QString& caption);
 
