@@ -21,17 +21,6 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
         text.replace(at, from.size(), to);
 }
 
-// Every "[ROW-ID...]" tag of a text.
-template <class Fn>
-void forEachRowKey(std::string_view text, Fn fn) {
-    for (size_t at = text.find(kRowIdTagStart); at != std::string_view::npos;
-         at = text.find(kRowIdTagStart, at + 1)) {
-        size_t end = text.find(']', at);
-        if (end == std::string_view::npos) break;
-        fn(text.substr(at, end - at + 1));
-    }
-}
-
 // The grid rows whose tag tail holds one of the keys, in row order.
 std::vector<size_t> rowsHoldingKeys(const BomGrid& grid, const std::vector<std::string>& keys) {
     std::unordered_set<std::string_view> wanted(keys.begin(), keys.end());
@@ -296,28 +285,36 @@ RemovePlan planRemovePart(const BomSession& session, size_t row) {
     return plan;
 }
 
-EditResult removeRecordOfRow(BomSession& session, size_t row) {
-    EditResult result;
-    const size_t line = recordLineOfRow(session, row);
-    if (line == 0) return result;
-    result.found = true;
-    result.rowKeys = deleteLines(session, {line});
-    markRemoved(session, result, row);
-    return result;
-}
+namespace {
 
-EditResult removeAllOfName(BomSession& session, size_t row) {
+// Deletes the lines `select` picks for the row's record; the row and the rows of the deleted
+// records get "[Removed]".
+EditResult removeRecords(BomSession& session, size_t row,
+                         const std::function<std::vector<size_t>(size_t anchor)>& select) {
     EditResult result;
     const size_t anchor = recordLineOfRow(session, row);
     if (anchor == 0) return result;
     result.found = true;
-    const std::string fullName(fieldView(session.records.lines[anchor], FieldName));
-    std::vector<size_t> lines;
-    for (size_t line = 1; line < session.records.lines.size(); ++line)
-        if (fieldView(session.records.lines[line], FieldName) == fullName) lines.push_back(line);
-    result.rowKeys = deleteLines(session, lines);
+    result.rowKeys = deleteLines(session, select(anchor));
     markRemoved(session, result, row);
     return result;
+}
+
+}  // namespace
+
+EditResult removeRecordOfRow(BomSession& session, size_t row) {
+    return removeRecords(session, row, [](size_t anchor) { return std::vector<size_t>{anchor}; });
+}
+
+EditResult removeAllOfName(BomSession& session, size_t row) {
+    return removeRecords(session, row, [&](size_t anchor) {
+        const std::string fullName(fieldView(session.records.lines[anchor], FieldName));
+        std::vector<size_t> lines;
+        for (size_t line = 1; line < session.records.lines.size(); ++line)
+            if (fieldView(session.records.lines[line], FieldName) == fullName)
+                lines.push_back(line);
+        return lines;
+    });
 }
 
 EditResult toggleHidden(BomSession& session, size_t row) {

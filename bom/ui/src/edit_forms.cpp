@@ -12,21 +12,16 @@
 #include <tuple>
 
 #include "colorbutton/colorbutton.h"
+#include "form_parts.h"
 #include "myfunctions/messages.h"
 #include "platform/window_class.h"
 
 namespace strukton {
 namespace {
 
-QString fromStd(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
+// Enter belongs to the edits (it applies), not to a default button.
 TColorButton* dialogButton(const QString& caption, QWidget* parent) {
-    auto* button = new TColorButton(parent);
-    button->setText(caption);
-    button->setColor(QColor(240, 240, 240));
-    button->setMinimumSize(90, 26);
+    auto* button = colorButton(caption, parent);
     button->setAutoDefault(false);
     return button;
 }

@@ -14,6 +14,7 @@
 #include "bom_ui/grid_model.h"
 #include "bom_ui/pictures.h"
 #include "colorbutton/colorbutton.h"
+#include "form_parts.h"
 #include "myfunctions/colors.h"
 #include "myfunctions/messages.h"
 #include "myfunctions/process.h"
@@ -25,10 +26,6 @@ namespace fs = std::filesystem;
 using MyFunctions::ShowMessageAtCursor;
 
 namespace {
-
-QString fromStd(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 constexpr uint32_t kRedColor = 255;
 

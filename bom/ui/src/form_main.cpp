@@ -29,6 +29,7 @@
 #include "bom_ui/pictures.h"
 #include "bom_ui/progress_panel.h"
 #include "colorbutton/colorbutton.h"
+#include "form_parts.h"
 #include "myfunctions/colors.h"
 #include "myfunctions/files.h"
 #include "myfunctions/messages.h"
@@ -58,10 +59,6 @@ constexpr int kHeaderHeight = 122;  // the header group above the grids
 constexpr int kBottomHeight = 52;   // logo, summary and the buttons below them
 
 const std::array<int, 13> kHeaderWidths = {133, 35, 38, 20, 279, 73, 73, 140, 40, 17, 16, 16, 170};
-
-QString fromStd(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 std::string withoutLeadingBlank(const std::string& title) {
     return !title.empty() && title[0] == ' ' ? title.substr(1) : title;
