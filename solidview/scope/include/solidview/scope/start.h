@@ -60,16 +60,26 @@ inline int BallRadius(int width, int height) {
     return (width < height ? width : height) / 2 - 10;
 }
 
-// A clock that tests advance by hand: a millisecond tick count and timers that fire when their
-// interval has passed. Enabling a running timer changes nothing; enabling a stopped one starts
-// its interval from now.
-class ManualClock {
+// The viewer's time: a millisecond tick count (it wraps after about 49.7 days) and timers that
+// fire when their interval has passed. Enabling a running timer changes nothing; enabling a
+// stopped one starts its interval from now.
+class Clock {
 public:
-    uint32_t now() const { return now_; }
-    // A timer that calls onTick; returns its id.
-    int addTimer(std::function<void()> onTick);
-    void setTimer(int id, bool enabled, uint32_t intervalMs);
-    bool timerEnabled(int id) const;
+    virtual ~Clock() = default;
+    virtual uint32_t now() const = 0;
+    // A timer that calls onTick, stopped; returns its id.
+    virtual int addTimer(std::function<void()> onTick) = 0;
+    virtual void setTimer(int id, bool enabled, uint32_t intervalMs) = 0;
+    virtual bool timerEnabled(int id) const = 0;
+};
+
+// A clock that tests advance by hand.
+class ManualClock : public Clock {
+public:
+    uint32_t now() const override { return now_; }
+    int addTimer(std::function<void()> onTick) override;
+    void setTimer(int id, bool enabled, uint32_t intervalMs) override;
+    bool timerEnabled(int id) const override;
     // Moves the time on, firing every tick that falls due, in time order.
     void advance(uint32_t ms);
 
