@@ -320,8 +320,10 @@ void TForm1::drawFrame() {
 }
 
 void TForm1::showError(const std::string& message) {
+    // Without a parent: a dialog that belongs to a window with an OpenGL view would be composed
+    // through that window's OpenGL surface, which a plain dialog does not have.
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
-                    QString::fromStdString(message), QMessageBox::Ok, this);
+                    QString::fromStdString(message), QMessageBox::Ok);
     platform::desktop::setFormClassName(&box, MyFunctions::kMessageFormClass);
     box.exec();
 }
@@ -339,7 +341,7 @@ void TForm1::LoadOverlayFonts() {
     if (family.isEmpty()) {
         // The overlays then use the form's font.
         QMessageBox box(QMessageBox::Information, QApplication::applicationName(), kFontFailed,
-                        QMessageBox::Ok, this);
+                        QMessageBox::Ok);
         platform::desktop::setFormClassName(&box, MyFunctions::kMessageFormClass);
         box.exec();
         family = font().family();
