@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
+
+#include <sys/mman.h>
 #include <numbers>
 
 namespace solidview::scope {
@@ -27,43 +33,61 @@ inline EdgeEnds endsOf(size_t record) {
     }
 }
 
-// A point as the bits of its three floats, with -0 taken as 0, so that equal bits mean equal
-// floats (NaN aside, which equals nothing).
-struct PointBits {
-    std::array<uint32_t, 3> bits;
-    bool nan = false;
-    auto operator<=>(const PointBits& other) const { return bits <=> other.bits; }
-    bool operator==(const PointBits& other) const { return bits == other.bits; }
+// A large zeroed buffer straight from the system, in huge pages where it can have them: the
+// edge table is touched all over at random, and page faults of small pages would cost more
+// than the work itself.
+class ZeroedBuffer {
+public:
+    explicit ZeroedBuffer(size_t bytes) : size_((bytes + kHuge - 1) / kHuge * kHuge) {
+        if (size_ == 0) return;
+        data_ = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (data_ == MAP_FAILED) throw std::bad_alloc();
+        madvise(data_, size_, MADV_HUGEPAGE);  // a hint: without huge pages it works as well
+    }
+    ZeroedBuffer(ZeroedBuffer&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    ZeroedBuffer& operator=(ZeroedBuffer&& other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        return *this;
+    }
+    ~ZeroedBuffer() {
+        if (data_) munmap(data_, size_);
+    }
+    void* data() const { return data_; }
+
+private:
+    static constexpr size_t kHuge = 2 << 20;
+    void* data_ = nullptr;
+    size_t size_ = 0;
 };
 
-inline PointBits pointBits(const float* vertices, uint32_t entry) {
-    PointBits p;
-    std::memcpy(p.bits.data(), vertices + 3 * static_cast<size_t>(entry), 12);
-    for (uint32_t& b : p.bits) {
-        if (b == 0x80000000u) b = 0;
-        if ((b & 0x7fffffffu) > 0x7f800000u) p.nan = true;
+// An edge as the bits of its endpoints' floats, the smaller point first, so that equal bits mean
+// the same edge whichever way round the triangles name it. -0 is taken as 0 (they are equal
+// floats); an edge with a NaN coordinate equals no other edge.
+struct EdgeKey {
+    std::array<uint32_t, 6> bits;
+    bool nan;
+};
+
+inline bool pointBits(const float* vertices, uint32_t entry, uint32_t* bits) {
+    std::memcpy(bits, vertices + 3 * static_cast<size_t>(entry), 12);
+    bool nan = false;
+    for (int i = 0; i < 3; ++i) {
+        if (bits[i] == 0x80000000u) bits[i] = 0;
+        nan |= (bits[i] & 0x7fffffffu) > 0x7f800000u;
     }
-    return p;
+    return nan;
 }
 
-// An edge's endpoints in a fixed order, so that both directions give the same key.
-struct EdgeKey {
-    PointBits low, high;
-    bool sameEdge(const EdgeKey& other) const {
-        return !low.nan && !high.nan && !other.low.nan && !other.high.nan && low == other.low &&
-               high == other.high;
-    }
-    auto operator<=>(const EdgeKey& other) const {
-        if (auto c = low <=> other.low; c != 0) return c;
-        return high <=> other.high;
-    }
-    bool operator==(const EdgeKey& other) const { return (*this <=> other) == 0; }
-};
-
-inline EdgeKey keyOf(const float* vertices, size_t record) {
+inline EdgeKey keyOf(const float* vertices, uint32_t record) {
     const EdgeEnds ends = endsOf(record);
-    PointBits a = pointBits(vertices, ends.first), b = pointBits(vertices, ends.second);
-    return a < b ? EdgeKey{a, b} : EdgeKey{b, a};
+    uint32_t a[3], b[3];
+    const bool nan = pointBits(vertices, ends.first, a) | pointBits(vertices, ends.second, b);
+    const bool aFirst = std::lexicographical_compare(a, a + 3, b, b + 3);
+    const uint32_t* low = aFirst ? a : b;
+    const uint32_t* high = aFirst ? b : a;
+    return {{low[0], low[1], low[2], high[0], high[1], high[2]}, nan};
 }
 
 inline uint64_t mix(uint64_t h) {
@@ -75,98 +99,16 @@ inline uint64_t mix(uint64_t h) {
     return h;
 }
 
+constexpr uint32_t kNanHash = 0;  // records that match nothing carry no other hash
+
 inline uint32_t hashOf(const EdgeKey& key) {
-    const auto& l = key.low.bits;
-    const auto& h = key.high.bits;
-    uint64_t v = mix(l[0] | uint64_t(l[1]) << 32);
-    v = mix(v ^ (l[2] | uint64_t(h[0]) << 32));
-    v = mix(v ^ (h[1] | uint64_t(h[2]) << 32));
-    return static_cast<uint32_t>(v >> 32);
+    if (key.nan) return kNanHash;
+    const auto& k = key.bits;
+    uint64_t v = mix(k[0] | uint64_t(k[1]) << 32);
+    v = mix(v ^ (k[2] | uint64_t(k[3]) << 32));
+    v = mix(v ^ (k[4] | uint64_t(k[5]) << 32));
+    return static_cast<uint32_t>(v >> 32) | 1;  // never kNanHash
 }
-
-// Sorts (hash << 32 | record) values by their hash, keeping the record order among equal
-// hashes: four stable counting passes over the hash bytes.
-void sortByHash(std::vector<uint64_t>& items) {
-    std::vector<uint64_t> buffer(items.size());
-    std::array<std::array<size_t, 256>, 4> counts{};
-    for (uint64_t item : items)
-        for (int pass = 0; pass < 4; ++pass)
-            ++counts[pass][(item >> (32 + 8 * pass)) & 0xff];
-    for (int pass = 0; pass < 4; ++pass) {
-        size_t offset = 0;
-        for (size_t& count : counts[pass]) {
-            const size_t n = count;
-            count = offset;
-            offset += n;
-        }
-        for (uint64_t item : items)
-            buffer[counts[pass][(item >> (32 + 8 * pass)) & 0xff]++] = item;
-        items.swap(buffer);
-    }
-}
-
-class Classifier {
-public:
-    Classifier(const float* vertices, const float* normals, EdgeLists& out)
-        : vertices_(vertices), normals_(normals), out_(out) {}
-
-    // One group of records that are the same edge, in ascending record order.
-    void group(const uint32_t* records, size_t count) {
-        if (count == 2) {
-            const EdgeEnds lower = endsOf(records[0]), upper = endsOf(records[1]);
-            if (IsSharpEdge(normalAt(lower.first), normalAt(upper.first))) {
-                out_.feature.push_back(static_cast<int32_t>(lower.first));
-                out_.feature.push_back(static_cast<int32_t>(lower.second));
-            }
-            return;
-        }
-        const EdgeEnds ends = endsOf(records[0]);
-        out_.open.push_back(static_cast<int32_t>(ends.first));
-        out_.open.push_back(static_cast<int32_t>(ends.second));
-    }
-
-    // Records with the same hash, in ascending record order: split them into the groups of
-    // edges that are truly the same.
-    void sameHash(const uint32_t* records, size_t count) {
-        if (count == 1) return group(records, 1);
-        run_.clear();
-        for (size_t i = 0; i < count; ++i)
-            run_.push_back({keyOf(vertices_, records[i]), records[i]});
-        if (count > 2)
-            std::sort(run_.begin(), run_.end(), [](const Keyed& a, const Keyed& b) {
-                if (auto c = a.key <=> b.key; c != 0) return c < 0;
-                return a.record < b.record;
-            });
-        size_t i = 0;
-        while (i < run_.size()) {
-            size_t j = i + 1;
-            while (j < run_.size() && run_[j].key.sameEdge(run_[i].key))
-                ++j;
-            members_.clear();
-            for (size_t k = i; k < j; ++k)
-                members_.push_back(run_[k].record);
-            group(members_.data(), members_.size());
-            i = j;
-        }
-    }
-
-private:
-    struct Keyed {
-        EdgeKey key;
-        uint32_t record;
-    };
-
-    Vec3f normalAt(uint32_t entry) const {
-        const float* n = normals_ + 3 * static_cast<size_t>(entry);
-        return {n[0], n[1], n[2]};
-    }
-
-    const float* vertices_;
-    const float* normals_;
-    EdgeLists& out_;
-    std::vector<Keyed> run_;
-    std::vector<uint32_t> members_;
-};
 
 // ---- the earlier method, kept for comparison ----
 
@@ -227,30 +169,92 @@ bool IsSharpEdge(Vec3f lower, Vec3f upper) {
     return degrees > kFeatureAngleDegrees;
 }
 
+// One pass over the records in file order with an open-addressing table of the edges seen so
+// far (hash and first record). The second record of an edge settles at once whether the surface
+// bends there, while both triangles are likely still in the processor's cache; a third makes it
+// an open edge. A last pass in file order writes the edges.
 EdgeLists FindEdges(const std::vector<float>& vertices, const std::vector<float>& normals) {
     EdgeLists out;
     const size_t triangles = vertices.size() / 9;
     const size_t records = 3 * triangles;
     if (records == 0 || normals.size() < vertices.size()) return out;
+    // Record numbers and their marks share 32 bits (far more triangles than memory holds).
+    constexpr uint32_t kJoined = 0xffffffffu, kAlone = 0xfffffffeu, kMany = 0xfffffffdu;
+    constexpr uint32_t kSharp = 0x80000000u;
+    if (records >= kSharp) return out;
 
-    std::vector<uint64_t> sorted(records);
-    for (size_t r = 0; r < records; ++r)
-        sorted[r] = uint64_t(hashOf(keyOf(vertices.data(), r))) << 32 | r;
-    sortByHash(sorted);
+    size_t size = 16;
+    while (size < 2 * records)
+        size *= 2;
+    const size_t mask = size - 1;
+    ZeroedBuffer table(size * sizeof(uint64_t));
+    auto* slots = static_cast<uint64_t*>(table.data());
+    // Per record: kJoined (it belongs to an earlier record's edge), kAlone (its edge has no other
+    // record so far), kMany (three or more), or the second record, with kSharp when the edge is
+    // a feature edge.
+    ZeroedBuffer marks(records * sizeof(uint32_t));
+    auto* partner = static_cast<uint32_t*>(marks.data());
+    const float* v = vertices.data();
+    auto normalAt = [&](uint32_t entry) {
+        const float* n = normals.data() + 3 * static_cast<size_t>(entry);
+        return Vec3f{n[0], n[1], n[2]};
+    };
 
-    Classifier classify(vertices.data(), normals.data(), out);
-    std::vector<uint32_t> run;
-    size_t i = 0;
-    while (i < records) {
-        const uint64_t hash = sorted[i] >> 32;
-        size_t j = i + 1;
-        while (j < records && sorted[j] >> 32 == hash)
-            ++j;
-        run.clear();
-        for (size_t k = i; k < j; ++k)
-            run.push_back(static_cast<uint32_t>(sorted[k]));
-        classify.sameHash(run.data(), run.size());
-        i = j;
+    // Hashes are worked out a few records ahead, so that their table slots are on their way
+    // into the cache when they are needed.
+    constexpr size_t kAhead = 16;
+    std::array<uint32_t, kAhead> ahead{};
+    auto prepare = [&](size_t r) {
+        const uint32_t hash = hashOf(keyOf(v, static_cast<uint32_t>(r)));
+        ahead[r % kAhead] = hash;
+        __builtin_prefetch(slots + (hash & mask));
+    };
+    for (size_t r = 0; r < std::min(kAhead, records); ++r)
+        prepare(r);
+
+    for (size_t r = 0; r < records; ++r) {
+        const uint32_t hash = ahead[r % kAhead];
+        if (r + kAhead < records) prepare(r + kAhead);
+        const auto record = static_cast<uint32_t>(r);
+        if (hash == kNanHash) {
+            partner[r] = kAlone;
+            continue;
+        }
+        const EdgeKey key = keyOf(v, record);
+        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            const uint64_t entry = slots[slot];
+            if (entry == 0) {
+                slots[slot] = uint64_t(hash) << 32 | (record + 1);
+                partner[r] = kAlone;
+                break;
+            }
+            const auto first = static_cast<uint32_t>(entry) - 1;
+            if (static_cast<uint32_t>(entry >> 32) != hash || keyOf(v, first).bits != key.bits)
+                continue;
+            uint32_t& mark = partner[first];
+            if (mark == kAlone) {
+                const bool sharp =
+                    IsSharpEdge(normalAt(endsOf(first).first), normalAt(endsOf(record).first));
+                mark = record | (sharp ? kSharp : 0);
+            } else {
+                mark = kMany;
+            }
+            partner[r] = kJoined;
+            break;
+        }
+    }
+    table = ZeroedBuffer(0);
+
+    for (size_t r = 0; r < records; ++r) {
+        const uint32_t mark = partner[r];
+        if (mark == kJoined) continue;
+        const EdgeEnds ends = endsOf(r);
+        std::vector<int32_t>* list = nullptr;
+        if (mark == kAlone || mark == kMany)
+            list = &out.open;
+        else if (mark & kSharp)
+            list = &out.feature;
+        if (list) list->insert(list->end(), {int32_t(ends.first), int32_t(ends.second)});
     }
     return out;
 }
