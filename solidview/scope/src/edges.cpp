@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 #include <sys/mman.h>
@@ -101,15 +102,6 @@ inline uint64_t mix(uint64_t h) {
 
 constexpr uint32_t kNanHash = 0;  // records that match nothing carry no other hash
 
-inline uint32_t hashOf(const EdgeKey& key) {
-    if (key.nan) return kNanHash;
-    const auto& k = key.bits;
-    uint64_t v = mix(k[0] | uint64_t(k[1]) << 32);
-    v = mix(v ^ (k[2] | uint64_t(k[3]) << 32));
-    v = mix(v ^ (k[4] | uint64_t(k[5]) << 32));
-    return static_cast<uint32_t>(v >> 32) | 1;  // never kNanHash
-}
-
 // ---- the earlier method, kept for comparison ----
 
 struct MidpointRecord {
@@ -159,103 +151,169 @@ void sortRuns(std::vector<MidpointRecord>& records, int axis) {
     }
 }
 
+// An edge record as the grouping needs it, so that it reads nothing else: its endpoints' bits
+// (smaller point first), its record number and its triangle's facet normal.
+struct EdgeItem {
+    std::array<uint32_t, 6> bits;
+    uint32_t record;
+    float normal[3];
+};
+
+// Groups the items of one bucket (in ascending record order) into edges with a small
+// open-addressing table and classifies each edge: one record, or three and more, an open edge
+// (the first record's pair); two records a feature edge when the surface bends there.
+class BucketGrouper {
+public:
+    explicit BucketGrouper(EdgeLists& out) : out_(out) {}
+
+    void group(const EdgeItem* items, size_t count) {
+        size_t size = 16;
+        while (size < 2 * count)
+            size *= 2;
+        slots_.assign(size, -1);
+        groups_.clear();
+        const size_t mask = size - 1;
+        for (size_t i = 0; i < count; ++i) {
+            const EdgeItem& item = items[i];
+            const auto index = static_cast<uint32_t>(i);
+            const uint32_t hash = hashOfBits(item.bits);
+            if (hash == kNanHash) {  // equals no other edge
+                groups_.push_back({index, 0, 1});
+                continue;
+            }
+            for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+                const int32_t g = slots_[slot];
+                if (g < 0) {
+                    slots_[slot] = static_cast<int32_t>(groups_.size());
+                    groups_.push_back({index, 0, 1});
+                    break;
+                }
+                Group& found = groups_[g];
+                if (items[found.first].bits == item.bits) {
+                    if (found.count == 1) found.second = index;
+                    ++found.count;
+                    break;
+                }
+            }
+        }
+        for (const Group& g : groups_) {
+            const EdgeItem& lower = items[g.first];
+            const EdgeEnds ends = endsOf(lower.record);
+            if (g.count == 2) {
+                const EdgeItem& upper = items[g.second];
+                if (IsSharpEdge({lower.normal[0], lower.normal[1], lower.normal[2]},
+                                {upper.normal[0], upper.normal[1], upper.normal[2]}))
+                    out_.feature.insert(out_.feature.end(),
+                                        {int32_t(ends.first), int32_t(ends.second)});
+            } else {
+                out_.open.insert(out_.open.end(), {int32_t(ends.first), int32_t(ends.second)});
+            }
+        }
+    }
+
+    static uint32_t hashOfBits(const std::array<uint32_t, 6>& k) {
+        for (uint32_t i = 0; i < 6; ++i)
+            if ((k[i] & 0x7fffffffu) > 0x7f800000u) return kNanHash;
+        const uint64_t v = (k[0] | uint64_t(k[1]) << 32) * 0x9e3779b97f4a7c15ULL +
+                           (k[2] | uint64_t(k[3]) << 32) * 0xc2b2ae3d27d4eb4fULL +
+                           (k[4] | uint64_t(k[5]) << 32) * 0x165667b19e3779f9ULL;
+        return static_cast<uint32_t>(mix(v) >> 32) | 1;  // never kNanHash
+    }
+
+private:
+    struct Group {
+        uint32_t first, second, count;
+    };
+
+    EdgeLists& out_;
+    std::vector<int32_t> slots_;
+    std::vector<Group> groups_;
+};
+
 }  // namespace
 
 bool IsSharpEdge(Vec3f lower, Vec3f upper) {
     const double product =
         double(lower.x) * upper.x + double(lower.y) * upper.y + double(lower.z) * upper.z;
     if (!(product >= -1.0 && product <= 1.0)) return false;
+    // Clear of the limit, the cosine decides without the arc cosine.
+    static const double clearlyFlat =
+        std::cos((kFeatureAngleDegrees - 0.01) * std::numbers::pi / 180);
+    static const double clearlySharp =
+        std::cos((kFeatureAngleDegrees + 0.01) * std::numbers::pi / 180);
+    if (product >= clearlyFlat) return false;
+    if (product <= clearlySharp) return true;
     const auto degrees = static_cast<float>(std::acos(product) * 180.0 / std::numbers::pi);
     return degrees > kFeatureAngleDegrees;
 }
 
-// One pass over the records in file order with an open-addressing table of the edges seen so
-// far (hash and first record). The second record of an edge settles at once whether the surface
-// bends there, while both triangles are likely still in the processor's cache; a third makes it
-// an open edge. A last pass in file order writes the edges.
+// Edges are found without reading the mesh at random, which large meshes pay dearly for: the
+// records are spread by their hash over 256 buckets in one streaming pass, each record carrying
+// what its grouping needs, and each bucket is then grouped in the processor's cache.
 EdgeLists FindEdges(const std::vector<float>& vertices, const std::vector<float>& normals) {
     EdgeLists out;
     const size_t triangles = vertices.size() / 9;
     const size_t records = 3 * triangles;
     if (records == 0 || normals.size() < vertices.size()) return out;
-    // Record numbers and their marks share 32 bits (far more triangles than memory holds).
-    constexpr uint32_t kJoined = 0xffffffffu, kAlone = 0xfffffffeu, kMany = 0xfffffffdu;
-    constexpr uint32_t kSharp = 0x80000000u;
-    if (records >= kSharp) return out;
+    if (records > 0xffffffffu) throw std::length_error("too many triangles");
 
-    size_t size = 16;
-    while (size < 2 * records)
-        size *= 2;
-    const size_t mask = size - 1;
-    ZeroedBuffer table(size * sizeof(uint64_t));
-    auto* slots = static_cast<uint64_t*>(table.data());
-    // Per record: kJoined (it belongs to an earlier record's edge), kAlone (its edge has no other
-    // record so far), kMany (three or more), or the second record, with kSharp when the edge is
-    // a feature edge.
-    ZeroedBuffer marks(records * sizeof(uint32_t));
-    auto* partner = static_cast<uint32_t*>(marks.data());
+    int bucketBits = 0;
+    while (bucketBits < 8 && (records >> bucketBits) > 4096)
+        ++bucketBits;
+    const size_t buckets = size_t(1) << bucketBits;
+    auto bucketOf = [bucketBits](uint32_t hash) -> size_t {
+        return bucketBits == 0 ? 0 : hash >> (32 - bucketBits);
+    };
     const float* v = vertices.data();
-    auto normalAt = [&](uint32_t entry) {
-        const float* n = normals.data() + 3 * static_cast<size_t>(entry);
-        return Vec3f{n[0], n[1], n[2]};
+    auto itemOf = [&](size_t r, EdgeItem& item) {
+        const EdgeKey key = keyOf(v, static_cast<uint32_t>(r));
+        item.bits = key.bits;
+        item.record = static_cast<uint32_t>(r);
+        std::memcpy(item.normal, normals.data() + 3 * (r / 3 * 3), sizeof item.normal);
     };
 
-    // Hashes are worked out a few records ahead, so that their table slots are on their way
-    // into the cache when they are needed.
-    constexpr size_t kAhead = 16;
-    std::array<uint32_t, kAhead> ahead{};
-    auto prepare = [&](size_t r) {
-        const uint32_t hash = hashOf(keyOf(v, static_cast<uint32_t>(r)));
-        ahead[r % kAhead] = hash;
-        __builtin_prefetch(slots + (hash & mask));
-    };
-    for (size_t r = 0; r < std::min(kAhead, records); ++r)
-        prepare(r);
-
-    for (size_t r = 0; r < records; ++r) {
-        const uint32_t hash = ahead[r % kAhead];
-        if (r + kAhead < records) prepare(r + kAhead);
-        const auto record = static_cast<uint32_t>(r);
-        if (hash == kNanHash) {
-            partner[r] = kAlone;
-            continue;
-        }
-        const EdgeKey key = keyOf(v, record);
-        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-            const uint64_t entry = slots[slot];
-            if (entry == 0) {
-                slots[slot] = uint64_t(hash) << 32 | (record + 1);
-                partner[r] = kAlone;
-                break;
-            }
-            const auto first = static_cast<uint32_t>(entry) - 1;
-            if (static_cast<uint32_t>(entry >> 32) != hash || keyOf(v, first).bits != key.bits)
-                continue;
-            uint32_t& mark = partner[first];
-            if (mark == kAlone) {
-                const bool sharp =
-                    IsSharpEdge(normalAt(endsOf(first).first), normalAt(endsOf(record).first));
-                mark = record | (sharp ? kSharp : 0);
-            } else {
-                mark = kMany;
-            }
-            partner[r] = kJoined;
+    // The hash spreads the records evenly: each bucket gets room for its share and a margin of
+    // six standard deviations. Should one still overflow, the buckets are sized by counting.
+    const size_t share = records / buckets;
+    const size_t room = share + 6 * static_cast<size_t>(std::sqrt(double(share))) + 64;
+    std::vector<size_t> starts(buckets + 1), ends(buckets);
+    for (size_t b = 0; b <= buckets; ++b)
+        starts[b] = b * room;
+    ZeroedBuffer buffer(buckets * room * sizeof(EdgeItem));
+    auto* items = static_cast<EdgeItem*>(buffer.data());
+    bool overflow = false;
+    std::copy(starts.begin(), starts.end() - 1, ends.begin());
+    for (size_t r = 0; r < records && !overflow; ++r) {
+        EdgeItem next;
+        itemOf(r, next);
+        const size_t b = bucketOf(BucketGrouper::hashOfBits(next.bits));
+        if (ends[b] == starts[b + 1]) {
+            overflow = true;
             break;
         }
+        items[ends[b]++] = next;
     }
-    table = ZeroedBuffer(0);
+    if (overflow) {
+        std::fill(starts.begin(), starts.end(), 0);
+        for (size_t r = 0; r < records; ++r)
+            ++starts[bucketOf(BucketGrouper::hashOfBits(keyOf(v, static_cast<uint32_t>(r)).bits)) +
+                     1];
+        for (size_t b = 0; b < buckets; ++b)
+            starts[b + 1] += starts[b];
+        buffer = ZeroedBuffer(records * sizeof(EdgeItem));
+        items = static_cast<EdgeItem*>(buffer.data());
+        std::copy(starts.begin(), starts.end() - 1, ends.begin());
+        EdgeItem next;
+        for (size_t r = 0; r < records; ++r) {
+            itemOf(r, next);
+            items[ends[bucketOf(BucketGrouper::hashOfBits(next.bits))]++] = next;
+        }
+    }
 
-    for (size_t r = 0; r < records; ++r) {
-        const uint32_t mark = partner[r];
-        if (mark == kJoined) continue;
-        const EdgeEnds ends = endsOf(r);
-        std::vector<int32_t>* list = nullptr;
-        if (mark == kAlone || mark == kMany)
-            list = &out.open;
-        else if (mark & kSharp)
-            list = &out.feature;
-        if (list) list->insert(list->end(), {int32_t(ends.first), int32_t(ends.second)});
-    }
+    out.feature.reserve(records / 2);
+    BucketGrouper grouper(out);
+    for (size_t b = 0; b < buckets; ++b)
+        grouper.group(items + starts[b], ends[b] - starts[b]);
     return out;
 }
 
