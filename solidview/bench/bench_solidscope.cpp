@@ -180,8 +180,21 @@ int main(int argc, char** argv) {
         runUntil([&] { return swapped > before; }, 600000);
         redraws.push_back(lastSwap - start);
     }
+    // Picking where the part is: the middle of the triangle at its highest vertex, which the
+    // first view (from above) shows.
+    const TCW3D& shown = *form.parts().current();
+    size_t top = 0;
+    for (size_t e = 0; e < shown.entryCount(); ++e)
+        if (shown.vertex(e).z > shown.vertex(top).z) top = e;
+    Vec3d middle{};
+    for (size_t e = top / 3 * 3; e < top / 3 * 3 + 3; ++e)
+        middle = middle + (1.0 / 3) * toDouble(shown.vertex(e));
+    const int w = form.view()->width(), h = form.view()->height();
+    const auto at = ProjectToScreen(
+        middle, ModelViewMatrix(form.camera()),
+        *ProjectionMatrix(form.camera(), w, h, form.renderer().bounds), {0, 0, w, h}, h);
+    const int cx = at ? at->x : w / 2, cy = at ? at->y : h / 2;
     std::vector<double> picks;
-    const int cx = form.view()->width() / 2, cy = form.view()->height() / 2;
     int hit = -1;
     const double pickCpuStart = cpuMs();
     for (int i = 0; i < 20; ++i) {

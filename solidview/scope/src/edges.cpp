@@ -34,25 +34,24 @@ inline EdgeEnds endsOf(size_t record) {
     }
 }
 
-// A large zeroed buffer straight from the system, in huge pages where it can have them: the
-// edge table is touched all over at random, and page faults of small pages would cost more
-// than the work itself.
-class ZeroedBuffer {
+// A large buffer straight from the system, in huge pages where it can have them: it is written
+// all over, and on some machines the first touches of small pages cost more than the work.
+class ItemBuffer {
 public:
-    explicit ZeroedBuffer(size_t bytes) : size_((bytes + kHuge - 1) / kHuge * kHuge) {
+    explicit ItemBuffer(size_t bytes) : size_((bytes + kHuge - 1) / kHuge * kHuge) {
         if (size_ == 0) return;
         data_ = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (data_ == MAP_FAILED) throw std::bad_alloc();
         madvise(data_, size_, MADV_HUGEPAGE);  // a hint: without huge pages it works as well
     }
-    ZeroedBuffer(ZeroedBuffer&& other) noexcept
+    ItemBuffer(ItemBuffer&& other) noexcept
         : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
-    ZeroedBuffer& operator=(ZeroedBuffer&& other) noexcept {
+    ItemBuffer& operator=(ItemBuffer&& other) noexcept {
         std::swap(data_, other.data_);
         std::swap(size_, other.size_);
         return *this;
     }
-    ~ZeroedBuffer() {
+    ~ItemBuffer() {
         if (data_) munmap(data_, size_);
     }
     void* data() const { return data_; }
@@ -279,7 +278,7 @@ EdgeLists FindEdges(const std::vector<float>& vertices, const std::vector<float>
     std::vector<size_t> starts(buckets + 1), ends(buckets);
     for (size_t b = 0; b <= buckets; ++b)
         starts[b] = b * room;
-    ZeroedBuffer buffer(buckets * room * sizeof(EdgeItem));
+    ItemBuffer buffer(buckets * room * sizeof(EdgeItem));
     auto* items = static_cast<EdgeItem*>(buffer.data());
     bool overflow = false;
     std::copy(starts.begin(), starts.end() - 1, ends.begin());
@@ -300,7 +299,7 @@ EdgeLists FindEdges(const std::vector<float>& vertices, const std::vector<float>
                      1];
         for (size_t b = 0; b < buckets; ++b)
             starts[b + 1] += starts[b];
-        buffer = ZeroedBuffer(records * sizeof(EdgeItem));
+        buffer = ItemBuffer(records * sizeof(EdgeItem));
         items = static_cast<EdgeItem*>(buffer.data());
         std::copy(starts.begin(), starts.end() - 1, ends.begin());
         EdgeItem next;
