@@ -1,8 +1,8 @@
 #include "solidview/scope/start.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "solidview/ascii_stl.h"
 
@@ -47,12 +47,17 @@ WeightArgument ParseWeightArgument(std::string_view text) {
 
 std::string FormatWeight(float weight) {
     const double value = static_cast<double>(weight) + 0.0;  // no "-0.00"
+    // Whatever the process's locale: "." is the separator.
     char text[64];
-    if (std::fabs(value) >= 1e15)
-        std::snprintf(text, sizeof text, "%.14E", value);
-    else
-        std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
+    const bool exponent = std::fabs(value) >= 1e15;
+    const auto result =
+        exponent ? std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14)
+                 : std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+    std::string formatted(text, result.ptr);
+    if (exponent)
+        std::transform(formatted.begin(), formatted.end(), formatted.begin(),
+                       [](char c) { return c == 'e' ? 'E' : c; });
+    return formatted;
 }
 
 std::array<std::string, 3> InformationLines(const std::string& partName,
