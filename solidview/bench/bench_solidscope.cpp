@@ -159,8 +159,10 @@ int main(int argc, char** argv) {
     });
     bool loaded = false;
     int swappedAtLoad = 0;
+    double loadEnded = 0;
     QObject::connect(&form, &solidscope::TForm1::partLoaded, [&] {
         loaded = true;
+        loadEnded = wallMs();
         swappedAtLoad = swapped;
     });
     if (!runUntil([&] { return loaded && swapped > swappedAtLoad; }, 600000)) {
@@ -168,6 +170,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double firstFrame = lastSwap - clock.loadStarted;
+    const double lastSwapAtFirst = lastSwap;
     // Only the frames asked for from now on.
     clock.setTimer(form.timer1(), false, 25);
     clock.setTimer(form.timer2(), false, 10000);
@@ -190,9 +193,9 @@ int main(int argc, char** argv) {
     for (size_t e = top / 3 * 3; e < top / 3 * 3 + 3; ++e)
         middle = middle + (1.0 / 3) * toDouble(shown.vertex(e));
     const int w = form.view()->width(), h = form.view()->height();
-    const auto at = ProjectToScreen(
-        middle, ModelViewMatrix(form.camera()),
-        *ProjectionMatrix(form.camera(), w, h, form.renderer().bounds), {0, 0, w, h}, h);
+    const auto at = ProjectToScreen(middle, ModelViewMatrix(form.camera()),
+                                    *ProjectionMatrix(form.camera(), w, h, form.renderer().bounds),
+                                    {0, 0, w, h}, h);
     const int cx = at ? at->x : w / 2, cy = at ? at->y : h / 2;
     std::vector<double> picks;
     int hit = -1;
@@ -212,6 +215,8 @@ int main(int argc, char** argv) {
             std::printf("%.2f,%.2f,%.2f", one, five, fifteen);
         std::fclose(load);
     }
+    std::printf(" load_ms=%.0f frame_after_load_ms=%.0f", loadEnded - clock.loadStarted,
+                lastSwapAtFirst - loadEnded);
     std::printf("\ncpu: read_ms=%.0f edges_ms=%.0f literal_ms=%.0f pick_ms=%.0f\n", read.cpu,
                 edgeTime.cpu, literalTime.cpu, pickCpu);
     std::printf(
