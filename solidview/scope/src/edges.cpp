@@ -70,7 +70,8 @@ struct EdgeKey {
     bool nan;
 };
 
-inline bool pointBits(const float* vertices, uint32_t entry, uint32_t* bits) {
+[[gnu::always_inline]] inline bool pointBits(const float* vertices, uint32_t entry,
+                                             uint32_t* bits) {
     std::memcpy(bits, vertices + 3 * static_cast<size_t>(entry), 12);
     bool nan = false;
     for (int i = 0; i < 3; ++i) {
@@ -80,7 +81,7 @@ inline bool pointBits(const float* vertices, uint32_t entry, uint32_t* bits) {
     return nan;
 }
 
-inline EdgeKey keyOf(const float* vertices, uint32_t record) {
+[[gnu::always_inline]] inline EdgeKey keyOf(const float* vertices, uint32_t record) {
     const EdgeEnds ends = endsOf(record);
     uint32_t a[3], b[3];
     const bool nan = pointBits(vertices, ends.first, a) | pointBits(vertices, ends.second, b);
@@ -158,6 +159,11 @@ struct EdgeItem {
     float normal[3];
 };
 
+inline bool sameBits(const std::array<uint32_t, 6>& a, const std::array<uint32_t, 6>& b) {
+    return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3]) | (a[4] ^ b[4]) |
+            (a[5] ^ b[5])) == 0;
+}
+
 // Groups the items of one bucket (in ascending record order) into edges with a small
 // open-addressing table and classifies each edge: one record, or three and more, an open edge
 // (the first record's pair); two records a feature edge when the surface bends there.
@@ -188,7 +194,7 @@ public:
                     break;
                 }
                 Group& found = groups_[g];
-                if (items[found.first].bits == item.bits) {
+                if (sameBits(items[found.first].bits, item.bits)) {
                     if (found.count == 1) found.second = index;
                     ++found.count;
                     break;
@@ -247,8 +253,10 @@ bool IsSharpEdge(Vec3f lower, Vec3f upper) {
 }
 
 // Edges are found without reading the mesh at random, which large meshes pay dearly for: the
-// records are spread by their hash over 256 buckets in one streaming pass, each record carrying
-// what its grouping needs, and each bucket is then grouped in the processor's cache.
+// records are spread by their hash over 256 buckets, each record carrying what its grouping
+// needs, and each bucket is then grouped in the processor's cache. The buckets are filled a
+// group of them at a time into one reused buffer of about 32 MB, so that little fresh memory is
+// touched: first touches of memory cost more than the work on some machines.
 EdgeLists FindEdges(const std::vector<float>& vertices, const std::vector<float>& normals) {
     EdgeLists out;
     const size_t triangles = vertices.size() / 9;
@@ -264,55 +272,50 @@ EdgeLists FindEdges(const std::vector<float>& vertices, const std::vector<float>
         return bucketBits == 0 ? 0 : hash >> (32 - bucketBits);
     };
     const float* v = vertices.data();
-    auto itemOf = [&](size_t r, EdgeItem& item) {
-        const EdgeKey key = keyOf(v, static_cast<uint32_t>(r));
-        item.bits = key.bits;
-        item.record = static_cast<uint32_t>(r);
-        std::memcpy(item.normal, normals.data() + 3 * (r / 3 * 3), sizeof item.normal);
-    };
 
-    // The hash spreads the records evenly: each bucket gets room for its share and a margin of
-    // six standard deviations. Should one still overflow, the buckets are sized by counting.
-    const size_t share = records / buckets;
-    const size_t room = share + 6 * static_cast<size_t>(std::sqrt(double(share))) + 64;
-    std::vector<size_t> starts(buckets + 1), ends(buckets);
-    for (size_t b = 0; b <= buckets; ++b)
-        starts[b] = b * room;
-    ItemBuffer buffer(buckets * room * sizeof(EdgeItem));
+    ItemBuffer hashBuffer(records * sizeof(uint32_t));
+    auto* hashes = static_cast<uint32_t*>(hashBuffer.data());
+    std::vector<size_t> counts(buckets, 0);
+    for (size_t r = 0; r < records; ++r) {
+        hashes[r] = BucketGrouper::hashOfBits(keyOf(v, static_cast<uint32_t>(r)).bits);
+        ++counts[bucketOf(hashes[r])];
+    }
+
+    constexpr size_t kBufferBytes = 32 << 20;
+    size_t groups = 1;  // of buckets, filled one after the other
+    while (groups < buckets && records * sizeof(EdgeItem) / groups > kBufferBytes)
+        groups *= 2;
+    const size_t perGroup = buckets / groups;
+    size_t largest = 0;
+    for (size_t g = 0; g < groups; ++g) {
+        size_t size = 0;
+        for (size_t b = g * perGroup; b < (g + 1) * perGroup; ++b)
+            size += counts[b];
+        largest = std::max(largest, size);
+    }
+    ItemBuffer buffer(largest * sizeof(EdgeItem));
     auto* items = static_cast<EdgeItem*>(buffer.data());
-    bool overflow = false;
-    std::copy(starts.begin(), starts.end() - 1, ends.begin());
-    for (size_t r = 0; r < records && !overflow; ++r) {
-        EdgeItem next;
-        itemOf(r, next);
-        const size_t b = bucketOf(BucketGrouper::hashOfBits(next.bits));
-        if (ends[b] == starts[b + 1]) {
-            overflow = true;
-            break;
-        }
-        items[ends[b]++] = next;
-    }
-    if (overflow) {
-        std::fill(starts.begin(), starts.end(), 0);
-        for (size_t r = 0; r < records; ++r)
-            ++starts[bucketOf(BucketGrouper::hashOfBits(keyOf(v, static_cast<uint32_t>(r)).bits)) +
-                     1];
-        for (size_t b = 0; b < buckets; ++b)
-            starts[b + 1] += starts[b];
-        buffer = ItemBuffer(records * sizeof(EdgeItem));
-        items = static_cast<EdgeItem*>(buffer.data());
-        std::copy(starts.begin(), starts.end() - 1, ends.begin());
-        EdgeItem next;
-        for (size_t r = 0; r < records; ++r) {
-            itemOf(r, next);
-            items[ends[bucketOf(BucketGrouper::hashOfBits(next.bits))]++] = next;
-        }
-    }
 
     out.feature.reserve(records / 2);
     BucketGrouper grouper(out);
-    for (size_t b = 0; b < buckets; ++b)
-        grouper.group(items + starts[b], ends[b] - starts[b]);
+    std::vector<size_t> starts(perGroup + 1), next(perGroup);
+    for (size_t g = 0; g < groups; ++g) {
+        const size_t first = g * perGroup;
+        starts[0] = 0;
+        for (size_t b = 0; b < perGroup; ++b)
+            starts[b + 1] = starts[b] + counts[first + b];
+        std::copy(starts.begin(), starts.end() - 1, next.begin());
+        for (size_t r = 0; r < records; ++r) {
+            const size_t b = bucketOf(hashes[r]);
+            if (b / perGroup != g) continue;
+            EdgeItem& item = items[next[b - first]++];
+            item.bits = keyOf(v, static_cast<uint32_t>(r)).bits;
+            item.record = static_cast<uint32_t>(r);
+            std::memcpy(item.normal, normals.data() + 3 * (r / 3 * 3), sizeof item.normal);
+        }
+        for (size_t b = 0; b < perGroup; ++b)
+            grouper.group(items + starts[b], starts[b + 1] - starts[b]);
+    }
     return out;
 }
 
