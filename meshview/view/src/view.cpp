@@ -566,17 +566,18 @@ void C3DView::mouseReleaseEvent(QMouseEvent* event) {
     const bool dragging = mode && mode->IsDragging();
     switch (event->button()) {
         case Qt::LeftButton:
-            // A running drag keeps its release from the overlay.
+            // A running drag keeps its release from the overlay. A button of the overlay may
+            // change the modes: the active one is asked for again after it.
             if (dragging)
                 mode->OnLButtonUp(p.x, p.y, flags, this);
-            else if (!overlay_.OnLButtonUp(p.x, p.y, flags) && mode)
-                mode->OnLButtonUp(p.x, p.y, flags, this);
+            else if (!overlay_.OnLButtonUp(p.x, p.y, flags) && GetActiveMode())
+                GetActiveMode()->OnLButtonUp(p.x, p.y, flags, this);
             break;
         case Qt::MiddleButton:
             if (dragging)
                 mode->OnMButtonUp(p.x, p.y, flags, this);
-            else if (!overlay_.OnMButtonUp(p.x, p.y, flags) && mode)
-                mode->OnMButtonUp(p.x, p.y, flags, this);
+            else if (!overlay_.OnMButtonUp(p.x, p.y, flags) && GetActiveMode())
+                GetActiveMode()->OnMButtonUp(p.x, p.y, flags, this);
             break;
         case Qt::RightButton:
             if (dragging) {
@@ -600,15 +601,16 @@ void C3DView::mouseDoubleClickEvent(QMouseEvent* event) {
     const stPoint p = ClientPoint(event->position());
     const uint32_t flags = MouseKeyFlags(event->buttons() | event->button(), event->modifiers());
     cContextGuard context(renderer_);
-    cUserInteractiveMode* mode = GetActiveMode();
     switch (event->button()) {
         case Qt::LeftButton:
-            if (!overlay_.OnLButtonDblClk(p.x, p.y, flags) && mode)
-                mode->OnLButtonDblClk(p.x, p.y, flags, this);
+            if (!overlay_.OnLButtonDblClk(p.x, p.y, flags))
+                if (cUserInteractiveMode* mode = GetActiveMode())
+                    mode->OnLButtonDblClk(p.x, p.y, flags, this);
             break;
         case Qt::RightButton:
-            if (!overlay_.OnRButtonDblClk(p.x, p.y, flags) && mode)
-                mode->OnRButtonDblClk(p.x, p.y, flags, this);
+            if (!overlay_.OnRButtonDblClk(p.x, p.y, flags))
+                if (cUserInteractiveMode* mode = GetActiveMode())
+                    mode->OnRButtonDblClk(p.x, p.y, flags, this);
             break;
         default:
             // The middle button has no double click: it is a second press.
@@ -779,15 +781,12 @@ void C3DView::OnMouseWheel(uint32_t flags, int delta, const stPoint& screen) {
     if (reverseWheelZooming_) delta = int16_t(-delta);
     cContextGuard context(renderer_);
     const stPoint client = ScreenToClientPoint(screen);
-    cUserInteractiveMode* mode = GetActiveMode();
-    if (flags & MK_MBUTTON) {
-        // The middle button held: the event is only offered, nothing zooms.
-        if (!overlay_.OnMouseWheel(flags, delta, screen.x, screen.y) && mode)
-            mode->OnMouseWheel(flags, delta, client.x, client.y, this);
-        return;
-    }
-    if (overlay_.OnMouseWheel(flags, delta, screen.x, screen.y)) return;
-    if (mode && mode->OnMouseWheel(flags, delta, client.x, client.y, this)) return;
+    // The overlay first, then the active mode (asked for after the overlay, which may change it).
+    const bool taken =
+        overlay_.OnMouseWheel(flags, delta, screen.x, screen.y) ||
+        (GetActiveMode() && GetActiveMode()->OnMouseWheel(flags, delta, client.x, client.y, this));
+    // With the middle button held the event is only offered: nothing zooms.
+    if (taken || (flags & MK_MBUTTON)) return;
     if (!renderer_) return;
 
     stVector3 min, max;

@@ -5,6 +5,8 @@
 #include <cfloat>
 #include <cstring>
 
+#include <QTest>
+
 using namespace meshview;
 using namespace meshview::testing;
 
@@ -288,4 +290,25 @@ TEST_F(ViewTest, StandardViewsAndQuarterTurnsKeepARotation) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c)
             EXPECT_NEAR(Camera().GetViewMatrix().m[r][c], front.m[r][c], 1e-9);
+}
+
+TEST_F(ViewTest, TheViewsKeysRunItsCommands) {
+    Open();
+    view->activateWindow();
+    view->setFocus();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return view->hasFocus(); }));
+    const bool wireFrame = scene->IsWireFrameOn();
+    QTest::keyClick(view.get(), Qt::Key_W);
+    EXPECT_NE(scene->IsWireFrameOn(), wireFrame);
+    QTest::keyClick(view.get(), Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(scene->FirstObject()->GetDecorator().displayMode, 2u);
+    stVector3 min, max;
+    Window(min, max);
+    const float before = Height(min, max);
+    QTest::keyClick(view.get(), Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    Window(min, max);
+    EXPECT_NEAR(Height(min, max) / before, 1.0 / 3.0, 1e-4);
+    ASSERT_NE(view->CommandAction(kCmdEngineInformation), nullptr);
+    EXPECT_EQ(view->CommandAction(kCmdEngineInformation)->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F11));
 }
