@@ -155,6 +155,11 @@ TEST_F(ViewTest, APressDuringTheAnimatedZoomCompletesItAndStillActs) {
     Wheel(-120, QPoint(200, 150));
     clock->Tick();
     ASSERT_EQ(view->GetLastZoomProgress(), 77);
+    // Moves during the zoom are dropped: no mode sees them.
+    const stPoint last = view->GetLastPosition();
+    MoveHeld(Qt::NoButton, QPoint(300, 200));
+    EXPECT_EQ(view->GetLastPosition(), last);
+    EXPECT_TRUE(view->IsZoomAnimating());
     // The middle button rotates in the resting rectangle mode.
     Press(Qt::MiddleButton, QPoint(240, 180));
     EXPECT_EQ(view->GetLastZoomProgress(), 100);
