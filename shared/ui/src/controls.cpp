@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -68,6 +69,19 @@ void ClearStringGrid(QTableWidget* grid) {
         if (QTableWidgetItem* item = grid->horizontalHeaderItem(c)) item->setText(QString());
     for (int r = 0; r < grid->rowCount(); ++r)
         if (QTableWidgetItem* item = grid->verticalHeaderItem(r)) item->setText(QString());
+}
+
+void SetUpStringGrid(QTableView* grid, bool range) {
+    if (!grid) return;
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(range ? QAbstractItemView::ContiguousSelection
+                                 : QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(22);
+    grid->horizontalHeader()->setHighlightSections(false);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
 void FitGridColumns(QTableView* grid, std::initializer_list<int> otherWidths) {

@@ -24,6 +24,11 @@ void ListBoxMoveDown(QListWidget* listBox);
 // Empties every cell, the header cells included; the numbers of rows and columns stay.
 void ClearStringGrid(QTableWidget* grid);
 
+// A table view set up as the forms' string grids are: whole rows selected (one, or a range with
+// `range`), no editing, no row header, rows 22 pixels high, no horizontal scroll bar (the form
+// fits the columns), and a context menu that the form shows itself.
+void SetUpStringGrid(QTableView* grid, bool range = false);
+
 // Column 0 takes the width that the other columns (given in order from column 1) leave in the
 // grid's visible area; that area is narrower while the vertical scroll bar shows.
 void FitGridColumns(QTableView* grid, std::initializer_list<int> otherWidths);

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -30,40 +29,15 @@ QImage picture(const char* name) {
 
 }  // namespace
 
-void DocumentModel::setRows(std::vector<DocumentRow> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
-void DocumentModel::rowsChanged() {
-    if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-}
-
-int DocumentModel::rowCount(const QModelIndex& parent) const {
-    // The grid keeps one data row also when the list is empty.
-    return parent.isValid() ? 0 : std::max<int>(1, int(rows_.size()));
-}
-
-int DocumentModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : 5;
-}
-
 QVariant DocumentModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(rows_.size())) return {};
-    const DocumentRow& row = rows_[size_t(index.row())];
+    const DocumentRow* record = this->record(index);
+    if (!record) return {};
+    const DocumentRow& row = *record;
     if (role == Qt::DecorationRole && index.column() == OptionFormTB::kIconColumn)
         return picture(pictureName(row.state));
     if (role != Qt::DisplayRole) return {};
     const std::string* cells[] = {&row.name, &row.status, &row.owner, &row.state, &row.path};
     return index.column() < 5 ? q(*cells[index.column()]) : QVariant();
-}
-
-QVariant DocumentModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    const char* const headers[] = {"Document Name", "Status", "Owner", "", ""};
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section > 4)
-        return {};
-    return QString(headers[section]);
 }
 
 OptionFormTB::OptionFormTB(const QStringList& arguments, std::shared_ptr<FilePermissions> files)
@@ -97,14 +71,7 @@ OptionFormTB::OptionFormTB(const QStringList& arguments, std::shared_ptr<FilePer
     StringGrid1->setObjectName("StringGrid1");
     StringGrid1->setModel(documents);
     StringGrid1->setItemDelegateForColumn(kIconColumn, new PictureCellDelegate(StringGrid1));
-    StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    StringGrid1->verticalHeader()->hide();
-    StringGrid1->verticalHeader()->setDefaultSectionSize(22);
-    StringGrid1->horizontalHeader()->setHighlightSections(false);
-    StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    SetUpStringGrid(StringGrid1, true);  // a range of rows
     PopupMenu1 = new QMenu(StringGrid1);
     ReleaseItem = PopupMenu1->addAction("Release document(s)");
 

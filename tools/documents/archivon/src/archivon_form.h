@@ -2,11 +2,11 @@
 // Archivon_slave's dialog: the documents the release macro lists, with the write state of their
 // files, released (made read-only) and unreleased from here.
 
-#include <QAbstractTableModel>
 #include <filesystem>
 #include <memory>
 
 #include "archivon_list.h"
+#include "myfunctions/row_table_model.h"
 #include "tooldialog/tool_dialog.h"
 
 class QAction;
@@ -17,21 +17,12 @@ class TOutlookBtn;
 namespace archivon {
 
 // StringGrid1's rows: name, status, owner, the state under its icon, and the path.
-class DocumentModel : public QAbstractTableModel {
+class DocumentModel : public MyFunctions::RowTableModel<DocumentRow> {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void setRows(std::vector<DocumentRow> rows);
-    std::vector<DocumentRow>& rows() { return rows_; }
-    void rowsChanged();
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
+    // The grid keeps one data row also when the list is empty.
+    explicit DocumentModel(QObject* parent)
+        : RowTableModel(parent, {"Document Name", "Status", "Owner", "", ""}, 1) {}
     QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    std::vector<DocumentRow> rows_;
 };
 
 class OptionFormTB : public tooldialog::ToolDialog {

@@ -5,10 +5,8 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -32,35 +30,17 @@ QImage picture(const char* name) {
     return QImage(QString(":/keepwise/pictures/%1.png").arg(name));
 }
 
-const char* const kHeaders[] = {"Document Name",  "Status", "Access", "Owner",
-                                "Last Save Date", "",       ""};
-
 }  // namespace
 
 DocumentModel::DocumentModel(QObject* parent, std::string user)
-    : QAbstractTableModel(parent), user_(std::move(user)) {}
-
-void DocumentModel::setRows(std::vector<DocumentRow> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
-void DocumentModel::rowsChanged() {
-    if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-}
-
-int DocumentModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(rows_.size());
-}
-
-int DocumentModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : 7;
-}
+    : RowTableModel(parent,
+                    {"Document Name", "Status", "Access", "Owner", "Last Save Date", "", ""}),
+      user_(std::move(user)) {}
 
 QVariant DocumentModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(rows_.size())) return {};
-    const DocumentRow& row = rows_[size_t(index.row())];
+    const DocumentRow* record = this->record(index);
+    if (!record) return {};
+    const DocumentRow& row = *record;
     if (role == Qt::DecorationRole && index.column() == OptionFormTB::kIconColumn) {
         if (row.line < 0) return {};
         return picture(pictureName(statusIconOf(row, user_)));
@@ -82,12 +62,6 @@ QVariant DocumentModel::data(const QModelIndex& index, int role) const {
         default:
             return {};
     }
-}
-
-QVariant DocumentModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section > 6)
-        return {};
-    return QString(kHeaders[section]);
 }
 
 OptionFormTB::OptionFormTB(const QStringList& arguments)
@@ -144,14 +118,7 @@ OptionFormTB::OptionFormTB(const QStringList& arguments)
     StringGrid1->setObjectName("StringGrid1");
     StringGrid1->setModel(documents);
     StringGrid1->setItemDelegateForColumn(kIconColumn, new PictureCellDelegate(StringGrid1));
-    StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    StringGrid1->verticalHeader()->hide();
-    StringGrid1->verticalHeader()->setDefaultSectionSize(22);
-    StringGrid1->horizontalHeader()->setHighlightSections(false);
-    StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    SetUpStringGrid(StringGrid1);
     PopupMenu1 = new QMenu(StringGrid1);
     MigrateItem = PopupMenu1->addAction("Migrate selected document");
 

@@ -3,11 +3,11 @@
 // owner and date, the migration of documents into the suite's nomenclature, and the options the
 // macro reads.
 
-#include <QAbstractTableModel>
 #include <QImage>
 #include <filesystem>
 
 #include "keepwise_list.h"
+#include "myfunctions/row_table_model.h"
 #include "tooldialog/tool_dialog.h"
 
 class QAction;
@@ -20,21 +20,12 @@ namespace keepwise {
 
 // StringGrid1's rows: name, status, access, owner, date, the path under the status icon, and an
 // empty last column.
-class DocumentModel : public QAbstractTableModel {
+class DocumentModel : public MyFunctions::RowTableModel<DocumentRow> {
 public:
     DocumentModel(QObject* parent, std::string user);
-
-    void setRows(std::vector<DocumentRow> rows);
-    std::vector<DocumentRow>& rows() { return rows_; }
-    void rowsChanged();
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    std::vector<DocumentRow> rows_;
     std::string user_;
 };
 
