@@ -20,6 +20,7 @@ function(tessa_program name)
         set(P_DESTINATION .)
     endif()
     install(TARGETS ${name} RUNTIME DESTINATION ${P_DESTINATION})
+    set_property(GLOBAL APPEND PROPERTY TESSA_STAGED_FILES "${P_DESTINATION}/${name}")
 endfunction()
 
 function(tessa_test name)
