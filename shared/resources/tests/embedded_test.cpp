@@ -129,3 +129,15 @@ TEST(Unpack, AFailureLeavesTheTargetAndNoTemporaryFile) {
     EXPECT_FALSE(unpack(table, "NoSuchResource", folder, "x", &error));
     EXPECT_EQ(error, "no resource named NoSuchResource");
 }
+
+TEST(UnpackAll, CreatesTheFolderAndSkipsWhatCannotBeWritten) {
+    Scratch scratch;
+    EXPECT_EQ(unpackFolder(), scratch.temp() / "-OldVZKStuff");
+    const fs::path folder = unpackFolder() / "deeper";
+    fs::create_directories(folder / "sample.bin");  // cannot be replaced by a file
+    const CarriedFile files[] = {
+        {"Sample", "sample.bin"}, {"helper.exe", "Helper.exe"}, {"Nothing", "x"}};
+    const auto failures = unpackAll(embeddedResources(), folder, files);
+    EXPECT_EQ(failures.size(), 2u);
+    EXPECT_EQ(Scratch::read(folder / "Helper"), Scratch::read(HELPER_PROGRAM));
+}

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace resources {
 
@@ -50,5 +51,21 @@ bool unpack(const Resource& resource, const std::filesystem::path& folder,
 bool unpack(std::span<const Resource> table, std::string_view name,
             const std::filesystem::path& folder, std::string_view fileName,
             std::string* error = nullptr);
+
+// One file of a set to unpack: the resource and the file name the suite knows it by.
+struct CarriedFile {
+    std::string_view resource;
+    std::string_view fileName;
+};
+
+// Creates the folder with its missing parents and unpacks the files into it, in their order, each
+// on its own: a file that cannot be written is skipped. The reasons of the skipped ones.
+std::vector<std::string> unpackAll(std::span<const Resource> table,
+                                   const std::filesystem::path& folder,
+                                   std::span<const CarriedFile> files);
+
+// The unpack folder of the converters and the bill-of-materials program: "-OldVZKStuff" in the
+// temporary folder; empty when there is no usable temporary folder.
+std::filesystem::path unpackFolder();
 
 }  // namespace resources
