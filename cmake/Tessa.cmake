@@ -282,7 +282,7 @@ function(tessa_embed_files)
     set(table ${E_TARGET}_embedded)
     add_library(${table} OBJECT ${source})
     set_source_files_properties(${source} PROPERTIES GENERATED TRUE)
-    set_target_properties(${table} PROPERTIES CXX_COMPILER_LAUNCHER "")
+    set_target_properties(${table} PROPERTIES CXX_COMPILER_LAUNCHER "" AUTOMOC OFF)
     target_link_libraries(${table} PRIVATE tessa_resources)
     target_link_libraries(${E_TARGET} PRIVATE ${table} tessa_resources)
 
