@@ -236,6 +236,16 @@ TEST(StruktonrunProgram, ApplyUnpacksTheRunAndHandsTheMacroToCatia) {
     EXPECT_EQ(filesIn(working), (Names{"BOMNotLocked.vzk", "facetraviewer", "pictorama"}));
     EXPECT_EQ(Scratch::read(unpack / "Strukton"), Scratch::read(STRUKTON_PROGRAM));
     EXPECT_EQ(Scratch::read(unpack / "Meshflip"), Scratch::read(MESHFLIP_PROGRAM));
+    EXPECT_EQ(Scratch::read(unpack / "densilook"), Scratch::read(DENSILOOK_PROGRAM));
+    EXPECT_EQ(Scratch::read(working / "pictorama"), Scratch::read(PICTORAMA_PROGRAM));
+#ifdef FACETRAVIEWER_PROGRAM
+    EXPECT_EQ(Scratch::read(working / "facetraviewer"), Scratch::read(FACETRAVIEWER_PROGRAM));
+#else
+    // The viewer not in this build says so when Strukton starts it.
+    Child viewer(working / "facetraviewer", {}, {{}, false, session.scratch().path("v")});
+    EXPECT_EQ(viewer.wait(10s), 1);
+    EXPECT_NE(Scratch::read(session.scratch().path("v")).find("not built yet"), std::string::npos);
+#endif
     // Runnable from there: the converter answers its usage.
     Child meshpress(unpack / "meshpress", {"--help"}, {{}, false, session.scratch().path("o")});
     EXPECT_EQ(meshpress.wait(10s), 0);
