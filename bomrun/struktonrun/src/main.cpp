@@ -5,9 +5,8 @@
 #include "tooldialog/tool_program.h"
 
 int main(int argc, char** argv) {
-    return tooldialog::runToolProgram(argc, argv, struktonrun::parameters(),
-                                      [](const QStringList& arguments) {
-                                          return std::make_unique<struktonrun::OptionFormTB>(
-                                              arguments, resources::embeddedResources());
-                                      });
+    return tooldialog::runToolProgram(
+        argc, argv, struktonrun::parameters(), [](const QStringList& arguments) {
+            return std::make_unique<struktonrun::OptionFormTB>(arguments);
+        });
 }

@@ -18,7 +18,10 @@ namespace struktonrun {
 
 class OptionFormTB : public tooldialog::ToolDialog {
 public:
-    OptionFormTB(const QStringList& arguments, std::span<const resources::Resource> carried);
+    // carried: the files the program carries (in tests, the test program's).
+    explicit OptionFormTB(
+        const QStringList& arguments,
+        std::span<const resources::Resource> carried = resources::embeddedResources());
 
     void CBox3DDataClick();
     void BitBtn1Click();

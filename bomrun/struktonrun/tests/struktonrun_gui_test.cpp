@@ -45,16 +45,6 @@ Names filesIn(const fs::path& folder) {
 
 const Names kUnpacked = {"Meshflip", "Strukton", "comppic.jpg", "densilook", "meshpress"};
 
-std::unique_ptr<OptionFormTB> showDialog(const QStringList& arguments = {}) {
-    auto form = std::make_unique<OptionFormTB>(arguments, resources::embeddedResources());
-    form->show();
-    waitUntil([&] {
-        return form->state() == tooldialog::DialogState::Open ||
-               form->state() == tooldialog::DialogState::Ended;
-    });
-    return form;
-}
-
 // A fresh product root for the dialog of that layout.
 void startAs(const char* currentRegKey, const std::string& customerId = "") {
     resetProductRoot("");
@@ -79,7 +69,7 @@ TEST(StruktonrunDialog, ApplyFillsBothFolders) {
                              (velmora ? " velmora" : ""));
                 startAs("Struktonrun", velmora ? "velmora" : "other");
                 session.scratch().write("temp/-BOMtemp/Strukton.dat", "old export");
-                auto form = showDialog();
+                auto form = testing_support::showToolDialog<OptionFormTB>({});
                 ASSERT_EQ(form->state(), tooldialog::DialogState::Open);
                 form->CBox3DData->setChecked(data3D);
                 form->findChild<QRadioButton*>(format)->setChecked(true);
@@ -120,7 +110,7 @@ TEST(StruktonrunDialog, OptionsAreReadWithTheirDefaultsAndRadiosFollowTheirBoxes
     Session session({});
     ASSERT_TRUE(session.startLauncher());
     startAs("Struktonrun");
-    auto form = showDialog();
+    auto form = testing_support::showToolDialog<OptionFormTB>({});
     EXPECT_EQ(form->shownOptions(), Options{});
     EXPECT_EQ(form->windowTitle(), "Strukton");
     EXPECT_TRUE(form->DataGroup->isVisible());
@@ -149,7 +139,7 @@ TEST(StruktonrunDialog, StruktonviewLayoutStoresMultiBom) {
     Session session({});
     ASSERT_TRUE(session.startLauncher());
     startAs("Struktonview");
-    auto form = showDialog({"Struktonview", "OptionStart"});
+    auto form = testing_support::showToolDialog<OptionFormTB>({"Struktonview", "OptionStart"});
     EXPECT_FALSE(form->DataGroup->isVisible());
     EXPECT_TRUE(form->ViewModeGroup->isVisible());
     EXPECT_EQ(form->height(), 285);
@@ -171,7 +161,7 @@ TEST(StruktonrunDialog, ARunningStruktonBlocksApply) {
     {
         Child strukton(testing_support::idleProgramNamed(programs, "Strukton"), {"300"});
         ASSERT_TRUE(waitUntil([] { return struktonRunning(); }));
-        auto form = showDialog();
+        auto form = testing_support::showToolDialog<OptionFormTB>({});
         auto seen = testing_support::answerNextMessage();
         ASSERT_TRUE(clickButton(form.get(), "ApplyBtn"));
         ASSERT_TRUE(waitUntil([&] { return seen->shown; }));
@@ -188,7 +178,7 @@ TEST(StruktonrunDialog, ARunningStruktonBlocksApply) {
     }
     Child longer(testing_support::idleProgramNamed(programs, "StruktonViewer"), {"300"});
     ASSERT_TRUE(waitUntil([] { return !struktonRunning(); }));
-    auto form = showDialog();
+    auto form = testing_support::showToolDialog<OptionFormTB>({});
     ASSERT_TRUE(clickButton(form.get(), "ApplyBtn"));
     ASSERT_TRUE(waitUntilEnded(*form));
     EXPECT_TRUE(tool_session::stored("Tessa\\xxx", "3DData"));
@@ -202,7 +192,7 @@ TEST(StruktonrunDialog, ARunningConverterIsReplaced) {
     const fs::path unpack = session.scratch().temp() / "-OldVZKStuff";
     Child converter(testing_support::idleProgramNamed(unpack, "Meshflip"), {"300"});
     ASSERT_TRUE(waitUntil([&] { return converter.running(); }));
-    auto form = showDialog();
+    auto form = testing_support::showToolDialog<OptionFormTB>({});
     ASSERT_TRUE(clickButton(form.get(), "ApplyBtn"));
     ASSERT_TRUE(waitUntilEnded(*form));
     EXPECT_TRUE(converter.running());

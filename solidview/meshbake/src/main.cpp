@@ -4,9 +4,8 @@
 #include "tooldialog/tool_program.h"
 
 int main(int argc, char** argv) {
-    return tooldialog::runToolProgram(argc, argv, meshbake::parameters(),
-                                      [](const QStringList& arguments) {
-                                          return std::make_unique<meshbake::OptionFormTB>(
-                                              arguments, resources::embeddedResources());
-                                      });
+    return tooldialog::runToolProgram(
+        argc, argv, meshbake::parameters(), [](const QStringList& arguments) {
+            return std::make_unique<meshbake::OptionFormTB>(arguments);
+        });
 }

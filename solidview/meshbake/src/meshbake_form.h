@@ -16,7 +16,10 @@ namespace meshbake {
 
 class OptionFormTB : public tooldialog::ToolDialog {
 public:
-    OptionFormTB(const QStringList& arguments, std::span<const resources::Resource> carried);
+    // carried: the files the program carries (in tests, the test program's).
+    explicit OptionFormTB(
+        const QStringList& arguments,
+        std::span<const resources::Resource> carried = resources::embeddedResources());
 
     void CBSameAsSourceClick();
     void STLPathChange();

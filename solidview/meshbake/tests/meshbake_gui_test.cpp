@@ -35,35 +35,8 @@ namespace {
 const char* kKey = "Tessa\\Meshbake";
 const QStringList kStart = {"Meshbake"};
 
-std::unique_ptr<OptionFormTB> showDialog() {
-    auto form = std::make_unique<OptionFormTB>(kStart, resources::embeddedResources());
-    form->show();
-    testing_support::waitUntil([&] {
-        return form->state() == tooldialog::DialogState::Open ||
-               form->state() == tooldialog::DialogState::Ended;
-    });
-    return form;
-}
-
 QColor pathColour(const OptionFormTB& form) {
     return form.STLPath->palette().color(QPalette::Base);
-}
-
-size_t escapeDowns() {
-    size_t downs = 0;
-    for (const QJsonObject& key : catia_host::readEvents("key"))
-        if (key.value("key").toString() == "Esc" && key.value("type").toString() == "down") ++downs;
-    return downs;
-}
-
-// Every key the stand-in got before this one has been recorded once it has.
-bool sentinelArrived(desktop::WindowHandle catia) {
-    desktop::postKey(catia, 0xffc2);  // F5
-    return testing_support::waitUntil([] {
-        for (const QJsonObject& key : catia_host::readEvents("key"))
-            if (key.value("key").toString() == "F5") return true;
-        return false;
-    });
 }
 
 const char* kStl = R"(solid bracket
@@ -82,7 +55,7 @@ endsolid bracket
 TEST(MeshbakeDialog, FirstStartShowsTheDefaults) {
     Session session({});
     ASSERT_TRUE(session.startLauncher());
-    auto form = showDialog();
+    auto form = testing_support::showToolDialog<OptionFormTB>(kStart);
     ASSERT_EQ(form->state(), tooldialog::DialogState::Open);
     EXPECT_EQ(form->windowTitle(), "Meshbake");
     EXPECT_TRUE(form->RBBinary->isChecked());
@@ -114,7 +87,7 @@ TEST(MeshbakeDialog, DocumentNameShowsWithoutItsExtension) {
                                                           {"Base.plate.CATPart", "Base.plate"},
                                                           {"Hub", "Hub"}}) {
         WriteRegString(kKey, "DocumentName", stored);
-        auto form = showDialog();
+        auto form = testing_support::showToolDialog<OptionFormTB>(kStart);
         EXPECT_EQ(form->EditDocName->text(), shown);
         EXPECT_TRUE(form->EditDocName->isReadOnly());
         form->close();
@@ -127,7 +100,7 @@ TEST(MeshbakeDialog, DocumentNameShowsWithoutItsExtension) {
 TEST(MeshbakeDialog, MissingDestinationIsMarkedAndNothingWritten) {
     Session session({});
     ASSERT_TRUE(session.startLauncher());
-    auto form = showDialog();
+    auto form = testing_support::showToolDialog<OptionFormTB>(kStart);
     QTest::mouseClick(form->CBSameAsSource, Qt::LeftButton);
     form->STLPath->setText(QString::fromStdString(session.scratch().path("nowhere").string()));
     auto seen = testing_support::answerNextMessage();
@@ -156,7 +129,7 @@ TEST(MeshbakeDialog, ApplyUnpacksTheConvertersAndStoresTheOptions) {
     ASSERT_TRUE(session.startCatia());
     ASSERT_TRUE(session.startLauncher());
     session.clearRecord();
-    auto form = showDialog();
+    auto form = testing_support::showToolDialog<OptionFormTB>(kStart);
     QTest::mouseClick(form->RBVZK3D, Qt::LeftButton);
     ASSERT_TRUE(clickButton(form.get(), "ApplyBtn"));
     ASSERT_TRUE(waitUntilEnded(*form));
@@ -172,7 +145,7 @@ TEST(MeshbakeDialog, ApplyUnpacksTheConvertersAndStoresTheOptions) {
     EXPECT_TRUE(ReadRegBool(kKey, "Vzk3d", false));
     EXPECT_TRUE(ReadRegBool(kKey, "SameAsSource", false));
     EXPECT_TRUE(stored(kKey, "Top"));
-    ASSERT_TRUE(sentinelArrived(session.catiaWindow()));
+    ASSERT_TRUE(keySentinelArrived(session.catiaWindow()));
     EXPECT_EQ(escapeDowns(), 1u);
 
     // The unpacked Meshflip converts from its fresh folder.
@@ -189,10 +162,10 @@ TEST(MeshbakeDialog, CancelWakesTheMacroOnceWithTheAbortFlagSet) {
     ASSERT_TRUE(session.startCatia());
     ASSERT_TRUE(session.startLauncher());
     session.clearRecord();
-    auto form = showDialog();
+    auto form = testing_support::showToolDialog<OptionFormTB>(kStart);
     ASSERT_TRUE(clickButton(form.get(), "CancelBtn"));
     ASSERT_TRUE(waitUntilEnded(*form));
-    ASSERT_TRUE(sentinelArrived(session.catiaWindow()));
+    ASSERT_TRUE(keySentinelArrived(session.catiaWindow()));
     EXPECT_EQ(escapeDowns(), 1u);
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -5), 1);
     EXPECT_FALSE(stored(kKey, "Binary"));
@@ -204,7 +177,7 @@ TEST(MeshbakeDialog, CancelWakesTheMacroOnceWithTheAbortFlagSet) {
 TEST(MeshbakeDialog, BackOnTopAfterTheFolderBrowse) {
     Session session({});
     ASSERT_TRUE(session.startLauncher());
-    auto form = showDialog();
+    auto form = testing_support::showToolDialog<OptionFormTB>(kStart);
     QTest::mouseClick(form->CBSameAsSource, Qt::LeftButton);
     for (const QString& answer : {QString(), QString::fromStdString(session.scratch().root())}) {
         testing_support::ModalAnswers answers;
@@ -230,7 +203,7 @@ TEST(MeshbakeProgram, WithoutTheLauncherItStillWakesTheMacro) {
     session.clearRecord();
     auto tool = session.startTool("Meshbake_slave", {"Meshbake"});
     ASSERT_EQ(tool->wait(8s), 0);
-    ASSERT_TRUE(sentinelArrived(session.catiaWindow()));
+    ASSERT_TRUE(keySentinelArrived(session.catiaWindow()));
     EXPECT_EQ(escapeDowns(), 1u);
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -5), 1);
     EXPECT_FALSE(stored(kKey, "Top"));
