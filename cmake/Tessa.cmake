@@ -4,6 +4,8 @@
 #   tessa_test(NAME SOURCES ... [DEPS ...] [GUI] [TIMEOUT s])      a GoogleTest program run by ctest
 #   tessa_benchmark(NAME SOURCES ... [DEPS ...])                   a Google Benchmark program, built, not run by ctest
 #   tessa_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir])         a libFuzzer target, only in a TESSA_FUZZ build
+#   tessa_embed_files(TARGET t [FILES name file ...] [PROGRAMS name target ...])
+#                                                                  files and programs carried inside a program
 #
 # In a TESSA_FUZZ build only libraries and fuzzers are built: programs, tests and benchmarks are skipped.
 
