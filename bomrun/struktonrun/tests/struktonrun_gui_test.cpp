@@ -200,6 +200,24 @@ TEST(StruktonrunDialog, ARunningConverterIsReplaced) {
     EXPECT_EQ(filesIn(unpack), kUnpacked);
 }
 
+// "Open App": Strukton alone is unpacked and started without arguments; no option is written
+// and the abort flag stays set.
+TEST(StruktonrunDialog, OpenAppStartsStruktonFromTheUnpackFolder) {
+    Session session({});
+    ASSERT_TRUE(session.startLauncher());
+    startAs("Struktonrun");
+    auto form = testing_support::showToolDialog<OptionFormTB>({});
+    ASSERT_TRUE(clickButton(form.get(), "BitBtn1"));
+    ASSERT_TRUE(waitUntilEnded(*form));
+    const fs::path unpack = session.scratch().temp() / "-OldVZKStuff";
+    EXPECT_EQ(filesIn(unpack), Names{"Strukton"});
+    EXPECT_EQ(Scratch::read(unpack / "Strukton"), Scratch::read(STAND_IN_PROGRAM));
+    EXPECT_FALSE(tool_session::stored("Tessa\\xxx", "3DData"));
+    EXPECT_TRUE(ReadRegBool("Tessa", "UserAbbort", false));
+    EXPECT_TRUE(tool_session::stored("Tessa\\xxx", "Top"));
+    EXPECT_FALSE(fs::exists(session.scratch().temp() / "-BOMtemp"));
+}
+
 // From the staged Tools folder, as the launcher starts it: Apply fills both folders with the
 // programs as built, and CATIA gets the macro.
 TEST(StruktonrunProgram, ApplyUnpacksTheRunAndHandsTheMacroToCatia) {
@@ -264,6 +282,15 @@ TEST(StruktonrunProgram, InstantStartAndOptionStart) {
     ASSERT_TRUE(pressReturnUntil(dialog, [&] { return !options->running(); }));
     EXPECT_TRUE(session.settledMacros().empty());
     EXPECT_EQ(filesIn(session.scratch().temp() / "-OldVZKStuff"), kUnpacked);
+
+    // Without a settings key the options go to "xxx" and no macro is handed over either.
+    WriteRegBool("Tessa", "GUIOnly", false);
+    auto unnamed = session.startTool("Struktonrun", {});
+    const auto unnamedDialog = session.waitForDialog(*unnamed);
+    ASSERT_NE(unnamedDialog, 0u);
+    ASSERT_TRUE(pressReturnUntil(unnamedDialog, [&] { return !unnamed->running(); }));
+    EXPECT_TRUE(session.settledMacros().empty());
+    EXPECT_TRUE(tool_session::stored("Tessa\\xxx", "3DData"));
 }
 
 // Struktonview finds its own macro; one copy runs under either name.
