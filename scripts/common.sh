@@ -51,7 +51,7 @@ tessa_install_packages() {
 
 # The build folder's options; a folder configured with other ones (say a partial or sanitizer
 # build) is configured again with these.
-TESSA_CMAKE_OPTIONS=${TESSA_CMAKE_OPTIONS:-"-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSA_COMPONENTS= -DTESSA_SANITIZE=OFF"}
+TESSA_CMAKE_OPTIONS=${TESSA_CMAKE_OPTIONS:-"-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSA_DEBUG_INFO=LINES -DTESSA_COMPONENTS= -DTESSA_SANITIZE=OFF"}
 
 tessa_build() {
     local options_file="$TESSA_BUILD/.tessa-options"

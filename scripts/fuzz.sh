@@ -5,7 +5,7 @@ seconds=${1:-5}
 fuzz_build=$TESSA_ROOT/build-fuzz
 if [ ! -f "$fuzz_build/build.ninja" ]; then
     CC=clang CXX=clang++ cmake -S "$TESSA_ROOT" -B "$fuzz_build" -G Ninja \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSA_FUZZ=ON >/dev/null
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSA_DEBUG_INFO=LINES -DTESSA_FUZZ=ON >/dev/null
 fi
 cmake --build "$fuzz_build" -j "$(tessa_jobs)" --target tessa_fuzzers >"$fuzz_build/build.log" 2>&1 || { tail -50 "$fuzz_build/build.log"; exit 1; }
 tessa_phase_done "fuzz build"

@@ -315,7 +315,7 @@ TEST(ToolBar, CloseStoresPlaceGroupAndOrderAndTheNextStartUsesThem) {
 TEST(ToolBar, LockedGroupMenuOffersOnlyWhatApplies) {
     Bar f;
     TFormToolBar& bar = *f.bar;
-    bar.CurrentBtn = 3;  // empty button of a locked group: nothing to show
+    bar.CurrentBtn = 20;  // empty button of a locked group: nothing to show
     bar.BtnPopupPopup();
     for (QAction* action : bar.BtnPopup->actions())
         EXPECT_FALSE(action->isVisible()) << action->text().toStdString();

@@ -141,4 +141,14 @@ bool isValidUtf8(std::string_view text) {
     return true;
 }
 
+size_t utf16Length(std::string_view utf8) {
+    size_t units = 0;
+    for (char c : utf8) {
+        auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80) ++units;  // a character starts here
+        if (byte >= 0xF0) ++units;           // beyond the BMP: a surrogate pair
+    }
+    return units;
+}
+
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "picture_info.h"
+#include "platform/codepage.h"
 #include "platform/excel.h"
 #include "platform/image.h"
 
@@ -70,7 +71,8 @@ void shiftAnchor(int& index, double& offset, int at, int by) {
 }  // namespace
 
 void Worksheet::setName(const std::string& name) {
-    if (name.empty() || name.size() > 31 || name.find_first_of(":\\/?*[]") != std::string::npos)
+    // Excel's limit of 31 counts characters, not the bytes of their UTF-8 form.
+    if (name.empty() || platform::utf16Length(name) > 31 || name.find_first_of(":\\/?*[]") != std::string::npos)
         throw AutomationError("\"" + name + "\" is not a valid sheet name");
     name_ = name;
 }

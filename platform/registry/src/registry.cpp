@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/codepage.h"
 #include "platform/message_text.h"
 
 namespace platform::registry {
@@ -59,17 +60,6 @@ bool setError(std::string* error, std::string message) {
 // depth).
 constexpr size_t kMaxKeyDepth = 512;
 constexpr size_t kMaxKeyNameLength = 255;
-
-// Characters as Windows counts them in a name: UTF-16 code units.
-size_t utf16Length(std::string_view utf8) {
-    size_t units = 0;
-    for (char c : utf8) {
-        auto byte = static_cast<unsigned char>(c);
-        if ((byte & 0xC0) != 0x80) ++units;  // a character starts here
-        if (byte >= 0xF0) ++units;           // beyond the BMP: a surrogate pair
-    }
-    return units;
-}
 
 // A key below a root, split into its components; empty components at either end are dropped,
 // so "Tessa" and "Tessa\" are one key.
@@ -123,9 +113,9 @@ KeyPath makeKeyPath(Root root, std::string_view key) {
         std::string_view part =
             key.substr(start, sep == std::string_view::npos ? key.npos : sep - start);
         if (part.empty()) return refuse("an empty key name");
-        if (part.size() > kMaxKeyNameLength && utf16Length(part) > kMaxKeyNameLength)
+        if (part.size() > kMaxKeyNameLength && platform::utf16Length(part) > kMaxKeyNameLength)
             return refuse("the key name " + platform::quotedForMessage(part) + " has " +
-                          std::to_string(utf16Length(part)) + " characters, at most " +
+                          std::to_string(platform::utf16Length(part)) + " characters, at most " +
                           std::to_string(kMaxKeyNameLength) + " are allowed");
         path.parts.emplace_back(part);
         if (sep == std::string_view::npos) break;

@@ -27,4 +27,8 @@ std::string codePointsToUtf8(std::u32string_view codePoints);
 // True when the text is valid UTF-8.
 bool isValidUtf8(std::string_view text);
 
+// The length of a UTF-8 text in UTF-16 code units: characters as Windows and Excel count them in a
+// name (a character beyond the Basic Multilingual Plane counts twice).
+size_t utf16Length(std::string_view utf8);
+
 }  // namespace platform

@@ -1,0 +1,437 @@
+// Substro_slave's windows in real windows: in this test program for the body dialog, the material
+// list window and the name dialogs, and as its macro starts it (hs.dat written, the program
+// started with its key) for what the macro finds at the end: the file, the values and one Escape.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <fstream>
+
+#include "myfunctions/settings.h"
+#include "platform/excel.h"
+#include "substro_form.h"
+#include "testing/display.h"
+#include "testing/tool_dialog_driver.h"
+#include "testing/tool_form.h"
+
+using namespace tool_session;
+using namespace std::chrono_literals;
+using MyFunctions::ReadRegBool;
+using MyFunctions::ReadRegInteger;
+using MyFunctions::ReadRegString;
+using MyFunctions::WriteRegBool;
+using MyFunctions::WriteRegInteger;
+using MyFunctions::WriteRegString;
+using testing_support::answerNextMessage;
+using testing_support::Scratch;
+using testing_support::waitUntil;
+using testing_support::whenModalShows;
+namespace desktop = platform::desktop;
+
+namespace {
+
+[[maybe_unused]] const bool displayChecked = (testing_support::requireDisplay(), true);
+
+const ToolFiles kSubstro{SUBSTRO_SLAVE_PROGRAM, "", ""};
+const std::filesystem::path kToolFolder = SUBSTRO_SLAVE_FOLDER;
+const char* const kKey = "Tessa\\Substro";
+
+// Three bodies; the PartBody is the third.
+const char* const kHandBack =
+    "Bracket\r\n"
+    "Pad;Steel;7,85;12,34\r\n"
+    "Rib;None;1;1\r\n"
+    "Main[~PB~];Alu;2,7;10\r\n";
+
+const char* const kMetals =
+    "Group;Designation;Density;Remark;;;;;\r\n"
+    "Steel;S235;7,85;plain;;;;x8;x9\r\n"
+    "Steel;Unknown;;no density;;;;;\r\n"
+    "Alu;AlMg3;2,66;sheet;;;;;\r\n";
+
+std::vector<QJsonObject> escapes() {
+    std::vector<QJsonObject> keys;
+    for (const QJsonObject& key : catia_host::readEvents("key"))
+        if (key.value("key").toString() == "Esc" && key.value("type").toString() == "down")
+            keys.push_back(key);
+    return keys;
+}
+
+// A registered list "Metals" as the list window's last choice.
+std::filesystem::path registerMetals(const Scratch& scratch) {
+    const auto file = scratch.write("lists/Metals.mat", kMetals);
+    WriteRegInteger(kKey, "#OfMatList", 1);
+    WriteRegString(kKey, "MatList1", file.string());
+    WriteRegInteger(kKey, "LastUsedMatList", 0);
+    return file;
+}
+
+// The treatment list beside the program, as it is installed.
+void installTreatments(const Session& session) {
+    std::filesystem::copy_file(kToolFolder / "Substro.lst", session.toolsFolder() / "Substro.lst");
+}
+
+// Started with its key, as its macro starts it.
+struct OpenForm : ToolFormUnderTest<substro::OptionFormTB> {
+    explicit OpenForm(Session& session) : ToolFormUnderTest(session, {"Substro"}) {}
+};
+
+// Picks the material of the list window's row in the next list window, through the designation
+// dialog, which `name` fills in before its Apply.
+void chooseFromList(int row, std::function<void(substro::FormModify*)> name = {}) {
+    whenModalShows<substro::FormMatList>([row, name](substro::FormMatList* list) {
+        list->Grid->setCurrentCell(row, 1);
+        whenModalShows<substro::FormModify>([name](substro::FormModify* modify) {
+            if (name) name(modify);
+            modify->ApplyClick();
+        });
+        list->ApplyBtn->click();
+    });
+}
+
+QString cell(const QTableWidget* grid, int row, int column) {
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+}  // namespace
+
+TEST(SubstroForm, BodiesWeightsAndActionsOfThePartBodyOnly) {
+    Session session({});
+    session.scratch().write("temp/hs.dat", kHandBack);
+    WriteRegBool(kKey, "SuperOrAdvancedUser", false);
+    OpenForm open(session);
+    EXPECT_EQ(open->PartLabel->text(), " Bracket");
+    ASSERT_EQ(open->Grid->rowCount(), 3);
+    EXPECT_EQ(cell(open->Grid, 0, 2), "7.85");
+    EXPECT_EQ(cell(open->Grid, 0, 3), "96.9");
+    EXPECT_EQ(cell(open->Grid, 2, 3), "27");
+    EXPECT_EQ(open->WeightLabel->text(), "124.9 g");
+    EXPECT_EQ(open->Grid->currentRow(), 2);  // the PartBody
+    EXPECT_TRUE(open->MatListBtn->isEnabled());
+    EXPECT_TRUE(open->RemoveMatBtn->isEnabled());
+    EXPECT_FALSE(open->RemoveAllBtn->isEnabled());  // not for this user
+    EXPECT_FALSE(open.apply()->isEnabled());
+    EXPECT_EQ(open->Grid->item(0, 1)->foreground().color(), QColor(223, 223, 223));
+
+    open->Grid->setCurrentCell(0, 1);
+    for (QToolButton* b : {open->MatListBtn, open->FixedWeightBtn, open->CustomMatBtn,
+                           open->RemoveMatBtn, open->RemoveAllBtn})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_FALSE(open->MatListItem->isEnabled());
+    // The double click cannot be disabled: it says why nothing happens.
+    auto seen = answerNextMessage();
+    emit open->Grid->cellDoubleClicked(0, 1);
+    ASSERT_TRUE(seen->shown);
+    EXPECT_EQ(seen->title, "Material Management");
+    EXPECT_TRUE(seen->text.startsWith("Parameters applies to PartBody only!"));
+}
+
+TEST(SubstroForm, ListMaterialAndFixedWeightAreHandedBack) {
+    Session session({});
+    const auto handBack = session.scratch().write("temp/hs.dat", kHandBack);
+    registerMetals(session.scratch());
+    WriteRegInteger(kKey, "Mode", 1);
+    OpenForm open(session);
+
+    // Pad: S235 with a tolerance and a treatment, its extra values along.
+    open->Grid->setCurrentCell(0, 0);
+    chooseFromList(0, [](substro::FormModify* modify) {
+        EXPECT_EQ(modify->Designation->text(), "S235");
+        EXPECT_EQ(modify->DesignationBox->title(), " Designation ");
+        modify->Sign->setCurrentIndex(1);
+        modify->Tolerance->setCurrentText("0.1");
+        modify->Treatment->setCurrentText("painted");
+    });
+    open->MatListBtn->click();
+    EXPECT_EQ(cell(open->Grid, 0, 1), "S235 +0.1 - painted");
+    EXPECT_TRUE(open.apply()->isEnabled());
+    EXPECT_EQ(ReadRegString(kKey, "ModelType", ""), "Metal");
+
+    // A list material without a density leaves the row as it is.
+    open->Grid->setCurrentCell(1, 0);
+    chooseFromList(1);
+    auto refused = answerNextMessage();
+    open->MatListBtn->click();
+    ASSERT_TRUE(refused->shown);
+    EXPECT_TRUE(refused->text.contains("Unknown")) << refused->text.toStdString();
+    EXPECT_EQ(cell(open->Grid, 1, 1), "None");
+
+    // Main: a fixed weight of 100 g on 10 ccm.
+    open->Grid->setCurrentCell(2, 0);
+    whenModalShows<substro::FormFakeWeight>([](substro::FormFakeWeight* fixed) {
+        EXPECT_EQ(fixed->Designation->text(), "Alu");
+        fixed->Weight->setText("1,2,3");
+        auto seen = answerNextMessage();
+        fixed->ApplyClick();  // refused like an empty weight
+        EXPECT_EQ(seen->text, "Please enter desired weight.");
+        fixed->Weight->setText("100");
+        fixed->ApplyClick();
+    });
+    open->FixedWeightBtn->click();
+    EXPECT_EQ(cell(open->Grid, 2, 2), "10");
+    EXPECT_EQ(cell(open->Grid, 2, 3), "100");
+    EXPECT_EQ(open->WeightLabel->text(), "197.9 g");  // summed again after the change
+
+    open.apply()->click();
+    ASSERT_TRUE(testing_support::waitUntilEnded(*open));
+    EXPECT_EQ(Scratch::read(handBack),
+              "Bracket\r\nPad;S235 +0.1 - painted;7.85;x8;x9\r\nMain;Alu;10\r\n");
+    EXPECT_FALSE(stored("Tessa", "UserAbbort"));  // never written false
+    EXPECT_EQ(ReadRegInteger(kKey, "#OfMatList", -1), 1);
+    EXPECT_EQ(ReadRegInteger(kKey, "LastUsedMatList", -1), 0);
+    EXPECT_TRUE(ReadRegBool(kKey, "ShowFormModify", false));
+    EXPECT_EQ(ReadRegInteger(kKey, "Mode", -1), 1);
+    EXPECT_EQ(ReadRegInteger(kKey, "ColWidth0", -1), 125);
+    EXPECT_TRUE(stored(kKey, "TopMatList"));
+    EXPECT_TRUE(stored(kKey, "Top"));
+}
+
+TEST(SubstroForm, CloseBoxAfterChangesLeavesTheFile) {
+    Session session({});
+    const auto handBack = session.scratch().write("temp/hs.dat", kHandBack);
+    OpenForm open(session);
+    open->RemoveMatBtn->click();
+    EXPECT_EQ(cell(open->Grid, 2, 1), "None");
+    EXPECT_FALSE(open->RemoveMatBtn->isEnabled());
+    open->close();
+    ASSERT_TRUE(testing_support::waitUntilEnded(*open));
+    EXPECT_EQ(Scratch::read(handBack), kHandBack);
+    EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -1), 1);
+}
+
+// Started without its macro: the missing file is named, no body shows, and the close is a
+// cancel that writes no file.
+TEST(SubstroForm, MissingHandBackIsNamedAndNothingIsWritten) {
+    Session session({});
+    testing_support::ModalAnswers answers;
+    OpenForm open(session);
+    ASSERT_TRUE(waitUntil([&] { return !answers.messages.empty(); }));
+    EXPECT_TRUE(answers.messages[0].text.contains(
+        QString::fromStdString((session.scratch().temp() / "hs.dat").string())));
+    EXPECT_EQ(open->Grid->rowCount(), 0);
+    EXPECT_FALSE(open->MatListBtn->isEnabled());
+    open->close();
+    ASSERT_TRUE(testing_support::waitUntilEnded(*open));
+    EXPECT_FALSE(std::filesystem::exists(session.scratch().temp() / "hs.dat"));
+    EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -1), 1);
+}
+
+TEST(SubstroForm, UnwritableHandBackKeepsTheDialogOpen) {
+    Session session({});
+    const auto handBack = session.scratch().write("temp/hs.dat", kHandBack);
+    OpenForm open(session);
+    std::filesystem::remove(handBack);
+    std::filesystem::create_directory(handBack);
+    open->RemoveMatBtn->click();
+    auto seen = answerNextMessage();
+    open.apply()->click();
+    ASSERT_TRUE(seen->shown);
+    EXPECT_TRUE(seen->text.contains(QString::fromStdString(handBack.string())));
+    EXPECT_EQ(open->state(), tooldialog::DialogState::Open);
+    EXPECT_FALSE(stored("Tessa\\Substro", "ShowFormModify"));  // no settings, no Escape yet
+}
+
+TEST(MaterialListWindow, RejectedListIsNotShownAndEditsAskBeforeClosing) {
+    Session session({});
+    session.scratch().write("temp/hs.dat", kHandBack);
+    const auto metals = registerMetals(session.scratch());
+    OpenForm open(session);
+    substro::FormMatList* list = open->MatList;
+
+    testing_support::ModalAnswers answers;  // every message answered with OK
+    bool done = false;
+    whenModalShows<substro::FormMatList>([&](substro::FormMatList* shown) {
+        EXPECT_EQ(shown->Grid->rowCount(), 3);
+        EXPECT_EQ(cell(shown->Grid, 0, 2), "7.85");
+        // A removal under a filter takes the material of the current row, and undo brings it
+        // back once.
+        shown->EditFilter->setText("al*");
+        shown->DoFilterSearchClick();
+        ASSERT_EQ(shown->Grid->rowCount(), 1);
+        shown->RemoveBtn->click();
+        EXPECT_TRUE(shown->SaveBtn->isEnabled());
+        EXPECT_TRUE(shown->UndoBtn->isEnabled());
+        shown->UndoClick();
+        EXPECT_FALSE(shown->UndoBtn->isEnabled());
+        EXPECT_EQ(shown->list().lines().size(), 4u);
+
+        // The same list broken on disk: chosen again, it is not shown and nothing can be saved.
+        std::ofstream(metals, std::ios::binary) << "G;D;De;R;;;;\r\n";
+        shown->CBMatFilesChange();
+        EXPECT_EQ(cell(shown->Grid, 0, 1), "");
+        EXPECT_FALSE(shown->SaveBtn->isEnabled());
+        EXPECT_FALSE(shown->AddBtn->isEnabled());
+        done = true;
+        shown->CancelBtn->click();
+    });
+    open->MatListBtn->click();
+    ASSERT_TRUE(done);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(Scratch::read(metals), "G;D;De;R;;;;\r\n");
+    ASSERT_FALSE(answers.messages.empty());
+    EXPECT_TRUE(answers.messages.back().text.contains("seems to be corrupted"));
+    EXPECT_TRUE(answers.messages.back().text.contains("MatListSample.mat"));
+}
+
+TEST(MaterialListWindow, UnsavedChangesAskAndCancelKeepsTheWindow) {
+    Session session({});
+    session.scratch().write("temp/hs.dat", kHandBack);
+    const auto metals = registerMetals(session.scratch());
+    OpenForm open(session);
+    int asked = 0;
+    whenModalShows<substro::FormMatList>([&](substro::FormMatList* shown) {
+        shown->Grid->setCurrentCell(2, 0);
+        shown->MoveClick(true);
+        EXPECT_EQ(shown->Grid->currentRow(), 1);
+        EXPECT_EQ(cell(shown->Grid, 1, 1), "AlMg3");
+        auto cancel = answerNextMessage("Cancel");
+        shown->CancelBtn->click();
+        asked += cancel->shown;
+        EXPECT_EQ(cancel->text, "Save changes to \"Metals.mat\" ?");
+        EXPECT_TRUE(shown->isVisible());
+        auto no = answerNextMessage("No");
+        shown->CancelBtn->click();
+        asked += no->shown;
+    });
+    open->MatListBtn->click();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(Scratch::read(metals), kMetals);
+    EXPECT_EQ(cell(open->Grid, 2, 1), "Alu");  // nothing chosen
+}
+
+// The "zephorn" edition shows the central list only; when it is missing the window says so and
+// closes itself, and the body keeps its material.
+TEST(MaterialListWindow, ZephornWithoutItsCentralList) {
+    Session session({});
+    session.scratch().write("temp/hs.dat", kHandBack);
+    const std::string central = session.scratch().path("central/Materials.mat").string();
+    WriteRegString("Tessa", "CustomerID", "Zephorn");
+    WriteRegString("Tessa", "PathMatList", central);
+    OpenForm open(session);
+    testing_support::ModalAnswers answers;
+    open->MatListBtn->click();
+    EXPECT_FALSE(open->MatList->isVisible());
+    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_EQ(answers.messages[0].title, "Tessa Material List");
+    EXPECT_EQ(answers.messages[0].text,
+              QString::fromStdString("Could not found \"" + central + "\""));
+    EXPECT_EQ(cell(open->Grid, 2, 1), "Alu");
+    EXPECT_FALSE(open.apply()->isEnabled());
+}
+
+// The list-path window: a list is registered once whatever the letter case of its name, and the
+// spreadsheet transfers work on the list selected there.
+TEST(MaterialListWindow, RegisteredListsAndTheSpreadsheet) {
+    Session session({});
+    session.scratch().write("temp/hs.dat", kHandBack);
+    const auto metals = registerMetals(session.scratch());
+    ::setenv("TESSA_EXCEL_OPENER", "", 1);  // handed-over workbooks are not opened
+    OpenForm open(session);
+    substro::FormMatListePfad* paths = open->MatListePfad;
+    paths->refresh();
+
+    testing_support::ModalAnswers answers;
+    answers.fileAnswer =
+        QString::fromStdString(session.scratch().write("other/METALS.mat", kMetals).string());
+    paths->OpenNewClick();
+    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_EQ(answers.messages[0].text, "Material list with same name already exists..");
+    answers.fileAnswer =
+        QString::fromStdString(session.scratch().write("other/Foams.mat", kMetals).string());
+    paths->OpenNewClick();
+    EXPECT_EQ(open->MatList->CBMatFiles->count(), 2);
+    EXPECT_EQ(paths->LBMatLists->item(1)->text(), "Foams");
+
+    paths->LBMatLists->setCurrentRow(-1);
+    paths->ExpToExcelClick();
+    EXPECT_EQ(answers.messages.back().text, "Please select material list first.");
+    paths->LBMatLists->setCurrentRow(0);
+    paths->ImpFromExcelClick();
+    EXPECT_EQ(answers.messages.back().text, "Please open an Excel Sheet first.");
+    const size_t before = answers.messages.size();
+    paths->ExpToExcelClick();
+    EXPECT_EQ(answers.messages.size(), before);  // handed over without a word
+    EXPECT_TRUE(platform::excel::Application::runningWorkbook());
+    ::unsetenv("TESSA_EXCEL_OPENER");
+    EXPECT_EQ(Scratch::read(metals), kMetals);
+
+    open->close();
+    ASSERT_TRUE(testing_support::waitUntilEnded(*open));
+    EXPECT_EQ(ReadRegInteger(kKey, "#OfMatList", -1), 2);
+    EXPECT_EQ(ReadRegString(kKey, "MatList2", ""), answers.fileAnswer.toStdString());
+}
+
+// Played as its macro plays it, under a German number format: "Fast Material Apply" shows the
+// sample list at once, Return takes its first material through the designation dialog, and the
+// tool ends with the PartBody's line in hs.dat, UserAbbort as the macro left it and one Escape.
+TEST(SubstroSession, FastMaterialApplyHandsBackThePartBody) {
+    Session session({kSubstro});
+    ASSERT_TRUE(session.startCatia());
+    ASSERT_TRUE(session.startLauncher());
+    installTreatments(session);
+    const auto data = session.scratch().path("Tessa/Data");
+    std::filesystem::create_directories(data);
+    std::filesystem::copy_file(kToolFolder / "data" / "MatListSample.mat",
+                               data / "MatListSample.mat");
+    WriteRegString("Tessa", "CurrentDataPath", data.string());
+    WriteRegBool(kKey, "InstantStart", true);
+    WriteRegBool("Tessa", "UserAbbort", false);  // as the macro found it
+    const auto handBack = session.scratch().write("temp/hs.dat", kHandBack);
+
+    ::setenv("LC_NUMERIC", "de_DE.UTF-8", 1);
+    auto tool = session.startTool("Substro_slave", {"Substro"});
+    ::unsetenv("LC_NUMERIC");
+    const desktop::WindowHandle list = session.waitForDialog(*tool, 8s, "TFormMatList");
+    ASSERT_NE(list, 0u);
+    ASSERT_TRUE(activateAndWait(list));
+    ASSERT_TRUE(pressReturnUntil(list, [&] {
+        return session.waitForDialog(*tool, 100ms, "TFormModify") != 0 || !tool->running();
+    }));
+    const desktop::WindowHandle modify = session.waitForDialog(*tool, 8s, "TFormModify");
+    ASSERT_NE(modify, 0u);
+    ASSERT_TRUE(activateAndWait(modify));
+    ASSERT_TRUE(pressReturnUntil(modify, [&] { return !tool->running(); }));
+    ASSERT_EQ(tool->wait(10s), 0);
+
+    EXPECT_EQ(Scratch::read(handBack), "Bracket\r\nMain;EN 10025 S235JR;7,85;;\r\n");
+    EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -1), 0);
+    EXPECT_TRUE(ReadRegBool(kKey, "InstantStart", false));
+    EXPECT_TRUE(waitUntil([] { return escapes().size() == 1; }));
+    EXPECT_TRUE(session.settledMacros().empty());
+    EXPECT_EQ(escapes().size(), 1u);
+}
+
+// Cancelled as the user cancels it, with Escape: the file stays as the macro wrote it, UserAbbort
+// is true, the settings are kept and the macro is woken once.
+TEST(SubstroSession, EscapeCancelsAndWakesTheMacroOnce) {
+    Session session({kSubstro});
+    ASSERT_TRUE(session.startCatia());
+    ASSERT_TRUE(session.startLauncher());
+    installTreatments(session);
+    WriteRegBool("Tessa", "UserAbbort", false);
+    const auto handBack = session.scratch().write("temp/hs.dat", kHandBack);
+
+    auto tool = session.startTool("Substro_slave", {"Substro"});
+    const desktop::WindowHandle dialog = session.waitForDialog(*tool);
+    ASSERT_NE(dialog, 0u);
+    ASSERT_TRUE(activateAndWait(dialog));
+    desktop::postKey(dialog, kEscape);
+    ASSERT_EQ(tool->wait(10s), 0);
+
+    EXPECT_EQ(Scratch::read(handBack), kHandBack);
+    EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -1), 1);
+    EXPECT_EQ(ReadRegInteger(kKey, "Mode", -1), 2);
+    EXPECT_TRUE(stored(kKey, "Top"));
+    EXPECT_TRUE(waitUntil([] { return escapes().size() == 1; }));
+    EXPECT_TRUE(session.settledMacros().empty());
+    EXPECT_EQ(escapes().size(), 1u);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// A colour field of the picker: a small panel in a colour, with a caption in its font colour and
+// a tool tip that may be switched off.
+
+#include <QLabel>
+#include <functional>
+
+#include "colour_text.h"
+#include "palette_file.h"
+
+namespace tintora {
+
+// The desktop's system colours (index 0 to 30) from the application's palette.
+Colour systemColour(int index);
+// colourToRgb and ContrastFontColor with the desktop's system colours.
+QColor drawnColour(Colour colour);
+Colour contrastFontColour(Colour colour);
+
+class ColorField : public QLabel {
+public:
+    ColorField(const QString& name, QWidget* parent);
+
+    Colour colour() const { return colour_; }
+    Colour fontColour() const { return fontColour_; }
+    QString hint() const { return hint_; }
+    bool hintShown() const { return hintShown_; }
+
+    void setColour(Colour colour);
+    void setFontColour(Colour colour);
+    void setHint(const QString& hint, bool shown);
+    // As a palette line fills it: colour, caption, hint (shown when not empty), contrast font.
+    void showField(const CustomField& field);
+    CustomField field() const;
+    // White, without caption or tool tip.
+    void reset();
+
+    std::function<void()> onClick;        // left button released over the field
+    std::function<void()> onPress;        // any button pressed on it
+    std::function<void()> onDoubleClick;  // left double click
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void paintColours();
+
+    Colour colour_ = kWhite;
+    Colour fontColour_ = kBlack;
+    QString hint_;
+    bool hintShown_ = false;
+    bool afterDoubleClick_ = false;
+};
+
+}  // namespace tintora
