@@ -254,9 +254,12 @@ endfunction()
 
 # tessa_embed_files(TARGET target
 #                   [FILES name file ...]          files carried under a resource name
-#                   [PROGRAMS name program ...])   programs of the suite (their targets), carried
+#                   [PROGRAMS name program ...]    programs of the suite (their targets), carried
 #                                                  as built
+#                   [DEPENDS target ...])          targets that make carried files
 #
+# A carried file below the build folder may be one the build makes (an archive, say): name the
+# target that makes it in DEPENDS.
 # Carries files inside a program, found at run time by resource name without regard to letter
 # case (shared/resources: resources::embeddedResources()). Each file is embedded byte for byte and
 # is a build dependency of the carrier: a changed file or a rebuilt program is carried anew. A
@@ -268,7 +271,7 @@ endfunction()
 # The programs are looked up when the whole project has been read, so the carrier may be
 # declared before them.
 function(tessa_embed_files)
-    cmake_parse_arguments(E "" "TARGET" "FILES;PROGRAMS" ${ARGN})
+    cmake_parse_arguments(E "" "TARGET" "FILES;PROGRAMS;DEPENDS" ${ARGN})
     if(E_UNPARSED_ARGUMENTS OR NOT E_TARGET)
         message(FATAL_ERROR "tessa_embed_files: TARGET missing or unknown arguments ${E_UNPARSED_ARGUMENTS}")
     endif()
@@ -292,13 +295,17 @@ function(tessa_embed_files)
     set_target_properties(${table} PROPERTIES CXX_COMPILER_LAUNCHER "" AUTOMOC OFF)
     target_link_libraries(${table} PRIVATE tessa_resources)
     target_link_libraries(${E_TARGET} PRIVATE ${table} tessa_resources)
+    if(E_DEPENDS)
+        add_dependencies(${table} ${E_DEPENDS})
+    endif()
 
     set(files "")
     set(names "")
     while(E_FILES)
         list(POP_FRONT E_FILES name file)
         get_filename_component(file ${file} ABSOLUTE)
-        if(NOT EXISTS ${file})
+        string(FIND "${file}" "${CMAKE_BINARY_DIR}/" in_build)
+        if(NOT EXISTS ${file} AND NOT in_build EQUAL 0)
             message(FATAL_ERROR "tessa_embed_files(${E_TARGET}): ${file} does not exist")
         endif()
         list(APPEND files "${name}|${file}")

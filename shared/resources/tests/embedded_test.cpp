@@ -58,6 +58,7 @@ TEST(EmbeddedResources, FoundByNameWithoutRegardToCase) {
 TEST(EmbeddedResources, CarryTheBuildsBytes) {
     const auto table = embeddedResources();
     EXPECT_EQ(text(*findResource(table, "Sample")), Scratch::read(SAMPLE_FILE));
+    EXPECT_EQ(text(*findResource(table, "Made")), Scratch::read(SAMPLE_FILE));
     EXPECT_EQ(findResource(table, "Empty")->bytes().size(), 0u);
     const Resource* helper = findResource(table, "Helper.exe");
     EXPECT_EQ(helper->kind, Kind::Program);
