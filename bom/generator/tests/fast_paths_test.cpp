@@ -1,9 +1,10 @@
-// Product weights on exports in which lines repeat: the step skips what a repeat would write
-// again, so it is compared with the plain rule (every product, deepest first, sums all its
-// children and writes all its own rows) on generated exports.
+// The faster paths of reading and building, compared with the plain rules on generated input:
+// line splitting, and product weights on exports in which lines repeat (the step skips what a
+// repeat would write again).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "bom/generator.h"
 #include "bom/numbers.h"
@@ -72,6 +73,23 @@ void plainProductWeights(BomGrid& grid, Lines& buffer) {
     }
 }
 
+// Lines end at the first CR or LF; CR LF counts as one break.
+std::vector<std::string> plainSplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            break;
+        }
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+    }
+    return lines;
+}
+
 std::string setField(const std::string& line, int field, std::string_view value) {
     return MyFunctions::SetFieldSep(line, ';', field, value);
 }
@@ -111,7 +129,26 @@ void interleaved(Lines& lines) {
 
 }  // namespace
 
-TEST(RepeatedLines, ProductWeightsAsThePlainRule) {
+TEST(FastPaths, LineSplittingAndDecodingAsThePlainRule) {
+    std::mt19937 random(7);
+    const std::string_view pieces[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\r", ";", "a", "Gehäuse"};
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        int count = std::uniform_int_distribution<int>(0, 400)(random);
+        for (int k = 0; k < count; ++k)
+            text += pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(random)];
+        ASSERT_EQ(splitLines(text), plainSplitLines(text)) << text;
+        // Decoding that takes over the bytes gives the same text and encoding.
+        for (std::string_view mark : {"", "\xEF\xBB\xBF", "\xFF\xFE"}) {
+            std::string bytes = std::string(mark) + text;
+            TextEncoding copied, taken;
+            ASSERT_EQ(decodeOwnedText(std::string(bytes), &taken), decodeText(bytes, &copied));
+            ASSERT_EQ(taken, copied);
+        }
+    }
+}
+
+TEST(FastPaths, ProductWeightsOnRepeatedLinesAsThePlainRule) {
     const Case cases[] = {
         {"no repeat", 1, 2, nothing},
         {"a product line 700 times", 700, 2, nothing},
