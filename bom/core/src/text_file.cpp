@@ -161,9 +161,11 @@ bool readFileBytes(const std::filesystem::path& file, std::string& bytes, std::s
     if (::fstat(fd, &info) == 0 && info.st_size > 0)
         bytes.resize(static_cast<size_t>(info.st_size));
     size_t filled = 0;
+    char probe[1 << 12];  // past the expected end: growth is rare, so the string is not doubled
     for (;;) {
-        if (filled == bytes.size()) bytes.resize(std::max<size_t>(bytes.size() * 2, 1 << 16));
-        ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        bool full = filled == bytes.size();
+        ssize_t n = full ? ::read(fd, probe, sizeof probe)
+                         : ::read(fd, bytes.data() + filled, bytes.size() - filled);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             int savedErrno = errno;
@@ -173,6 +175,10 @@ bool readFileBytes(const std::filesystem::path& file, std::string& bytes, std::s
                         "Cannot read file \"" + file.string() + "\". " + std::strerror(savedErrno));
         }
         if (n == 0) break;
+        if (full) {
+            bytes.resize(filled);
+            bytes.append(probe, static_cast<size_t>(n));
+        }
         filled += static_cast<size_t>(n);
     }
     bytes.resize(filled);
