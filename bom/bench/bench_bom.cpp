@@ -36,7 +36,7 @@ double readAndSplit(const std::filesystem::path& file, size_t& lines) {
     auto start = Clock::now();
     std::string bytes;
     bom::readFileBytes(file, bytes, nullptr);
-    lines = bom::splitLines(bom::decodeText(bytes)).size();
+    lines = bom::splitLines(bom::decodeOwnedText(std::move(bytes))).size();
     return since(start);
 }
 

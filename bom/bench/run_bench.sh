@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs bench_bom on generated export folders of 1k, 10k and 100k records, then saves and opens a
+# Runs bench_bom on generated export folders of 1k, 10k and 100k records and on 100k records in
+# which one line repeats 10,000 times, then saves and opens a
 # container with 500 pictures beside Info-ZIP's "zip -1 -P" on the same folder.
 # Usage: bom/bench/run_bench.sh [BUILD_FOLDER]   (default: build-bom beside this repository's root)
 set -euo pipefail
@@ -16,6 +17,11 @@ for records in 1000 10000 100000; do
     echo "== $records records"
     "$bench" "$work/export$records"
 done
+
+# One product line standing 10,000 times in a row must cost no more than 10,000 distinct records.
+"$generate" --repeat 10000 "$work/repeat10000" 100000 0 taldor
+echo "== 100000 records, one line 10000 times"
+"$bench" "$work/repeat10000"
 
 echo "== container with 500 pictures"
 "$generate" "$work/pictures" 6000 500 velmora

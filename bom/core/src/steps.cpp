@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -147,39 +148,87 @@ void productWeights(BomGrid& grid, Lines& buffer, BuildProgress* progress) {
         progress->setMaximum(static_cast<int>(19 * products.size()));
         progress->setPosition(0);
     }
+    // A product name that comes again (a repeated line, an instance name used under many
+    // parents) is computed again only when one of its children's weights was written since, and
+    // its own rows are written again only when another product wrote one of them since: what
+    // the repeat would write is there already. `written[r]` is the pass that last wrote row r's
+    // product weight; a pass writes its own rows after it read its children.
+    struct Named {
+        std::vector<size_t> children, own;
+        size_t pass = 0;  // 0: not computed yet
+        std::string text;
+        bool zero = false;     // the hint a zero weight sets
+        bool selfFed = false;  // one of its own rows is also one of its children
+    };
+    std::unordered_map<std::string_view, Named> named;
+    std::vector<size_t> written(rows.size(), 0);
+    size_t pass = 0;
+    const Named* previous = nullptr;
     for (const auto& [level, productRow] : products) {
         if (level < 0) continue;
-        std::string productName(ownName(rows[productRow][FieldName]));
-        // The children's weights are summed exactly and rounded once to one decimal.
-        long double sum = 0;
-        bool failed = false;
-        for (size_t child : childIndex.rowsWithPrefix(productName)) {
-            auto value =
-                tryParseNumber(rows[child][FieldProductWeight] + rows[child][FieldPartWeight]);
-            if (value)
-                sum += *value;
-            else
-                failed = true;
+        std::string_view productName = ownName(rows[productRow][FieldName]);
+        auto [entry, fresh] = named.try_emplace(productName);
+        Named& product = entry->second;
+        if (fresh) {
+            product.children = childIndex.rowsWithPrefix(productName);
+            product.own = ownIndex.rowsWithPrefix(productName);
+            std::vector<size_t> both;
+            std::set_intersection(product.children.begin(), product.children.end(),
+                                  product.own.begin(), product.own.end(), std::back_inserter(both));
+            product.selfFed = !both.empty();
         }
-        double weight = roundToOneDecimal(sum);
-        std::string text = failed ? std::string(kNotAvailable) : formatGeneral(weight);
-        for (size_t own : ownIndex.rowsWithPrefix(productName)) {
-            rows[own][FieldProductWeight] = text;
-            // An unknown weight ("n/a") is not a none-volume product.
-            if (!failed && weight == 0) rows[own][FieldHint] = kNoneVolumeHint;
+        // Right after this name's own pass only that pass can have written anything.
+        bool again = previous == &product;
+        auto writtenSince = [&](const std::vector<size_t>& list, size_t since) {
+            return std::any_of(list.begin(), list.end(),
+                               [&](size_t row) { return written[row] >= since; });
+        };
+        bool childrenChanged =
+            product.pass == 0 ||
+            (again ? product.selfFed : writtenSince(product.children, product.pass));
+        bool ownChanged =
+            childrenChanged || (!again && writtenSince(product.own, product.pass + 1));
+        if (ownChanged) {
+            if (childrenChanged) {
+                // The children's weights are summed exactly and rounded once to one decimal.
+                long double sum = 0;
+                bool failed = false;
+                for (size_t child : product.children) {
+                    auto value = tryParseNumber(rows[child][FieldProductWeight] +
+                                                rows[child][FieldPartWeight]);
+                    if (value)
+                        sum += *value;
+                    else
+                        failed = true;
+                }
+                double weight = roundToOneDecimal(sum);
+                product.text = failed ? std::string(kNotAvailable) : formatGeneral(weight);
+                // An unknown weight ("n/a") is not a none-volume product.
+                product.zero = !failed && weight == 0;
+            }
+            product.pass = ++pass;
+            for (size_t own : product.own) {
+                rows[own][FieldProductWeight] = product.text;
+                written[own] = pass;
+                if (product.zero) rows[own][FieldHint] = kNoneVolumeHint;
+            }
         }
+        previous = &product;
         if (progress) {
             progress->advance();
             progress->processEvents();
         }
     }
 
-    // The none-volume hint of zero-weight products lasts in the record list.
+    // The none-volume hint of zero-weight products lasts in the record list (once per key: the
+    // hint written again changes nothing).
     std::vector<std::string> zeroKeys;
+    std::unordered_set<std::string> zeroKeySeen;
     for (const auto& [level, productRow] : products) {
         if (rows[productRow][FieldProductWeight] != "0") continue;
         std::string key = GetRowIdTag(rows[productRow][kTagTailCell]);
-        if (!key.empty()) zeroKeys.push_back(std::move(key));  // an empty key matches every line
+        // An empty key matches every line.
+        if (!key.empty() && zeroKeySeen.insert(key).second) zeroKeys.push_back(std::move(key));
     }
     if (zeroKeys.empty()) return;
     RowKeyIndex keys(buffer);

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -59,8 +61,16 @@ std::string encodeUtf16Le(std::string_view utf8) {
 }
 
 bool isAsciiText(std::string_view text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    // Eight bytes at a time: any byte with its top bit set ends it.
+    const char* p = text.data();
+    size_t n = text.size(), i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ull) return false;
+    }
+    for (; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80) return false;
     return true;
 }
 
@@ -68,16 +78,23 @@ bool isAsciiText(std::string_view text) {
 
 std::vector<std::string> splitLines(std::string_view text) {
     std::vector<std::string> lines;
+    const char* data = text.data();
+    const size_t size = text.size();
+    lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
+    while (start < size) {
+        // The next LF, and a CR before it (CR LF, or a CR alone); both found with memchr.
+        const void* lf = std::memchr(data + start, '\n', size - start);
+        size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) : size;
+        if (const void* cr = std::memchr(data + start, '\r', end - start))
+            end = static_cast<size_t>(static_cast<const char*>(cr) - data);
+        if (end == size) {
+            lines.emplace_back(data + start, size - start);
             break;
         }
-        lines.emplace_back(text.substr(start, end - start));
+        lines.emplace_back(data + start, end - start);
         start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+        if (data[end] == '\r' && start < size && data[start] == '\n') ++start;
     }
     return lines;
 }
@@ -99,6 +116,20 @@ std::string decodeText(std::string_view bytes, TextEncoding* encoding) {
     return text;
 }
 
+std::string decodeOwnedText(std::string&& bytes, TextEncoding* encoding) {
+    // The file's own bytes serve as the text where they are UTF-8 already.
+    if (std::string_view(bytes).substr(0, 3) == "\xEF\xBB\xBF") {
+        if (encoding) *encoding = TextEncoding::Utf8Bom;
+        bytes.erase(0, 3);
+        return std::move(bytes);
+    }
+    if (std::string_view(bytes).substr(0, 2) != "\xFF\xFE" && isAsciiText(bytes)) {
+        if (encoding) *encoding = TextEncoding::Ansi;
+        return std::move(bytes);
+    }
+    return decodeText(std::string_view(bytes), encoding);
+}
+
 std::string encodeText(std::string_view utf8, TextEncoding encoding) {
     switch (encoding) {
         case TextEncoding::Utf8Bom:
@@ -115,7 +146,7 @@ bool readTextFile(const std::filesystem::path& file, std::string& utf8, std::str
                   TextEncoding* encoding) {
     std::string bytes;
     if (!readFileBytes(file, bytes, error)) return false;
-    utf8 = decodeText(bytes, encoding);
+    utf8 = decodeOwnedText(std::move(bytes), encoding);
     return true;
 }
 
@@ -123,23 +154,34 @@ bool readFileBytes(const std::filesystem::path& file, std::string& bytes, std::s
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return fail(error, "Cannot open file \"" + file.string() + "\". " + std::strerror(errno));
+    // Read straight into the string at the size the file has; a file that grows meanwhile is
+    // read on to its end.
     bytes.clear();
-    char chunk[1 << 16];
     struct stat info {};
     if (::fstat(fd, &info) == 0 && info.st_size > 0)
-        bytes.reserve(static_cast<size_t>(info.st_size));
+        bytes.resize(static_cast<size_t>(info.st_size));
+    size_t filled = 0;
+    char probe[1 << 12];  // past the expected end: growth is rare, so the string is not doubled
     for (;;) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        bool full = filled == bytes.size();
+        ssize_t n = full ? ::read(fd, probe, sizeof probe)
+                         : ::read(fd, bytes.data() + filled, bytes.size() - filled);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             int savedErrno = errno;
             ::close(fd);
+            bytes.clear();
             return fail(error,
                         "Cannot read file \"" + file.string() + "\". " + std::strerror(savedErrno));
         }
         if (n == 0) break;
-        bytes.append(chunk, static_cast<size_t>(n));
+        if (full) {
+            bytes.resize(filled);
+            bytes.append(probe, static_cast<size_t>(n));
+        }
+        filled += static_cast<size_t>(n);
     }
+    bytes.resize(filled);
     ::close(fd);
     return true;
 }

@@ -1,22 +1,38 @@
-// bom_generate FOLDER RECORDS [PICTURES] [CUSTOMERID] [SEED]: writes a synthetic export folder.
+// bom_generate [--repeat N[@LINE]] FOLDER RECORDS [PICTURES] [CUSTOMERID] [SEED]: writes a
+// synthetic export folder; with --repeat, record line LINE (default 2) stands N times in a row.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "bom/generator.h"
 
 int main(int argc, char** argv) {
+    bom::GeneratorOptions options;
+    const char* repeat = nullptr;
+    if (argc > 2 && std::strcmp(argv[1], "--repeat") == 0) {
+        repeat = argv[2];
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bom_generate FOLDER RECORDS [PICTURES] [CUSTOMERID] [SEED]\n");
+        std::fprintf(stderr,
+                     "usage: bom_generate [--repeat N[@LINE]] FOLDER RECORDS [PICTURES] "
+                     "[CUSTOMERID] [SEED]\n");
         return 2;
     }
-    bom::GeneratorOptions options;
     try {
+        if (repeat) {
+            std::string text = repeat;
+            size_t at = text.find('@');
+            options.repeat = std::stoul(text.substr(0, at));
+            if (at != std::string::npos) options.repeatLine = std::stoul(text.substr(at + 1));
+        }
         options.records = std::stoul(argv[2]);
         if (argc > 3) options.pictures = std::stoul(argv[3]);
         if (argc > 4) options.customerId = argv[4];
         if (argc > 5) options.seed = static_cast<unsigned>(std::stoul(argv[5]));
     } catch (const std::exception&) {
-        std::fprintf(stderr, "bom_generate: RECORDS, PICTURES and SEED must be numbers\n");
+        std::fprintf(stderr, "bom_generate: N, LINE, RECORDS, PICTURES and SEED must be numbers\n");
         return 2;
     }
     std::string error;

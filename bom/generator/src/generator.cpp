@@ -43,6 +43,10 @@ public:
         // Sub-assemblies under the top until the record count is reached.
         while (lines_.size() <= options_.records)
             instance(pickAssembly(1), 1, top);
+        if (options_.repeat > 1 && options_.repeatLine < lines_.size()) {
+            auto at = lines_.begin() + static_cast<long>(options_.repeatLine);
+            lines_.insert(at + 1, options_.repeat - 1, *at);
+        }
         lines_.resize(options_.records + 1);
         return lines_;
     }

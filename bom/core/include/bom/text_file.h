@@ -21,6 +21,8 @@ std::vector<std::string> splitLines(std::string_view text);
 
 // Decodes raw file bytes (mark detected) into UTF-8.
 std::string decodeText(std::string_view bytes, TextEncoding* encoding = nullptr);
+// The same, taking over the bytes where they need no conversion (ASCII, UTF-8 with its mark).
+std::string decodeOwnedText(std::string&& bytes, TextEncoding* encoding = nullptr);
 std::string encodeText(std::string_view utf8, TextEncoding encoding);
 
 // Each returns false with the reason in *error on failure.

@@ -16,6 +16,10 @@ struct GeneratorOptions {
     std::string customerId;  // "velmora", "zephorn", "taldor"; empty: no customerid.vzk
     unsigned seed = 1;
     int maxDepth = 5;
+    // Record line `repeatLine` (from 1 on) written `repeat` times in a row, as an export does
+    // that lists one instance again and again; the record count stays `records`.
+    size_t repeat = 1;
+    size_t repeatLine = 2;
 };
 
 // Writes Strukton.dat, date.vzk, creator.vzk, customerid.vzk (when given), BOMNotLocked.vzk and

@@ -1,0 +1,94 @@
+// bench_toolstart [RUNS]: the time from the start of Slotmark (as the launcher starts it, with
+// the launcher's window and the CATIA stand-in present) until its dialog window is mapped, and the
+// same for a minimal Qt Widgets program that maps an empty dialog (the floor). Each is started
+// RUNS times (default 20) in turns; the medians end the output:
+//   tool_ms=A floor_ms=B ratio=R
+// Needs an X display of its own (cmake/with-private-display.sh).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/desktop.h"
+#include "testing/tool_session.h"
+
+namespace desktop = platform::desktop;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// A visible top-level window of the process (of `formClass` when given), placed on the screen.
+desktop::WindowHandle mappedWindow(pid_t pid, const std::string& formClass) {
+    for (const desktop::WindowInfo& w : desktop::topLevelWindows()) {
+        if (w.processId != uint32_t(pid) || !w.visible) continue;
+        if (!formClass.empty() && w.className != formClass) continue;
+        auto rect = desktop::windowRect(w.handle);
+        if (rect && rect->top >= 0 && rect->left >= 0) return w.handle;
+    }
+    return 0;
+}
+
+// Milliseconds from the start until the window is mapped; negative when it does not show.
+double timeStart(const std::function<std::unique_ptr<testing_support::Child>()>& start,
+                 const std::string& formClass) {
+    const auto begin = Clock::now();
+    std::unique_ptr<testing_support::Child> child = start();
+    desktop::WindowHandle window = 0;
+    while (!window && child->running() && Clock::now() - begin < 20s)
+        window = mappedWindow(child->pid(), formClass);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+    // Closed until it has ended, so that the next start finds no instance running.
+    for (int attempt = 0; attempt < 10 && child->running(); ++attempt) {
+        if (desktop::WindowHandle current = mappedWindow(child->pid(), formClass))
+            desktop::postClose(current);
+        child->wait(1s);
+    }
+    return window ? ms : -1;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr,
+                     "bench_toolstart: no X display (run it through with-private-display.sh)\n");
+        return 2;
+    }
+    tool_session::Session session({TOOL_FILES(SLOTMARK)});
+    if (!session.startCatia() || !session.startLauncher()) {
+        std::fprintf(stderr, "bench_toolstart: the CATIA stand-in or the launcher did not start\n");
+        return 1;
+    }
+    std::vector<double> tool, floor;
+    for (int run = 0; run < runs; ++run) {
+        double t =
+            timeStart([&] { return session.startTool("Slotmark", {"Slotmark"}); }, "TOptionFormTB");
+        double f = timeStart(
+            [] {
+                return std::make_unique<testing_support::Child>(TOOLSTART_FLOOR,
+                                                                std::vector<std::string>{});
+            },
+            "");
+        if (t < 0 || f < 0) {
+            std::fprintf(stderr, "bench_toolstart: a dialog did not show (run %d)\n", run + 1);
+            return 1;
+        }
+        std::printf("run %2d  tool %8.1f ms  floor %8.1f ms\n", run + 1, t, f);
+        std::fflush(stdout);
+        tool.push_back(t);
+        floor.push_back(f);
+    }
+    const double a = median(tool), b = median(floor);
+    std::printf("tool_ms=%.1f floor_ms=%.1f ratio=%.2f\n", a, b, a / b);
+    return 0;
+}
