@@ -500,6 +500,7 @@ void TForm1::createMenus() {
 
     // Buttons whose commands other windows carry out.
     connect(CompareBtn, &QPushButton::clicked, CompareBOM1, &QAction::trigger);
+    connect(CompareBOM1, &QAction::triggered, this, &TForm1::CompareBtnClick);
     connect(SendToExcelBtn, &QPushButton::clicked, SendtoExcel1, &QAction::trigger);
     connect(AssemblyChartBtn, &QPushButton::clicked, AssemblyChart1, &QAction::trigger);
     connect(DeleteNoneVolumesBtn, &QPushButton::clicked, DeleteNoneVolumes1, &QAction::trigger);

@@ -38,6 +38,7 @@ namespace strukton {
 class BomGridModel;
 class ProgressPanel;
 class TFormAbout;
+class TFormCompare;
 class TFormComment;
 class TFormDetails;
 class TFormSaveOptions;
@@ -99,6 +100,8 @@ public:
     void Saveastextfile3Click();
     void HelpBtnClick();
     void CopyPartNumbertoClipboard1Click();
+    // Compares the loaded BOM with an older container and shows the result.
+    void CompareBtnClick();
     // "Update BOM" offered after an edit (button and menu item).
     void setUpdateBomEnabled(bool enabled);
     // `NeedWeightRefresh`: product weights wait for Update BOM.
@@ -217,6 +220,7 @@ public:
     TFormComment* FormComment = nullptr;
     TFormVersionCheck* FormVersionCheck = nullptr;
     TFormAbout* FormAbout = nullptr;
+    TFormCompare* FormCompare = nullptr;
 
 signals:
     // After every row-selection update, with the current row (-1 for none).
@@ -259,6 +263,7 @@ private:
     bom::StartPlan plan_;
     BomGridModel* model_ = nullptr;
     std::unique_ptr<bom::TempBomFolder> tempFolder_;
+    std::unique_ptr<bom::TempBomFolder> compareFolder_;  // CompContainerPfad while in use
     bool OnShowNurEinmal = false;
     bool DoNotDraw = false;
     bool closeChecked_ = false;
