@@ -97,68 +97,80 @@ std::string_view compValueTag(std::string_view tail) {
     return end == std::string_view::npos ? tail.substr(start) : tail.substr(start, end - start + 1);
 }
 
-void CompareResult::index(SideIndex& side, const Lines& lines) const {
-    side.byName.reserve(lines.size());
-    side.byKey.reserve(lines.size());
-    for (uint32_t i = 0; i < lines.size(); ++i) {
-        std::string_view name = fieldView(lines[i], FieldName);
-        side.byName.try_emplace(std::string(name), i);
-        side.byKey.try_emplace(compareKey(rules_, name), i);
-    }
-}
-
-const std::string* CompareResult::find(const SideIndex& side, const Lines& lines,
-                                       std::string_view name) const {
-    auto exact = side.byName.find(std::string(name));
-    if (exact != side.byName.end()) return &lines[exact->second];
+const std::string* CompareResult::find(const Side& side, std::string_view name) const {
+    auto exact = side.byName.find(name);
+    if (exact != side.byName.end()) return &side.lines[exact->second];
     auto sameKey = side.byKey.find(compareKey(rules_, name));
-    return sameKey == side.byKey.end() ? nullptr : &lines[sameKey->second];
+    return sameKey == side.byKey.end() ? nullptr : &side.lines[sameKey->second];
 }
 
 CompareResult compareBoms(Lines oldLines, Lines newLines, const PartNumberRules& rules) {
     CompareResult result;
     result.rules_ = rules;
-    result.rawOld = std::move(oldLines);
-    result.rawNew = std::move(newLines);
-    const Lines& oldSide = result.rawOld;
-    const Lines& newSide = result.rawNew;
+    auto& oldSide = result.old_;
+    auto& newSide = result.new_;
+    oldSide.lines = std::move(oldLines);
+    newSide.lines = std::move(newLines);
 
     std::vector<Entry> olds, news;
-    olds.reserve(oldSide.size());
-    news.reserve(newSide.size());
-    // Old rows still unpaired, by key, in file order.
-    std::unordered_map<std::string, std::vector<uint32_t>> remaining;
-    remaining.reserve(oldSide.size());
-    for (uint32_t i = 0; i < oldSide.size(); ++i) {
-        olds.push_back(entryOf(oldSide[i], rules, false));
-        remaining[olds.back().key].push_back(i);
-    }
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(newSide.size());
-    for (const auto& line : newSide) {
+    olds.reserve(oldSide.lines.size());
+    news.reserve(newSide.lines.size());
+    for (const auto& line : oldSide.lines)
+        olds.push_back(entryOf(line, rules, false));
+    for (const auto& line : newSide.lines)
         news.push_back(entryOf(line, rules, true));
-        news.back().variant = !seen.insert(news.back().key).second;
+    // The keys move into the sides once, so that the indexes can point at them.
+    auto index = [](CompareResult::Side& side, std::vector<Entry>& entries) {
+        side.keys.reserve(entries.size());
+        side.byName.reserve(entries.size());
+        side.byKey.reserve(entries.size());
+        for (uint32_t i = 0; i < entries.size(); ++i) {
+            side.keys.push_back(std::move(entries[i].key));
+            side.byName.try_emplace(entries[i].name, i);
+            side.byKey.try_emplace(side.keys.back(), i);
+        }
+    };
+    index(oldSide, olds);
+    index(newSide, news);
+
+    // The old rows still unpaired, per key as a stack in file order: the last one on top, each
+    // pointing at the one before it.
+    constexpr uint32_t kNone = UINT32_MAX;
+    std::vector<uint32_t> before(olds.size(), kNone);
+    std::unordered_map<std::string_view, uint32_t> top;
+    top.reserve(olds.size());
+    for (uint32_t i = 0; i < olds.size(); ++i) {
+        auto [it, fresh] = top.try_emplace(oldSide.keys[i], i);
+        if (!fresh) {
+            before[i] = it->second;
+            it->second = i;
+        }
     }
+    // A new row whose key an earlier new row has is a variant itself.
+    for (uint32_t c = 0; c < news.size(); ++c)
+        news[c].variant = newSide.byKey.at(newSide.keys[c]) != c;
 
     // Pairing from the last new row up: each takes the last old row of its key still unpaired;
     // a second unpaired old row of that key makes the pair a variant.
     std::vector<bool> oldPaired(olds.size(), false), newPaired(news.size(), false);
     std::vector<CompareRow> rows;
     std::vector<std::string_view> rowKeys;  // the compare key of each result row
+    rows.reserve(news.size() + olds.size() / 16);
+    rowKeys.reserve(rows.capacity());
     bool firstPairIsTop = false;
     for (size_t c = news.size(); c-- > 0;) {
         const Entry& now = news[c];
-        auto hits = remaining.find(now.key);
-        if (hits == remaining.end() || hits->second.empty()) continue;
-        uint32_t partner = hits->second.back();
+        auto hit = top.find(newSide.keys[c]);
+        if (hit == top.end() || hit->second == kNone) continue;
+        const uint32_t partner = hit->second;
         CompareRow row;
         row.name = now.name;
-        row.mark = hits->second.size() > 1 || now.variant ? std::string(kMarkVariant)
-                                                          : pairMarks(now, olds[partner], rules);
+        row.mark = before[partner] != kNone || now.variant ? std::string(kMarkVariant)
+                                                           : pairMarks(now, olds[partner], rules);
         row.rowKey = now.rowKey;
         rows.push_back(std::move(row));
-        rowKeys.push_back(now.key);
-        hits->second.pop_back();
+        rowKeys.push_back(newSide.keys[c]);
+        hit->second = before[partner];
         oldPaired[partner] = true;
         newPaired[c] = true;
         if (c == 0) firstPairIsTop = partner == 0;
@@ -171,13 +183,13 @@ CompareResult compareBoms(Lines oldLines, Lines newLines, const PartNumberRules&
         if (newPaired[c]) continue;
         rows.push_back(
             {std::string(news[c].name), std::string(kMarkAdded), {}, {}, news[c].rowKey});
-        rowKeys.push_back(news[c].key);
+        rowKeys.push_back(newSide.keys[c]);
     }
     for (size_t i = 0; i < olds.size(); ++i) {
         if (oldPaired[i]) continue;
         rows.push_back(
             {std::string(olds[i].name), std::string(kMarkDeleted), {}, {}, std::string(kNoRowKey)});
-        rowKeys.push_back(olds[i].key);
+        rowKeys.push_back(oldSide.keys[i]);
     }
 
     // A variant marks every row of its part number.
@@ -188,20 +200,18 @@ CompareResult compareBoms(Lines oldLines, Lines newLines, const PartNumberRules&
         for (size_t r = 0; r < rows.size(); ++r)
             if (variantKeys.count(rowKeys[r])) rows[r].mark = kMarkVariant;
 
-    // The new/old columns from the raw lines of both sides.
-    result.index(result.newSide_, newSide);
-    result.index(result.oldSide_, oldSide);
+    // The new/old columns from the lines of both sides.
     for (auto& row : rows) {
         bool material = contains(row.mark, kMarkMaterial);
         bool quantity = contains(row.mark, kMarkQuantity) || contains(row.mark, kMarkDeleted) ||
                         contains(row.mark, kMarkAdded);
         if (!material && !quantity) continue;
         const std::string* now = result.newLine(row.name);
-        const std::string* before = result.oldLine(row.name);
+        const std::string* earlier = result.oldLine(row.name);
         auto column = [&](int field) {
             std::string text(fieldOf(now, field));
             text += '/';
-            text += fieldOf(before, field);
+            text += fieldOf(earlier, field);
             return text;
         };
         if (material) row.materials = column(FieldMaterial);

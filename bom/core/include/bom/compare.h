@@ -47,32 +47,40 @@ struct CompareRow {
 
 class CompareResult {
 public:
+    CompareResult() = default;
+    // Move only: the indexes point into the lines.
+    CompareResult(CompareResult&&) = default;
+    CompareResult& operator=(CompareResult&&) = default;
+    CompareResult(const CompareResult&) = delete;
+    CompareResult& operator=(const CompareResult&) = delete;
+
     // Every result row: pairs in the new BOM's order, then the added, then the deleted rows.
     std::vector<CompareRow> rows;
     // rows[0] is the pair of the two top products: it is not listed (it goes under the titles).
     bool topPairHidden = false;
-
-    // The compare-file lines of both sides.
-    Lines rawNew, rawOld;
-
-    // The line of a side for a result row's name: the line of that very name, else the first line
-    // whose name has the same compare key; nullptr when the side has none.
-    const std::string* newLine(std::string_view name) const { return find(newSide_, rawNew, name); }
-    const std::string* oldLine(std::string_view name) const { return find(oldSide_, rawOld, name); }
-
-    const PartNumberRules& rules() const { return rules_; }
-
     // The rows the window lists (without the hidden top pair).
     size_t firstListedRow() const { return topPairHidden ? 1 : 0; }
 
+    // The compare-file lines of both sides.
+    const Lines& newLines() const { return new_.lines; }
+    const Lines& oldLines() const { return old_.lines; }
+
+    // The line of a side for a result row's name: the line of that very name, else the first line
+    // whose name has the same compare key; nullptr when the side has none.
+    const std::string* newLine(std::string_view name) const { return find(new_, name); }
+    const std::string* oldLine(std::string_view name) const { return find(old_, name); }
+
 private:
     friend CompareResult compareBoms(Lines oldLines, Lines newLines, const PartNumberRules& rules);
-    struct SideIndex {
-        std::unordered_map<std::string, uint32_t> byName, byKey;  // first line of each
+    // One side: its lines, their compare keys, and the first line of each name and of each key
+    // (views into `lines` and `keys`, whose elements never move).
+    struct Side {
+        Lines lines;
+        std::vector<std::string> keys;
+        std::unordered_map<std::string_view, uint32_t> byName, byKey;
     };
-    void index(SideIndex& side, const Lines& lines) const;
-    const std::string* find(const SideIndex& side, const Lines& lines, std::string_view name) const;
-    SideIndex newSide_, oldSide_;
+    const std::string* find(const Side& side, std::string_view name) const;
+    Side new_, old_;
     PartNumberRules rules_;
 };
 
