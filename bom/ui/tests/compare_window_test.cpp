@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include "bom/compare.h"
+#include "bom/generator.h"
 #include "bom/record.h"
 #include "bom_ui/form_compare.h"
 #include "colorbutton/colorbutton.h"
@@ -291,4 +292,83 @@ TEST(CompareWindow, DetailsOfBothSidesAndTheirViewers) {
     ASSERT_EQ(answerer.messages.size(), 1u);
     EXPECT_EQ(answerer.messages[0].caption, "Strukton - Strukton Compare");
     form.close();
+}
+
+TEST(CompareWindow, GeneratedVersionsShowEveryChangeAndNothingElse) {
+    Sandbox sandbox;
+    bom::GeneratorOptions first;
+    first.records = 1500;
+    first.seed = 7;
+    std::string error;
+    ASSERT_TRUE(bom::generateExportFolder(sandbox.path("v1"), first, &error)) << error;
+    bom::SecondVersionOptions second;
+    second.quantity = second.material = second.compValue = second.version = 4;
+    second.added = second.removed = 3;
+    second.doubled = 2;
+    second.decimalCommas = true;
+    bom::SecondVersionChanges changes;
+    ASSERT_TRUE(bom::generateSecondVersion(sandbox.path("v1"), sandbox.path("v2"), second, &changes,
+                                           &error))
+        << error;
+    ASSERT_EQ(changes.marks.size(), 16u);
+    auto containerOf = [&](const std::string& folder, const std::string& name) {
+        bom::BomSession session;
+        session.folder = sandbox.path(folder);
+        EXPECT_TRUE(session.loadRecords(&error)) << error;
+        bom::ThumbnailList thumbnails;
+        session.thumbnails = &thumbnails;
+        EXPECT_TRUE(bom::build(session, bom::BuildEnvironment{}).ok);
+        EXPECT_TRUE(
+            bom::saveContainer(session, {sandbox.path(name), false, false, "designer"}, {}, &error))
+            << error;
+        return sandbox.path(name);
+    };
+    const fs::path older = containerOf("v1", "v1.bom");
+    const fs::path newer = containerOf("v2", "v2.bom");
+    // The doubled numbers bring up the version check after the build: left as it is.
+    Answerer answerer;
+    answerer.onDialog = [](QWidget* dialog) { return static_cast<QDialog*>(dialog)->close(); };
+    answerer.answers = {"Yes"};  // continue anyway
+    Window window({{newer.string()}, sandbox.write("prog/Strukton", "")});
+    ASSERT_TRUE(window.waitForBuilds(1));
+    TFormCompare* compare = compareWith(window, older);
+    ASSERT_NE(compare, nullptr);
+
+    // Numbers that occur twice on either side are variants whatever else changed.
+    const bom::PartNumberRules rules;
+    std::map<std::string, int> oldCount, newCount;
+    const bom::CompareResult& result = *compare->model()->result();
+    for (const auto& line : result.oldLines())
+        ++oldCount[bom::compareKey(rules, bom::fieldView(line, bom::FieldName))];
+    for (const auto& line : result.newLines())
+        ++newCount[bom::compareKey(rules, bom::fieldView(line, bom::FieldName))];
+    std::set<std::string> seen;
+    for (const auto& row : listedRows(*compare)) {
+        const std::string key = bom::compareKey(rules, row.name);
+        seen.insert(key);
+        std::string expected;
+        if (oldCount[key] > 1 || newCount[key] > 1 || changes.doubled.count(key))
+            expected = "[variant]";
+        else if (changes.added.count(key))
+            expected = "[added]";
+        else if (changes.removed.count(key))
+            expected = "[deleted]";
+        else if (changes.marks.count(key))
+            expected = changes.marks[key];
+        EXPECT_EQ(row.mark, expected) << row.name;
+    }
+    for (const auto& [number, mark] : changes.marks)
+        EXPECT_TRUE(seen.count(number)) << number;  // no change hidden
+    for (const auto* numbers : {&changes.added, &changes.removed, &changes.doubled})
+        for (const auto& number : *numbers)
+            EXPECT_TRUE(seen.count(number)) << number;
+
+    // The filter keeps exactly the marked rows.
+    const auto all = listedRows(*compare);
+    compare->FilterHintsBtnClick();
+    std::vector<Listed> marked;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(marked),
+                 [](const Listed& l) { return !l.mark.empty(); });
+    EXPECT_EQ(listedRows(*compare), marked);
+    window.form->close();
 }
