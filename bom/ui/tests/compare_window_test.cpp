@@ -25,16 +25,8 @@ fs::path writeContainer(const Sandbox& sandbox, const std::string& name,
                         const std::vector<std::string>& records, const std::string& date) {
     const fs::path exportFile = writeFixtureExport(sandbox, "source-" + name, true, records);
     sandbox.write("source-" + name + "/date.vzk", date);
-    bom::BomSession session;
-    session.folder = exportFile.parent_path();
-    std::string error;
-    EXPECT_TRUE(session.loadRecords(&error)) << error;
-    bom::ThumbnailList thumbnails;
-    session.thumbnails = &thumbnails;
-    EXPECT_TRUE(bom::build(session, bom::BuildEnvironment{}).ok);
     const fs::path container = sandbox.path(name);
-    EXPECT_TRUE(bom::saveContainer(session, {container, false, false, "designer"}, {}, &error))
-        << error;
+    buildAndSave(exportFile.parent_path(), container);
     return container;
 }
 
@@ -312,15 +304,7 @@ TEST(CompareWindow, GeneratedVersionsShowEveryChangeAndNothingElse) {
         << error;
     ASSERT_EQ(changes.marks.size(), 16u);
     auto containerOf = [&](const std::string& folder, const std::string& name) {
-        bom::BomSession session;
-        session.folder = sandbox.path(folder);
-        EXPECT_TRUE(session.loadRecords(&error)) << error;
-        bom::ThumbnailList thumbnails;
-        session.thumbnails = &thumbnails;
-        EXPECT_TRUE(bom::build(session, bom::BuildEnvironment{}).ok);
-        EXPECT_TRUE(
-            bom::saveContainer(session, {sandbox.path(name), false, false, "designer"}, {}, &error))
-            << error;
+        buildAndSave(sandbox.path(folder), sandbox.path(name));
         return sandbox.path(name);
     };
     const fs::path older = containerOf("v1", "v1.bom");

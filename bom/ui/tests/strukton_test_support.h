@@ -121,23 +121,28 @@ inline fs::path writeFixtureExport(const Scratch& scratch,
     return folder / "Strukton.dat";
 }
 
-// Builds the fixture in the core and saves it as a container.
-inline fs::path writeFixtureContainer(const Scratch& scratch, const std::string& name,
-                                      bool locked = false) {
-    const fs::path exportFile =
-        writeFixtureExport(scratch, "source-" + fs::path(name).filename().string(), !locked);
+// Builds an export folder in the core and saves it as the container.
+inline void buildAndSave(const fs::path& folder, const fs::path& container, bool locked = false) {
     bom::BomSession session;
-    session.folder = exportFile.parent_path();
+    session.folder = folder;
     std::string error;
     EXPECT_TRUE(session.loadRecords(&error)) << error;
     bom::ThumbnailList thumbnails;
     session.thumbnails = &thumbnails;
     bom::BuildEnvironment environment;
     EXPECT_TRUE(bom::build(session, environment).ok);
-    const fs::path container = scratch.path(name);
     fs::create_directories(container.parent_path());
     EXPECT_TRUE(bom::saveContainer(session, {container, false, locked, "designer"}, {}, &error))
         << error;
+}
+
+// Builds the fixture in the core and saves it as a container.
+inline fs::path writeFixtureContainer(const Scratch& scratch, const std::string& name,
+                                      bool locked = false) {
+    const fs::path exportFile =
+        writeFixtureExport(scratch, "source-" + fs::path(name).filename().string(), !locked);
+    const fs::path container = scratch.path(name);
+    buildAndSave(exportFile.parent_path(), container, locked);
     return container;
 }
 
