@@ -4,6 +4,8 @@
 #   tessa_test(NAME SOURCES ... [DEPS ...] [GUI] [TIMEOUT s])      a GoogleTest program run by ctest
 #   tessa_benchmark(NAME SOURCES ... [DEPS ...])                   a Google Benchmark program, built, not run by ctest
 #   tessa_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir])         a libFuzzer target, only in a TESSA_FUZZ build
+#   tessa_embed_files(TARGET t [FILES name file ...] [PROGRAMS name target ...])
+#                                                                  files and programs carried inside a program
 #
 # In a TESSA_FUZZ build only libraries and fuzzers are built: programs, tests and benchmarks are skipped.
 
@@ -20,6 +22,7 @@ function(tessa_program name)
         set(P_DESTINATION .)
     endif()
     install(TARGETS ${name} RUNTIME DESTINATION ${P_DESTINATION})
+    set_property(GLOBAL APPEND PROPERTY TESSA_STAGED_FILES "${P_DESTINATION}/${name}")
 endfunction()
 
 function(tessa_test name)
@@ -248,4 +251,156 @@ function(tessa_use_tools test)
                 ${upper}_MACRO="${macro}" ${upper}_PLAIN="${plain}")
         endif()
     endforeach()
+endfunction()
+
+# tessa_embed_files(TARGET target
+#                   [FILES name file ...]          files carried under a resource name
+#                   [PROGRAMS name program ...]    programs of the suite (their targets), carried
+#                                                  as built
+#                   [DEPENDS target ...])          targets that make carried files
+#
+# A carried file below the build folder may be one the build makes (an archive, say): name the
+# target that makes it in DEPENDS.
+# Carries files inside a program, found at run time by resource name without regard to letter
+# case (shared/resources: resources::embeddedResources()). Each file is embedded byte for byte and
+# is a build dependency of the carrier: a changed file or a rebuilt program is carried anew. A
+# program that is not part of this build is carried as a small placeholder program that says so
+# when started; once its target exists, the next configuration carries the program itself. Our
+# libraries are static, so a carried program needs only the system's libraries to run from any
+# folder.
+#
+# The programs are looked up when the whole project has been read, so the carrier may be
+# declared before them.
+function(tessa_embed_files)
+    cmake_parse_arguments(E "" "TARGET" "FILES;PROGRAMS;DEPENDS" ${ARGN})
+    if(E_UNPARSED_ARGUMENTS OR NOT E_TARGET)
+        message(FATAL_ERROR "tessa_embed_files: TARGET missing or unknown arguments ${E_UNPARSED_ARGUMENTS}")
+    endif()
+    if(TESSA_FUZZ OR NOT TARGET ${E_TARGET})
+        return()
+    endif()
+    list(LENGTH E_FILES file_words)
+    list(LENGTH E_PROGRAMS program_words)
+    math(EXPR odd "(${file_words} % 2) + (${program_words} % 2)")
+    if(odd)
+        message(FATAL_ERROR "tessa_embed_files(${E_TARGET}): FILES and PROGRAMS take pairs of name and file or target")
+    endif()
+
+    # The carried bytes are compiled in through the assembler's .incbin, which the compiler cache
+    # cannot see: the table is compiled apart from the carrier, without the cache.
+    string(MAKE_C_IDENTIFIER "${E_TARGET}" id)
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/embedded/${id}_resources.cpp)
+    set(table ${E_TARGET}_embedded)
+    add_library(${table} OBJECT ${source})
+    set_source_files_properties(${source} PROPERTIES GENERATED TRUE)
+    set_target_properties(${table} PROPERTIES CXX_COMPILER_LAUNCHER "" AUTOMOC OFF)
+    target_link_libraries(${table} PRIVATE tessa_resources)
+    target_link_libraries(${E_TARGET} PRIVATE ${table} tessa_resources)
+    if(E_DEPENDS)
+        add_dependencies(${table} ${E_DEPENDS})
+    endif()
+
+    set(files "")
+    set(names "")
+    while(E_FILES)
+        list(POP_FRONT E_FILES name file)
+        get_filename_component(file ${file} ABSOLUTE)
+        string(FIND "${file}" "${CMAKE_BINARY_DIR}/" in_build)
+        if(NOT EXISTS ${file} AND NOT in_build EQUAL 0)
+            message(FATAL_ERROR "tessa_embed_files(${E_TARGET}): ${file} does not exist")
+        endif()
+        list(APPEND files "${name}|${file}")
+        list(APPEND names ${name})
+    endwhile()
+    while(E_PROGRAMS)
+        list(POP_FRONT E_PROGRAMS name program)
+        list(APPEND files "${name}|@${program}")
+        list(APPEND names ${name})
+    endwhile()
+    set(folded "")
+    foreach(name IN LISTS names)
+        string(TOLOWER "${name}" lower)
+        if(lower IN_LIST folded)
+            message(FATAL_ERROR "tessa_embed_files(${E_TARGET}): the resource name ${name} is given twice")
+        endif()
+        list(APPEND folded ${lower})
+    endforeach()
+
+    # One argument for the deferred call, whose arguments are read again when it runs.
+    string(REPLACE ";" "<entry>" files "${files}")
+    cmake_language(EVAL CODE
+        "cmake_language(DEFER DIRECTORY \"${CMAKE_SOURCE_DIR}\" CALL _tessa_write_embedded
+             \"${table}\" \"${CMAKE_CURRENT_SOURCE_DIR}\" \"${source}\" \"${id}\" \"${files}\")")
+endfunction()
+
+# The table of one carrier, written once every target of the project is known.
+function(_tessa_write_embedded table directory source id files)
+    set(placeholders ${CMAKE_BINARY_DIR}/embedded_placeholders)
+    set(asm "")
+    set(entries "")
+    set(externs "")
+    set(depends "")
+    set(index 0)
+    string(REPLACE "<entry>" ";" files "${files}")
+    foreach(entry IN LISTS files)
+        string(REPLACE "|" ";" entry "${entry}")
+        list(GET entry 0 name)
+        list(GET entry 1 file)
+        set(kind File)
+        if(file MATCHES "^@(.*)$")
+            set(program ${CMAKE_MATCH_1})
+            if(TARGET ${program})
+                set(kind Program)
+                get_target_property(folder ${program} RUNTIME_OUTPUT_DIRECTORY)
+                if(NOT folder)
+                    get_target_property(folder ${program} BINARY_DIR)
+                endif()
+                get_target_property(output ${program} OUTPUT_NAME)
+                if(NOT output)
+                    set(output ${program})
+                endif()
+                set(file ${folder}/${output}${CMAKE_EXECUTABLE_SUFFIX})
+                add_dependencies(${table} ${program})
+            else()
+                set(kind Placeholder)
+                set(file ${placeholders}/${program})
+                file(CONFIGURE OUTPUT ${file} CONTENT
+"#!/bin/sh
+# Stands in for ${program}, which is not part of this build.
+echo \"${program} is not built yet: this is a placeholder\" >&2
+exit 1
+" @ONLY)
+            endif()
+        endif()
+        string(REPLACE "\\" "\\\\\\\\" quoted "${file}")
+        string(REPLACE "\"" "\\\\\\\"" quoted "${quoted}")
+        set(label tessa_${id}_${index})
+        string(APPEND asm "    \".globl ${label}\\n.hidden ${label}\\n.balign 16\\n${label}:\\n\"\n"
+                          "    \".incbin \\\"${quoted}\\\"\\n\"\n"
+                          "    \".globl ${label}_end\\n.hidden ${label}_end\\n${label}_end:\\n\"\n")
+        string(APPEND entries "    {\"${name}\", ${label}, ${label}_end, Kind::${kind}},\n")
+        string(APPEND externs "extern \"C\" const unsigned char ${label}[], ${label}_end[];\n")
+        list(APPEND depends ${file})
+        math(EXPR index "${index} + 1")
+    endforeach()
+    file(CONFIGURE OUTPUT ${source} CONTENT
+"// Written by tessa_embed_files: the files this program carries.
+#include \"resources/embedded.h\"
+
+__asm__(\".section .rodata\\n\"
+@asm@    \".previous\\n\");
+
+@externs@
+namespace resources {
+
+std::span<const Resource> embeddedResources() {
+    static const Resource table[] = {
+@entries@    };
+    return table;
+}
+
+}  // namespace resources
+" @ONLY)
+    set_source_files_properties(${source} DIRECTORY ${directory} PROPERTIES
+        OBJECT_DEPENDS "${depends}")
 endfunction()

@@ -212,15 +212,15 @@ TEST(ToolBar, VerticalDragSwallowsTheNextClickHorizontalDoesNot) {
     };
     for (const Case c : {Case{{40, 0}, false}, Case{{-30, 9}, true}, Case{{0, -1}, true}}) {
         SCOPED_TRACE(c.move.x() * 100 + c.move.y());
-        // Button 3 gets a target that is missing: a start then shows its message. It goes into
-        // the group file, since the bar reloads its group whenever it is activated.
+        // Button 3's target becomes one that is missing: a start then shows its message. It goes
+        // into the group file, since the bar reloads its group whenever it is activated.
         Bar f([](Install& install) {
             const fs::path file = install.folder / "Data" / "Tessa Tools.grp";
             std::string text = Scratch::read(file);
             size_t line = 0;
             for (int i = 0; i < 12; ++i)
                 line = text.find("\r\n", line) + 2;
-            text.insert(line, "<RelPath>Tools/Gone.CATScript");
+            text.replace(line, text.find("\r\n", line) - line, "<RelPath>Tools/Gone.CATScript");
             std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
         });
         TFormToolBar& bar = *f.bar;

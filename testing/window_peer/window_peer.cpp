@@ -1,14 +1,16 @@
 // A test peer that owns real top-level windows and records what reaches them.
 //
-//   window_peer LOG CLASS:CAPTION[:hidden] ...
+//   window_peer LOG CLASS:CAPTION[:hidden][:child=CHILDCLASS]... ...
 //
-// Each argument after LOG is one window with that class name and caption. Every line written to
-// LOG is flushed at once:
+// Each argument after LOG is one window with that class name and caption; each "child=" part
+// gives it a button in a native child window of that class name. Every
+// line written to LOG is flushed at once:
 //   ready                       all shown windows have been exposed
 //   close CLASS                 the window's close handler ran (the close is accepted)
 //   key CLASS HEX / keyup CLASS HEX     a key press / release with its Qt key code
 //   activate CLASS              the window became the active window
 //   ontop CLASS 0|1             a stay-on-top change was applied and the window shown again
+//   click CHILDCLASS            the child window's button was clicked
 // Commands, one per line on standard input: "ontop CLASS 0|1", "hide CLASS", "show CLASS",
 // "quit". End of input ends the peer too.
 
@@ -18,12 +20,14 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <QWidget>
 #include <map>
 #include <memory>
 
+#include "platform/desktop.h"
 #include "platform/window_class.h"
 
 namespace {
@@ -95,6 +99,20 @@ int main(int argc, char** argv) {
         window->setWindowTitle(parts.value(1));
         window->setGeometry(60 + offset, 60 + offset, 320, 200);
         offset += 90;
+        int childTop = 10;
+        for (const QString& part : parts.mid(2)) {
+            if (!part.startsWith("child=")) continue;
+            const QString childClass = part.mid(6);
+            auto* button = new QPushButton(childClass, window.get());
+            button->setAttribute(Qt::WA_NativeWindow);
+            button->setGeometry(10, childTop, 120, 30);
+            childTop += 40;
+            platform::desktop::setWindowClass(uint32_t(button->winId()),
+                                              childClass.toLower().toStdString(),
+                                              childClass.toStdString());
+            QObject::connect(button, &QPushButton::clicked,
+                             [childClass] { log("click " + childClass); });
+        }
         if (parts.value(2) != "hidden") {
             ++waiting;
             window->onExposed = exposedOne;

@@ -73,6 +73,23 @@ std::string GetRowIdTag(std::string_view text) {
     return std::string(text.substr(start, end - start + 1));
 }
 
+size_t recordLineOfRowKey(const std::vector<std::string>& records, std::string_view rowKey) {
+    if (rowKey.rfind(kRowIdTagStart, 0) != 0 || rowKey.back() != ']') return 0;
+    for (size_t line = records.size(); line-- > 1;)
+        if (contains(records[line], rowKey)) return line;
+    return 0;
+}
+
+std::string_view tagTailOf(std::string_view record) {
+    size_t at = 0;
+    for (int i = 0; i < kFieldCount; ++i) {
+        at = record.find(';', at);
+        if (at == std::string_view::npos) return {};
+        ++at;
+    }
+    return record.substr(at);
+}
+
 std::string_view fieldView(std::string_view record, int index) {
     for (int i = 0; i < index; ++i) {
         size_t separator = record.find(';');

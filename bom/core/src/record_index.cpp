@@ -14,16 +14,6 @@ std::string partKey(std::string_view record) {
     return key;
 }
 
-template <class Fn>
-void forEachRowKey(std::string_view line, Fn fn) {
-    for (size_t at = line.find(kRowIdTagStart); at != std::string_view::npos;
-         at = line.find(kRowIdTagStart, at + 1)) {
-        size_t end = line.find(']', at);
-        if (end == std::string_view::npos) break;
-        fn(std::string(line.substr(at, end - at + 1)));
-    }
-}
-
 }  // namespace
 
 void RecordIndex::rebuild(const std::vector<std::string>& records) {
@@ -35,8 +25,8 @@ void RecordIndex::rebuild(const std::vector<std::string>& records) {
 }
 
 void RecordIndex::add(size_t line, std::string_view text) {
-    forEachRowKey(text, [&](std::string key) {
-        auto& lines = rowKeyLines_[std::move(key)];
+    forEachRowKey(text, [&](std::string_view key) {
+        auto& lines = rowKeyLines_[std::string(key)];
         auto at = std::lower_bound(lines.begin(), lines.end(), line);
         if (at == lines.end() || *at != line) lines.insert(at, line);
     });
@@ -48,8 +38,8 @@ void RecordIndex::add(size_t line, std::string_view text) {
 }
 
 void RecordIndex::subtract(size_t line, std::string_view text) {
-    forEachRowKey(text, [&](const std::string& key) {
-        auto found = rowKeyLines_.find(key);
+    forEachRowKey(text, [&](std::string_view key) {
+        auto found = rowKeyLines_.find(std::string(key));
         if (found == rowKeyLines_.end()) return;
         auto& lines = found->second;
         lines.erase(std::remove(lines.begin(), lines.end(), line), lines.end());

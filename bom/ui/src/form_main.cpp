@@ -22,12 +22,14 @@
 #include "bom/details.h"
 #include "bom/grid_rules.h"
 #include "bom/part_number.h"
+#include "bom_ui/edit_forms.h"
 #include "bom_ui/forms.h"
 #include "bom_ui/grid_model.h"
 #include "bom_ui/help.h"
 #include "bom_ui/pictures.h"
 #include "bom_ui/progress_panel.h"
 #include "colorbutton/colorbutton.h"
+#include "form_parts.h"
 #include "myfunctions/colors.h"
 #include "myfunctions/files.h"
 #include "myfunctions/messages.h"
@@ -58,10 +60,6 @@ constexpr int kBottomHeight = 52;   // logo, summary and the buttons below them
 
 const std::array<int, 13> kHeaderWidths = {133, 35, 38, 20, 279, 73, 73, 140, 40, 17, 16, 16, 170};
 
-QString fromStd(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 std::string withoutLeadingBlank(const std::string& title) {
     return !title.empty() && title[0] == ' ' ? title.substr(1) : title;
 }
@@ -88,6 +86,16 @@ fs::path chooseWithDialog(QWidget* owner, FileRequest request, const std::string
             dialog.setAcceptMode(QFileDialog::AcceptSave);
             dialog.setNameFilter("Text file   (Separator = Semicolon) (*.txt)");
             dialog.setDefaultSuffix("txt");
+            break;
+        case FileRequest::OpenVZK3D:
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            dialog.setNameFilter("3D-Data (VZK3D) (*.vzk3d)");
+            break;
+        case FileRequest::OpenDrawing:
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            dialog.setNameFilter("2D Drawing (PDF) (*.pdf)");
             break;
     }
     if (!proposal.empty()) dialog.selectFile(fromStd(proposal));
@@ -142,6 +150,14 @@ TForm1::TForm1(const StartOptions& options, QWidget* parent)
     FormComment = new TFormComment(this);
     FormVersionCheck = new TFormVersionCheck(this);
     FormAbout = new TFormAbout(this);
+    FormPartProductName = new TFormPartProductName(this);
+    FormMaterialName = new TFormMaterialName(this);
+    FormWeightDensity = new TFormWeightDensity(this);
+    FormMerge = new TFormMerge(this);
+    FormRemovePart = new TFormRemovePart(this);
+    FormDeleteNoneVolumes = new TFormDeleteNoneVolumes(this);
+    FormValueList = new TFormValueList(this);
+    connectEditCommands();
     connect(FormVersionCheck, &TFormVersionCheck::rowKeySelected, this,
             [this](const std::string& key) {
                 for (size_t row = 0; row < session.grid.rowCount(); ++row)
@@ -158,7 +174,9 @@ TForm1::TForm1(const StartOptions& options, QWidget* parent)
         ProjektGeaendert = true;
         StringGrid1Click();
     });
-    connect(FormComment, &TFormComment::removeComment, RemoveComment1, &QAction::trigger);
+    // Directly, not through the popup's action: a disabled action would not run and the window
+    // would close as if the comment were gone.
+    connect(FormComment, &TFormComment::removeComment, this, &TForm1::DeleteComment1Click);
 
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
@@ -458,7 +476,13 @@ void TForm1::createMenus() {
     Show3DData1 = command(Data3D1, "Show 3D Data", QKeySequence("Ctrl+D"));
     AddReplace3DData1 = command(Data3D1, "Add/Replace 3D Data");
     Remove3DData1 = command(Data3D1, "Remove 3D Data");
-    ModifyValues1 = command(PopupMenu1, "Modify Values");
+    ModifyValuesMenu = PopupMenu1->addMenu("Modify Values");
+    ModifyValues1 = ModifyValuesMenu->menuAction();
+    bomCommands_->addAction(ModifyValues1);
+    MirrorFlag1 = command(ModifyValuesMenu, "Mirror Flag    (set/remove)");
+    PartProductName1 = command(ModifyValuesMenu, "Part  Name");
+    Material1 = command(ModifyValuesMenu, "Material Name");
+    Weight1 = command(ModifyValuesMenu, "Weight / Density");
     RemovePart1 = command(PopupMenu1, "Remove Part");
     MergeProduct1 = command(PopupMenu1, "Merge Product");
     ToggleShowHide1 = command(PopupMenu1, "Toggle Show/Hide");
@@ -881,6 +905,8 @@ void TForm1::StringGrid1Click() {
     FormDetails->View2DBtn->setEnabled(c.button2D);
     FormDetails->View3DBtn->setEnabled(c.button3D);
     FormDetails->ViewCommentBtn->setEnabled(c.buttonComment);
+    FormValueList->EditGridPos->setText(QString::number(row));
+    if (FormValueList->isVisible() && row >= 0) ReadValuesClick();
     emit rowSelectionUpdated(row);
 }
 

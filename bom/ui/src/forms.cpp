@@ -17,6 +17,7 @@
 #include "bom/text_file.h"
 #include "bom_ui/pictures.h"
 #include "colorbutton/colorbutton.h"
+#include "form_parts.h"
 #include "myfunctions/messages.h"
 #include "platform/shell.h"
 #include "platform/window_class.h"
@@ -24,18 +25,6 @@
 
 namespace strukton {
 namespace {
-
-QString fromStd(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-TColorButton* colorButton(const QString& caption, QWidget* parent) {
-    auto* button = new TColorButton(parent);
-    button->setText(caption);
-    button->setColor(QColor(240, 240, 240));
-    button->setMinimumSize(90, 26);
-    return button;
-}
 
 QLabel* logoLabel(QWidget* parent) {
     auto* logo = new QLabel(parent);

@@ -1,6 +1,5 @@
 // "Compare BOM" through the real windows: the loaded fixture BOM against older containers, the
 // compare window's filter, row clicks and column widths, and the details window with its viewers.
-#include <sys/stat.h>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,19 +86,21 @@ TFormCompare* compareWith(Window& window, const fs::path& container) {
     return compare && compare->isVisible() ? compare : nullptr;
 }
 
-// A recording stand-in for a viewer program of a BOM folder: it writes its arguments, one a
-// line, into "<program>.log".
-fs::path recordingViewer(const fs::path& folder, const std::string& name) {
-    const fs::path program = folder / name;
-    std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.log.part\"\n"
-                              "mv \"$0.log.part\" \"$0.log\"\n";
-    ::chmod(program.c_str(), 0755);
-    return program.string() + ".log";
+// The stand-ins of the viewers put into the BOM folder, logging into `log`.
+void useViewerStandins(const fs::path& folder, const fs::path& log) {
+    const fs::path standins = VIEWER_STANDINS;
+    for (const char* program : {"pictorama", "Solidscope", "facetraviewer"})
+        fs::copy_file(standins / program, folder / program);
+    ::setenv("TESSA_VIEWER_LOG", log.c_str(), 1);
 }
 
-std::string waitForLog(const fs::path& log) {
-    EXPECT_TRUE(waitUntil([&] { return fs::exists(log); }, std::chrono::seconds(20)));
-    return Scratch::read(log);
+// The one start the action makes.
+std::vector<std::string> startOf(const fs::path& log, const std::function<void()>& act) {
+    const size_t before = loggedStarts(log).size();
+    act();
+    EXPECT_TRUE(waitUntil([&] { return loggedStarts(log).size() > before; }));
+    const auto all = loggedStarts(log);
+    return all.size() == before + 1 ? all.back() : std::vector<std::string>{};
 }
 
 }  // namespace
@@ -213,9 +214,8 @@ TEST(CompareWindow, DetailsOfBothSidesAndTheirViewers) {
     TFormCompare* compare = compareWith(window, older);
     ASSERT_NE(compare, nullptr);
     TFormCompareDetails& details = *compare->FormCompareDetails;
-    const fs::path pictoramaLog = recordingViewer(form.session.folder, "pictorama");
-    const fs::path facetraLog = recordingViewer(form.session.folder, "facetraviewer");
-    const fs::path solidscopeLog = recordingViewer(form.session.folder, "Solidscope");
+    const fs::path log = sandbox.path("starts.jsonl");
+    useViewerStandins(form.session.folder, log);
 
     Answerer answerer;
     std::function<void(TFormCompareDetails&)> inspect;
@@ -270,19 +270,21 @@ TEST(CompareWindow, DetailsOfBothSidesAndTheirViewers) {
         EXPECT_EQ(d.New.EditWeight->text(), "  250");
         EXPECT_NE(d.New.Image->pixmap().toImage(), QPixmap::fromImage(placeholder).toImage());
         EXPECT_TRUE(d.New.Btn3D->isEnabled());
-        d.EnlargeImageNewClick(d.Old.EnlargeImage);
-        EXPECT_EQ(waitForLog(pictoramaLog), (form.CompContainerPfad / "plate.jpg").string() + "\n");
-        d.Btn3DNewClick(d.New.Btn3D);
-        EXPECT_EQ(waitForLog(facetraLog), (form.session.folder / "plate.stl").string() + "\n");
-        d.Btn3DNewClick(d.Old.Btn3D);
-        EXPECT_EQ(waitForLog(solidscopeLog), (form.CompContainerPfad / "plate.vzk3d").string() +
-                                                 "\n 4711-200+A01+Plate+X\n Alu\n  250\n");
+        using Start = std::vector<std::string>;
+        EXPECT_EQ(startOf(log, [&] { d.EnlargeImageNewClick(d.Old.EnlargeImage); }),
+                  (Start{"pictorama", (form.CompContainerPfad / "plate.jpg").string()}));
+        EXPECT_EQ(startOf(log, [&] { d.Btn3DNewClick(d.New.Btn3D); }),
+                  (Start{"facetraviewer", (form.session.folder / "plate.stl").string()}));
+        EXPECT_EQ(startOf(log, [&] { d.Btn3DNewClick(d.Old.Btn3D); }),
+                  (Start{"Solidscope", (form.CompContainerPfad / "plate.vzk3d").string(),
+                         " 4711-200+A01+Plate+X", " Alu", "  250"}));
     }));
     // A version conflict has no details.
     answerer.answers = {"OK"};
     EXPECT_FALSE(openDetails("4711-300+A01+Clip+LH", [](TFormCompareDetails&) {}));
     ASSERT_EQ(answerer.messages.size(), 1u);
     EXPECT_EQ(answerer.messages[0].caption, "Strukton - Strukton Compare");
+    ::unsetenv("TESSA_VIEWER_LOG");
     form.close();
 }
 

@@ -7,6 +7,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QTimer>
 #include <deque>
@@ -205,6 +209,22 @@ private:
         box->reject();
     }
 };
+
+// The lines the viewer stand-ins logged: program name and arguments.
+inline std::vector<std::vector<std::string>> loggedStarts(const fs::path& log) {
+    std::vector<std::vector<std::string>> starts;
+    QFile file(QString::fromStdString(log.string()));
+    if (!file.open(QIODevice::ReadOnly)) return starts;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.trimmed().isEmpty()) continue;
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        std::vector<std::string> start{object["program"].toString().toStdString()};
+        for (const QJsonValue& argument : object["arguments"].toArray())
+            start.push_back(argument.toString().toStdString());
+        starts.push_back(start);
+    }
+    return starts;
+}
 
 // A main window started as the program would be, with file choices scripted.
 struct Window {

@@ -190,12 +190,8 @@ std::string latin1ToUtf8(const std::string& bytes) {
     return out;
 }
 
-std::optional<WindowInfo> describe(const Session& s, xcb_window_t w) {
-    auto attrs =
-        reply(xcb_get_window_attributes_reply(s.c, xcb_get_window_attributes(s.c, w), nullptr));
-    if (!attrs) return std::nullopt;
-    WindowInfo info;
-    info.handle = w;
+// Instance and class name from WM_CLASS ("instance\0class\0").
+void readWmClass(const Session& s, xcb_window_t w, WindowInfo& info) {
     std::string wmClass = propertyBytes(s, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
     size_t split = wmClass.find('\0');
     if (split != std::string::npos) {
@@ -205,6 +201,15 @@ std::optional<WindowInfo> describe(const Session& s, xcb_window_t w) {
     } else {
         info.instanceName = wmClass;
     }
+}
+
+std::optional<WindowInfo> describe(const Session& s, xcb_window_t w) {
+    auto attrs =
+        reply(xcb_get_window_attributes_reply(s.c, xcb_get_window_attributes(s.c, w), nullptr));
+    if (!attrs) return std::nullopt;
+    WindowInfo info;
+    info.handle = w;
+    readWmClass(s, w, info);
     bool present = false;
     std::string name = propertyBytes(s, w, s.atom("_NET_WM_NAME"), s.atom("UTF8_STRING"), &present);
     if (!present) name = latin1ToUtf8(propertyBytes(s, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING));
@@ -349,6 +354,26 @@ std::vector<WindowHandle> findWindows(std::string_view className) {
     return result;
 }
 
+WindowHandle findChildWindow(WindowHandle parent, std::string_view className) {
+    Session s;
+    if (!s || parent == 0) return 0;
+    std::vector<xcb_window_t> level{parent};
+    for (int depth = 0; depth < 16 && !level.empty(); ++depth) {
+        std::vector<xcb_window_t> next;
+        for (xcb_window_t w : level) {
+            auto below = children(s, w);  // bottom first
+            for (auto it = below.rbegin(); it != below.rend(); ++it) {
+                WindowInfo info;
+                readWmClass(s, *it, info);
+                if (equalsNoCase(info.className, className)) return *it;
+                next.push_back(*it);
+            }
+        }
+        level = std::move(next);
+    }
+    return 0;
+}
+
 std::optional<WindowInfo> windowInfo(WindowHandle window) {
     Session s;
     if (!s || window == 0) return std::nullopt;
@@ -439,6 +464,36 @@ bool postKeyUp(WindowHandle window, uint32_t keysym) {
 
 bool postEscape(WindowHandle window) {
     return postKey(window, kEscapeKeysym);
+}
+
+bool postClick(WindowHandle window) {
+    Session s;
+    if (!s || window == 0) return false;
+    auto rect = rectOf(s, window);
+    if (!rect) return false;
+    constexpr uint8_t kLeftButton = 1;
+    const int16_t x = int16_t(rect->width / 2), y = int16_t(rect->height / 2);
+    for (uint8_t type : {uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE)}) {
+        xcb_button_press_event_t ev{};
+        ev.response_type = type;
+        ev.detail = kLeftButton;
+        ev.time = XCB_CURRENT_TIME;
+        ev.root = s.root();
+        ev.event = window;
+        ev.child = XCB_NONE;
+        ev.root_x = int16_t(rect->left + x);
+        ev.root_y = int16_t(rect->top + y);
+        ev.event_x = x;
+        ev.event_y = y;
+        ev.state = type == XCB_BUTTON_RELEASE ? uint16_t(XCB_BUTTON_MASK_1) : 0;
+        ev.same_screen = 1;
+        // No event mask: the event goes to the program that made the window, whatever events
+        // it selected.
+        auto cookie = xcb_send_event_checked(s.c, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                             reinterpret_cast<const char*>(&ev));
+        if (auto error = reply(xcb_request_check(s.c, cookie))) return false;
+    }
+    return true;
 }
 
 namespace {

@@ -223,6 +223,36 @@ TEST_F(DesktopTest, MaximizeFillsTheScreen) {
         << "x" << windowRect(one)->height;
 }
 
+// A button in a child window of another program, found by its class and clicked as a button's
+// click message clicks it: only that button, the pointer left where it was, also when another
+// window covers it.
+TEST_F(DesktopTest, ChildWindowByClassTakesAPostedClick) {
+    auto peer =
+        startPeer({"TForm1:Quillmast:child=TLabelled:child=TColorButton:child=TColorButton2",
+                   "TCover:Cover"});
+    const WindowHandle form = findWindow("TForm1", std::string_view("Quillmast"));
+    ASSERT_NE(form, 0u);
+    const WindowHandle button = findChildWindow(form, "tcolorbutton");
+    ASSERT_NE(button, 0u);
+    EXPECT_NE(button, form);
+    EXPECT_NE(findChildWindow(form, "TColorButton2"), 0u);
+    EXPECT_NE(findChildWindow(form, "TColorButton2"), button);
+    EXPECT_EQ(findChildWindow(form, "TColor"), 0u);  // whole class names only
+    EXPECT_EQ(findChildWindow(findWindow("TCover"), "TColorButton"), 0u);
+
+    ASSERT_TRUE(setCursorPos({3, 3}));
+    ASSERT_TRUE(activate(findWindow("TCover")));
+    ASSERT_TRUE(postClick(button));
+    ASSERT_TRUE(peer->saw("click TColorButton"));
+    ASSERT_TRUE(postClick(findChildWindow(form, "TLabelled")));  // the sentinel
+    ASSERT_TRUE(peer->saw("click TLabelled"));
+    const auto lines = peer->lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "click TColorButton"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "click TColorButton2"), 0);
+    EXPECT_EQ(cursorPos(), (Point{3, 3}));
+    EXPECT_FALSE(postClick(0));
+}
+
 TEST_F(DesktopTest, ScreenAndCursor) {
     EXPECT_EQ(primaryScreen(), (Rect{0, 0, 1600, 1200}));
     EXPECT_EQ(desktopRect(), (Rect{0, 0, 1600, 1200}));
@@ -249,6 +279,8 @@ TEST(DesktopNoDisplay, EveryCallFailsSoftly) {
         EXPECT_EQ(foregroundWindow(), 0u);
         EXPECT_FALSE(postClose(42));
         EXPECT_FALSE(postEscape(42));
+        EXPECT_FALSE(postClick(42));
+        EXPECT_EQ(findChildWindow(42, "TColorButton"), 0u);
         EXPECT_FALSE(activate(42));
         EXPECT_FALSE(bringToFront(42));
         EXPECT_FALSE(maximize(42));

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/shell.h"
 
@@ -151,6 +152,17 @@ TDateTime localDateTime(time_t seconds, int milliseconds, bool twoSecondSteps) {
     return double(days) + dayFraction;
 }
 
+// The umask, read without changing it (setting it back and forth would race with other threads
+// that create files); the kernel has told it since Linux 4.7.
+mode_t processUmask() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("Umask:")) return mode_t(std::strtoul(line.c_str() + 6, nullptr, 8));
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
 fs::path homeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
     if (const passwd* pw = ::getpwuid(::getuid())) return pw->pw_dir;
@@ -232,6 +244,51 @@ TDateTime GetFileDate(std::string_view path) {
     struct stat st {};
     if (!statFirst(path, st)) return 0;
     return localDateTime(st.st_mtim.tv_sec, 0, true);
+}
+
+std::string DateTimeToStr(TDateTime value) {
+    if (value == 0) return {};
+    // The broken-down time of the day count and its fraction, normalised without time zone.
+    const double days = std::floor(value);
+    const int64_t seconds = std::llround((value - days) * 86400.0);
+    struct tm fields {};
+    fields.tm_year = 1899 - 1900;
+    fields.tm_mon = 11;
+    fields.tm_mday = 30 + int(days);
+    fields.tm_sec = int(seconds);
+    const time_t normal = ::timegm(&fields);
+    if (!::gmtime_r(&normal, &fields)) return {};
+    const bool midnight = fields.tm_hour == 0 && fields.tm_min == 0 && fields.tm_sec == 0;
+    char text[128];
+    const size_t length = std::strftime(text, sizeof text, midnight ? "%x" : "%x %X", &fields);
+    return std::string(text, length);
+}
+
+bool FileIsReadOnly(std::string_view pathText) {
+    struct stat st {};
+    if (::stat(std::string(pathText).c_str(), &st) != 0) return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool SetFileReadOnly(std::string_view pathText, bool readOnly, std::string* error) {
+    const std::string path(pathText);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (error) *error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+    mode_t mode = st.st_mode & 07777;
+    if (readOnly) {
+        mode &= ~kWriteBits;
+    } else {
+        mode |= kWriteBits & ~processUmask();
+    }
+    if (::chmod(path.c_str(), mode) != 0) {
+        if (error) *error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 void CreateEmptyFile(std::string_view pathText) {

@@ -52,6 +52,10 @@ bool WriteTextLines(const fs::path& file, const std::vector<std::string>& lines,
         bytes += platform::utf8ToCp1252(line);
         bytes += "\r\n";
     }
+    return WriteWholeFile(file, bytes, error);
+}
+
+bool WriteWholeFile(const fs::path& file, std::string_view bytes, std::string* error) {
     fs::path temporary = file;
     temporary += ".tmp";
     {
@@ -60,7 +64,7 @@ bool WriteTextLines(const fs::path& file, const std::vector<std::string>& lines,
             if (error) *error = "Cannot write " + file.string() + ": " + std::strerror(errno);
             return false;
         }
-        out << bytes;
+        out.write(bytes.data(), std::streamsize(bytes.size()));
         out.flush();
         if (!out) {
             if (error) *error = "Cannot write " + file.string();

@@ -198,3 +198,42 @@ TEST(Files, CreateEmptyFile) {
     EXPECT_TRUE(fs::exists(scratch.path("new.txt")));
     EXPECT_THROW(CreateEmptyFile(scratch.path("missing/x.txt").string()), InOutError);
 }
+
+TEST(Files, DateTimeToStrInTheCLocale) {
+    const double day = 43832, second = 1.0 / 86400;  // 2020-01-02
+    EXPECT_EQ(DateTimeToStr(day + (3 * 3600 + 4 * 60 + 4) * second), "01/02/20 03:04:04");
+    EXPECT_EQ(DateTimeToStr(day), "01/02/20");
+    EXPECT_EQ(DateTimeToStr(day + 0.9999999), "01/03/20");  // rounds to the next midnight
+    EXPECT_EQ(DateTimeToStr(0), "");
+}
+
+// Read-only means no write bit at all, whoever asks (root may write to any file).
+TEST(Files, ReadOnlyIsTheModeNotTheAccess) {
+    Scratch scratch;
+    const fs::path file = scratch.write("doc.CATPart", "x");
+    const mode_t saved = ::umask(027);
+    struct Case {
+        mode_t before;
+        bool readOnly;
+        mode_t after;
+    } cases[] = {
+        {0644, true, 0444},  {0775, true, 0555},  {0200, true, 0000},  {0444, false, 0644},
+        {0555, false, 0755}, {0400, false, 0600}, {0664, false, 0664},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(::chmod(file.c_str(), c.before), 0);
+        EXPECT_EQ(FileIsReadOnly(file.string()), (c.before & 0222) == 0) << std::oct << c.before;
+        std::string error;
+        EXPECT_TRUE(SetFileReadOnly(file.string(), c.readOnly, &error)) << error;
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after) << std::oct << c.before;
+        EXPECT_EQ(FileIsReadOnly(file.string()), c.readOnly);
+    }
+    ::umask(saved);
+
+    std::string error;
+    EXPECT_FALSE(FileIsReadOnly(scratch.path("missing").string()));
+    EXPECT_FALSE(SetFileReadOnly(scratch.path("missing").string(), true, &error));
+    EXPECT_NE(error.find("missing"), std::string::npos);
+}

@@ -28,9 +28,11 @@ int runToolProgram(int argc, char** argv, const ToolParameters& parameters,
     // One copy per tool: a second start ends at once, handing its command line over (mode 1) or
     // not (mode 0); the running copy then comes to the front. Tools without a guard run side by
     // side.
-    platform::SingleInstance guard(
-        QString::fromStdString(platform::process::ownProgramPath().filename().string()),
-        std::max(parameters.maxNewInstances, 0));
+    const std::string guardName = parameters.singleInstanceName.empty()
+                                      ? platform::process::ownProgramPath().filename().string()
+                                      : parameters.singleInstanceName;
+    platform::SingleInstance guard(QString::fromStdString(guardName),
+                                   std::max(parameters.maxNewInstances, 0));
     if (parameters.maxNewInstances != kNoSingleInstanceGuard && !guard.start(arguments)) return 0;
 
     std::unique_ptr<ToolDialog> dialog = create(arguments);

@@ -3,9 +3,11 @@
 #include <QCursor>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QTableView>
 #include <QTableWidget>
 #include <QWidget>
 #include <QWindow>
@@ -67,6 +69,41 @@ void ClearStringGrid(QTableWidget* grid) {
         if (QTableWidgetItem* item = grid->horizontalHeaderItem(c)) item->setText(QString());
     for (int r = 0; r < grid->rowCount(); ++r)
         if (QTableWidgetItem* item = grid->verticalHeaderItem(r)) item->setText(QString());
+}
+
+void SetUpStringGrid(QTableView* grid, bool range) {
+    if (!grid) return;
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(range ? QAbstractItemView::ContiguousSelection
+                                 : QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(22);
+    grid->horizontalHeader()->setHighlightSections(false);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+void FitGridColumns(QTableView* grid, std::initializer_list<int> otherWidths) {
+    if (!grid) return;
+    int column = 1, fixed = 0;
+    for (int width : otherWidths) {
+        grid->setColumnWidth(column++, width);
+        fixed += width;
+    }
+    grid->setColumnWidth(0, std::max(0, grid->viewport()->width() - fixed));
+}
+
+void PictureCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+    QStyleOptionViewItem background = option;
+    initStyleOption(&background, index);
+    background.text.clear();
+    background.icon = QIcon();
+    QStyledItemDelegate::paint(painter, background, QModelIndex());
+    const QImage image = index.data(Qt::DecorationRole).value<QImage>();
+    if (image.isNull()) return;
+    painter->drawImage(option.rect.center() - QPoint(image.width() / 2, image.height() / 2), image);
 }
 
 void InsertTextAtCaret(QLineEdit* edit, const QString& text) {

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 namespace MyFunctions {
@@ -123,6 +124,12 @@ void PlaySystemSound(const std::string& name) {
 
 void SetSystemSoundPlayer(std::function<void(const std::string&)> player) {
     soundPlayer() = std::move(player);
+}
+
+void ShowMessageAtCursorLater(QObject* context, const QString& msg, const QString& caption,
+                              TMsgDlgType dlgType) {
+    QTimer::singleShot(
+        0, context, [msg, caption, dlgType] { ShowMessageAtCursor(msg, caption, dlgType, mbOK); });
 }
 
 ModalResult ShowMessageAtCursor(const QString& msg, const QString& caption, TMsgDlgType dlgType,

@@ -161,3 +161,32 @@ TEST(WindowsColor, RedIsTheLowByte) {
     EXPECT_EQ(MyFunctions::WindowsColor(0x5151FF), QColor(0xFF, 0x51, 0x51));
     EXPECT_EQ(MyFunctions::WindowsColorNumber(QColor(0xF4, 0xF7, 0xF5)), 0xF5F7F4u);
 }
+
+// Column 0 takes what the others leave of the visible area, also after the scroll bar comes.
+TEST(Controls, FitGridColumnsAndPictureCells) {
+    testApplication();
+    QTableWidget grid(3, 4);
+    grid.resize(400, 120);
+    grid.setItemDelegateForColumn(2, new PictureCellDelegate(&grid));
+    QImage red(6, 6, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    auto* item = new QTableWidgetItem("hidden text");
+    item->setData(Qt::DecorationRole, red);
+    grid.setItem(1, 2, item);
+    grid.show();
+    FitGridColumns(&grid, {50, 20, 0});
+    EXPECT_EQ(grid.columnWidth(0) + 70, grid.viewport()->width());
+    EXPECT_EQ(grid.columnWidth(1), 50);
+    EXPECT_EQ(grid.columnWidth(3), 0);
+    const int withoutBar = grid.viewport()->width();
+    grid.setRowCount(40);
+    grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QApplication::processEvents();
+    FitGridColumns(&grid, {50, 20, 0});
+    EXPECT_LT(grid.viewport()->width(), withoutBar);
+    EXPECT_EQ(grid.columnWidth(0) + 70, grid.viewport()->width());
+
+    const QImage shown = grid.viewport()->grab().toImage();
+    const QRect cell = grid.visualRect(grid.model()->index(1, 2));
+    EXPECT_EQ(QColor(shown.pixel(cell.center())), QColor(Qt::red));
+}

@@ -128,6 +128,22 @@ bool pressReturnUntil(desktop::WindowHandle window, const std::function<bool()>&
     return false;
 }
 
+size_t escapeDowns() {
+    size_t downs = 0;
+    for (const QJsonObject& key : catia_host::readEvents("key"))
+        if (key.value("key").toString() == "Esc" && key.value("type").toString() == "down") ++downs;
+    return downs;
+}
+
+bool keySentinelArrived(desktop::WindowHandle catia) {
+    desktop::postKey(catia, 0xffc2);  // F5
+    return waitUntil([] {
+        for (const QJsonObject& key : catia_host::readEvents("key"))
+            if (key.value("key").toString() == "F5") return true;
+        return false;
+    });
+}
+
 bool activateAndWait(desktop::WindowHandle window, std::chrono::milliseconds timeout) {
     desktop::activate(window);
     return waitUntil([&] { return desktop::foregroundWindow() == window; }, timeout);

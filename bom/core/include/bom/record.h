@@ -61,6 +61,26 @@ std::string joinCells(const Cells& cells);
 // runs from the first character; empty when no "]" follows.
 std::string GetRowIdTag(std::string_view text);
 
+// Calls fn with every "[ROW-ID...]" tag of a text (each up to and including its "]").
+template <class Fn>
+void forEachRowKey(std::string_view text, Fn fn) {
+    for (size_t at = text.find(kRowIdTagStart); at != std::string_view::npos;
+         at = text.find(kRowIdTagStart, at + 1)) {
+        size_t end = text.find(']', at);
+        if (end == std::string_view::npos) break;
+        fn(text.substr(at, end - at + 1));
+    }
+}
+
+// The record of a row key: the last record line (from 1 on; line 0 is the BOM name) that
+// contains it; 0 when none does, and for a key that is no "[ROW-ID<n>]" tag. Every record
+// operation finds its record here (RecordIndex::lineOfRowKey gives the same answer from its index).
+size_t recordLineOfRowKey(const std::vector<std::string>& records, std::string_view rowKey);
+
+// The tag tail as the record's text after the ";" that ends field 12; empty when the record has
+// fewer fields.
+std::string_view tagTailOf(std::string_view record);
+
 // Field `index` of a ";" record as GetFieldSep gives it (empty when the record has fewer
 // fields), without copying.
 std::string_view fieldView(std::string_view record, int index);

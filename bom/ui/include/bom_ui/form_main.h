@@ -43,6 +43,13 @@ class TFormComment;
 class TFormDetails;
 class TFormSaveOptions;
 class TFormVersionCheck;
+class TFormPartProductName;
+class TFormMaterialName;
+class TFormWeightDensity;
+class TFormMerge;
+class TFormRemovePart;
+class TFormDeleteNoneVolumes;
+class TFormValueList;
 
 // What the program was started with.
 struct StartOptions {
@@ -51,7 +58,7 @@ struct StartOptions {
 };
 
 // Files the user picks; the default shows the file dialogs. Empty: cancelled.
-enum class FileRequest { OpenContainer, SaveContainer, SaveText };
+enum class FileRequest { OpenContainer, SaveContainer, SaveText, OpenVZK3D, OpenDrawing };
 using FileChooser = std::function<std::filesystem::path(FileRequest, const std::string& proposal)>;
 
 class TForm1 : public QMainWindow {
@@ -106,6 +113,38 @@ public:
     void setUpdateBomEnabled(bool enabled);
     // `NeedWeightRefresh`: product weights wait for Update BOM.
     void setNeedWeightRefresh(bool need);
+
+    // ---- edits of the row's part and record ----
+    void MirrorFlag1Click();
+    // The new name, or nothing when cancelled (also the version-check window's name edit).
+    std::optional<std::string> PartProductName1Click();
+    void Material1Click();
+    void Weight1Click();
+    void MergeProduct1Click();
+    void RemovePart1Click();
+    void ToggleShowHide1Click();
+    void RemoveDrawing1Click();
+    void DeleteNoneVolumesBtnClick();
+    void AddReplace3DData1Click();
+    void Remove3DData1Click();
+    void AddReplaceDrawing1Click();
+    std::string Antwort = "non";  // of the remove-part dialog: "non", "one" or "all"
+
+    // ---- viewers and comments ----
+    void ShowImgBtnClick();
+    void View2DBtnClick();
+    void Show3DBtnClick();
+    void Showlogfile1Click();
+    void ShowCommentBtnClick();
+    void AddComment1Click();
+    void DeleteComment1Click();
+
+    // ---- the value list ----
+    void ShowValueList1Click();
+    // The record of the row in `EditGridPos` into the boxes; false when none holds its row key.
+    bool ReadValuesClick();
+    // The boxes over the record at `EditListPos`.
+    void WriteValuesClick();
 
     // While a build, open, save or export runs, the BOM commands are disabled.
     class BusyScope {
@@ -205,7 +244,12 @@ public:
     QAction* Show3DData1 = nullptr;
     QAction* AddReplace3DData1 = nullptr;
     QAction* Remove3DData1 = nullptr;
-    QAction* ModifyValues1 = nullptr;
+    QAction* ModifyValues1 = nullptr;  // the sub-menu below
+    QMenu* ModifyValuesMenu = nullptr;
+    QAction* MirrorFlag1 = nullptr;
+    QAction* PartProductName1 = nullptr;
+    QAction* Material1 = nullptr;
+    QAction* Weight1 = nullptr;
     QAction* RemovePart1 = nullptr;
     QAction* MergeProduct1 = nullptr;
     QAction* ToggleShowHide1 = nullptr;
@@ -220,6 +264,13 @@ public:
     TFormComment* FormComment = nullptr;
     TFormVersionCheck* FormVersionCheck = nullptr;
     TFormAbout* FormAbout = nullptr;
+    TFormPartProductName* FormPartProductName = nullptr;
+    TFormMaterialName* FormMaterialName = nullptr;
+    TFormWeightDensity* FormWeightDensity = nullptr;
+    TFormMerge* FormMerge = nullptr;
+    TFormRemovePart* FormRemovePart = nullptr;
+    TFormDeleteNoneVolumes* FormDeleteNoneVolumes = nullptr;
+    TFormValueList* FormValueList = nullptr;
     TFormCompare* FormCompare = nullptr;
 
 signals:
@@ -258,6 +309,18 @@ private:
     void viewFromMenu(int index);
     void clearHeader();
     void removeTemporaryFolder(const std::filesystem::path& folder);
+    void connectEditCommands();
+    // After an edit of values: changed, Update BOM offered, the grid repainted.
+    void afterPartEdit(bool weights);
+    // After per-part files changed: changed, the row's commands follow the flags.
+    void afterFileEdit();
+    std::string currentImageKey() const;
+    // Add/Replace: the chosen file copied over the part's file, then its flags set.
+    void addPartFile(FileRequest request, const char* suffix, bom::Field field);
+    // Remove: the part's file deleted, then its flags cleared; false when it stays.
+    bool removePartFile(const char* suffix, bom::Field field);
+    bool askYesNo(const QString& question);
+    void warning(const QString& text, const QString& caption);
 
     StartOptions options_;
     bom::StartPlan plan_;

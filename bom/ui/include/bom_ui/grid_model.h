@@ -61,9 +61,10 @@ public:
 
     bom::BomSession& session() { return session_; }
 
-private:
+    // Repaints every row, after edits made on the session directly (the edits of bom/edits.h).
     void repaintAll();
 
+private:
     bom::BomSession& session_;
     const bom::ThumbnailList& thumbnails_;
     std::vector<QImage> thumbImages_;  // the thumbnails as pictures, converted once per build

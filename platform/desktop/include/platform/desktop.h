@@ -69,6 +69,11 @@ WindowHandle findWindow(std::string_view className, std::optional<std::string_vi
 // All such windows, frontmost first.
 std::vector<WindowHandle> findWindows(std::string_view className);
 
+// The first window below `parent` (its child windows and theirs, frontmost siblings first, each
+// child before its own children) whose class name is className (compared as findWindow does).
+// Child windows carry WM_CLASS only where their program gave it to them. 0 when none.
+WindowHandle findChildWindow(WindowHandle parent, std::string_view className);
+
 std::optional<WindowInfo> windowInfo(WindowHandle window);
 bool windowExists(WindowHandle window);
 // The window's client area in root (desktop) coordinates.
@@ -88,6 +93,10 @@ bool postEscape(WindowHandle window);
 bool postKeyDown(WindowHandle window, uint32_t keysym);
 bool postKeyUp(WindowHandle window, uint32_t keysym);
 constexpr uint32_t kEscapeKeysym = 0xff1b;
+// A click of the left mouse button in the middle of the window (press, then release), sent to
+// the program that owns it as a button's click message is: the pointer does not move, and the
+// window need not be uncovered. False when the window does not exist.
+bool postClick(WindowHandle window);
 
 // Raises the window above the others, without focus.
 bool bringToFront(WindowHandle window);

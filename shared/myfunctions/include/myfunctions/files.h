@@ -52,6 +52,18 @@ TDateTime GetFileDateTime(std::string_view path);
 // milliseconds), as directory entries stored it.
 TDateTime GetFileDate(std::string_view path);
 
+// The date and time in the system's date and time format (the C library's locale, "%x %X"); the
+// time is left out when it is midnight exactly. Empty for 0 (no date).
+std::string DateTimeToStr(TDateTime value);
+
+// Read-only as the suite means it: the file's mode has no write permission bit at all. (Whether
+// this process could write to it is another question: root writes to anything.) False for a
+// missing file.
+bool FileIsReadOnly(std::string_view path);
+// Read-only: every write bit cleared. Writable: the write bits that the process's umask allows
+// are added. Read and execute bits stay. False with the reason in *error.
+bool SetFileReadOnly(std::string_view path, bool readOnly, std::string* error = nullptr);
+
 // Creates the file, or truncates an existing one to zero length. Throws InOutError on failure.
 void CreateEmptyFile(std::string_view path);
 

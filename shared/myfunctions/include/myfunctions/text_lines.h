@@ -21,6 +21,11 @@ bool ReadTextLines(const std::filesystem::path& file, std::vector<std::string>& 
 bool WriteTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines,
                     std::string* error = nullptr);
 
+// Writes the bytes as the file's whole content, through a file beside the target that replaces it
+// only when complete, so a failed write keeps the old file. False with the reason in *error.
+bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes,
+                    std::string* error = nullptr);
+
 // Compares two UTF-8 texts without regard to letter case (Unicode case folding).
 bool SameTextIgnoringCase(std::string_view a, std::string_view b);
 

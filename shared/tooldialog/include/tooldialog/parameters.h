@@ -54,6 +54,10 @@ struct ToolParameters {
     // 0: a second start ends silently; 1: it brings the first to front; kNoSingleInstanceGuard:
     // copies run side by side.
     int maxNewInstances = 1;
+    // The name the single-instance guard goes by; empty: the program's file name. A program
+    // shipped under several names gives one name here, so that a copy running under one name
+    // also excludes a start under another.
+    std::string singleInstanceName;
     StoredSize storedSize = StoredSize::None;
     // The wake-up keys also when the tool ends for want of a launcher window, so that a macro
     // that started the tool and waits for it is never left hanging.

@@ -5,9 +5,12 @@
 #include <QIcon>
 #include <QImage>
 #include <QString>
+#include <QStyledItemDelegate>
+#include <initializer_list>
 
 class QLineEdit;
 class QListWidget;
+class QTableView;
 class QTableWidget;
 class QWidget;
 
@@ -20,6 +23,24 @@ void ListBoxMoveDown(QListWidget* listBox);
 
 // Empties every cell, the header cells included; the numbers of rows and columns stay.
 void ClearStringGrid(QTableWidget* grid);
+
+// A table view set up as the forms' string grids are: whole rows selected (one, or a range with
+// `range`), no editing, no row header, rows 22 pixels high, no horizontal scroll bar (the form
+// fits the columns), and a context menu that the form shows itself.
+void SetUpStringGrid(QTableView* grid, bool range = false);
+
+// Column 0 takes the width that the other columns (given in order from column 1) leave in the
+// grid's visible area; that area is narrower while the vertical scroll bar shows.
+void FitGridColumns(QTableView* grid, std::initializer_list<int> otherWidths);
+
+// A grid column that shows a picture in place of its text: the cell's QImage (decoration role)
+// centred on the cell's background.
+class PictureCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+};
 
 // Inserts Text at the caret and puts the caret right behind it.
 void InsertTextAtCaret(QLineEdit* edit, const QString& text);

@@ -8,6 +8,7 @@
 
 #include "platform/desktop.h"
 
+class QObject;
 class QWidget;
 
 namespace MyFunctions {
@@ -43,6 +44,12 @@ void FocusWindow(platform::desktop::WindowHandle window);
 // result is mrNone.
 ModalResult ShowMessageAtCursor(const QString& msg, const QString& caption, TMsgDlgType dlgType,
                                 TMsgDlgButtons buttons, int unused = 0);
+
+// ShowMessageAtCursor with OK, once the event loop runs again: for a message that is due while a
+// form is still being placed, to show when the form stands where the user sees it. Not shown
+// when `context` is gone by then.
+void ShowMessageAtCursorLater(QObject* context, const QString& msg, const QString& caption,
+                              TMsgDlgType dlgType);
 
 // The dialog's top-left corner for a cursor at (cursorX, cursorY), a dialog of width x height,
 // the total screen width and the height of the dialog's monitor: centred on the cursor with its

@@ -124,6 +124,7 @@ inline bool clickButton(QWidget* form, const char* name) {
 class ModalAnswers {
 public:
     ModalAnswers() {
+        testApplication();  // a timer made before the application would never fire
         timer_.setInterval(20);
         QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
         timer_.start();

@@ -94,6 +94,11 @@ inline constexpr uint32_t kEscape = 0xff1b;
 // before the window has the focus is lost, as it would be for the user); true once `done` holds.
 bool pressReturnUntil(platform::desktop::WindowHandle window, const std::function<bool()>& done,
                       int tries = 5);
+// The Escape key-downs the CATIA stand-in has recorded.
+size_t escapeDowns();
+// Posts F5 to the stand-in's window and waits until it is recorded: every key posted before has
+// been recorded by then (the sentinel that proves no further key came).
+bool keySentinelArrived(platform::desktop::WindowHandle catia);
 // Activates the window and waits until it is the foreground window.
 bool activateAndWait(platform::desktop::WindowHandle window,
                      std::chrono::milliseconds timeout = 3s);

@@ -7,6 +7,7 @@
 
 #include "myfunctions/fields.h"
 #include "myfunctions/lists.h"
+#include "myfunctions/macro_text.h"
 #include "platform/codepage.h"
 
 namespace substrofan {
@@ -168,16 +169,7 @@ std::optional<int> searchRows(const std::vector<std::string>& texts, int current
 }
 
 std::optional<std::string> macroLiteral(const std::string& value) {
-    if (!platform::isValidUtf8(value)) return std::nullopt;
-    std::string literal = "\"";
-    for (char32_t cp : platform::utf8ToCodePoints(value)) {
-        if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F)) return std::nullopt;
-        std::string one;
-        platform::appendUtf8(one, cp);
-        if (cp != '?' && platform::utf8ToCp1252(one) == "?") return std::nullopt;
-        literal += cp == '"' ? "\"\"" : one;
-    }
-    return literal + "\"";
+    return MyFunctions::MacroStringLiteral(value);
 }
 
 GeneratedMacro materialMatchMacro(const std::string& templateText, const std::string& listFile) {

@@ -1,0 +1,25 @@
+#pragma once
+// Small pieces the forms of Strukton share.
+
+#include <QColor>
+#include <QString>
+#include <string>
+
+#include "colorbutton/colorbutton.h"
+
+namespace strukton {
+
+inline QString fromStd(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// A button of the small windows: light grey face, at least 90 x 26.
+inline TColorButton* colorButton(const QString& caption, QWidget* parent) {
+    auto* button = new TColorButton(parent);
+    button->setText(caption);
+    button->setColor(QColor(240, 240, 240));
+    button->setMinimumSize(90, 26);
+    return button;
+}
+
+}  // namespace strukton

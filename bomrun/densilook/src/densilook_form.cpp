@@ -1,0 +1,264 @@
+#include "densilook_form.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <fstream>
+#include <iterator>
+
+#include "colorbutton/colorbutton.h"
+#include "myfunctions/colors.h"
+#include "platform/desktop.h"
+#include "platform/window_class.h"
+
+namespace densilook {
+namespace {
+
+const QColor kWindowColour = MyFunctions::WindowsColor(0xC6E7F7);
+const QColor kBoxColour = MyFunctions::WindowsColor(0xE3F4FD);
+// The older launcher that Densilook sits under and posts its help command to.
+constexpr const char* kLauncherClass = "TForm1";
+constexpr const char* kLauncherCaption = "Quillmast";
+
+QLineEdit* valueBox(const char* name, QWidget* parent) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setReadOnly(true);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, kBoxColour);
+    box->setPalette(palette);
+    return box;
+}
+
+TColorButton* copyButton(const char* name, QWidget* parent) {
+    auto* button = new TColorButton(parent);
+    button->setObjectName(name);
+    button->setColor(kWindowColour);
+    button->setGlyph(QImage(":/densilook/copy.bmp"));
+    button->setToolTip("Copy to Clipboard");
+    button->setFixedSize(24, 22);
+    return button;
+}
+
+std::string readWhole(const QString& file) {
+    std::ifstream in(file.toStdString(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TForm1::TForm1(const QStringList& arguments, MaterialTable table) : table_(std::move(table)) {
+    setWindowTitle("Densilook");
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    platform::desktop::setFormClassName(this, "TForm1");
+    partFile_ = arguments.value(0);
+    mass_ = arguments.value(1);
+    surface_ = arguments.value(2);
+    startedWithFile_ = !partFile_.isEmpty();
+
+    auto* materialGroup = new QGroupBox(" Material ", this);
+    Material = valueBox("Material", materialGroup);
+    ColorButton1 = copyButton("ColorButton1", materialGroup);
+    auto* materialRow = new QHBoxLayout(materialGroup);
+    materialRow->addWidget(Material, 1);
+    materialRow->addWidget(ColorButton1);
+
+    auto* massGroup = new QGroupBox(" Mass and Wetted Surface   (of entire Part!) ", this);
+    Masse = valueBox("Masse", massGroup);
+    Oberflaeche = valueBox("Oberflaeche", massGroup);
+    ColorButton2 = copyButton("ColorButton2", massGroup);
+    ColorButton3 = copyButton("ColorButton3", massGroup);
+    auto* massRow = new QHBoxLayout(massGroup);
+    massRow->addWidget(new QLabel("Mass (g):", massGroup));
+    massRow->addWidget(Masse);
+    massRow->addWidget(ColorButton2);
+    massRow->addWidget(new QLabel("Wetted Surface (mm^2):", massGroup));
+    massRow->addWidget(Oberflaeche);
+    massRow->addWidget(ColorButton3);
+
+    StringGrid1 = new QTableWidget(2, kColumnCount, this);
+    StringGrid1->setObjectName("StringGrid1");
+    StringGrid1->horizontalHeader()->hide();
+    StringGrid1->verticalHeader()->hide();
+    StringGrid1->verticalHeader()->setDefaultSectionSize(20);
+    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    StringGrid1->viewport()->installEventFilter(this);
+
+    LabelMatListDate = new QLabel(this);
+    LabelMatListDate->setObjectName("LabelMatListDate");
+    GetMat = new QPushButton("  Select CATPart...", this);
+    GetMat->setObjectName("GetMat");
+    GetMat->setVisible(!startedWithFile_);
+    HelpBtn = new QPushButton("  Help ", this);
+    HelpBtn->setObjectName("HelpBtn");
+    CloseBtn = new QPushButton("   Close ", this);
+    CloseBtn->setObjectName("CloseBtn");
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(materialGroup, 1);
+    top->addWidget(massGroup);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel("Material list:", this));
+    bottom->addWidget(LabelMatListDate);
+    bottom->addStretch();
+    bottom->addWidget(GetMat);
+    bottom->addWidget(HelpBtn);
+    bottom->addWidget(CloseBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setSpacing(2);
+    layout->addLayout(top);
+    layout->addWidget(StringGrid1, 1);
+    layout->addLayout(bottom);
+    setFixedSize(800, 191);
+
+    auto copyWithoutLead = [](QLineEdit* box) {
+        QApplication::clipboard()->setText(box->text().mid(1));
+    };
+    connect(ColorButton1, &QPushButton::clicked, this, [=, this] { copyWithoutLead(Material); });
+    connect(ColorButton2, &QPushButton::clicked, this, [=, this] { copyWithoutLead(Masse); });
+    connect(ColorButton3, &QPushButton::clicked, this, [=, this] { copyWithoutLead(Oberflaeche); });
+    connect(GetMat, &QPushButton::clicked, this, [this] { GetMatClick(); });
+    connect(HelpBtn, &QPushButton::clicked, this, [this] { HelpBtnClick(); });
+    connect(CloseBtn, &QPushButton::clicked, this, [this] { close(); });
+    connect(StringGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        menu.addAction("Copy to Clipboard", this, [this] { copyCell(); });
+        menu.exec(StringGrid1->viewport()->mapToGlobal(at));
+    });
+    Timer1.setSingleShot(true);
+    Timer1.setInterval(250);
+    connect(&Timer1, &QTimer::timeout, this, [this] { GetMatClick(); });
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    FormShow();
+}
+
+void TForm1::FormShow() {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, kWindowColour);
+    palette.setColor(QPalette::Button, kWindowColour);
+    setPalette(palette);
+    setAutoFillBackground(true);
+    place();
+    if (startedWithFile_) {
+        Timer1.start();
+    } else {
+        GetMat->show();
+        Material->clear();
+    }
+    const std::vector<std::string> titles = table_.titles();
+    for (int column = 0; column < kColumnCount; ++column) {
+        auto* item = new QTableWidgetItem(QString::fromStdString(titles[column]));
+        item->setForeground(Qt::gray);
+        StringGrid1->setItem(0, column, item);
+        StringGrid1->setColumnWidth(column, fontMetrics().horizontalAdvance(item->text()) + 25);
+    }
+    LabelMatListDate->setText(QString::fromStdString(table_.date()));
+}
+
+void TForm1::place() {
+    namespace desktop = platform::desktop;
+    const desktop::Rect screen = desktop::primaryScreen();
+    QPoint at(screen.left + (screen.width - width()) / 2,
+              screen.top + (screen.height - height()) / 2);
+    const desktop::WindowHandle launcher = desktop::findWindow(kLauncherClass, kLauncherCaption);
+    if (launcher != 0 && launcher != desktop::WindowHandle(winId())) {
+        if (const auto rect = desktop::windowRect(launcher)) {
+            // Under the launcher, centred on it, and held on the screen.
+            at = QPoint(rect->left + (rect->width - width()) / 2, rect->top + rect->height + 10);
+            if (at.x() + width() > screen.width) at.setX(screen.width - width() - 25);
+            if (at.x() < 0) at.setX(25);
+            if (at.y() + height() > screen.height) at.setY(screen.height - height() - 30);
+        }
+    }
+    move(at);
+}
+
+void TForm1::GetMatClick() {
+    if (!startedWithFile_) {
+        QFileDialog open(this, QString(), QString(), "CATPart (*.CATPart)");
+        open.setOption(QFileDialog::DontUseNativeDialog, true);
+        open.setFileMode(QFileDialog::ExistingFile);
+        if (open.exec() != QDialog::Accepted || open.selectedFiles().isEmpty()) return;
+        partFile_ = open.selectedFiles().constFirst();
+    }
+    Material->setText(" Daten werden ermittelt...");
+    QApplication::processEvents();
+    const KeyScan scan = readKey(readWhole(partFile_));
+    if (scan.moreThanOne) {
+        QMessageBox box(QMessageBox::Warning, "Densilook-Material",
+                        QString::fromUtf8("Es wurde mehr als ein Material gefunden.\n"
+                                          "Angezeigt wird nur das zuerst gefundene, bitte Prüfen!"),
+                        QMessageBox::Ok, this);
+        platform::desktop::setFormClassName(&box, "TMessageForm");
+        box.exec();
+    }
+    setWindowTitle("Densilook - " + QFileInfo(partFile_).fileName());
+    Masse->setText(QString::fromStdString(massText(mass_.toStdString())));
+    Oberflaeche->setText(QString::fromStdString(surfaceText(surface_.toStdString())));
+    showLookup(lookUp(table_, scan.key));
+}
+
+void TForm1::showLookup(const Lookup& lookup) {
+    StringGrid1->setRowCount(2);
+    for (int column = 0; column < kColumnCount; ++column)
+        StringGrid1->setItem(1, column, new QTableWidgetItem);
+    Material->setText(QString::fromStdString(lookup.material));
+    if (lookup.cells.empty()) {
+        // A damaged key shows the title row alone.
+        if (lookup.material.rfind("Material entry corrupt", 0) == 0) StringGrid1->setRowCount(1);
+        return;
+    }
+    for (int column = 0; column < kColumnCount; ++column) {
+        const QString text = QString::fromStdString(lookup.cells[column]);
+        StringGrid1->item(1, column)->setText(text);
+        const int wanted = fontMetrics().horizontalAdvance(text) + 25;
+        if (StringGrid1->columnWidth(column) < wanted) StringGrid1->setColumnWidth(column, wanted);
+    }
+}
+
+void TForm1::copyCell() {
+    if (const QTableWidgetItem* item = StringGrid1->currentItem())
+        QApplication::clipboard()->setText(item->text());
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // A right click selects the cell under the mouse before the popup shows.
+    if (watched == StringGrid1->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            const QModelIndex index = StringGrid1->indexAt(mouse->position().toPoint());
+            if (index.isValid()) StringGrid1->setCurrentCell(index.row(), index.column());
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::HelpBtnClick() {
+    namespace desktop = platform::desktop;
+    const desktop::WindowHandle launcher = desktop::findWindow(kLauncherClass, kLauncherCaption);
+    if (launcher == 0 || launcher == desktop::WindowHandle(winId())) return;
+    // The launcher's edit box takes the keys of the window: the command as typed characters.
+    for (char c : std::string("densilook_help[Do]"))
+        desktop::postKey(launcher, uint32_t(static_cast<unsigned char>(c)));
+}
+
+}  // namespace densilook

@@ -1,0 +1,27 @@
+// Pictorama: shows one part picture of the bill of materials (argument 1).
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "pictorama_form.h"
+#include "platform/window_class.h"
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Pictorama");
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    if (!pictorama::TForm1::pictureFound(arguments.value(0))) {
+        QMessageBox box(QMessageBox::Warning, "Pictorama", "Image wurde nicht gefunden!",
+                        QMessageBox::Ok);
+        platform::desktop::setFormClassName(&box, "TMessageForm");
+        box.exec();
+        return 0;
+    }
+    pictorama::TForm1 form(arguments);
+    form.FormShow();
+    form.show();
+    return app.exec();
+}

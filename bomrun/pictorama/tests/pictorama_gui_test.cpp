@@ -1,0 +1,145 @@
+// Pictorama in real windows: started without a picture, and its view driven in this process.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QSlider>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "pictorama_form.h"
+#include "platform/image.h"
+#include "testing/display.h"
+#include "testing/forms.h"
+#include "testing/tool_session.h"
+
+using namespace pictorama;
+using testing_support::Child;
+using testing_support::Scratch;
+using testing_support::waitUntil;
+namespace desktop = platform::desktop;
+
+namespace {
+
+std::filesystem::path writePicture(const Scratch& scratch, const char* name) {
+    platform::image::Image image = platform::image::Image::filled(400, 300, 0xff336699);
+    const auto file = scratch.path(name);
+    EXPECT_TRUE(platform::image::writeJpeg(file, image));
+    return file;
+}
+
+void wheel(QWidget* form, int delta) {
+    const QPointF at(form->width() / 2.0, form->height() / 2.0);
+    QWheelEvent event(at, form->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form, &event);
+}
+
+struct ShownForm {
+    explicit ShownForm(const std::filesystem::path& picture)
+        : form((testing_support::testApplication(),
+                std::make_unique<TForm1>(QStringList{QString::fromStdString(picture)}))) {
+        form->FormShow();
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    std::unique_ptr<TForm1> form;
+};
+
+}  // namespace
+
+// Without a picture, or with one that does not exist: the message, then the end, and no window.
+TEST(PictoramaProgram, MissingPictureEndsAfterTheMessage) {
+    Scratch scratch;
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, {scratch.path("none.jpg").string()}}) {
+        Child pictorama(PICTORAMA_PROGRAM, arguments);
+        const auto box =
+            testing_support::waitFor([&] { return tool_session::messageBoxOf(pictorama.pid()); });
+        ASSERT_NE(box, 0u);
+        EXPECT_EQ(desktop::windowInfo(box)->caption, "Pictorama");
+        EXPECT_EQ(desktop::findWindow("TForm1"), 0u);
+        ASSERT_TRUE(tool_session::closeMessageBox(box));
+        EXPECT_EQ(pictorama.wait(std::chrono::seconds(5)), 0);
+    }
+}
+
+TEST(PictoramaView, WheelZoomsWithinItsLimits) {
+    Scratch scratch;
+    ShownForm shown(writePicture(scratch, "part.jpg"));
+    TForm1* form = shown.form.get();
+    EXPECT_EQ(form->ImgView1->picture().size(), QSize(400, 300));
+    EXPECT_EQ(form->position(), 50);
+    for (int notch = 0; notch < 15; ++notch)
+        wheel(form, -120);
+    EXPECT_EQ(form->position(), 200);
+    EXPECT_DOUBLE_EQ(form->ImgView1->scale(), 4.0);
+    wheel(form, -120);
+    EXPECT_EQ(form->position(), 200);
+    wheel(form, 120);
+    EXPECT_EQ(form->position(), 190);
+    EXPECT_FALSE(form->TrackBar1->isVisible());
+}
+
+// A zoom drag of 100 pixels upwards adds 50; a pan drag moves the enlarged picture.
+TEST(PictoramaView, ZoomAndPanDrags) {
+    Scratch scratch;
+    ShownForm shown(writePicture(scratch, "part.jpg"));
+    TForm1* form = shown.form.get();
+    PictureView* view = form->ImgView1;
+    const QPoint middle = view->rect().center();
+    QCursor::setPos(view->mapToGlobal(middle));
+    ASSERT_TRUE(waitUntil([&] { return QCursor::pos() == view->mapToGlobal(middle); }));
+    QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, middle);
+    QCursor::setPos(view->mapToGlobal(middle - QPoint(0, 100)));
+    EXPECT_TRUE(waitUntil([&] { return form->position() == 100; })) << form->position();
+    QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, middle - QPoint(0, 100));
+    EXPECT_FALSE(form->Timer1.isActive());
+    EXPECT_DOUBLE_EQ(view->scale(), 2.0);
+
+    // Larger than the view both ways, then dragged 60 pixels left and 40 up.
+    for (int notch = 0; notch < 10; ++notch)
+        wheel(form, -120);
+    const QPointF before = view->offset();
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), button, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+    };
+    send(QEvent::MouseButtonPress, middle, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, middle - QPoint(60, 40), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, middle - QPoint(60, 40), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view->offset() - before, QPointF(60, 40));
+}
+
+TEST(PictoramaView, CopyToClipboardTakesJpegsOnly) {
+    Scratch scratch;
+    {
+        ShownForm shown(writePicture(scratch, "part.jpg"));
+        QApplication::clipboard()->clear();
+        QTest::mouseClick(shown.form->Button1, Qt::LeftButton);
+        EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(400, 300));
+    }
+    // A picture in another format shows, but is no JPEG for the clipboard.
+    const auto png = scratch.path("part.png");
+    ASSERT_TRUE(QImage(40, 30, QImage::Format_RGB32).save(QString::fromStdString(png), "PNG"));
+    std::string readerError;
+    platform::image::Image ignored;
+    ASSERT_FALSE(platform::image::readJpeg(png, ignored, &readerError));
+    ShownForm shown(png);
+    EXPECT_EQ(shown.form->ImgView1->picture().size(), QSize(40, 30));
+    auto seen = testing_support::answerNextMessage();
+    QTest::mouseClick(shown.form->Button1, Qt::LeftButton);
+    ASSERT_TRUE(seen->shown);
+    EXPECT_EQ(seen->text.toStdString(), readerError);
+    EXPECT_EQ(seen->icon, QMessageBox::Critical);
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    testing_support::requireDisplay();
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

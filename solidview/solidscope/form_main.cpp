@@ -1,0 +1,502 @@
+#include "form_main.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QWheelEvent>
+
+#include "gl_view.h"
+#include "myfunctions/messages.h"
+#include "platform/window_class.h"
+#include "qt_clock.h"
+#include "solidview/scope/edges.h"
+#include "solidview/scope/settings.h"
+
+namespace solidscope {
+namespace {
+
+using namespace solidview::scope;
+
+constexpr uint32_t kTimer1Ms = 25;
+constexpr uint32_t kTimer2Ms = 10000;
+constexpr uint32_t kTimer3Ms = 1000;
+
+// The form's sizes: the client area at design, and the Panel2 margins that the form's width and
+// height (with the frame of the platform the form was designed on: 16 wide, 39 high) leave.
+constexpr int kClientWidth = 882, kClientHeight = 601;
+constexpr int kFrameWidth = 16, kFrameHeight = 39;
+constexpr int kMinWidth = 888, kMinHeight = 532;
+constexpr int kPanelLeft = 7, kPanelTop = 62;
+constexpr int kViewWidthLess = 30, kViewWidthLessWithOptions = 214, kViewHeightLess = 133;
+constexpr int kStatusHeight = 34;
+const QColor kFormColour(247, 231, 198);
+
+// A made-up picture of a view button: a small cube with the face looked at filled, on the
+// transparent colour (the bottom-left pixel).
+QImage viewPicture(ViewDirection view) {
+    const QColor transparent(255, 0, 255);
+    QImage image(26, 26, QImage::Format_RGB32);
+    image.fill(transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QPolygon front({QPoint(4, 9), QPoint(16, 9), QPoint(16, 21), QPoint(4, 21)});
+    const QPolygon top({QPoint(4, 9), QPoint(10, 3), QPoint(22, 3), QPoint(16, 9)});
+    const QPolygon right({QPoint(16, 9), QPoint(22, 3), QPoint(22, 15), QPoint(16, 21)});
+    const QColor face(70, 120, 200), plain(235, 235, 235);
+    auto faceColour = [&](bool looked) { return looked ? face : plain; };
+    const bool iso = view == ViewDirection::Iso1 || view == ViewDirection::Iso2;
+    p.setPen(QColor(40, 40, 40));
+    p.setBrush(faceColour(iso || view == ViewDirection::Front || view == ViewDirection::Rear));
+    p.drawPolygon(front);
+    p.setBrush(faceColour(iso || view == ViewDirection::Top || view == ViewDirection::Bottom));
+    p.drawPolygon(top);
+    p.setBrush(faceColour(iso || view == ViewDirection::Left || view == ViewDirection::Right));
+    p.drawPolygon(right);
+    // Views from the hidden sides carry a dot: bottom, rear, left; the second iso view a "2".
+    p.setBrush(QColor(200, 40, 40));
+    p.setPen(Qt::NoPen);
+    if (view == ViewDirection::Bottom || view == ViewDirection::Rear || view == ViewDirection::Left)
+        p.drawEllipse(QPoint(10, 15), 3, 3);
+    if (view == ViewDirection::Iso2) {
+        p.setPen(Qt::white);
+        QFont font = p.font();
+        font.setPixelSize(9);
+        font.setBold(true);
+        p.setFont(font);
+        p.drawText(QRect(4, 9, 12, 12), Qt::AlignCenter, "2");
+    }
+    return image;
+}
+
+// The reframe button: a frame with a cross in its middle.
+QImage reframePicture() {
+    QImage image(26, 26, QImage::Format_RGB32);
+    image.fill(QColor(255, 0, 255));
+    QPainter p(&image);
+    p.setPen(QPen(QColor(40, 40, 40), 2));
+    p.drawRect(4, 4, 18, 18);
+    p.setPen(QPen(QColor(70, 120, 200), 2));
+    p.drawLine(13, 8, 13, 18);
+    p.drawLine(8, 13, 18, 13);
+    return image;
+}
+
+QImage logoPicture() {
+    QImage image(70, 30, QImage::Format_RGB32);
+    image.fill(kFormColour);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont font = p.font();
+    font.setPixelSize(16);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor(70, 120, 200));
+    p.drawText(image.rect(), Qt::AlignCenter, "VZK 3D");
+    return image;
+}
+
+}  // namespace
+
+TForm1::TForm1(StartOptions options, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)) {
+    setObjectName("Form1");
+    setWindowTitle("Single Part Viewer - Quillmast");
+    platform::desktop::setFormClassName(this, "TForm1");
+    QFont font("Tahoma");
+    font.setPixelSize(11);
+    setFont(font);
+    resize(kClientWidth, kClientHeight);
+    setMinimumSize(kMinWidth - kFrameWidth, kMinHeight - kFrameHeight);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.width() / 2 - (kClientWidth + kFrameWidth) / 2,
+             area.height() / 2 - (kClientHeight + kFrameHeight) / 2);
+    }
+
+    if (options_.clock) {
+        clock_ = options_.clock;
+    } else {
+        ownClock_ = std::make_unique<QtClock>(this);
+        clock_ = ownClock_.get();
+    }
+    settingsFile_ = options_.settingsFile.empty() ? SettingsFile() : options_.settingsFile;
+
+    createToolBar();
+
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName("Panel2");
+    // Under the view: it only takes the keyboard focus after each tool action.
+    Button6 = new QPushButton("zum focus catchen button", this);
+    Button6->setObjectName("Button6");
+    Button6->setGeometry(kPanelLeft + 10, kPanelTop + 10, 40, 20);
+    Button6->lower();
+
+    view_ = new TglPanel(renderer_, Panel2);
+    view_->setObjectName("TglPanel");
+    view_->onMouseDown = [this](MouseButton button, MouseButtons held, int x, int y) {
+        navigator_.mouseDown(button, held, x, y, clock_->now());
+    };
+    view_->onMouseMove = [this](MouseButtons held, int x, int y) {
+        navigator_.mouseMove(held, x, y);
+    };
+    view_->onMouseUp = [this](MouseButton button, MouseButtons held, int x, int y) {
+        navigator_.mouseUp(button, held, x, y, clock_->now());
+    };
+    view_->onCaption = [this](const QString& caption) { setWindowTitle(caption); };
+
+    GroupBox5 = new QGroupBox(" System Messages ", this);
+    GroupBox5->setObjectName("GroupBox5");
+    Label3 = new QLabel(kWelcome, GroupBox5);
+    Label3->setObjectName("Label3");
+    QFont heavy = font;
+    heavy.setBold(true);
+    Label3->setFont(heavy);
+    Label3->setStyleSheet("color: red");
+
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName("ListBox1");
+    ListBox1->hide();
+
+    createOptionsPanel();
+
+    timer1_ = clock_->addTimer([this] { Timer1Timer(); });
+    timer2_ = clock_->addTimer([this] { Timer2Timer(); });
+    timer3_ = clock_->addTimer([this] { Timer3Timer(); });
+    clock_->setTimer(timer1_, true, kTimer1Ms);
+    clock_->setTimer(timer2_, true, kTimer2Ms);
+    clock_->setTimer(timer3_, true, kTimer3Ms);
+
+    ResetCamera(camera_);
+    LoadOverlayFonts();
+    layoutControls();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::createToolBar() {
+    GroupBox12 = new QGroupBox(this);
+    GroupBox12->setObjectName("GroupBox12");
+    GroupBox12->setGeometry(kPanelLeft, 2, 84, 56);
+    auto* logo = new QLabel(GroupBox12);
+    logo->setPixmap(QPixmap::fromImage(logoPicture()));
+    logo->setGeometry(7, 16, 70, 30);
+
+    GroupBox2 = new QGroupBox(" View Directions ", this);
+    GroupBox2->setObjectName("GroupBox2");
+    GroupBox2->setGeometry(kPanelLeft + 90, 2, 8 * 32 + 12, 56);
+    struct ViewButton {
+        const char* name;
+        const char* hint;
+        ViewDirection view;
+        void (TForm1::*click)();
+    } buttons[] = {
+        {"SB1AVO", "Top View", ViewDirection::Top, &TForm1::SB1AVOClick},
+        {"SB2AVU", "bottom View", ViewDirection::Bottom, &TForm1::SB2AVUClick},
+        {"SB3AVL", "Left View", ViewDirection::Left, &TForm1::SB3AVLClick},
+        {"SB4AVR", "Right View", ViewDirection::Right, &TForm1::SB4AVRClick},
+        {"SB5AVV", "Front View", ViewDirection::Front, &TForm1::SB5AVVClick},
+        {"SB6AVH", "Rear View", ViewDirection::Rear, &TForm1::SB6AVHClick},
+        {"SB7ISO1", "ISO View", ViewDirection::Iso1, &TForm1::SB7ISO1Click},
+        {"SB8ISO2", "ISO View", ViewDirection::Iso2, &TForm1::SB8ISO2Click},
+    };
+    int left = 6;
+    for (const ViewButton& b : buttons) {
+        auto* button = new TOutlookBtn(GroupBox2);
+        button->setObjectName(b.name);
+        button->setStyle(TOutlookBtn::bsMSOffice);
+        button->setBitmap(viewPicture(b.view));
+        button->setToolTip(b.hint);
+        button->setGeometry(left, 18, 32, 32);
+        button->setChecked(b.view == ViewDirection::Iso2);
+        connect(button, &TOutlookBtn::clicked, this, b.click);
+        viewButtons.push_back(button);
+        left += 32;
+    }
+
+    GroupBox6 = new QGroupBox(" Reframe ", this);
+    GroupBox6->setObjectName("GroupBox6");
+    GroupBox6->setGeometry(GroupBox2->geometry().right() + 6, 2, 56, 56);
+    auto* reframe = new TOutlookBtn(GroupBox6);
+    reframe->setObjectName("SpeedButton1");
+    reframe->setStyle(TOutlookBtn::bsMSOffice);
+    reframe->setBitmap(reframePicture());
+    reframe->setToolTip("center on part");
+    reframe->setGeometry(12, 18, 32, 32);
+    connect(reframe, &TOutlookBtn::clicked, this, &TForm1::SpeedButton1Click);
+    viewButtons.push_back(reframe);
+}
+
+void TForm1::createOptionsPanel() {
+    GroupBox7 = new QGroupBox(" Options", this);
+    GroupBox7->setObjectName("GroupBox7");
+    GroupBox7->hide();
+
+    auto* information = new QGroupBox(" Information", GroupBox7);
+    information->setObjectName("GroupBox9");
+    information->setGeometry(8, 18, 164, 62);
+    CheckBox1 = new QCheckBox("Part Name", information);
+    CheckBox1->setObjectName("CheckBox1");
+    CheckBox1->setGeometry(10, 16, 140, 18);
+    CheckBox1->setChecked(true);
+    CheckBox2 = new QCheckBox("Axis System", information);
+    CheckBox2->setObjectName("CheckBox2");
+    CheckBox2->setGeometry(10, 36, 140, 18);
+    CheckBox2->setChecked(true);
+
+    auto* control = new QGroupBox(" 3D control", GroupBox7);
+    control->setObjectName("GroupBox1");
+    control->setGeometry(8, 86, 164, 62);
+    RadioButton1 = new QRadioButton("typical", control);
+    RadioButton1->setObjectName("RadioButton1");
+    RadioButton1->setGeometry(10, 16, 140, 18);
+    RadioButton1->setChecked(true);
+    RadioButton2 = new QRadioButton("as CATIA ", control);
+    RadioButton2->setObjectName("RadioButton2");
+    RadioButton2->setGeometry(10, 36, 140, 18);
+
+    auto* visualisation = new QGroupBox(" Visualisation", GroupBox7);
+    visualisation->setObjectName("GroupBox11");
+    visualisation->setGeometry(8, 154, 164, 62);
+    CheckBox5 = new QCheckBox("Show Edges", visualisation);
+    CheckBox5->setObjectName("CheckBox5");
+    CheckBox5->setGeometry(10, 16, 140, 18);
+    CheckBox5->setChecked(true);
+    CheckBox6 = new QCheckBox("Show Rotation Ball", visualisation);
+    CheckBox6->setObjectName("CheckBox6");
+    CheckBox6->setGeometry(10, 36, 140, 18);
+
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
+        renderer_.overlays.partName = on;
+        focusCatcher();
+        drawFrame();
+    });
+    connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) {
+        renderer_.overlays.axisSystem = on;
+        drawFrame();
+    });
+    connect(CheckBox5, &QCheckBox::toggled, this, [this](bool on) {
+        if (TCW3D* first = parts_.first()) first->showFeatureEdges = on;
+        drawFrame();
+    });
+    connect(CheckBox6, &QCheckBox::toggled, this, [this](bool on) {
+        renderer_.overlays.rotationBall = on;
+        drawFrame();
+    });
+    connect(RadioButton2, &QRadioButton::toggled, this, [this](bool on) {
+        navigator_.style = on ? NavigationStyle::AsCatia : NavigationStyle::Typical;
+    });
+}
+
+void TForm1::layoutControls() {
+    const int formWidth = width() + kFrameWidth, formHeight = height() + kFrameHeight;
+    const int panelWidth = formWidth - (optionsShown_ ? kViewWidthLessWithOptions : kViewWidthLess);
+    const int panelHeight = formHeight - kViewHeightLess;
+    Panel2->setGeometry(kPanelLeft, kPanelTop, std::max(panelWidth, 10), std::max(panelHeight, 10));
+    view_->setGeometry(2, 2, Panel2->width() - 4, Panel2->height() - 2);
+    GroupBox5->setGeometry(kPanelLeft, height() - kStatusHeight, width() - 2 * kPanelLeft,
+                           kStatusHeight - 2);
+    Label3->setGeometry(10, 13, GroupBox5->width() - 20, 16);
+    GroupBox7->setGeometry(width() - kPanelLeft - 180, kPanelTop, 180, 226);
+}
+
+void TForm1::setOptionsPanelShown(bool shown) {
+    optionsShown_ = shown;
+    GroupBox7->setVisible(shown);
+    layoutControls();
+    focusCatcher();
+}
+
+void TForm1::focusCatcher() {
+    Button6->setFocus();
+}
+
+void TForm1::drawFrame() {
+    view_->update();
+}
+
+void TForm1::showError(const std::string& message) {
+    // Without a parent: a dialog that belongs to a window with an OpenGL view would be composed
+    // through that window's OpenGL surface, which a plain dialog does not have.
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
+                    QString::fromStdString(message), QMessageBox::Ok);
+    platform::desktop::setFormClassName(&box, MyFunctions::kMessageFormClass);
+    box.exec();
+}
+
+void TForm1::LoadOverlayFonts() {
+    const QString file = QString::fromStdString((options_.programFolder / kFontFile).string());
+    int id = -1;
+    for (int attempt = 0; attempt < 2 && id < 0; ++attempt) {
+        ++fontLoadAttempts_;
+        id = QFontDatabase::addApplicationFont(file);
+    }
+    QString family;
+    if (id >= 0 && !QFontDatabase::applicationFontFamilies(id).isEmpty())
+        family = QFontDatabase::applicationFontFamilies(id).first();
+    if (family.isEmpty()) {
+        // The overlays then use the form's font.
+        QMessageBox box(QMessageBox::Information, QApplication::applicationName(), kFontFailed,
+                        QMessageBox::Ok);
+        platform::desktop::setFormClassName(&box, MyFunctions::kMessageFormClass);
+        box.exec();
+        family = font().family();
+    }
+    // Sizes in pixels: the information lines stand 15 pixels apart.
+    largeFont_ = QFont(family);
+    largeFont_.setPixelSize(24);
+    smallFont_ = QFont(family);
+    smallFont_.setPixelSize(12);
+    view_->setOverlayFont(smallFont_);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, kFormColour);
+    setPalette(palette);
+    setAutoFillBackground(true);
+    getinistuff();
+}
+
+void TForm1::getinistuff() {
+    const bool asCatia = ReadNavigationStyle(settingsFile_);
+    (asCatia ? RadioButton2 : RadioButton1)->setChecked(true);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutControls();
+    clock_->setTimer(timer1_, true, kTimer1Ms);
+    clock_->setTimer(timer2_, true, kTimer2Ms);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    for (int timer : {timer1_, timer2_, timer3_})
+        clock_->setTimer(timer, false, 0);
+    QWidget::closeEvent(event);
+}
+
+void TForm1::wheelEvent(QWheelEvent* event) {
+    navigator_.wheel(event->angleDelta().y());
+    event->accept();
+}
+
+void TForm1::Timer1Timer() {
+    drawFrame();
+}
+
+void TForm1::Timer2Timer() {
+    clock_->setTimer(timer2_, false, kTimer2Ms);
+    clock_->setTimer(timer1_, false, kTimer1Ms);
+    Label3->clear();
+}
+
+void TForm1::Timer3Timer() {
+    clock_->setTimer(timer3_, false, kTimer3Ms);
+    std::string loadError;
+    FickrigesLaden(&loadError);
+
+    const StartArguments start = ParseStartArguments(options_.arguments);
+    const WeightArgument weight = ParseWeightArgument(start.weight);
+    if (TCW3D* part = parts_.current()) {
+        part->material = start.material;
+        part->weight = weight.weight;
+    }
+    const auto lines = InformationLines(start.partName, start.material, weight.weight);
+    ListBox1->clear();
+    for (const std::string& line : lines)
+        ListBox1->addItem(QString::fromStdString(line));
+    renderer_.informationLines = lines;
+    focusCatcher();
+    drawFrame();
+    emit partLoaded();
+
+    if (!loadError.empty()) showError(loadError);
+    if (weight.error) showError(*weight.error);
+}
+
+void TForm1::FickrigesLaden(std::string* error) {
+    const StartArguments start = ParseStartArguments(options_.arguments);
+    const std::filesystem::path file = PartFileToLoad(start, options_.programFolder);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TCW3D& part = parts_.add(std::make_unique<TCW3D>(file.filename().string()));
+    part.visible = true;
+    part.showFeatureEdges = true;
+    part.showOpenEdges = false;
+    if (ReadPartFile(part, file, error)) {
+        BuildIndexArray(part);
+        ApplyPartColor(parts_, part);
+        renderer_.loaded = true;
+        ComputePartBox(part);
+        renderer_.bounds = ComputeBounds(parts_);
+        ExtractFeatureEdges(part);
+        FitAll(camera_, renderer_.bounds);
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+QStringList TForm1::informationLines() const {
+    QStringList lines;
+    for (int i = 0; i < ListBox1->count(); ++i)
+        lines << ListBox1->item(i)->text();
+    return lines;
+}
+
+void TForm1::setView(ViewDirection view) {
+    SetViewDirection(camera_, view);
+    drawFrame();
+}
+
+void TForm1::SB1AVOClick() {
+    setView(ViewDirection::Top);
+}
+void TForm1::SB2AVUClick() {
+    setView(ViewDirection::Bottom);
+}
+void TForm1::SB3AVLClick() {
+    setView(ViewDirection::Left);
+}
+void TForm1::SB4AVRClick() {
+    setView(ViewDirection::Right);
+}
+void TForm1::SB5AVVClick() {
+    setView(ViewDirection::Front);
+}
+void TForm1::SB6AVHClick() {
+    setView(ViewDirection::Rear);
+}
+void TForm1::SB7ISO1Click() {
+    setView(ViewDirection::Iso1);
+}
+void TForm1::SB8ISO2Click() {
+    setView(ViewDirection::Iso2);
+}
+
+void TForm1::SpeedButton1Click() {
+    if (renderer_.loaded) {
+        renderer_.bounds = ComputeBounds(parts_);
+        FitAll(camera_, renderer_.bounds);
+    }
+    drawFrame();
+}
+
+int TForm1::viewHeight() const {
+    return view_->height();
+}
+
+int TForm1::PickPart(int x, int y) {
+    return view_->PickPart(x, y);
+}
+
+Vec3d TForm1::UnprojectCursor(int x, int y) {
+    return view_->UnprojectCursor(x, y);
+}
+
+}  // namespace solidscope

@@ -1,0 +1,343 @@
+// Solidscope's form and OpenGL view in real windows (under Xvfb): start-up with its arguments,
+// settings and errors, the picture of a cube, the timers on a hand-driven clock, the centre of
+// rotation picked on the part, and the program itself.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QOpenGLContext>
+#include <QScreen>
+#include <QTest>
+#include <clocale>
+#include <cmath>
+#include <memory>
+
+#include "form_main.h"
+#include "gl_view.h"
+#include "platform/desktop.h"
+#include "scope_meshes.h"
+#include "testing/child.h"
+#include "testing/display.h"
+#include "testing/forms.h"
+#include "testing/scratch.h"
+#include "testing/wait.h"
+
+using namespace solidview::scope;
+using solidscope::TForm1;
+using testing_support::Scratch;
+
+namespace {
+
+[[maybe_unused]] const bool displayChecked = (testing_support::requireDisplay(), true);
+
+QApplication& application() {
+    static const bool formatSet = (solidscope::useViewSurfaceFormat(), true);
+    (void)formatSet;
+    return testing_support::testApplication();
+}
+
+const std::filesystem::path kProgramFolder = SOLIDSCOPE_FOLDER;  // the demo part and the font
+
+// A form on a hand-driven clock, shown; its part is loaded by advancing the clock one second.
+class Viewer {
+public:
+    Viewer(const Scratch& scratch, std::vector<std::string> arguments,
+           std::filesystem::path programFolder = kProgramFolder) {
+        application();
+        solidscope::StartOptions options;
+        options.arguments = std::move(arguments);
+        options.programFolder = std::move(programFolder);
+        options.settingsFile = scratch.path("vzk3d.ini");
+        options.clock = &clock;
+        form = std::make_unique<TForm1>(options);
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    ~Viewer() {
+        form->close();
+        form.reset();
+        testing_support::spendQuitRequest();
+    }
+    void load() { clock.advance(1000); }
+    QImage picture() { return form->view()->grabFramebuffer(); }
+
+    ManualClock clock;
+    std::unique_ptr<TForm1> form;
+};
+
+// Pixels of the picture that match the colour (within a few levels).
+int countPixels(const QImage& image, QColor colour, QRect area = {}, int tolerance = 6) {
+    if (area.isNull()) area = image.rect();
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) <= tolerance &&
+                std::abs(c.green() - colour.green()) <= tolerance &&
+                std::abs(c.blue() - colour.blue()) <= tolerance)
+                ++count;
+        }
+    return count;
+}
+
+std::filesystem::path writeCube(const Scratch& scratch) {
+    const auto file = scratch.path("parts/cube.vzk3d");
+    scope_test::writePart(file, scope_test::cube(100), {200, 120, 40}, 0.5f, "S235");
+    return file;
+}
+
+}  // namespace
+
+TEST(SolidscopeStart, InformationLinesAndThePartFromTheArguments) {
+    Scratch scratch;
+    const std::string cube = writeCube(scratch).string();
+    struct Case {
+        std::vector<std::string> arguments;
+        QStringList lines;
+        bool german = false;
+    } cases[] = {
+        {{}, {" ", " ", " "}},
+        {{cube, "Gear", "S235", "12,5"}, {"Part Name: Gear", "Material: S235", "Weight: 12.50"}},
+        {{cube, "Gear", "S235", "12,5"},
+         {"Part Name: Gear", "Material: S235", "Weight: 12.50"},
+         true},
+        {{cube, "-1", "S235", "-1"}, {" ", "Material: S235", " "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.size() > 1 ? c.arguments[1] + (c.german ? " de" : "") : "none");
+        if (c.german) std::setlocale(LC_ALL, "de_DE.UTF-8");
+        Viewer viewer(scratch, c.arguments);
+        EXPECT_TRUE(viewer.form->informationLines().isEmpty()) << "nothing before the load";
+        viewer.load();
+        std::setlocale(LC_ALL, "C");
+        EXPECT_EQ(viewer.form->informationLines(), c.lines);
+        ASSERT_TRUE(viewer.form->viewLoaded());
+        const TCW3D& part = *viewer.form->parts().current();
+        EXPECT_EQ(part.name, c.arguments.empty() ? "DemoVZK3D.vzk3d" : "cube.vzk3d");
+        EXPECT_FALSE(part.featureEdges.empty());
+        if (!c.arguments.empty()) {
+            EXPECT_EQ(part.material, c.arguments[2]);
+            EXPECT_EQ(part.weight, c.arguments[3] == "-1" ? -1.0f : 12.5f);
+            EXPECT_EQ(viewer.form->camera().zoom, -43.25f) << "fitted: diagonal 173 / 4";
+        }
+    }
+}
+
+TEST(SolidscopeStart, AWeightThatIsNoNumberLeavesItsLineBlankWithAnErrorBox) {
+    Scratch scratch;
+    Viewer viewer(scratch, {writeCube(scratch).string(), "Gear", "S235", "12kg"});
+    auto message = testing_support::answerNextMessage("OK");
+    viewer.load();
+    EXPECT_TRUE(message->shown);
+    EXPECT_EQ(message->icon, QMessageBox::Critical);
+    EXPECT_EQ(message->text, "\"12kg\" is not a valid floating point value");
+    EXPECT_EQ(viewer.form->informationLines(),
+              (QStringList{"Part Name: Gear", "Material: S235", " "}));
+    EXPECT_TRUE(viewer.form->viewLoaded());
+}
+
+TEST(SolidscopeStart, AMissingFileShowsAnErrorAndAnEmptyInertView) {
+    Scratch scratch;
+    Viewer viewer(scratch, {scratch.path("nowhere.vzk3d").string(), "Gear"});
+    auto message = testing_support::answerNextMessage("OK");
+    viewer.load();
+    EXPECT_TRUE(message->shown);
+    EXPECT_NE(message->text.indexOf("nowhere.vzk3d"), -1) << message->text.toStdString();
+    EXPECT_EQ(viewer.form->informationLines(), (QStringList{"Part Name: Gear", " ", " "}));
+    EXPECT_FALSE(viewer.form->viewLoaded());
+    EXPECT_EQ(viewer.form->parts().size(), 1u) << "the part stays in the list, without data";
+
+    const Camera before = viewer.form->camera();
+    QWidget* view = viewer.form->view();
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(view, QPoint(200, 150));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(200, 150));
+    EXPECT_EQ(viewer.form->camera().side, before.side);
+    EXPECT_EQ(viewer.form->camera().up, before.up);
+    // The background only: white.
+    const QImage picture = viewer.picture();
+    EXPECT_EQ(countPixels(picture, Qt::white), picture.width() * picture.height());
+}
+
+TEST(SolidscopeStart, TheNavigationStyleComesFromTheSettingsFileInAnyCase) {
+    struct Case {
+        const char* text;
+        bool asCatia;
+    } cases[] = {{"[steuernwiecatia]\r\nChecked=1\r\n", true},
+                 {"[SteuernWieCatia]\r\ncHeCkEd=1\r\n", true},
+                 {"[steuernwiecatia]\r\nChecked=0\r\n", false},
+                 {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Scratch scratch;
+        scratch.write("vzk3d.ini", c.text);
+        Viewer viewer(scratch, {writeCube(scratch).string()});
+        EXPECT_EQ(viewer.form->RadioButton2->isChecked(), c.asCatia);
+        EXPECT_EQ(viewer.form->RadioButton1->isChecked(), !c.asCatia);
+        EXPECT_EQ(viewer.form->navigator().style,
+                  c.asCatia ? NavigationStyle::AsCatia : NavigationStyle::Typical);
+    }
+}
+
+TEST(SolidscopeStart, AFontThatWillNotLoadIsReportedOnceAfterTwoAttempts) {
+    Scratch scratch;
+    std::filesystem::create_directories(scratch.path("bare"));
+    auto fontMessage = testing_support::answerNextMessage("OK");
+    Viewer viewer(scratch, {writeCube(scratch).string(), "Gear"}, scratch.path("bare"));
+    EXPECT_TRUE(fontMessage->shown);
+    EXPECT_EQ(fontMessage->text, TForm1::kFontFailed);
+    EXPECT_EQ(viewer.form->fontLoadAttempts(), 2);
+    // The view still works, with the form's font for its texts.
+    viewer.load();
+    EXPECT_TRUE(viewer.form->viewLoaded());
+    EXPECT_GT(countPixels(viewer.picture(), Qt::black, QRect(5, 5, 200, 30), 60), 0);
+}
+
+TEST(SolidscopeTimers, WelcomeTextAndContinuousDrawingStopAfterTenSecondsAndAResizeRestarts) {
+    Scratch scratch;
+    Viewer viewer(scratch, {writeCube(scratch).string()});
+    TForm1& form = *viewer.form;
+    auto& clock = viewer.clock;
+    EXPECT_EQ(form.Label3->text(), TForm1::kWelcome);
+    EXPECT_TRUE(clock.timerEnabled(form.timer1()));
+    viewer.load();
+    EXPECT_FALSE(clock.timerEnabled(form.timer3())) << "the load runs once";
+    clock.advance(8998);
+    EXPECT_EQ(form.Label3->text(), TForm1::kWelcome);
+    EXPECT_TRUE(clock.timerEnabled(form.timer1()));
+    clock.advance(2);
+    EXPECT_EQ(form.Label3->text(), "");
+    EXPECT_FALSE(clock.timerEnabled(form.timer1()));
+    EXPECT_FALSE(clock.timerEnabled(form.timer2()));
+
+    form.resize(form.width() + 40, form.height() + 20);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return clock.timerEnabled(form.timer1()); }));
+    EXPECT_TRUE(clock.timerEnabled(form.timer2()));
+    clock.advance(10000);
+    EXPECT_FALSE(clock.timerEnabled(form.timer1()));
+}
+
+TEST(SolidscopeView, APictureOfTheCubeWithItsEdgesAndOverlays) {
+    Scratch scratch;
+    Viewer viewer(scratch, {writeCube(scratch).string(), "Gear", "S235", "12,5"});
+    viewer.load();
+    TForm1& form = *viewer.form;
+    const QColor edge(51, 51, 51), face(200, 120, 40);
+    const QRect textArea(5, 5, 200, 50);
+
+    QImage picture = viewer.picture();
+    const int w = picture.width(), h = picture.height();
+    const QRect triadArea(w - 80, h - 80, 80, 80);
+    const QRect partArea(w / 4, h / 6, w / 2, 2 * h / 3);  // clear of the texts and the axes
+    EXPECT_GT(countPixels(picture, edge, partArea, 30), 200) << "the outline";
+    EXPECT_GT(countPixels(picture, Qt::black, textArea, 60), 50) << "the information lines";
+    EXPECT_GT(countPixels(picture, QColor(204, 0, 0), triadArea, 40), 10) << "the x axis";
+    EXPECT_EQ(countPixels(picture, Qt::blue, {}, 10), 0) << "no rotation ball";
+    EXPECT_TRUE(form.windowTitle().endsWith(" (OpenGL: no error)"))
+        << form.windowTitle().toStdString();
+    EXPECT_TRUE(form.windowTitle().startsWith("VZK 3D VIEWER - Version 22nd of June"));
+    // A picture for people.
+    const int frames = form.view()->framesDrawn();
+    form.drawFrame();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return form.view()->framesDrawn() > frames; }));
+    QApplication::processEvents();
+    if (const char* folder = std::getenv("TESSA_TEST_BINARY_DIR"))
+        form.screen()->grabWindow(form.winId()).save(QString(folder) + "/solidscope_cube.png");
+
+    form.CheckBox5->setChecked(false);
+    picture = viewer.picture();
+    EXPECT_LT(countPixels(picture, edge, partArea, 30), 20) << "no outline";
+    EXPECT_GT(countPixels(picture, face, {}, 120), 1000) << "the shaded faces stay";
+
+    form.CheckBox1->setChecked(false);
+    form.CheckBox2->setChecked(false);
+    picture = viewer.picture();
+    EXPECT_EQ(countPixels(picture, Qt::black, textArea, 60), 0);
+    EXPECT_EQ(countPixels(picture, QColor(204, 0, 0), triadArea, 40), 0);
+
+    form.CheckBox6->setChecked(true);
+    picture = viewer.picture();
+    const int radius = std::min(w, h) / 2 - 10;
+    EXPECT_EQ(form.renderer().ballRadius(), radius);
+    // Each circle is seen as an ellipse whose long axis is the radius.
+    double farthest = 0;
+    int ballPixels = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.blue() > 200 && c.red() < 60 && c.green() < 60) {
+                ++ballPixels;
+                farthest = std::max(farthest, std::hypot(x - w / 2.0, y - h / 2.0));
+            }
+        }
+    EXPECT_GT(ballPixels, 100);
+    EXPECT_NEAR(farthest, radius, 2.5);
+}
+
+TEST(SolidscopeView, AQuickMiddleClickRecentresOnThePartNotOnTheBackground) {
+    Scratch scratch;
+    Viewer viewer(scratch, {writeCube(scratch).string()});
+    viewer.load();
+    TForm1& form = *viewer.form;
+    form.SB1AVOClick();  // from the top: the cube's top face fills the middle
+    QWidget* view = form.view();
+    const QPoint middle(view->width() / 2 + 20, view->height() / 2 - 15);
+    const Vec3d pivot = form.camera().pivot;
+
+    auto click = [&](QPoint at, uint32_t heldMs) {
+        QTest::mousePress(view, Qt::MiddleButton, {}, at);
+        viewer.clock.advance(heldMs);
+        QTest::mouseRelease(view, Qt::MiddleButton, {}, at);
+    };
+    click(QPoint(5, 5), 100);  // the background
+    EXPECT_EQ(form.camera().pivot, pivot);
+    click(middle, 450);  // too slow
+    EXPECT_EQ(form.camera().pivot, pivot);
+    click(middle, 100);
+    const Vec3d picked = form.camera().pivot;
+    EXPECT_NE(picked, pivot);
+    EXPECT_NEAR(picked.z, 100, 0.5) << "on the top face";
+    EXPECT_GT(picked.x, 0);
+    EXPECT_LT(picked.x, 100);
+    EXPECT_GT(picked.y, 0);
+    EXPECT_LT(picked.y, 100);
+    EXPECT_EQ(form.camera().panX, 0);
+    // The clicked point is now in the middle of the view.
+    EXPECT_EQ(form.view()->PickPart(view->width() / 2, view->height() / 2), 0);
+    const Vec3d again = form.view()->UnprojectCursor(view->width() / 2, view->height() / 2);
+    EXPECT_NEAR(again.x, picked.x, 1.0);
+    EXPECT_NEAR(again.y, picked.y, 1.0);
+}
+
+TEST(SolidscopeProgram, DrawsThePartAndEndsWhenClosed) {
+    Scratch scratch;
+    application();
+    testing_support::Child viewer(SOLIDSCOPE_PROGRAM,
+                                  {writeCube(scratch).string(), "Gear", "S235", "12,5"},
+                                  {{"XDG_DATA_HOME=" + scratch.path("data").string()}});
+    // The caption names the OpenGL state once a frame is drawn.
+    platform::desktop::WindowHandle window{};
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] {
+            window = platform::desktop::findWindow(
+                "TForm1", "VZK 3D VIEWER - Version 22nd of June (OpenGL: no error)");
+            return window != platform::desktop::WindowHandle{};
+        },
+        std::chrono::seconds(20)));
+    EXPECT_TRUE(std::filesystem::exists(scratch.path("data/vzk3d")));
+    platform::desktop::postClose(window);
+    EXPECT_EQ(viewer.wait(std::chrono::seconds(10)), 0);
+}
+
+TEST(SolidscopeProgram, WithoutOpenGlItEndsWithAnErrorLine) {
+    Scratch scratch;
+    testing_support::Child viewer(
+        SOLIDSCOPE_PROGRAM, {},
+        {{"QT_XCB_GL_INTEGRATION=none", "XDG_DATA_HOME=" + scratch.path("data").string()},
+         false,
+         scratch.path("output.txt")});
+    const auto code = viewer.wait(std::chrono::seconds(20));
+    ASSERT_TRUE(code);
+    EXPECT_NE(*code, 0);
+    EXPECT_NE(Scratch::read(scratch.path("output.txt")).find("no OpenGL context"),
+              std::string::npos);
+}

@@ -1,0 +1,184 @@
+// Keepwise_slave's dialog in real windows: in this test program for the list, the migration and
+// what Apply and Cancel leave for the save macro, and as the macro starts it (with its key, after
+// writing hs.dat).
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QTableView>
+#include <QTest>
+
+#include "keepwise_form.h"
+#include "myfunctions/settings.h"
+#include "outlookbtn/outlookbtn.h"
+#include "testing/display.h"
+#include "testing/tool_dialog_driver.h"
+#include "testing/tool_form.h"
+
+using namespace tool_session;
+using namespace std::chrono_literals;
+using MyFunctions::ReadRegInteger;
+using MyFunctions::WriteRegBool;
+using testing_support::answerNextMessage;
+using testing_support::Scratch;
+
+namespace {
+
+[[maybe_unused]] const bool displayChecked = (testing_support::requireDisplay(), true);
+
+const ToolFiles kKeepwise{KEEPWISE_SLAVE_PROGRAM, "", ""};
+const char* const kKey = "Tessa\\Keepwise";
+
+// Started with its key, as the save macro starts it.
+struct OpenForm : ToolFormUnderTest<keepwise::OptionFormTB> {
+    explicit OpenForm(Session& session) : ToolFormUnderTest(session, {"Keepwise"}) {}
+    QString cell(int row, int column) const {
+        return (*this)->documents->index(row, column).data().toString();
+    }
+    void clickRow(int row) const {
+        QTableView* grid = (*this)->StringGrid1;
+        const QRect rect = grid->visualRect((*this)->documents->index(row, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+};
+
+std::filesystem::path handBack(const Session& session) {
+    return session.scratch().temp() / "hs.dat";
+}
+
+}  // namespace
+
+// Filtered to the unsaved documents, the second one shown is migrated with the mouse and applied:
+// the macro finds exactly that status changed and the abort flag false.
+TEST(KeepwiseForm, MigrateAndApplyHandTheStatusBack) {
+    Session session({});
+    const std::string a = session.scratch().write("P1/a.CATPart", "x").string();
+    const std::string b = session.scratch().write("P1/b.CATPart", "x").string();
+    const std::string before = "a.CATPart;modified;yes;none;d;" + a + "\r\n" +
+                               "s.CATPart;saved;yes;none;d;" + a + "\r\n" +
+                               "b.CATPart;modified;yes;none;d;" + b + "\r\n";
+    session.scratch().write("temp/hs.dat", before);
+    OpenForm open(session);
+    EXPECT_EQ(open->windowTitle(), "Keepwise");
+    EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -1), 1);
+    EXPECT_EQ(open->documents->rowCount(), 3);
+    EXPECT_TRUE(open->MigrateAllBtn->isEnabled());
+    EXPECT_FALSE(open->PDFBtn->isEnabled());
+
+    QTest::mouseClick(open->FilterModBtn, Qt::LeftButton);
+    ASSERT_EQ(open->documents->rowCount(), 2);
+    open.clickRow(1);
+    EXPECT_EQ(open.cell(1, 0), "b.CATPart");
+    ASSERT_TRUE(open->MigrateBtn->isEnabled());
+    QTest::mouseClick(open->MigrateBtn, Qt::LeftButton);
+    EXPECT_EQ(open.cell(1, 1), "new");
+    open.apply()->click();
+    ASSERT_TRUE(testing_support::waitUntilEnded(*open));
+
+    std::string after = before;
+    after.replace(after.find("b.CATPart;modified"), 18, "b.CATPart;new");
+    EXPECT_EQ(Scratch::read(handBack(session)), after);
+    EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -1), 0);
+    EXPECT_TRUE(stored(kKey, "Top"));
+    EXPECT_TRUE(stored(kKey, "Width"));
+}
+
+// The warning is the only question: Cancel keeps the dialog open with nothing written, Yes
+// applies.
+TEST(KeepwiseForm, WarningCancelKeepsTheDialogYesApplies) {
+    Session session({});
+    const auto file = session.scratch().write("P1/ro.CATPart", "x");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    const std::string before = "ro.CATPart;modified;yes;someone;d;" + file.string() + "\r\n";
+    session.scratch().write("temp/hs.dat", before);
+    OpenForm open(session);
+    EXPECT_EQ(open.cell(0, 2), "write-protected");
+
+    auto first = answerNextMessage("Cancel");
+    open.apply()->click();
+    ASSERT_TRUE(first->shown);
+    EXPECT_EQ(first->title, "Tessa");
+    EXPECT_EQ(first->text.toStdString(),
+              "One or more documents are modified but write protected and will not be saved!");
+    EXPECT_EQ(open->state(), tooldialog::DialogState::Open);
+    EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -1), 1);
+    EXPECT_EQ(Scratch::read(handBack(session)), before);
+
+    auto second = answerNextMessage("Yes");
+    open.apply()->click();
+    ASSERT_TRUE(second->shown);
+    ASSERT_TRUE(testing_support::waitUntilEnded(*open));
+    EXPECT_EQ(Scratch::read(handBack(session)), before);
+    EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -1), 0);
+}
+
+// Cancel: the list is gone, the abort flag stays true, the options are stored all the same.
+TEST(KeepwiseForm, CancelDeletesTheListAndStoresTheOptions) {
+    Session session({});
+    WriteRegBool(kKey, "DoPDF", true);
+    const auto drawing = session.scratch().write("P1/A.CATDrawing", "x");
+    session.scratch().write("temp/hs.dat",
+                            "A.CATDrawing;modified;yes;none;d;" + drawing.string() + "\r\n");
+    OpenForm open(session);
+    ASSERT_TRUE(open->PDFBtn->isEnabled());
+    EXPECT_TRUE(open->doPDF());
+    QTest::mouseClick(open->PDFBtn, Qt::LeftButton);
+    EXPECT_FALSE(open->doPDF());
+    open->NoOwnerHint->setChecked(false);
+    open->DoOpenDoc->setChecked(false);
+    QTest::keyClick(open->StringGrid1, Qt::Key_Escape);
+    ASSERT_TRUE(testing_support::waitUntilEnded(*open));
+
+    EXPECT_FALSE(std::filesystem::exists(handBack(session)));
+    EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -1), 1);
+    EXPECT_EQ(ReadRegInteger(kKey, "DoPDF", -1), 0);
+    EXPECT_EQ(ReadRegInteger(kKey, "OwnerChangeHint", -1), 0);
+    EXPECT_EQ(ReadRegInteger(kKey, "ProtectionHint", -1), 1);
+    EXPECT_EQ(ReadRegInteger(kKey, "DoOpenDoc", -1), 0);
+}
+
+// Without a list the dialog says which file it missed, once it stands on the screen; Apply then
+// only ends it.
+TEST(KeepwiseForm, MissingListIsNamedAndApplyOnlyEnds) {
+    Session session({});
+    auto seen = answerNextMessage("OK");
+    OpenForm open(session);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return seen->shown; }));
+    EXPECT_TRUE(seen->text.contains(QString::fromStdString(handBack(session).string())))
+        << seen->text.toStdString();
+    EXPECT_EQ(open->documents->rowCount(), 1);
+    EXPECT_FALSE(open->MigrateBtn->isEnabled());
+    EXPECT_FALSE(open->MigrateAllBtn->isEnabled());
+    open.apply()->click();
+    ASSERT_TRUE(testing_support::waitUntilEnded(*open));
+    EXPECT_FALSE(std::filesystem::exists(handBack(session)));
+    EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -1), 0);
+}
+
+// As the macro starts it: Escape cancels; without the launcher the tool ends at its first
+// activation, leaving the list and writing nothing but the abort flag.
+TEST(KeepwiseSession, EscapeCancelsAndNoLauncherEndsAtOnce) {
+    Session session({kKeepwise});
+    ASSERT_TRUE(session.startLauncher());
+    const std::string list = "a.CATPart;saved;yes;none;d;/nowhere/a.CATPart\r\n";
+    session.scratch().write("temp/hs.dat", list);
+    auto tool = session.startTool("Keepwise_slave", {"Keepwise"});
+    const auto dialog = session.waitForDialog(*tool);
+    ASSERT_NE(dialog, 0u);
+    ASSERT_TRUE(activateAndWait(dialog));
+    platform::desktop::postKey(dialog, kEscape);
+    ASSERT_EQ(tool->wait(10s), 0);
+    EXPECT_FALSE(std::filesystem::exists(handBack(session)));
+    EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -1), 1);
+
+    resetProductRoot("");
+    session.stopLauncher();
+    session.scratch().write("temp/hs.dat", list);
+    WriteRegBool("Tessa", "UserAbort", false);
+    auto alone = session.startTool("Keepwise_slave", {"Keepwise"});
+    ASSERT_EQ(alone->wait(10s), 0);
+    EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -1), 1);
+    EXPECT_EQ(Scratch::read(handBack(session)), list);
+    EXPECT_FALSE(stored(kKey, "Top"));
+    EXPECT_FALSE(stored(kKey, "DoPDF"));
+}
