@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 
@@ -10,7 +11,9 @@
 #include "bom/generator.h"
 #include "bom/record.h"
 #include "bom_ui/form_compare.h"
+#include "bom_ui/forms.h"
 #include "colorbutton/colorbutton.h"
+#include "myfunctions/process.h"
 #include "outlookbtn/outlookbtn.h"
 #include "strukton_test_support.h"
 
@@ -219,7 +222,18 @@ TEST(CompareWindow, DetailsOfBothSidesAndTheirViewers) {
 
     Answerer answerer;
     std::function<void(TFormCompareDetails&)> inspect;
+    struct Shown {
+        QString caption, text;
+        bool readOnly = false, deleteVisible = true;
+    };
+    std::vector<Shown> comments;
     answerer.onDialog = [&](QWidget* dialog) {
+        if (auto* comment = qobject_cast<TFormComment*>(dialog)) {
+            comments.push_back({comment->windowTitle(), comment->Memo1->toPlainText(),
+                                comment->Memo1->isReadOnly(), comment->DeleteBtn->isVisible()});
+            comment->SaveBtn->click();
+            return true;
+        }
         if (dialog != &details) return false;
         if (inspect) inspect(details);
         details.CloseBtn->click();
@@ -263,7 +277,12 @@ TEST(CompareWindow, DetailsOfBothSidesAndTheirViewers) {
     // The plate on both sides, with its viewers: the picture, and the STL file over the mesh.
     sandbox.write((form.session.folder / "plate.vzk3d").string(), "mesh");
     sandbox.write((form.session.folder / "plate.stl").string(), "solid");
+    sandbox.write((form.session.folder / "plate.pdf").string(), "pdf");
     sandbox.write((form.CompContainerPfad / "plate.vzk3d").string(), "mesh");
+    sandbox.write((form.CompContainerPfad / "plate.txt").string(), "older comment");
+    ASSERT_TRUE(
+        MyFunctions::RegisterFileType(".pdf", "Test.pdf", "test file",
+                                      (fs::path(VIEWER_STANDINS) / "recording_opener").string()));
     EXPECT_TRUE(openDetails("4711-200+A01+Plate+X", [&](TFormCompareDetails& d) {
         EXPECT_EQ(d.New.EditMaterial->text(), " Steel");
         EXPECT_EQ(d.Old.EditMaterial->text(), " Alu");
@@ -275,10 +294,19 @@ TEST(CompareWindow, DetailsOfBothSidesAndTheirViewers) {
                   (Start{"pictorama", (form.CompContainerPfad / "plate.jpg").string()}));
         EXPECT_EQ(startOf(log, [&] { d.Btn3DNewClick(d.New.Btn3D); }),
                   (Start{"facetraviewer", (form.session.folder / "plate.stl").string()}));
+        EXPECT_EQ(startOf(log, [&] { d.Btn2DNewClick(d.New.Btn2D); }),
+                  (Start{"recording_opener", (form.session.folder / "plate.pdf").string()}));
+        d.BtnCommentNewClick(d.Old.BtnComment);
         EXPECT_EQ(startOf(log, [&] { d.Btn3DNewClick(d.Old.Btn3D); }),
                   (Start{"Solidscope", (form.CompContainerPfad / "plate.vzk3d").string(),
                          " 4711-200+A01+Plate+X", " Alu", "  250"}));
     }));
+    ASSERT_EQ(comments.size(), 1u);
+    EXPECT_EQ(comments[0].caption, "Comment of  4711-200+A01+Plate+X");
+    EXPECT_EQ(comments[0].text, "older comment");
+    EXPECT_TRUE(comments[0].readOnly);
+    EXPECT_FALSE(comments[0].deleteVisible);
+    EXPECT_EQ(Scratch::read(form.CompContainerPfad / "plate.txt"), "older comment");
     // A version conflict has no details.
     answerer.answers = {"OK"};
     EXPECT_FALSE(openDetails("4711-300+A01+Clip+LH", [](TFormCompareDetails&) {}));
