@@ -386,3 +386,23 @@ TEST(CompareWindow, GeneratedVersionsShowEveryChangeAndNothingElse) {
     EXPECT_EQ(listedRows(*compare), marked);
     window.form->close();
 }
+
+TEST(CompareWindow, PicturesFitTheBoxOrShowThePlaceholder) {
+    Sandbox sandbox;
+    const QImage placeholder = ComparePicture("part_does_not_exist");
+    const fs::path wide = sandbox.path("wide.jpg");
+    std::string error;
+    ASSERT_TRUE(platform::image::writeJpeg(
+        wide, platform::image::Image::filled(260, 88, 0xFFD02020u), 95, &error));
+    // 260 x 88 fits as 130 x 44, centred: white above and below.
+    const QImage fitted = TFormCompareDetails::fittedPicture(wide);
+    ASSERT_EQ(fitted.size(), QSize(130, 88));
+    EXPECT_EQ(fitted.pixelColor(65, 10), QColor(Qt::white));
+    EXPECT_GT(fitted.pixelColor(65, 44).red(), 180);
+    EXPECT_LT(fitted.pixelColor(65, 44).green(), 80);
+    EXPECT_EQ(fitted.pixelColor(65, 80), QColor(Qt::white));
+    // A picture that cannot be loaded, or none at all, shows the placeholder.
+    EXPECT_EQ(TFormCompareDetails::fittedPicture(sandbox.write("broken.jpg", "not a jpeg")),
+              placeholder);
+    EXPECT_EQ(TFormCompareDetails::fittedPicture({}), placeholder);
+}
