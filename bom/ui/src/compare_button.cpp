@@ -47,16 +47,7 @@ void TForm1::CompareBtnClick() {
     std::string oldDate;
     {
         BusyScope busy(*this);
-        Progressbar->start(" Decompressing BOM container...", 100);
-        const bool opened =
-            bom::openContainer(container, CompContainerPfad, bom::containerPassword(),
-                               Progressbar->containerProgress(), &error);
-        Progressbar->finish();
-        if (!opened) {
-            ShowMessageAtCursor(bom::kOpenFailedMessage, "Strukton - Import Error!",
-                                MyFunctions::mtWarning, MyFunctions::mbOK);
-            return;
-        }
+        if (!unpackContainer(container, CompContainerPfad, "Strukton - Import Error!")) return;
         const fs::path dateFile = CompContainerPfad / bom::files::kDate;
         if (!bom::readTextFile(dateFile, oldDate, &error)) {
             showError(error);

@@ -186,9 +186,13 @@ TEST(CompareWindow, DateRuleAndSelfCompare) {
     EXPECT_EQ(compareWith(window, newer), nullptr);
     answerer.answers = {"OK"};
     EXPECT_EQ(compareWith(window, broken), nullptr);
-    ASSERT_EQ(answerer.messages.size(), 2u);
+    answerer.answers = {"OK"};
+    EXPECT_EQ(compareWith(window, sandbox.write("damaged.bom", "not a container")), nullptr);
+    ASSERT_EQ(answerer.messages.size(), 3u);
     EXPECT_EQ(answerer.messages[0].text, "please load newer BOM first!");
     EXPECT_EQ(answerer.messages[1].text, "'yesterday' is not a valid date and time");
+    EXPECT_EQ(answerer.messages[2].caption, "Strukton - Import Error!");
+    EXPECT_EQ(window.form->session.container, box);  // the loaded BOM stays
 
     // The same container: an equal date passes and nothing is marked.
     TFormCompare* compare = compareWith(window, box);

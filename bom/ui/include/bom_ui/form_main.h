@@ -309,6 +309,9 @@ private:
     void viewFromMenu(int index);
     void clearHeader();
     void removeTemporaryFolder(const std::filesystem::path& folder);
+    // Extracts a container with the progress panel; a failure is shown under the caption.
+    bool unpackContainer(const std::filesystem::path& container,
+                         const std::filesystem::path& folder, const char* failureCaption);
     void connectEditCommands();
     // After an edit of values: changed, Update BOM offered, the grid repainted.
     void afterPartEdit(bool weights);
