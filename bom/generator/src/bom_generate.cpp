@@ -1,12 +1,42 @@
 // bom_generate [--repeat N[@LINE]] FOLDER RECORDS [PICTURES] [CUSTOMERID] [SEED]: writes a
 // synthetic export folder; with --repeat, record line LINE (default 2) stands N times in a row.
+// bom_generate --compare-pair FOLDER ROWS [SEED]: writes FOLDER/old/forcompare.dat and
+// FOLDER/new/forcompare.dat, two versions of one BOM (5% of the parts changed, 1% added and 1%
+// removed).
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "bom/compare_pair.h"
 #include "bom/generator.h"
 
+namespace {
+
+int comparePair(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: bom_generate --compare-pair FOLDER ROWS [SEED]\n");
+        return 2;
+    }
+    bom::ComparePairOptions options;
+    try {
+        options.rows = std::stoul(argv[3]);
+        if (argc > 4) options.seed = static_cast<unsigned>(std::stoul(argv[4]));
+    } catch (const std::exception&) {
+        std::fprintf(stderr, "bom_generate: ROWS and SEED must be numbers\n");
+        return 2;
+    }
+    std::string error;
+    if (!bom::writeComparePair(argv[2], bom::generateComparePair(options), &error)) {
+        std::fprintf(stderr, "bom_generate: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--compare-pair") return comparePair(argc, argv);
     bom::GeneratorOptions options;
     const char* repeat = nullptr;
     if (argc > 2 && std::strcmp(argv[1], "--repeat") == 0) {

@@ -524,6 +524,7 @@ void TForm1::createMenus() {
 
     // Buttons whose commands other windows carry out.
     connect(CompareBtn, &QPushButton::clicked, CompareBOM1, &QAction::trigger);
+    connect(CompareBOM1, &QAction::triggered, this, &TForm1::CompareBtnClick);
     connect(SendToExcelBtn, &QPushButton::clicked, SendtoExcel1, &QAction::trigger);
     connect(AssemblyChartBtn, &QPushButton::clicked, AssemblyChart1, &QAction::trigger);
     connect(DeleteNoneVolumesBtn, &QPushButton::clicked, DeleteNoneVolumes1, &QAction::trigger);
@@ -1033,15 +1034,7 @@ void TForm1::OpenBtnClick() {
     session.folder = tempFolder_->path();
     viewers = bom::viewerPaths(session.folder);
 
-    Progressbar->start(" Decompressing BOM container...", 100);
-    const bool opened = bom::openContainer(file, session.folder, bom::containerPassword(),
-                                           Progressbar->containerProgress(), &error);
-    Progressbar->finish();
-    if (!opened) {
-        ShowMessageAtCursor(bom::kOpenFailedMessage, "Strukton - Open Error!",
-                            MyFunctions::mtWarning, MyFunctions::mbOK);
-        return;
-    }
+    if (!unpackContainer(file, session.folder, "Strukton - Open Error!")) return;
     session.container = file;
     if (!session.loadRecords(&error)) {
         showError(error);
@@ -1051,6 +1044,19 @@ void TForm1::OpenBtnClick() {
     ProjektGeaendert = false;
     NeuesProjekt = false;
     Timer1->start();
+}
+
+bool TForm1::unpackContainer(const fs::path& container, const fs::path& folder,
+                             const char* failureCaption) {
+    Progressbar->start(" Decompressing BOM container...", 100);
+    std::string error;
+    const bool opened = bom::openContainer(container, folder, bom::containerPassword(),
+                                           Progressbar->containerProgress(), &error);
+    Progressbar->finish();
+    if (!opened)
+        ShowMessageAtCursor(bom::kOpenFailedMessage, failureCaption, MyFunctions::mtWarning,
+                            MyFunctions::mbOK);
+    return opened;
 }
 
 void TForm1::switchToSingleLevelForSave() {

@@ -84,22 +84,6 @@ void click(QAbstractButton* button) {
     QTimer::singleShot(0, button, &QAbstractButton::click);
 }
 
-// The lines the stand-ins logged: program name and arguments.
-std::vector<std::vector<std::string>> loggedStarts(const fs::path& log) {
-    std::vector<std::vector<std::string>> starts;
-    QFile file(QString::fromStdString(log.string()));
-    if (!file.open(QIODevice::ReadOnly)) return starts;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.trimmed().isEmpty()) continue;
-        const QJsonObject object = QJsonDocument::fromJson(line).object();
-        std::vector<std::string> start{object["program"].toString().toStdString()};
-        for (const QJsonValue& argument : object["arguments"].toArray())
-            start.push_back(argument.toString().toStdString());
-        starts.push_back(start);
-    }
-    return starts;
-}
-
 // The fixture BOM opened from its container, its dialogs answered by a script.
 struct OpenFixture {
     explicit OpenFixture(bool multiLevel = false) {

@@ -7,6 +7,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QTimer>
 #include <deque>
@@ -121,23 +125,28 @@ inline fs::path writeFixtureExport(const Scratch& scratch,
     return folder / "Strukton.dat";
 }
 
-// Builds the fixture in the core and saves it as a container.
-inline fs::path writeFixtureContainer(const Scratch& scratch, const std::string& name,
-                                      bool locked = false) {
-    const fs::path exportFile =
-        writeFixtureExport(scratch, "source-" + fs::path(name).filename().string(), !locked);
+// Builds an export folder in the core and saves it as the container.
+inline void buildAndSave(const fs::path& folder, const fs::path& container, bool locked = false) {
     bom::BomSession session;
-    session.folder = exportFile.parent_path();
+    session.folder = folder;
     std::string error;
     EXPECT_TRUE(session.loadRecords(&error)) << error;
     bom::ThumbnailList thumbnails;
     session.thumbnails = &thumbnails;
     bom::BuildEnvironment environment;
     EXPECT_TRUE(bom::build(session, environment).ok);
-    const fs::path container = scratch.path(name);
     fs::create_directories(container.parent_path());
     EXPECT_TRUE(bom::saveContainer(session, {container, false, locked, "designer"}, {}, &error))
         << error;
+}
+
+// Builds the fixture in the core and saves it as a container.
+inline fs::path writeFixtureContainer(const Scratch& scratch, const std::string& name,
+                                      bool locked = false) {
+    const fs::path exportFile =
+        writeFixtureExport(scratch, "source-" + fs::path(name).filename().string(), !locked);
+    const fs::path container = scratch.path(name);
+    buildAndSave(exportFile.parent_path(), container, locked);
     return container;
 }
 
@@ -200,6 +209,22 @@ private:
         box->reject();
     }
 };
+
+// The lines the viewer stand-ins logged: program name and arguments.
+inline std::vector<std::vector<std::string>> loggedStarts(const fs::path& log) {
+    std::vector<std::vector<std::string>> starts;
+    QFile file(QString::fromStdString(log.string()));
+    if (!file.open(QIODevice::ReadOnly)) return starts;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.trimmed().isEmpty()) continue;
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        std::vector<std::string> start{object["program"].toString().toStdString()};
+        for (const QJsonValue& argument : object["arguments"].toArray())
+            start.push_back(argument.toString().toStdString());
+        starts.push_back(start);
+    }
+    return starts;
+}
 
 // A main window started as the program would be, with file choices scripted.
 struct Window {

@@ -38,6 +38,7 @@ namespace strukton {
 class BomGridModel;
 class ProgressPanel;
 class TFormAbout;
+class TFormCompare;
 class TFormComment;
 class TFormDetails;
 class TFormSaveOptions;
@@ -106,6 +107,8 @@ public:
     void Saveastextfile3Click();
     void HelpBtnClick();
     void CopyPartNumbertoClipboard1Click();
+    // Compares the loaded BOM with an older container and shows the result.
+    void CompareBtnClick();
     // "Update BOM" offered after an edit (button and menu item).
     void setUpdateBomEnabled(bool enabled);
     // `NeedWeightRefresh`: product weights wait for Update BOM.
@@ -268,6 +271,7 @@ public:
     TFormRemovePart* FormRemovePart = nullptr;
     TFormDeleteNoneVolumes* FormDeleteNoneVolumes = nullptr;
     TFormValueList* FormValueList = nullptr;
+    TFormCompare* FormCompare = nullptr;
 
 signals:
     // After every row-selection update, with the current row (-1 for none).
@@ -305,6 +309,9 @@ private:
     void viewFromMenu(int index);
     void clearHeader();
     void removeTemporaryFolder(const std::filesystem::path& folder);
+    // Extracts a container with the progress panel; a failure is shown under the caption.
+    bool unpackContainer(const std::filesystem::path& container,
+                         const std::filesystem::path& folder, const char* failureCaption);
     void connectEditCommands();
     // After an edit of values: changed, Update BOM offered, the grid repainted.
     void afterPartEdit(bool weights);
@@ -322,6 +329,7 @@ private:
     bom::StartPlan plan_;
     BomGridModel* model_ = nullptr;
     std::unique_ptr<bom::TempBomFolder> tempFolder_;
+    std::unique_ptr<bom::TempBomFolder> compareFolder_;  // CompContainerPfad while in use
     bool OnShowNurEinmal = false;
     bool DoNotDraw = false;
     bool closeChecked_ = false;
