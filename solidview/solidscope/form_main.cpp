@@ -335,7 +335,9 @@ void TForm1::createToolBar() {
     auto group = [this](const char* name, const char* caption, int left, int buttons) {
         auto* box = new QGroupBox(caption, this);
         box->setObjectName(name);
-        box->setGeometry(left, 2, buttons * 32 + 12, 56);
+        // Wide enough for the buttons and the caption.
+        const int captionWidth = box->fontMetrics().horizontalAdvance(caption) + 16;
+        box->setGeometry(left, 2, std::max(buttons * 32 + 12, captionWidth), 56);
         return box;
     };
     GroupBox3 = group("GroupBox3", " Measure / Sectioning", GroupBox6->geometry().right() + 6, 3);

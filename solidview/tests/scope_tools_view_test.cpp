@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <functional>
 
@@ -21,6 +22,16 @@ namespace {
 int partPixels(const QImage& picture, QRect area) {
     if (area.isNull()) area = picture.rect();
     return area.width() * area.height() - countPixels(picture, Qt::white, area, 3);
+}
+
+// The whole window as shown, into the test's build folder.
+void savePictureForPeople(TForm1& form, const char* name) {
+    const int frames = form.view()->framesDrawn();
+    form.drawFrame();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return form.view()->framesDrawn() > frames; }));
+    QApplication::processEvents();
+    if (const char* folder = std::getenv("TESSA_TEST_BINARY_DIR"))
+        form.screen()->grabWindow(form.winId()).save(QString(folder) + "/" + name);
 }
 
 // The section plane's tint over the white background: (0.49, 0.73, 0.65) at alpha 0.33.
@@ -76,6 +87,7 @@ TEST(SolidscopeSection, CuttingTheCubeRemovesOneSideInvertFlipsItAndLeavingResto
     form.SB7ISO1Click();
     picture = viewer.picture();
     EXPECT_GT(countPixels(picture, kTintOnWhite, {}, 4), 300);
+    savePictureForPeople(form, "solidscope_section.png");
     form.CheckBox4->setChecked(false);
     picture = viewer.picture();
     EXPECT_EQ(countPixels(picture, kTintOnWhite, {}, 4), 0);
@@ -239,6 +251,7 @@ TEST(SolidscopeMeasuring, MeasurementsAreDrawnWithLabelsAndNumberingGoesOnAfterD
     EXPECT_GT(countPixels(picture, labelBox, QRect(mid.x() - 10, mid.y() - 10, 60, 40), 4), 40)
         << "the label box at the midpoint";
     EXPECT_GE(countPixels(picture, Qt::red, {}, 10), 2) << "the points";
+    savePictureForPeople(form, "solidscope_measures.png");
 
     auto* deleteAll = form.findChild<TOutlookBtn*>("Button5");
     ASSERT_TRUE(deleteAll);
