@@ -1,7 +1,9 @@
 #include "form_main.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -15,6 +17,7 @@
 #include "platform/window_class.h"
 #include "qt_clock.h"
 #include "solidview/scope/edges.h"
+#include "solidview/scope/screenshot.h"
 #include "solidview/scope/settings.h"
 
 namespace solidscope {
@@ -33,6 +36,8 @@ constexpr int kFrameWidth = 16, kFrameHeight = 39;
 constexpr int kMinWidth = 888, kMinHeight = 532;
 constexpr int kPanelLeft = 7, kPanelTop = 62;
 constexpr int kViewWidthLess = 30, kViewWidthLessWithOptions = 214, kViewHeightLess = 133;
+constexpr int kViewHeightLessWithSection = 185;
+constexpr int kSectionBarHeight = 48;
 constexpr int kStatusHeight = 34;
 const QColor kFormColour(247, 231, 198);
 
@@ -83,6 +88,91 @@ QImage reframePicture() {
     p.setPen(QPen(QColor(70, 120, 200), 2));
     p.drawLine(13, 8, 13, 18);
     p.drawLine(8, 13, 18, 13);
+    return image;
+}
+
+// The pictures of the other tool buttons, made up on the same transparent colour.
+enum class ToolPicture {
+    Measure,
+    DeleteMeasures,
+    Section,
+    EndSection,
+    Options,
+    Clipboard,
+    File,
+    Folder,
+    Close
+};
+
+QImage toolPicture(ToolPicture tool) {
+    QImage image(26, 26, QImage::Format_RGB32);
+    image.fill(QColor(255, 0, 255));
+    QPainter p(&image);
+    const QColor dark(40, 40, 40), blue(70, 120, 200), red(200, 40, 40);
+    auto cross = [&](QColor colour) {
+        p.setPen(QPen(colour, 3));
+        p.drawLine(7, 7, 19, 19);
+        p.drawLine(19, 7, 7, 19);
+    };
+    switch (tool) {
+        case ToolPicture::Measure:
+            p.setPen(QPen(dark, 2));
+            p.drawLine(5, 20, 21, 6);
+            p.setBrush(red);
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QPoint(5, 20), 3, 3);
+            p.drawEllipse(QPoint(21, 6), 3, 3);
+            break;
+        case ToolPicture::DeleteMeasures:
+            p.setPen(QPen(dark, 2));
+            p.drawLine(5, 20, 21, 6);
+            cross(red);
+            break;
+        case ToolPicture::Section:
+            p.setPen(dark);
+            p.setBrush(QColor(235, 235, 235));
+            p.drawRect(4, 8, 14, 14);
+            p.setBrush(QColor(125, 186, 166));
+            p.drawPolygon(QPolygon({QPoint(11, 3), QPoint(22, 3), QPoint(15, 24), QPoint(4, 24)}));
+            break;
+        case ToolPicture::EndSection:
+        case ToolPicture::Close:
+            cross(red);
+            break;
+        case ToolPicture::Options:
+            p.setPen(QPen(dark, 2));
+            for (int y : {7, 13, 19})
+                p.drawLine(5, y, 21, y);
+            p.setBrush(blue);
+            p.setPen(Qt::NoPen);
+            p.drawRect(14, 5, 4, 4);
+            p.drawRect(8, 11, 4, 4);
+            p.drawRect(16, 17, 4, 4);
+            break;
+        case ToolPicture::Clipboard:
+            p.setPen(dark);
+            p.setBrush(QColor(200, 160, 100));
+            p.drawRect(5, 5, 16, 18);
+            p.setBrush(Qt::white);
+            p.drawRect(8, 9, 10, 11);
+            p.setBrush(dark);
+            p.drawRect(10, 3, 6, 4);
+            break;
+        case ToolPicture::File:
+            p.setPen(dark);
+            p.setBrush(blue);
+            p.drawRect(4, 4, 18, 18);
+            p.setBrush(Qt::white);
+            p.drawRect(8, 4, 10, 7);
+            p.drawRect(7, 15, 12, 7);
+            break;
+        case ToolPicture::Folder:
+            p.setPen(dark);
+            p.setBrush(QColor(230, 190, 80));
+            p.drawPolygon(QPolygon({QPoint(3, 7), QPoint(10, 7), QPoint(12, 9), QPoint(23, 9),
+                                    QPoint(23, 21), QPoint(3, 21)}));
+            break;
+    }
     return image;
 }
 
@@ -157,12 +247,23 @@ TForm1::TForm1(StartOptions options, QWidget* parent)
     heavy.setBold(true);
     Label3->setFont(heavy);
     Label3->setStyleSheet("color: red");
+    CloseButton = new TColorButton(GroupBox5);
+    CloseButton->setObjectName("CloseButton");
+    CloseButton->setText("Close");
+    CloseButton->setToolTip("close VZK3d Viewer");
+    CloseButton->setGlyph(toolPicture(ToolPicture::Close));
+    CloseButton->setColor(kFormColour);
+    QPalette closePalette = CloseButton->palette();
+    closePalette.setColor(QPalette::ButtonText, Qt::black);
+    CloseButton->setPalette(closePalette);
+    connect(CloseButton, &QPushButton::clicked, this, &TForm1::Button7Click);
 
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName("ListBox1");
     ListBox1->hide();
 
     createOptionsPanel();
+    createSectionBar();
 
     timer1_ = clock_->addTimer([this] { Timer1Timer(); });
     timer2_ = clock_->addTimer([this] { Timer2Timer(); });
@@ -229,6 +330,74 @@ void TForm1::createToolBar() {
     reframe->setGeometry(12, 18, 32, 32);
     connect(reframe, &TOutlookBtn::clicked, this, &TForm1::SpeedButton1Click);
     viewButtons.push_back(reframe);
+    toolButtons = viewButtons;
+
+    auto group = [this](const char* name, const char* caption, int left, int buttons) {
+        auto* box = new QGroupBox(caption, this);
+        box->setObjectName(name);
+        // Wide enough for the buttons and the caption.
+        const int captionWidth = box->fontMetrics().horizontalAdvance(caption) + 16;
+        box->setGeometry(left, 2, std::max(buttons * 32 + 12, captionWidth), 56);
+        return box;
+    };
+    GroupBox3 = group("GroupBox3", " Measure / Sectioning", GroupBox6->geometry().right() + 6, 3);
+    addToolButton(GroupBox3, "Button4", toolPicture(ToolPicture::Measure), "Measure",
+                  {6, 18, 32, 32}, &TForm1::SpeedButton2Click);
+    addToolButton(GroupBox3, "Button5", toolPicture(ToolPicture::DeleteMeasures),
+                  "Delete all Measures", {38, 18, 32, 32}, &TForm1::SpeedButton4Click);
+    addToolButton(GroupBox3, "Button1", toolPicture(ToolPicture::Section), "Define Section",
+                  {70, 18, 32, 32}, &TForm1::Button1Click);
+
+    GroupBox4 = group("GroupBox4", " Take a Snapshot ", GroupBox3->geometry().right() + 6, 3);
+    addToolButton(GroupBox4, "SpeedButton3", toolPicture(ToolPicture::Clipboard),
+                  "Screenshot to Clipboard", {6, 18, 32, 32}, &TForm1::SpeedButton3Click);
+    addToolButton(GroupBox4, "SpeedButton10", toolPicture(ToolPicture::File), "Screenshot to File",
+                  {38, 18, 32, 32}, &TForm1::SpeedButton10Click);
+    addToolButton(GroupBox4, "SpeedButton11", toolPicture(ToolPicture::Folder),
+                  "Screenshot to predefined Folder", {70, 18, 32, 32}, &TForm1::SpeedButton11Click);
+
+    GroupBox8 = group("GroupBox8", " Options", GroupBox4->geometry().right() + 6, 1);
+    addToolButton(GroupBox8, "SpeedButton6", toolPicture(ToolPicture::Options),
+                  "show further option", {6, 18, 32, 32}, &TForm1::SpeedButton6Click);
+}
+
+TOutlookBtn* TForm1::addToolButton(QWidget* group, const char* name, const QImage& picture,
+                                   const char* hint, QRect place, void (TForm1::*click)()) {
+    auto* button = new TOutlookBtn(group);
+    button->setObjectName(name);
+    button->setStyle(TOutlookBtn::bsMSOffice);
+    button->setBitmap(picture);
+    button->setToolTip(hint);
+    button->setGeometry(place);
+    connect(button, &TOutlookBtn::clicked, this, click);
+    toolButtons.push_back(button);
+    return button;
+}
+
+void TForm1::createSectionBar() {
+    GroupBox10 = new QGroupBox(" Define Section", this);
+    GroupBox10->setObjectName("GroupBox10");
+    GroupBox10->hide();
+    ComboBoxEx1 = new QComboBox(GroupBox10);
+    ComboBoxEx1->setObjectName("ComboBoxEx1");
+    ComboBoxEx1->addItems({" X", " Y", " Z"});
+    ComboBoxEx1->setGeometry(8, 18, 50, 22);
+    ScrollBar1 = new QScrollBar(Qt::Horizontal, GroupBox10);
+    ScrollBar1->setObjectName("ScrollBar1");
+    ScrollBar1->setRange(0, kSectionSteps);
+    ScrollBar1->setValue(100);
+    CheckBox3 = new QCheckBox("invert ", GroupBox10);
+    CheckBox3->setObjectName("CheckBox3");
+    CheckBox4 = new QCheckBox("show section plane", GroupBox10);
+    CheckBox4->setObjectName("CheckBox4");
+    auto* end = addToolButton(GroupBox10, "Button8", toolPicture(ToolPicture::EndSection),
+                              "end sectioning", {0, 12, 32, 32}, &TForm1::Button8Click);
+    end->setChecked(true);
+
+    connect(ScrollBar1, &QScrollBar::valueChanged, this, &TForm1::ScrollBar1Change);
+    connect(ComboBoxEx1, &QComboBox::currentIndexChanged, this, &TForm1::ComboBoxEx1Change);
+    connect(CheckBox3, &QCheckBox::toggled, this, &TForm1::CheckBox3Click);
+    connect(CheckBox4, &QCheckBox::toggled, this, &TForm1::CheckBox4Click);
 }
 
 void TForm1::createOptionsPanel() {
@@ -290,17 +459,32 @@ void TForm1::createOptionsPanel() {
     connect(RadioButton2, &QRadioButton::toggled, this, [this](bool on) {
         navigator_.style = on ? NavigationStyle::AsCatia : NavigationStyle::Typical;
     });
+    addToolButton(GroupBox7, "Button9", toolPicture(ToolPicture::EndSection),
+                  "close extended options!", {180 - 8 - 32, 226 - 6 - 32, 32, 32},
+                  &TForm1::Button9Click);
 }
 
 void TForm1::layoutControls() {
     const int formWidth = width() + kFrameWidth, formHeight = height() + kFrameHeight;
     const int panelWidth = formWidth - (optionsShown_ ? kViewWidthLessWithOptions : kViewWidthLess);
-    const int panelHeight = formHeight - kViewHeightLess;
+    const int panelHeight =
+        formHeight - (sectionMode_ ? kViewHeightLessWithSection : kViewHeightLess);
     Panel2->setGeometry(kPanelLeft, kPanelTop, std::max(panelWidth, 10), std::max(panelHeight, 10));
     view_->setGeometry(2, 2, Panel2->width() - 4, Panel2->height() - 2);
     GroupBox5->setGeometry(kPanelLeft, height() - kStatusHeight, width() - 2 * kPanelLeft,
                            kStatusHeight - 2);
-    Label3->setGeometry(10, 13, GroupBox5->width() - 20, 16);
+    // The close button keeps to the right end of the status bar.
+    CloseButton->setGeometry(GroupBox5->width() - 88, 6, 80, 24);
+    Label3->setGeometry(10, 13, CloseButton->x() - 20, 16);
+    // The section bar between the view and the status bar; its end button keeps to the right.
+    GroupBox10->setGeometry(kPanelLeft, GroupBox5->y() - kSectionBarHeight - 2,
+                            width() - 2 * kPanelLeft, kSectionBarHeight);
+    const int barWidth = GroupBox10->width();
+    ScrollBar1->setGeometry(66, 20, std::max(barWidth - 66 - 300, 40), 18);
+    CheckBox3->setGeometry(ScrollBar1->geometry().right() + 10, 20, 70, 18);
+    CheckBox4->setGeometry(CheckBox3->geometry().right() + 6, 20, 140, 18);
+    if (auto* end = GroupBox10->findChild<TOutlookBtn*>("Button8"))
+        end->move(barWidth - 8 - end->width(), kSectionBarHeight - 4 - end->height());
     GroupBox7->setGeometry(width() - kPanelLeft - 180, kPanelTop, 180, 226);
 }
 
@@ -485,6 +669,187 @@ void TForm1::SpeedButton1Click() {
         FitAll(camera_, renderer_.bounds);
     }
     drawFrame();
+}
+
+void TForm1::showStatus(const QString& text) {
+    Label3->setText(text);
+    clock_->setTimer(timer2_, true, kTimer2Ms);
+}
+
+void TForm1::Button1Click() {
+    if (sectionMode_) {
+        leaveSectionMode();
+        return;
+    }
+    sectionMode_ = true;
+    GroupBox10->show();
+    layoutControls();
+    {
+        // The axis is set, not chosen: nothing is cut yet.
+        const QSignalBlocker quiet(ComboBoxEx1);
+        ComboBoxEx1->setCurrentIndex(0);
+        section_.axis = 0;
+    }
+    CheckBox4->setChecked(true);
+    renderer_.clipPlane = clipPlane_;
+    SetViewDirection(camera_, ViewDirection::Iso1);
+    if (renderer_.loaded) {
+        renderer_.bounds = ComputeBounds(parts_);
+        FitAll(camera_, renderer_.bounds);
+    }
+    Label3->setText(kMoveSection);
+    drawFrame();
+}
+
+void TForm1::Button8Click() {
+    if (sectionMode_) leaveSectionMode();
+}
+
+void TForm1::leaveSectionMode() {
+    sectionMode_ = false;
+    renderer_.clipPlane.reset();
+    GroupBox10->hide();
+    layoutControls();
+    CheckBox4->setChecked(false);
+    Label3->clear();
+    drawFrame();
+}
+
+void TForm1::Schnittchen() {
+    section_.position = ScrollBar1->value();
+    const Section section = ComputeSection(renderer_.bounds, section_);
+    clipPlane_ = section.plane;
+    if (sectionMode_) renderer_.clipPlane = clipPlane_;
+    if (TCW3D* part = parts_.current()) part->sectionQuad = section.quad;
+    Label3->setText(QString::fromStdString(section.status));
+}
+
+void TForm1::ScrollBar1Change() {
+    Schnittchen();
+    focusCatcher();
+    drawFrame();
+}
+
+void TForm1::ComboBoxEx1Change() {
+    section_.axis = std::max(ComboBoxEx1->currentIndex(), 0);
+    Schnittchen();
+    CheckBox4->setChecked(true);
+    focusCatcher();
+    drawFrame();
+}
+
+void TForm1::CheckBox3Click() {
+    section_.inverted = CheckBox3->isChecked();
+    Schnittchen();
+    drawFrame();
+}
+
+void TForm1::CheckBox4Click() {
+    renderer_.overlays.sectionPlane = CheckBox4->isChecked();
+    drawFrame();
+}
+
+void TForm1::SpeedButton2Click() {
+    measuring_.start();
+    Label3->setText(Measuring::kClickFirst);
+    measuringChanged();
+    focusCatcher();
+}
+
+void TForm1::SpeedButton4Click() {
+    measuring_.deleteAll();
+    measuringChanged();
+    focusCatcher();
+}
+
+bool TForm1::awaitsMeasurePoint() const {
+    return measuring_.awaited() != Measuring::Awaited::None;
+}
+
+void TForm1::measureRelease(MouseButton released, int x, int y, uint32_t msSinceLeftPress) {
+    if (released != LeftButton || msSinceLeftPress >= kQuickClickMs) return;
+    if (view_->PickPart(x, y) < 0) return;
+    const Vec3d point = view_->UnprojectCursor(x, y);
+    if (auto status = measuring_.pick(point, renderer_.bounds))
+        Label3->setText(QString::fromStdString(*status));
+    measuringChanged();
+}
+
+// What the view shows of the measuring: the cursor, the first point and the measurements.
+void TForm1::measuringChanged() {
+    if (measuring_.measuring())
+        view_->setCursor(Qt::CrossCursor);
+    else
+        view_->unsetCursor();
+    renderer_.firstMeasurePoint = measuring_.firstPoint();
+    renderer_.measurements.clear();
+    const auto& measurements = measuring_.measurements();
+    for (size_t i = 0; i < measurements.size(); ++i)
+        renderer_.measurements.push_back(
+            {measurements[i].first, measurements[i].second, measuring_.distanceTexts()[i]});
+    drawFrame();
+}
+
+void TForm1::SpeedButton6Click() {
+    setOptionsPanelShown(!optionsShown_);
+}
+
+void TForm1::Button9Click() {
+    setOptionsPanelShown(false);
+    std::string error;
+    if (!WriteNavigationStyle(settingsFile_, RadioButton2->isChecked(), &error))
+        showStatus(QString::fromStdString("The navigation style could not be stored: " + error));
+}
+
+platform::image::Image TForm1::CopyScreenshot() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    focusCatcher();
+    // The view's own framebuffer, drawn afresh: what the view shows, whatever buffer the
+    // window system presents.
+    const QImage frame = view_->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    platform::image::Image image;
+    image.width = frame.width();
+    image.height = frame.height();
+    image.pixels.resize(static_cast<size_t>(image.width) * image.height);
+    for (int y = 0; y < image.height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+        for (int x = 0; x < image.width; ++x)
+            image.pixel(x, y) = 0xff000000u | (row[x] & 0xffffffu);
+    }
+    QApplication::restoreOverrideCursor();
+    return image;
+}
+
+void TForm1::SpeedButton3Click() {
+    const platform::image::Image shot = CopyScreenshot();
+    const QImage picture(reinterpret_cast<const uchar*>(shot.pixels.data()), shot.width,
+                         shot.height, shot.width * 4, QImage::Format_RGB32);
+    QGuiApplication::clipboard()->setImage(picture.copy());
+    showStatus(kInClipboard);
+}
+
+void TForm1::SpeedButton10Click() {
+    const platform::image::Image shot = CopyScreenshot();
+    // Without a parent, as the error boxes: see showError.
+    QFileDialog dialog;
+    dialog.setObjectName("SavePictureDialog2");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({"JPEG-Grafikdatei (*.jpg)", "Bitmaps (*.bmp)"});
+    dialog.setDefaultSuffix("bmp");
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        const std::filesystem::path file = dialog.selectedFiles().constFirst().toStdString();
+        showStatus(QString::fromStdString(SaveScreenshot(file, shot)));
+    } else {
+        showStatus(kUserAbort);
+    }
+}
+
+void TForm1::SpeedButton11Click() {
+    showStatus(kNotYetAvailable);
+}
+
+void TForm1::Button7Click() {
+    close();
 }
 
 int TForm1::viewHeight() const {

@@ -4,23 +4,29 @@
 // mouse navigation on the view.
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QWidget>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "colorbutton/colorbutton.h"
 #include "outlookbtn/outlookbtn.h"
+#include "platform/image.h"
 #include "solidview/scope/camera.h"
+#include "solidview/scope/measure.h"
 #include "solidview/scope/navigation.h"
 #include "solidview/scope/part.h"
 #include "solidview/scope/render.h"
+#include "solidview/scope/section.h"
 #include "solidview/scope/start.h"
 
 namespace solidscope {
@@ -41,6 +47,12 @@ public:
     static constexpr const char* kWelcome = "Welcome to the VZK 3D Part viewer";
     static constexpr const char* kFontFailed = "Initialisierung des Fonts fehlgeschlagen";
     static constexpr const char* kFontFile = "solidscope.ttf";
+    static constexpr const char* kMoveSection = "use scrollbar to move section";
+    static constexpr const char* kInClipboard =
+        "Screenshot is in Clipboard - use Edit/Paste or CTRL+V in your desired target "
+        "application to insert";
+    static constexpr const char* kUserAbort = "user abort!";
+    static constexpr const char* kNotYetAvailable = "This Function is not yet available";
 
     explicit TForm1(StartOptions options, QWidget* parent = nullptr);
     ~TForm1() override;
@@ -67,8 +79,34 @@ public:
     void SB8ISO2Click();
     void SpeedButton1Click();  // centre on the part
 
-    // The options panel over the right edge of the view (its button comes with the tools).
+    // The options panel over the right edge of the view.
     void setOptionsPanelShown(bool shown);
+    bool optionsPanelShown() const { return optionsShown_; }
+
+    // Sectioning.
+    void Button1Click();  // "Define Section": in and out of section mode
+    void Button8Click();  // "end sectioning"
+    void Schnittchen();
+    void ScrollBar1Change();
+    void ComboBoxEx1Change();
+    void CheckBox3Click();
+    void CheckBox4Click();
+    bool sectionMode() const { return sectionMode_; }
+
+    // Measuring.
+    void SpeedButton2Click();  // "Measure"
+    void SpeedButton4Click();  // "Delete all Measures"
+    const solidview::scope::Measuring& measuring() const { return measuring_; }
+
+    // Options, screenshots and closing.
+    void SpeedButton6Click();  // toggles the options panel
+    void Button9Click();       // closes it and stores the navigation style
+    // The last frame of the view as a picture of the viewport's size, top row first.
+    platform::image::Image CopyScreenshot();
+    void SpeedButton3Click();   // to the clipboard
+    void SpeedButton10Click();  // to a file
+    void SpeedButton11Click();  // to a predefined folder: not yet available
+    void Button7Click();        // closes the program
 
     // What the form holds, for its tools and tests.
     TglPanel* view() const { return view_; }
@@ -86,9 +124,13 @@ public:
 
     QWidget* Panel2 = nullptr;
     QGroupBox* GroupBox2 = nullptr;         // " View Directions "
+    QGroupBox* GroupBox3 = nullptr;         // " Measure / Sectioning"
+    QGroupBox* GroupBox4 = nullptr;         // " Take a Snapshot "
     QGroupBox* GroupBox5 = nullptr;         // " System Messages "
     QGroupBox* GroupBox6 = nullptr;         // " Reframe "
-    QGroupBox* GroupBox7 = nullptr;         // " Options"
+    QGroupBox* GroupBox7 = nullptr;         // " Options" (the panel)
+    QGroupBox* GroupBox8 = nullptr;         // " Options" (the button)
+    QGroupBox* GroupBox10 = nullptr;        // " Define Section"
     QGroupBox* GroupBox12 = nullptr;        // the logo
     QLabel* Label3 = nullptr;               // the status text
     QPushButton* Button6 = nullptr;         // takes the focus after each tool action
@@ -99,7 +141,14 @@ public:
     QCheckBox* CheckBox6 = nullptr;         // "Show Rotation Ball"
     QRadioButton* RadioButton1 = nullptr;   // "typical"
     QRadioButton* RadioButton2 = nullptr;   // "as CATIA "
+    QScrollBar* ScrollBar1 = nullptr;       // the section's position, 0..200
+    QComboBox* ComboBoxEx1 = nullptr;       // the section's axis: " X", " Y", " Z"
+    QCheckBox* CheckBox3 = nullptr;         // "invert "
+    QCheckBox* CheckBox4 = nullptr;         // "show section plane"
+    TColorButton* CloseButton = nullptr;    // "Close" in the status bar
     std::vector<TOutlookBtn*> viewButtons;  // SB1AVO ... SB8ISO2, then the reframe button
+    // Every flat button in the order made, by the name of the button it stands for.
+    std::vector<TOutlookBtn*> toolButtons;
 
 signals:
     void partLoaded();
@@ -114,9 +163,18 @@ private:
     int viewHeight() const override;
     int PickPart(int x, int y) override;
     solidview::scope::Vec3d UnprojectCursor(int x, int y) override;
+    bool awaitsMeasurePoint() const override;
+    void measureRelease(solidview::scope::MouseButton released, int x, int y,
+                        uint32_t msSinceLeftPress) override;
 
     void createToolBar();
     void createOptionsPanel();
+    void createSectionBar();
+    TOutlookBtn* addToolButton(QWidget* group, const char* name, const QImage& picture,
+                               const char* hint, QRect place, void (TForm1::*click)());
+    void showStatus(const QString& text);
+    void leaveSectionMode();
+    void measuringChanged();
     void layoutControls();
     void setView(solidview::scope::ViewDirection view);
     void focusCatcher();
@@ -135,6 +193,10 @@ private:
     int fontLoadAttempts_ = 0;
     bool shownOnce_ = false;
     bool optionsShown_ = false;
+    bool sectionMode_ = false;
+    solidview::scope::SectionSettings section_;
+    std::array<double, 4> clipPlane_{};  // nothing cut until the first computation
+    solidview::scope::Measuring measuring_;
     int timer1_ = -1, timer2_ = -1, timer3_ = -1;
 };
 

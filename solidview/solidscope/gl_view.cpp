@@ -115,9 +115,17 @@ void TglPanel::drawOverlayTexts() {
     glDisable(GL_LIGHTING);
     QPainter painter(this);
     painter.setFont(font_);
+    const QFontMetrics metrics(font_);
     for (const auto& text : texts) {
+        const QString line = QString::fromStdString(text.text);
+        if (text.box) {
+            const auto& c = *text.box;
+            painter.fillRect(QRect(text.x - 3, text.y - metrics.ascent(),
+                                   metrics.horizontalAdvance(line) + 6, metrics.height()),
+                             QColor::fromRgbF(c[0], c[1], c[2]));
+        }
         painter.setPen(QColor::fromRgbF(text.colour[0], text.colour[1], text.colour[2]));
-        painter.drawText(QPoint(text.x, text.y), QString::fromStdString(text.text));
+        painter.drawText(QPoint(text.x, text.y), line);
     }
 }
 

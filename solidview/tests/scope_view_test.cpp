@@ -15,6 +15,7 @@
 #include "gl_view.h"
 #include "platform/desktop.h"
 #include "scope_meshes.h"
+#include "scope_viewer.h"
 #include "testing/child.h"
 #include "testing/display.h"
 #include "testing/forms.h"
@@ -25,67 +26,7 @@ using namespace solidview::scope;
 using solidscope::TForm1;
 using testing_support::Scratch;
 
-namespace {
-
-[[maybe_unused]] const bool displayChecked = (testing_support::requireDisplay(), true);
-
-QApplication& application() {
-    static const bool formatSet = (solidscope::useViewSurfaceFormat(), true);
-    (void)formatSet;
-    return testing_support::testApplication();
-}
-
-const std::filesystem::path kProgramFolder = SOLIDSCOPE_FOLDER;  // the demo part and the font
-
-// A form on a hand-driven clock, shown; its part is loaded by advancing the clock one second.
-class Viewer {
-public:
-    Viewer(const Scratch& scratch, std::vector<std::string> arguments,
-           std::filesystem::path programFolder = kProgramFolder) {
-        application();
-        solidscope::StartOptions options;
-        options.arguments = std::move(arguments);
-        options.programFolder = std::move(programFolder);
-        options.settingsFile = scratch.path("vzk3d.ini");
-        options.clock = &clock;
-        form = std::make_unique<TForm1>(options);
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    }
-    ~Viewer() {
-        form->close();
-        form.reset();
-        testing_support::spendQuitRequest();
-    }
-    void load() { clock.advance(1000); }
-    QImage picture() { return form->view()->grabFramebuffer(); }
-
-    ManualClock clock;
-    std::unique_ptr<TForm1> form;
-};
-
-// Pixels of the picture that match the colour (within a few levels).
-int countPixels(const QImage& image, QColor colour, QRect area = {}, int tolerance = 6) {
-    if (area.isNull()) area = image.rect();
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) <= tolerance &&
-                std::abs(c.green() - colour.green()) <= tolerance &&
-                std::abs(c.blue() - colour.blue()) <= tolerance)
-                ++count;
-        }
-    return count;
-}
-
-std::filesystem::path writeCube(const Scratch& scratch) {
-    const auto file = scratch.path("parts/cube.vzk3d");
-    scope_test::writePart(file, scope_test::cube(100), {200, 120, 40}, 0.5f, "S235");
-    return file;
-}
-
-}  // namespace
+using namespace scope_test;
 
 TEST(SolidscopeStart, InformationLinesAndThePartFromTheArguments) {
     Scratch scratch;

@@ -105,6 +105,9 @@ bool SceneRenderer::RenderFrame() {
     }
 
     if (!picking) {
+        // Markers are no part: a pick on them would find none.
+        if (firstMeasurePoint) DrawFirstMeasurePoint();
+        DrawMeasurements();
         if (overlays.partName) TextZeichnen();
         if (overlays.axisSystem) DrawAxisTriad();
         if (overlays.rotationBall) DrawRotationBall();
@@ -184,6 +187,39 @@ void SceneRenderer::DrawSectionPlane(const TCW3D& part) {
     for (int corner : {0, 3, 2, 1})
         glVertex3f(quad[corner].x, quad[corner].y, quad[corner].z);
     glEnd();
+}
+
+void SceneRenderer::DrawFirstMeasurePoint() {
+    glDisable(GL_DEPTH_TEST);
+    glPointSize(5);
+    glColor3f(1, 0.3f, 0.4f);
+    glBegin(GL_POINTS);
+    glVertex3f(firstMeasurePoint->x, firstMeasurePoint->y, firstMeasurePoint->z);
+    glEnd();
+    glPointSize(1);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void SceneRenderer::DrawMeasurements() {
+    for (const MeasureLine& m : measurements) {
+        glDisable(GL_DEPTH_TEST);
+        glColor3f(1, 0, 0);
+        glBegin(GL_POINTS);
+        glVertex3f(m.first.x, m.first.y, m.first.z);
+        glVertex3f(m.second.x, m.second.y, m.second.z);
+        glEnd();
+        glColor3f(0.5f, 0.5f, 0.5f);
+        glBegin(GL_LINES);
+        glVertex3f(m.first.x, m.first.y, m.first.z);
+        glVertex3f(m.second.x, m.second.y, m.second.z);
+        glEnd();
+        glEnable(GL_DEPTH_TEST);
+        // The label's box and text are painted by the caller with its font: the text's top
+        // left at the projected midpoint.
+        if (auto at = ProjectMeasureMidpoint(m))
+            texts_.push_back(
+                {m.label, at->x, at->y + fontAscent, {0, 0, 0}, std::array{0.8f, 0.9f, 0.9f}});
+    }
 }
 
 void SceneRenderer::TextZeichnen() {
@@ -317,6 +353,10 @@ Vec3d SceneRenderer::UnprojectCursor(int x, int y) {
 std::optional<ScreenPoint> SceneRenderer::ProjectToScreen(Vec3d point) const {
     return scope::ProjectToScreen(point, currentMatrix(GL_MODELVIEW_MATRIX),
                                   currentMatrix(GL_PROJECTION_MATRIX), currentViewport(), height_);
+}
+
+std::optional<ScreenPoint> SceneRenderer::ProjectMeasureMidpoint(const MeasureLine& m) const {
+    return ProjectToScreen(0.5 * (toDouble(m.first) + toDouble(m.second)));
 }
 
 }  // namespace solidview::scope

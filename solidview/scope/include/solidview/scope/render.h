@@ -21,6 +21,14 @@ struct OverlayText {
     std::string text;
     int x = 0, y = 0;
     std::array<float, 3> colour{};
+    // A label on a filled box reaching 3 pixels beyond the text on the left and right.
+    std::optional<std::array<float, 3>> box;
+};
+
+// A measurement as drawn: its two points, the line between them and its label at the midpoint.
+struct MeasureLine {
+    Vec3f first, second;
+    std::string label;
 };
 
 // A window position with y downwards, each coordinate truncated towards zero.
@@ -55,6 +63,9 @@ public:
     // Points with A x + B y + C z + D >= 0 stay visible while set (model coordinates).
     std::optional<std::array<double, 4>> clipPlane;
     OverallBounds bounds;  // of all visible parts: the depth range holds them at any turn
+    // Measuring: the first point while the second is awaited, and the measurements made.
+    std::optional<Vec3f> firstMeasurePoint;
+    std::vector<MeasureLine> measurements;
 
     void setViewSize(int width, int height);
     int viewWidth() const { return width_; }
@@ -79,6 +90,8 @@ public:
     Vec3d UnprojectCursor(int x, int y);
     // The window position of a model point with the current matrices and viewport.
     std::optional<ScreenPoint> ProjectToScreen(Vec3d point) const;
+    // The window position of the midpoint of a measurement's two points.
+    std::optional<ScreenPoint> ProjectMeasureMidpoint(const MeasureLine& measurement) const;
 
 private:
     void DrawPart(const TCW3D& part);
@@ -86,6 +99,8 @@ private:
     void TextZeichnen();
     void DrawAxisTriad();
     void DrawRotationBall();
+    void DrawFirstMeasurePoint();
+    void DrawMeasurements();
     void UpdateBallRadius();
     void UpdateCaption();
     void lookFromTheViewer();
