@@ -177,26 +177,35 @@ bool createList(const fs::path& file, std::string* error) {
     return true;
 }
 
+// Opens and locks the list and reads it; otherwise the result says why not (Missing, GaveUp or
+// Failed, which both result kinds name alike). The lines as loaded go into the result.
+template <typename Result>
+bool openAndRead(LockedList& list, const fs::path& file, const LockPatience& patience,
+                 ListText& text, Result& result) {
+    switch (list.open(file, patience)) {
+        case LockedList::Open::Missing:
+            result.kind = Result::Kind::Missing;
+            return false;
+        case LockedList::Open::GaveUp:
+            result.kind = Result::Kind::GaveUp;
+            return false;
+        case LockedList::Open::Locked:
+            break;
+    }
+    if (!list.read(text, &result.error)) {
+        result.kind = Result::Kind::Failed;
+        return false;
+    }
+    result.lines = text.lines;
+    return true;
+}
+
 FetchResult fetchNextNumber(const fs::path& file, int minLength, bool writeBack,
                             const LockPatience& patience) {
     FetchResult result;
     LockedList list;
-    switch (list.open(file, patience)) {
-        case LockedList::Open::Missing:
-            result.kind = FetchResult::Kind::Missing;
-            return result;
-        case LockedList::Open::GaveUp:
-            result.kind = FetchResult::Kind::GaveUp;
-            return result;
-        case LockedList::Open::Locked:
-            break;
-    }
     ListText text;
-    if (!list.read(text, &result.error)) {
-        result.kind = FetchResult::Kind::Failed;
-        return result;
-    }
-    result.lines = text.lines;
+    if (!openAndRead(list, file, patience, text, result)) return result;
     const auto number = text.lines.empty() ? std::nullopt : nextNumber(text.lines[0], minLength);
     if (!number) {
         result.kind = FetchResult::Kind::BadCounter;
@@ -218,22 +227,8 @@ RecordResult recordEntry(const fs::path& file, const std::string& entry, bool re
                          const LockPatience& patience) {
     RecordResult result;
     LockedList list;
-    switch (list.open(file, patience)) {
-        case LockedList::Open::Missing:
-            result.kind = RecordResult::Kind::Missing;
-            return result;
-        case LockedList::Open::GaveUp:
-            result.kind = RecordResult::Kind::GaveUp;
-            return result;
-        case LockedList::Open::Locked:
-            break;
-    }
     ListText text;
-    if (!list.read(text, &result.error)) {
-        result.kind = RecordResult::Kind::Failed;
-        return result;
-    }
-    result.lines = text.lines;
+    if (!openAndRead(list, file, patience, text, result)) return result;
     const bool listed = std::any_of(text.lines.begin(), text.lines.end(), [&](const auto& line) {
         return MyFunctions::SameTextIgnoringCase(line, entry);
     });

@@ -21,6 +21,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 
+#include "form_controls.h"
 #include "form_list.h"
 #include "form_setup.h"
 #include "form_startup_docs.h"
@@ -57,26 +58,11 @@ const char* const kDocTypeIcons[] = {"icon_part", "icon_product", "icon_drawing"
 constexpr int kBoxTop = 34;
 constexpr int kLabelTop = 17;
 
-QLabel* label(QWidget* parent, const QString& text, int x, int y) {
-    auto* l = new QLabel(text, parent);
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
-
 QLineEdit* edit(QWidget* parent, const char* name, int x, int y, int w) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setGeometry(x, y, w, 21);
     return e;
-}
-
-void setTextColour(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    palette.setColor(QPalette::Text, colour);
-    widget->setPalette(palette);
 }
 
 QLineEdit* lineEditOf(QWidget* box) {
@@ -190,7 +176,7 @@ void TForm1::createControls() {
     ComboBoxDocType = new QComboBox(GroupBox2);
     ComboBoxDocType->setObjectName("ComboBoxDocType");
     ComboBoxDocType->setGeometry(8, kBoxTop - 2, 180, 22);
-    LabelDrawingSize = label(GroupBox2, "Frame size:", 200, kLabelTop - 2);
+    LabelDrawingSize = placedLabel(GroupBox2, "Frame size:", 200, kLabelTop - 2);
     ComboBoxDrawingSize = new QComboBox(GroupBox2);
     ComboBoxDrawingSize->setObjectName("ComboBoxDrawingSize");
     ComboBoxDrawingSize->setGeometry(200, kBoxTop - 2, 100, 22);
@@ -200,7 +186,7 @@ void TForm1::createControls() {
     // choose one).
     ComboBoxDrawingSize->setCurrentIndex(-1);
     ComboBoxDrawingSize->setEnabled(false);
-    LabelStartUp = label(GroupBox2, "Use startup document:", 312, kLabelTop - 2);
+    LabelStartUp = placedLabel(GroupBox2, "Use startup document:", 312, kLabelTop - 2);
     ComboBoxStartUp = new QComboBox(GroupBox2);
     ComboBoxStartUp->setObjectName("ComboBoxStartUp");
     ComboBoxStartUp->setGeometry(312, kBoxTop - 2, 220, 22);
@@ -213,15 +199,15 @@ void TForm1::createControls() {
     GroupBox3 = new QGroupBox(client_);
     GroupBox3->setObjectName("GroupBox3");
     GroupBox3->setGeometry(8, 142, 651, 198);
-    LabelPreNumber = label(GroupBox3, "Pre #", 8, kLabelTop);
+    LabelPreNumber = placedLabel(GroupBox3, "Pre #", 8, kLabelTop);
     EditPartNumber1 = new QComboBox(GroupBox3);
     EditPartNumber1->setObjectName("EditPartNumber1");
     EditPartNumber1->setEditable(true);
     EditPartNumber1->setInsertPolicy(QComboBox::NoInsert);
     EditPartNumber1->setGeometry(8, kBoxTop, 52, 21);
-    LabelPartNumber = label(GroupBox3, "Part #", 66, kLabelTop);
+    LabelPartNumber = placedLabel(GroupBox3, "Part #", 66, kLabelTop);
     EditPartNumber2 = edit(GroupBox3, "EditPartNumber2", 64, kBoxTop, 60);
-    LabelSuffix = label(GroupBox3, "Suffix", 128, kLabelTop);
+    LabelSuffix = placedLabel(GroupBox3, "Suffix", 128, kLabelTop);
     CBSa = new QComboBox(GroupBox3);
     CBSa->setObjectName("CBSa");
     CBSa->setEditable(true);
@@ -233,13 +219,13 @@ void TForm1::createControls() {
     NewNumberBtn->setObjectName("NewNumberBtn");
     NewNumberBtn->setAutoDefault(false);
     NewNumberBtn->setGeometry(172, kBoxTop - 2, 50, 25);
-    LabelRevision = label(GroupBox3, "Revision", 228, kLabelTop);
+    LabelRevision = placedLabel(GroupBox3, "Revision", 228, kLabelTop);
     EditRevision = edit(GroupBox3, "EditRevision", 228, kBoxTop, 50);
     EditRevision->setMaxLength(3);
-    LabelName = label(GroupBox3, "Name", 284, kLabelTop);
+    LabelName = placedLabel(GroupBox3, "Name", 284, kLabelTop);
     EditName = edit(GroupBox3, "EditName", 284, kBoxTop, 280);
     EditName->setMaxLength(50);
-    LabelVariant = label(GroupBox3, "Variant", 570, kLabelTop);
+    LabelVariant = placedLabel(GroupBox3, "Variant", 570, kLabelTop);
     EditVariant = edit(GroupBox3, "EditVariant", 570, kBoxTop, 70);
     EditVariant->setMaxLength(6);
     EditDrawingName = edit(GroupBox3, "EditDrawingName", 8, kBoxTop, 632);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "form_controls.h"
 #include "form_main.h"
 #include "myfunctions/controls.h"
 #include "myfunctions/messages.h"
@@ -24,13 +25,6 @@ using MyFunctions::ShowMessageAtCursor;
 
 namespace {
 
-QLabel* label(QWidget* parent, const QString& text, int x, int y) {
-    auto* l = new QLabel(text, parent);
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
-
 // The number stands in a box that only the arrows change.
 QSpinBox* upDown(QWidget* parent, const char* name, const char* boxName, int minimum, int maximum,
                  int x, int y) {
@@ -43,13 +37,6 @@ QSpinBox* upDown(QWidget* parent, const char* name, const char* boxName, int min
         box->setReadOnly(true);
     }
     return spin;
-}
-
-void setTextColour(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    widget->setPalette(palette);
 }
 
 }  // namespace
@@ -80,24 +67,24 @@ TFormSetup::TFormSetup(TForm1* mainForm) : QDialog(mainForm), main_(mainForm) {
     CustomNomenclatur->setObjectName("CustomNomenclatur");
     CustomNomenclatur->setGeometry(12, 68, 300, 18);
 
-    LabelPartNumber = label(this, "Part Number", 12, 96);
-    label(this, "min. length", 110, 96);
+    LabelPartNumber = placedLabel(this, "Part Number", 12, 96);
+    placedLabel(this, "min. length", 110, 96);
     UpDownPartNumberMin = upDown(this, "UpDownPartNumberMin", "EditPartNumberMin", 3, 8, 180, 92);
-    label(this, "max. length", 245, 96);
+    placedLabel(this, "max. length", 245, 96);
     UpDownPartNumberMax = upDown(this, "UpDownPartNumberMax", "EditPartNumberMax", 3, 8, 315, 92);
 
     PreNumber = new QCheckBox("Pre Number", this);
     PreNumber->setObjectName("PreNumber");
     PreNumber->setGeometry(12, 126, 95, 18);
-    label(this, "min. length", 110, 126);
+    placedLabel(this, "min. length", 110, 126);
     UpDownPreNumberMin = upDown(this, "UpDownPreNumberMin", "EditPreNumberMin", 1, 5, 180, 122);
-    label(this, "max. length", 245, 126);
+    placedLabel(this, "max. length", 245, 126);
     UpDownPreNumberMax = upDown(this, "UpDownPreNumberMax", "EditPreNumberMax", 1, 5, 315, 122);
 
     Suffix = new QCheckBox("Suffix", this);
     Suffix->setObjectName("Suffix");
     Suffix->setGeometry(12, 156, 95, 18);
-    label(this, "max. length", 245, 156);
+    placedLabel(this, "max. length", 245, 156);
     UpDownSuffixMax = upDown(this, "UpDownSuffixMax", "EditSuffixMax", 1, 2, 315, 152);
 
     Button1 = new QPushButton("Reset to Default", this);
@@ -110,11 +97,11 @@ TFormSetup::TFormSetup(TForm1* mainForm) : QDialog(mainForm), main_(mainForm) {
     CBPartNumberOnlyNumber = new QCheckBox("Only display part number in catia tree ", this);
     CBPartNumberOnlyNumber->setObjectName("CBPartNumberOnlyNumber");
     CBPartNumberOnlyNumber->setGeometry(12, 192, 400, 18);
-    label(this, "(Cati aPartnumber field just contains the part number)", 30, 210);
+    placedLabel(this, "(Cati aPartnumber field just contains the part number)", 30, 210);
     AutoArchive = new QCheckBox("Autoarchive in product subdirectory", this);
     AutoArchive->setObjectName("AutoArchive");
     AutoArchive->setGeometry(12, 240, 400, 18);
-    label(this, "(during version change)", 30, 258);
+    placedLabel(this, "(during version change)", 30, 258);
 
     auto* logo = new QLabel(this);
     logo->setPixmap(QPixmap(QStringLiteral(":/tooldialog/logo.png")));
