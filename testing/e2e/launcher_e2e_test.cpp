@@ -653,6 +653,50 @@ TEST(ToolBar, ResetToolWindowPositionWakesCatiaWithTheToolDialogsTiming) {
     EXPECT_FALSE(tool_session::stored("Tessa\\Paperella", "Left"));
 }
 
+#ifdef PAPERELLA_PROGRAM
+// The dialog of a running Paperella, once it stands on the screen.
+desktop::WindowHandle paperellaDialog(pid_t pid) {
+    for (const desktop::WindowInfo& window : desktop::topLevelWindows())
+        if (window.processId == uint32_t(pid) && window.className == "TForm1" && window.visible)
+            if (auto rect = desktop::windowRect(window.handle); rect && rect->left >= 0)
+                return window.handle;
+    return 0;
+}
+
+// "Reset tool window position" on a document macro's button ends the running Paperella and
+// forgets its place: the next start opens centred on the screen.
+TEST(ToolBar, ResetOnADocumentMacroEndsPaperellaAndForgetsItsPlace) {
+    launcher::ButtonRecords records;
+    records[0] = {"<RelPath>Tools/Mondrel.CATScript", "", "", "Mondrel"};
+    Bar f(userGroup(launcherGroupBytes(records)));
+    MyFunctions::WriteRegInteger("Tessa\\Paperella", "Top", 10);
+    MyFunctions::WriteRegInteger("Tessa\\Paperella", "Left", 20);
+    const std::vector<std::string> arguments = {"Mondrel", "00000007L+001+SHAFT+230101"};
+    Child first(PAPERELLA_PROGRAM, arguments);
+    desktop::WindowHandle dialog = 0;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = paperellaDialog(first.pid())) != 0; }, 8s));
+    EXPECT_EQ(desktop::windowRect(dialog)->left, 20);
+    EXPECT_EQ(desktop::windowRect(dialog)->top, 10);
+
+    f.bar->CurrentBtn = 1;
+    f.bar->Resettoolwindowposition1Click();
+    // The bar reaps the program it ended (it is this test's child): only its absence tells.
+    EXPECT_TRUE(waitUntil([&] { return !platform::process::isRunning(first.pid()); }, 10s));
+    EXPECT_FALSE(tool_session::stored("Tessa\\Paperella", "Top"));
+    EXPECT_FALSE(tool_session::stored("Tessa\\Paperella", "Left"));
+
+    Child second(PAPERELLA_PROGRAM, arguments);
+    ASSERT_TRUE(waitUntil([&] { return (dialog = paperellaDialog(second.pid())) != 0; }, 8s));
+    const desktop::Rect screen = desktop::primaryScreen();
+    const desktop::Rect placed = *desktop::windowRect(dialog);
+    EXPECT_NEAR(placed.left, screen.left + (screen.width - placed.width) / 2, 2);
+    // Centred as the form was designed, before Mondrel gave up the height of its hidden groups.
+    EXPECT_NEAR(placed.top, screen.top + (screen.height - placed.height - 138) / 2, 2);
+    desktop::postClose(dialog);
+    EXPECT_TRUE(second.wait(10s).has_value());
+}
+#endif
+
 // Above 96 pixels per inch the warning shows at every activation until its box is ticked; the
 // activation that its own close brings does not show it again, so OK cannot bring it back
 // without end.

@@ -12,8 +12,6 @@
 #include <iterator>
 #include <random>
 
-#include "platform/codepage.h"
-
 namespace bom {
 namespace {
 
@@ -22,125 +20,7 @@ bool fail(std::string* error, const std::string& message) {
     return false;
 }
 
-std::string decodeUtf16Le(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        char32_t unit =
-            static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes.size()) {
-            char32_t low = static_cast<unsigned char>(bytes[i + 2]) |
-                           (static_cast<unsigned char>(bytes[i + 3]) << 8);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                platform::appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-                i += 2;
-                continue;
-            }
-        }
-        platform::appendUtf8(out, unit);
-    }
-    return out;
-}
-
-std::string encodeUtf16Le(std::string_view utf8) {
-    std::string out;
-    auto put = [&](char32_t unit) {
-        out += static_cast<char>(unit & 0xFF);
-        out += static_cast<char>(unit >> 8);
-    };
-    for (char32_t cp : platform::utf8ToCodePoints(utf8)) {
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            put(0xD800 + (cp >> 10));
-            put(0xDC00 + (cp & 0x3FF));
-        } else {
-            put(cp);
-        }
-    }
-    return out;
-}
-
-bool isAsciiText(std::string_view text) {
-    // Eight bytes at a time: any byte with its top bit set ends it.
-    const char* p = text.data();
-    size_t n = text.size(), i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        if (word & 0x8080808080808080ull) return false;
-    }
-    for (; i < n; ++i)
-        if (static_cast<unsigned char>(p[i]) >= 0x80) return false;
-    return true;
-}
-
 }  // namespace
-
-std::vector<std::string> splitLines(std::string_view text) {
-    std::vector<std::string> lines;
-    const char* data = text.data();
-    const size_t size = text.size();
-    lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-    size_t start = 0;
-    while (start < size) {
-        // The next LF, and a CR before it (CR LF, or a CR alone); both found with memchr.
-        const void* lf = std::memchr(data + start, '\n', size - start);
-        size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) : size;
-        if (const void* cr = std::memchr(data + start, '\r', end - start))
-            end = static_cast<size_t>(static_cast<const char*>(cr) - data);
-        if (end == size) {
-            lines.emplace_back(data + start, size - start);
-            break;
-        }
-        lines.emplace_back(data + start, end - start);
-        start = end + 1;
-        if (data[end] == '\r' && start < size && data[start] == '\n') ++start;
-    }
-    return lines;
-}
-
-std::string decodeText(std::string_view bytes, TextEncoding* encoding) {
-    TextEncoding found = TextEncoding::Ansi;
-    std::string text;
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-        found = TextEncoding::Utf8Bom;
-        text = std::string(bytes.substr(3));
-    } else if (bytes.substr(0, 2) == "\xFF\xFE") {
-        found = TextEncoding::Utf16LeBom;
-        text = decodeUtf16Le(bytes.substr(2));
-    } else {
-        // Plain ASCII needs no conversion: the common case of large export files.
-        text = isAsciiText(bytes) ? std::string(bytes) : platform::cp1252ToUtf8(bytes);
-    }
-    if (encoding) *encoding = found;
-    return text;
-}
-
-std::string decodeOwnedText(std::string&& bytes, TextEncoding* encoding) {
-    // The file's own bytes serve as the text where they are UTF-8 already.
-    if (std::string_view(bytes).substr(0, 3) == "\xEF\xBB\xBF") {
-        if (encoding) *encoding = TextEncoding::Utf8Bom;
-        bytes.erase(0, 3);
-        return std::move(bytes);
-    }
-    if (std::string_view(bytes).substr(0, 2) != "\xFF\xFE" && isAsciiText(bytes)) {
-        if (encoding) *encoding = TextEncoding::Ansi;
-        return std::move(bytes);
-    }
-    return decodeText(std::string_view(bytes), encoding);
-}
-
-std::string encodeText(std::string_view utf8, TextEncoding encoding) {
-    switch (encoding) {
-        case TextEncoding::Utf8Bom:
-            return "\xEF\xBB\xBF" + std::string(utf8);
-        case TextEncoding::Utf16LeBom:
-            return "\xFF\xFE" + encodeUtf16Le(utf8);
-        case TextEncoding::Ansi:
-            break;
-    }
-    return isAsciiText(utf8) ? std::string(utf8) : platform::utf8ToCp1252(utf8);
-}
 
 bool readTextFile(const std::filesystem::path& file, std::string& utf8, std::string* error,
                   TextEncoding* encoding) {
@@ -240,7 +120,7 @@ bool writeTextLines(const std::filesystem::path& file, const std::vector<std::st
 bool writeTextFile(const std::filesystem::path& file, std::string_view utf8, std::string* error,
                    TextEncoding encoding) {
     // ASCII text is the same in the ANSI code page: written as it is, without a copy.
-    if (encoding == TextEncoding::Ansi && isAsciiText(utf8))
+    if (encoding == TextEncoding::Ansi && MyFunctions::isAsciiText(utf8))
         return writeFileAtomically(file, utf8, error);
     return writeFileAtomically(file, encodeText(utf8, encoding), error);
 }

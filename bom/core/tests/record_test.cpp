@@ -57,18 +57,6 @@ TEST(Record, AnsiFilesRoundTripByteExact) {
     EXPECT_EQ(Scratch::read(copy), bytes);
 }
 
-TEST(Record, LineBreaksAndMarks) {
-    EXPECT_EQ(splitLines("a\r\nb\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
-    EXPECT_EQ(splitLines("a\r\n\r\nb\r\n"), (std::vector<std::string>{"a", "", "b"}));
-    EXPECT_TRUE(splitLines("").empty());
-    TextEncoding encoding;
-    EXPECT_EQ(decodeText("\xEF\xBB\xBF\xC3\xA4", &encoding), "\xC3\xA4");
-    EXPECT_EQ(encoding, TextEncoding::Utf8Bom);
-    EXPECT_EQ(decodeText(std::string("\xFF\xFE\xE4\x00", 4), &encoding), "\xC3\xA4");
-    EXPECT_EQ(encoding, TextEncoding::Utf16LeBom);
-    EXPECT_EQ(encodeText("\xC3\xA4", TextEncoding::Utf16LeBom), std::string("\xFF\xFE\xE4\x00", 4));
-}
-
 TEST(Record, MarkersKeepTheirWholeText) {
     Scratch scratch;
     scratch.write("customerid.vzk", "velmora\r\n");

@@ -7,23 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "myfunctions/text_encoding.h"
+
 namespace bom {
 
-enum class TextEncoding { Ansi, Utf8Bom, Utf16LeBom };
+using MyFunctions::decodeOwnedText;
+using MyFunctions::decodeText;
+using MyFunctions::encodeText;
+using MyFunctions::splitLines;
+using TextEncoding = MyFunctions::TextEncoding;
 
 struct TextLines {
     std::vector<std::string> lines;
     TextEncoding encoding = TextEncoding::Ansi;
 };
-
-// Splits text at CR LF, LF or CR; a final line break does not start another line.
-std::vector<std::string> splitLines(std::string_view text);
-
-// Decodes raw file bytes (mark detected) into UTF-8.
-std::string decodeText(std::string_view bytes, TextEncoding* encoding = nullptr);
-// The same, taking over the bytes where they need no conversion (ASCII, UTF-8 with its mark).
-std::string decodeOwnedText(std::string&& bytes, TextEncoding* encoding = nullptr);
-std::string encodeText(std::string_view utf8, TextEncoding encoding);
 
 // Each returns false with the reason in *error on failure.
 bool readFileBytes(const std::filesystem::path& file, std::string& bytes, std::string* error);

@@ -81,23 +81,6 @@ std::string shown(OptionFormTB& form, Lock lock, const std::string& field) {
     return form.edit(field)->text().toStdString();
 }
 
-size_t escapeDowns() {
-    size_t downs = 0;
-    for (const QJsonObject& key : catia_host::readEvents("key"))
-        if (key.value("key").toString() == "Esc" && key.value("type").toString() == "down") ++downs;
-    return downs;
-}
-
-// Every key the stand-in got before this one has been recorded once it has.
-bool sentinelArrived(desktop::WindowHandle catia) {
-    desktop::postKey(catia, 0xffc2);  // F5
-    return waitUntil([] {
-        for (const QJsonObject& key : catia_host::readEvents("key"))
-            if (key.value("key").toString() == "F5") return true;
-        return false;
-    });
-}
-
 }  // namespace
 
 // Eight locks, each shown in its stored state and then switched: the padlock, the texts, the
@@ -308,7 +291,7 @@ TEST(CartouchierDialog, CancelKeepsTheLockAndWakesTheMacroOnce) {
     QTest::mouseClick(form->lockButton(Lock::Weight), Qt::LeftButton);
     ASSERT_TRUE(clickButton(form.get(), "CancelBtn"));
     ASSERT_TRUE(waitUntilEnded(*form));
-    ASSERT_TRUE(sentinelArrived(session.catiaWindow()));
+    ASSERT_TRUE(keySentinelArrived(session.catiaWindow()));
     EXPECT_EQ(escapeDowns(), 1u);
     EXPECT_TRUE(ReadRegBool(kKey, "Lock_Weight", false));
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -5), 1);
@@ -331,7 +314,7 @@ TEST(CartouchierProgram, AppliesAndWakesTheWaitingMacro) {
     EXPECT_EQ(desktop::windowInfo(dialog)->caption, "Cartouchier");
     ASSERT_TRUE(pressReturnUntil(dialog, [&] { return !tool->running(); }));
     ASSERT_EQ(tool->wait(5s), 0);
-    ASSERT_TRUE(sentinelArrived(session.catiaWindow()));
+    ASSERT_TRUE(keySentinelArrived(session.catiaWindow()));
     EXPECT_EQ(escapeDowns(), 1u);
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -5), 0);
     EXPECT_EQ(actWritten("Status"), "A");
@@ -351,7 +334,7 @@ TEST(CartouchierProgram, WithoutTheLauncherItStillWakesTheMacro) {
     session.clearRecord();
     auto tool = session.startTool("Cartouchier_slave", {"Cartouchier"});
     ASSERT_EQ(tool->wait(8s), 0);
-    ASSERT_TRUE(sentinelArrived(session.catiaWindow()));
+    ASSERT_TRUE(keySentinelArrived(session.catiaWindow()));
     EXPECT_EQ(escapeDowns(), 1u);
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -5), 1);
     for (const char* name : {"Top", "Lock_Weight"})

@@ -1,0 +1,27 @@
+#pragma once
+// The encodings of the suite's text files. Without a byte-order mark a file is in the Windows ANSI
+// code page (Windows-1252); with a UTF-8 or UTF-16LE mark it is read as such and written back the
+// same way. Inside the programs all text is UTF-8.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace MyFunctions {
+
+enum class TextEncoding { Ansi, Utf8Bom, Utf16LeBom };
+
+// Decodes raw file bytes into UTF-8; the encoding found (by the mark) goes to *encoding.
+std::string decodeText(std::string_view bytes, TextEncoding* encoding = nullptr);
+// The same, taking over the bytes where they need no conversion (ASCII, UTF-8 with its mark).
+std::string decodeOwnedText(std::string&& bytes, TextEncoding* encoding = nullptr);
+// The bytes of UTF-8 text in the encoding, its mark included.
+std::string encodeText(std::string_view utf8, TextEncoding encoding);
+
+// Splits text at CR LF, LF or CR; a final line break does not start another line.
+std::vector<std::string> splitLines(std::string_view text);
+
+// True when every byte is 7-bit ASCII (the same text in every encoding without a mark).
+bool isAsciiText(std::string_view text);
+
+}  // namespace MyFunctions

@@ -1,0 +1,170 @@
+#include "form_startup_docs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+
+#include "myfunctions/controls.h"
+#include "outlookbtn/outlookbtn.h"
+#include "paperella_settings.h"
+#include "pictures.h"
+#include "platform/window_class.h"
+
+namespace paperella {
+namespace {
+
+struct ListKind {
+    const char* group;
+    const char* noun;
+    const char* filter;
+    const char* nameList;
+    const char* pathList;
+};
+const ListKind kLists[3] = {
+    {" Parts ", "part", "Parts (*.CATPart)", "ListBoxPart", "ListBoxPartPath"},
+    {" Products ", "product", "Product (*.CATProduct)", "ListBoxProduct", "ListBoxProductPath"},
+    {" Drawings ", "drawing", "Drawing (*.CATDrawing)", "ListBoxDrawing", "ListBoxDrawingPath"},
+};
+
+}  // namespace
+
+QString startUpName(const QString& path) {
+    if (path == kStartUpDefault) return path;
+    return QFileInfo(path).completeBaseName();
+}
+
+TFormStartupDocs::TFormStartupDocs(QWidget* mainForm) : QDialog(mainForm) {
+    setObjectName("FormStartupDocs");
+    setWindowTitle("Startup Archivon");
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    platform::desktop::setFormClassName(this, "TFormStartupDocs");
+    setFixedSize(726, 308);
+    setModal(true);
+    for (int i = 0; i < 3; ++i) {
+        const ListKind& kind = kLists[i];
+        auto* group = new QGroupBox(kind.group, this);
+        group->setGeometry(8 + i * 238, 6, 232, 258);
+        auto button = [&](const char* pictureName, const QString& hint, int x) {
+            auto* b = new TOutlookBtn(group);
+            b->setStyle(TOutlookBtn::bsMSOffice);
+            b->setBitmap(picture(pictureName));
+            b->setToolTip(hint);
+            b->setGeometry(x, 18, 26, 26);
+            return b;
+        };
+        const QString noun = kind.noun;
+        OpenBtns[i] = button("insert", "Insert new startup " + noun, 8);
+        RemoveBtns[i] = button("remove", "Remove startup " + noun, 36);
+        UpBtns[i] = button("up", "Move up", 64);
+        DownBtns[i] = button("down", "Move down", 92);
+        NameLists[i] = new QListWidget(group);
+        NameLists[i]->setObjectName(kind.nameList);
+        NameLists[i]->setGeometry(8, 50, 216, 200);
+        PathLists[i] = new QListWidget(group);
+        PathLists[i]->setObjectName(kind.pathList);
+        PathLists[i]->hide();
+        connect(OpenBtns[i], &TOutlookBtn::clicked, this, [this, i] { OpenBtnClick(i); });
+        connect(RemoveBtns[i], &TOutlookBtn::clicked, this, [this, i] { RemoveBtnClick(i); });
+        connect(UpBtns[i], &TOutlookBtn::clicked, this, [this, i] { UpBtnClick(i); });
+        connect(DownBtns[i], &TOutlookBtn::clicked, this, [this, i] { DownBtnClick(i); });
+        connect(NameLists[i], &QListWidget::itemClicked, this, [this, i] { ListBoxClick(i); });
+    }
+    DoListBox = new QPushButton(this);
+    DoListBox->setObjectName("DoListBox");
+    DoListBox->hide();
+    connect(DoListBox, &QPushButton::clicked, this, &TFormStartupDocs::DoListBoxClick);
+    auto* logo = new QLabel(this);
+    logo->setPixmap(QPixmap(QStringLiteral(":/tooldialog/logo.png")));
+    logo->adjustSize();
+    logo->move(8, 308 - 6 - logo->height());
+    ApplyBtn = new QPushButton("Apply", this);
+    ApplyBtn->setObjectName("ApplyBtn");
+    ApplyBtn->setAutoDefault(false);
+    ApplyBtn->setGeometry(643, 275, 75, 25);
+    connect(ApplyBtn, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TFormStartupDocs::load(const std::array<std::vector<std::string>, 3>& lists) {
+    for (int i = 0; i < 3; ++i) {
+        PathLists[i]->clear();
+        for (const std::string& path : lists[size_t(i)])
+            PathLists[i]->addItem(QString::fromStdString(path));
+        if (PathLists[i]->count() == 0) PathLists[i]->addItem(kStartUpDefault);
+    }
+    DoListBoxClick();
+}
+
+std::array<std::vector<std::string>, 3> TFormStartupDocs::lists() const {
+    std::array<std::vector<std::string>, 3> lists;
+    for (int i = 0; i < 3; ++i)
+        for (int row = 0; row < PathLists[i]->count(); ++row)
+            lists[size_t(i)].push_back(PathLists[i]->item(row)->text().toStdString());
+    return lists;
+}
+
+QStringList TFormStartupDocs::names(int list) const {
+    QStringList names;
+    for (int row = 0; row < NameLists[list]->count(); ++row)
+        names << NameLists[list]->item(row)->text();
+    return names;
+}
+
+std::optional<QString> TFormStartupDocs::pathAt(int list, int index) const {
+    if (index < 0 || index >= PathLists[list]->count()) return std::nullopt;
+    return PathLists[list]->item(index)->text();
+}
+
+void TFormStartupDocs::DoListBoxClick() {
+    for (int i = 0; i < 3; ++i) {
+        NameLists[i]->clear();
+        for (int row = 0; row < PathLists[i]->count(); ++row)
+            NameLists[i]->addItem(startUpName(PathLists[i]->item(row)->text()));
+        NameLists[i]->setCurrentRow(PathLists[i]->currentRow());
+    }
+    if (onRefresh) onRefresh();
+}
+
+void TFormStartupDocs::OpenBtnClick(int list) {
+    QFileDialog dialog(this);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(kLists[list].filter);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString path = dialog.selectedFiles().constFirst();
+    NameLists[list]->addItem(QFileInfo(path).completeBaseName());
+    PathLists[list]->addItem(path);
+    DoListBoxClick();
+}
+
+void TFormStartupDocs::RemoveBtnClick(int list) {
+    QListWidget* paths = PathLists[list];
+    const int row = paths->currentRow();
+    if (row <= 0 || paths->item(row)->text().isEmpty()) return;
+    delete paths->takeItem(row);
+    paths->setCurrentRow(row - 1);
+    DoListBoxClick();
+}
+
+void TFormStartupDocs::UpBtnClick(int list) {
+    MyFunctions::ListBoxMoveUp(PathLists[list]);
+    DoListBoxClick();
+}
+
+void TFormStartupDocs::DownBtnClick(int list) {
+    // The default entry stays first.
+    if (PathLists[list]->currentRow() == 0) return;
+    MyFunctions::ListBoxMoveDown(NameLists[list]);
+    MyFunctions::ListBoxMoveDown(PathLists[list]);
+    DoListBoxClick();
+}
+
+void TFormStartupDocs::ListBoxClick(int list) {
+    PathLists[list]->setCurrentRow(NameLists[list]->currentRow());
+}
+
+}  // namespace paperella

@@ -1,0 +1,451 @@
+// Paperella's forms in real windows, inside this test program: Apply with its messages, the
+// hand-back per mode against the CATIA stand-in, the settings dialog and the start-up lists.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <regex>
+
+#include "catia_host/record.h"
+#include "designation.h"
+#include "document_list.h"
+#include "form_main.h"
+#include "form_setup.h"
+#include "form_startup_docs.h"
+#include "myfunctions/fields.h"
+#include "myfunctions/settings.h"
+#include "platform/temp_folder.h"
+#include "testing/display.h"
+#include "testing/forms.h"
+#include "testing/tool_session.h"
+
+using namespace paperella;
+using namespace std::chrono_literals;
+using MyFunctions::ReadRegInteger;
+using MyFunctions::ReadRegString;
+using MyFunctions::WriteRegBool;
+using MyFunctions::WriteRegInteger;
+using MyFunctions::WriteRegString;
+using testing_support::answerNextMessage;
+using testing_support::FormUnderTest;
+using testing_support::Scratch;
+using testing_support::waitUntil;
+namespace fs = std::filesystem;
+
+namespace {
+
+[[maybe_unused]] const bool displayChecked = (testing_support::requireDisplay(), true);
+
+std::string today() {
+    const QDate d = QDate::currentDate();
+    return dateVariant(d.year(), d.month(), d.day());
+}
+
+fs::path handBackFile() {
+    return platform::tempFolder() / "hs.dat";
+}
+
+// A list folder with DL_Tessa.vzklist, the dialog without a project folder.
+fs::path prepareList(const Scratch& scratch, const std::string& bytes = "00000041\r\n") {
+    const fs::path list = scratch.write("lists/DL_Tessa.vzklist", bytes);
+    WriteRegString(kPaperellaKey, "DocumentListPfad", list.parent_path().string());
+    WriteRegBool(kPaperellaKey, "UseProjectDir", false);
+    return list;
+}
+
+struct Dialog : FormUnderTest<TForm1> {
+    explicit Dialog(QStringList arguments) : FormUnderTest(std::move(arguments)) {
+        EXPECT_TRUE(waitUntilPlaced());
+    }
+};
+
+std::vector<QJsonObject> escapes(const char* type) {
+    std::vector<QJsonObject> keys;
+    for (const QJsonObject& key : catia_host::readEvents("key"))
+        if (key.value("key").toString() == "Esc" && key.value("type").toString() == type)
+            keys.push_back(key);
+    return keys;
+}
+
+// Answers every message box of this program with Yes, or with its only button.
+class YesToEveryMessage {
+public:
+    YesToEveryMessage() {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
+        timer_.start();
+    }
+    std::vector<std::pair<QString, QString>> seen;  // title and text
+
+private:
+    void answer() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->buttons().isEmpty()) return;
+        seen.emplace_back(box->windowTitle(), box->text());
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text().remove('&') == "Yes") {
+                button->click();
+                return;
+            }
+        }
+        box->buttons().constFirst()->click();
+    }
+    QTimer timer_;
+};
+
+// Types the text key by key (Latin-1 letters have their key codes, "ä" too).
+void typeInto(QWidget* box, const QString& text) {
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key(c.toUpper().unicode()), QString(c),
+                            Qt::NoModifier);
+}
+
+std::vector<std::string> fileLines(const fs::path& file) {
+    std::vector<std::string> lines;
+    std::string text = Scratch::read(file);
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+}  // namespace
+
+// In a mode with hidden groups the failing Apply's message comes and goes three times: the
+// layout is laid out once, the number fetched once.
+TEST(PaperellaForm, FailingApplyKeepsLayoutAndNumber) {
+    Scratch scratch;
+    const fs::path list = prepareList(scratch);
+    Dialog dialog({"Twinnel"});
+    ASSERT_TRUE(waitUntil([&] { return dialog->EditPartNumber2->text() == "00000042"; }));
+    EXPECT_FALSE(dialog->GroupBox2->isVisible());
+    EXPECT_TRUE(dialog->GroupBox1->isVisible());
+    const QRect geometry = dialog->geometry();
+    const QPoint designation = dialog->GroupBox3->pos();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto seen = answerNextMessage();
+        dialog->ApplyBtn->click();
+        ASSERT_TRUE(seen->shown);
+        EXPECT_EQ(seen->text, "Please enter a document name.");
+        EXPECT_EQ(seen->title, "Error!");
+        EXPECT_EQ(dialog->EditName->palette().color(QPalette::Base), QColor(255, 81, 81));
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    EXPECT_EQ(dialog->geometry(), geometry);
+    EXPECT_EQ(dialog->GroupBox3->pos(), designation);
+    EXPECT_EQ(dialog->EditPartNumber2->text(), "00000042");
+    EXPECT_EQ(Scratch::read(list), "00000042\r\n");
+    EXPECT_FALSE(fs::exists(handBackFile()));
+}
+
+// Typed keys as the designer types them: umlauts spelt out, spaces as "_", pasting refused.
+TEST(PaperellaForm, KeysIntoTheDesignationBoxes) {
+    Scratch scratch;
+    prepareList(scratch);
+    Dialog dialog({"Blankora"});
+    ASSERT_TRUE(waitUntil([&] { return dialog->EditPartNumber2->text() == "00000042"; }));
+    QLineEdit* name = dialog->EditName;
+    name->setFocus();
+    typeInto(name, "ä b");
+    EXPECT_EQ(name->text(), "AE_B");
+    typeInto(dialog->EditPartNumber2, "x");
+    EXPECT_EQ(dialog->EditPartNumber2->text(), "00000042");
+    dialog->CBSa->lineEdit()->clear();
+    typeInto(dialog->CBSa->lineEdit(), "r");
+    EXPECT_EQ(dialog->CBSa->currentText(), "R");
+}
+
+// A record that gives up on a locked list leaves the list and hs.dat as they were, and the
+// dialog open.
+TEST(PaperellaForm, RecordThatGivesUpWritesNothing) {
+    Scratch scratch;
+    const fs::path list = prepareList(scratch);
+    const std::string handBack = "history line\r\n";
+    scratch.write("temp/hs.dat", handBack);
+    WriteRegString(kPaperellaKey, "sDocumentType", "previous");
+    Dialog dialog({"Blankora"});
+    ASSERT_TRUE(waitUntil([&] { return dialog->EditPartNumber2->text() == "00000042"; }));
+    dialog->EditName->setText("SHAFT");
+    LockedList holder;  // another designer's Paperella
+    LockPatience once;
+    once.giveUpAfterFailures = 1;
+    ASSERT_EQ(holder.open(list, once), LockedList::Open::Locked);
+    auto seen = answerNextMessage();
+    dialog->ApplyBtn->click();
+    ASSERT_TRUE(seen->shown);
+    EXPECT_EQ(seen->title, "Number Generator");
+    EXPECT_TRUE(dialog->isVisible());
+    holder.release();
+    EXPECT_EQ(Scratch::read(list), "00000042\r\n");
+    EXPECT_EQ(Scratch::read(handBackFile()), handBack);
+    EXPECT_EQ(ReadRegString(kPaperellaKey, "sDocumentType", ""), "previous");
+}
+
+// What each way of closing hands back: hs.dat, the result values and the Escape keys that reach
+// the CATIA stand-in. The remembered type is Product; Twinnel forces Part and leaves it stored.
+TEST(PaperellaForm, CloseTablePerModeAndCancel) {
+    struct Case {
+        const char* mode;
+        const char* argument2;
+        bool cancel;
+        std::vector<std::string> handBack;  // "<stamp>" for line 2, "<folder>" for the project
+        std::string stampEnding;
+        std::string partNumber;
+    };
+    const std::string was = "was:00000007L+001+SHAFT+230101";
+    const std::string created = "00000042L+000+SHAFT+" + today();
+    const Case cases[] = {
+        {"Blankora",
+         "",
+         false,
+         {"Product;;Tessa Default;" + created + ";;InNewWindow", "<stamp>", "note", "", "old"},
+         " - Blankora",
+         "00000042"},
+        {"Twinnel",
+         "",
+         false,
+         {"Part;;Tessa Default;" + created + ";;InNewWindow", "<stamp>", "was:", "note", "", "old"},
+         " - Twinnel",
+         "00000042"},
+        {"Keepwise",
+         "00000007R+001+SHAFT+230101",
+         false,
+         {"Product;;Tessa Default;00000042L+001+SHAFT+230101;<folder>;InNewWindow", "<stamp>",
+          "was:00000007R+001+SHAFT+230101", "note", ""},
+         " - Migrated",
+         "00000042"},
+        {"Mondrel",
+         "00000007L+001+SHAFT+230101",
+         false,
+         {"Product;;Tessa Default;00000007L+001+SHAFT2+230101;;InNewWindow", "<stamp>", was, "note",
+          "", "old"},
+         " - Mondrel",
+         "00000007"},
+        {"Quintaro",
+         "00000007L+001+SHAFT+230101",
+         false,
+         {"Product;;Tessa Default;00000007L+002+SHAFT+230101;;true", "<stamp>", was, "note", "",
+          "old"},
+         " - Quintaro",
+         "00000007"},
+        {"Blankora", "", true, {"abbruch"}, "", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string mode = c.mode;
+        SCOPED_TRACE(mode + (c.cancel ? " cancelled" : ""));
+        tool_session::Session session({});
+        ASSERT_TRUE(session.startCatia());
+        prepareList(session.scratch(), "00000041\r\n00000007L;001;230101\r\n");
+        const fs::path folder = session.scratch().path("project");
+        fs::create_directories(folder);
+        WriteRegString(kPaperellaKey, "ComboBoxProjectDirText", folder.string());
+        WriteRegBool(kPaperellaKey, "AutoArchive", true);
+        WriteRegInteger(kPaperellaKey, "DocumentType", 1);
+        WriteRegString(kPaperellaKey, "sRevision", "previous");
+        session.scratch().write("temp/hs.dat", "old\r\n");
+        {
+            Dialog dialog({c.mode, c.argument2});
+            if (mode == "Blankora" || mode == "Twinnel" || mode == "Keepwise") {
+                ASSERT_TRUE(
+                    waitUntil([&] { return dialog->EditPartNumber2->text() == "00000042"; }));
+            }
+            if (mode == "Blankora" || mode == "Twinnel") dialog->EditName->setText("SHAFT");
+            if (mode == "Mondrel") dialog->EditName->setText("SHAFT2");
+            if (mode == "Quintaro") dialog->EditRevision->setText("002");
+            dialog->Comment->setPlainText("note\n");
+            if (c.cancel)
+                dialog->CancelBtn->click();
+            else
+                dialog->ApplyBtn->click();
+            ASSERT_FALSE(dialog->isVisible());
+        }
+        std::vector<std::string> lines = fileLines(handBackFile());
+        if (lines.size() > 1) {
+            EXPECT_TRUE(std::regex_match(
+                lines[1], std::regex(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d - .* - .*)")))
+                << lines[1];
+            EXPECT_TRUE(lines[1].ends_with(c.stampEnding)) << lines[1];
+            lines[1] = "<stamp>";
+        }
+        std::vector<std::string> expected = c.handBack;
+        if (const size_t at = expected[0].find("<folder>"); at != std::string::npos)
+            expected[0].replace(at, 8, folder.string());
+        EXPECT_EQ(lines, expected);
+        if (c.cancel) {
+            EXPECT_EQ(ReadRegString(kPaperellaKey, "sDocumentType", ""), "abbruch");
+            EXPECT_EQ(ReadRegString(kPaperellaKey, "sRevision", ""), "previous");
+            EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -1), 1);
+        } else {
+            EXPECT_EQ(ReadRegString(kPaperellaKey, "sDocumentType", ""),
+                      mode == "Twinnel" ? "Part" : "Product");
+            EXPECT_EQ(ReadRegString(kPaperellaKey, "sBauteilBenennung", ""),
+                      MyFunctions::GetFieldSep(lines[0], ';', 3));
+            EXPECT_EQ(ReadRegString(kPaperellaKey, "sPartNumber", ""), c.partNumber);
+            EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -1), 0);
+        }
+        EXPECT_EQ(ReadRegInteger(kPaperellaKey, "DocumentType", -1), 1);
+        const size_t downs = c.cancel ? 4 : 1;
+        const size_t ups = c.cancel ? 3 : 0;
+        EXPECT_TRUE(waitUntil([&] { return escapes("down").size() >= downs; }, 5s));
+        // The last key-down comes after every key-up: once it is there nothing more is on its way.
+        EXPECT_EQ(escapes("down").size(), downs);
+        EXPECT_EQ(escapes("up").size(), ups);
+    }
+}
+
+// Ticking "Customize part nomenclatur" asks each time within one opening, never for a box that
+// was ticked when the dialog opened; a maximum below the minimum follows it; Cancel gives back the
+// lengths but keeps the check boxes.
+TEST(PaperellaForm, SettingsDialogRules) {
+    Scratch scratch;
+    prepareList(scratch);
+    Dialog dialog({"Blankora"});
+    TFormSetup* setup = dialog->FormSetup;
+    ASSERT_TRUE(waitUntil([&] { return setup->ShowInfo; }));
+    int warnings = 0;
+    testing_support::whenModalShows<TFormSetup>([&](TFormSetup* s) {
+        for (int i = 0; i < 2; ++i) {
+            auto no = answerNextMessage("No");
+            s->CustomNomenclatur->click();
+            warnings += no->shown;
+            EXPECT_FALSE(s->CustomNomenclatur->isChecked());
+        }
+        auto yes = answerNextMessage("Yes");
+        s->CustomNomenclatur->click();
+        warnings += yes->shown;
+        EXPECT_TRUE(s->UpDownPartNumberMin->isEnabled());
+        s->UpDownPartNumberMin->setValue(7);
+        s->UpDownPartNumberMax->setValue(5);
+        auto error = answerNextMessage();
+        s->UpDownPartNumberMinMouseUp();
+        EXPECT_EQ(error->text, "Minimum length cannot be above maximum length.");
+        EXPECT_EQ(s->UpDownPartNumberMax->value(), 7);
+        s->UpDownSuffixMax->setValue(2);
+        s->Suffix->setChecked(false);
+        s->CancelBtnClick();
+    });
+    dialog->Settings1Click();
+    EXPECT_EQ(warnings, 3);
+    EXPECT_EQ(dialog->iPartNumberMax, 8);
+    EXPECT_EQ(dialog->iSuffixMax, 1);
+    EXPECT_FALSE(setup->CustomNomenclatur->isChecked());
+    EXPECT_FALSE(dialog->nomenclature().suffix);  // acts at once, kept by Cancel
+    EXPECT_FALSE(dialog->CBSa->isVisible());
+
+    // Stored as ticked: opening again asks nothing.
+    {
+        const QSignalBlocker quiet(setup->CustomNomenclatur);
+        setup->CustomNomenclatur->setChecked(true);
+    }
+    bool asked = false;
+    testing_support::whenModalShows<TFormSetup>([&](TFormSetup* s) {
+        YesToEveryMessage answers;
+        s->UpdateViewClick();
+        asked = !answers.seen.empty();
+        s->CancelBtnClick();
+    });
+    dialog->Settings1Click();
+    EXPECT_FALSE(asked);
+}
+
+// "Reset to Default" stores each edition's reset values and closes as cancelled.
+TEST(PaperellaForm, ResetPerEditionClosesAsCancelled) {
+    struct Case {
+        const char* customer;
+        bool preNumber;
+        int preMin;
+    } cases[] = {{"tessa", false, 2}, {"dorventa", true, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.customer);
+        Scratch scratch;
+        prepareList(scratch);
+        WriteRegString("Tessa", "CustomerID", c.customer);
+        WriteRegBool(kPaperellaKey, "Suffix", true);
+        WriteRegInteger(kPaperellaKey, "PartNumberMin", 6);
+        Dialog dialog({"Blankora"});
+        YesToEveryMessage answers;
+        testing_support::whenModalShows<TFormSetup>([](TFormSetup* s) { s->Button1Click(); });
+        dialog->Settings1Click();
+        ASSERT_EQ(answers.seen.size(), 2u);
+        EXPECT_EQ(answers.seen[0].first, "Reset Nomenclature");
+        EXPECT_EQ(answers.seen[1].second, "Tool will close, please restart manually.");
+        ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
+        EXPECT_EQ(ReadRegString(kPaperellaKey, "sDocumentType", ""), "abbruch");
+        EXPECT_EQ(MyFunctions::ReadRegBool(kPaperellaKey, "Suffix", true), false);
+        EXPECT_EQ(MyFunctions::ReadRegBool(kPaperellaKey, "PreNumber", !c.preNumber), c.preNumber);
+        EXPECT_EQ(ReadRegInteger(kPaperellaKey, "PartNumberMin", 0), 4);
+        EXPECT_EQ(ReadRegInteger(kPaperellaKey, "PartNumberMax", 0), 4);
+        EXPECT_EQ(ReadRegInteger(kPaperellaKey, "PreNumberMin", 0), c.preMin);
+        EXPECT_EQ(Scratch::read(handBackFile()), "abbruch\r\n");
+    }
+}
+
+// The start-up lists: the default entry first and fixed, names without folder and extension, the
+// combo by type, and an index past the end stops Apply.
+TEST(PaperellaForm, StartUpLists) {
+    Scratch scratch;
+    prepareList(scratch);
+    WriteRegInteger(kPaperellaKey, "StartupPartsCount", 2);
+    WriteRegString(kPaperellaKey, "StartupPart0", "Tessa Default");
+    WriteRegString(kPaperellaKey, "StartupPart1", "/t/Bracket.CATPart");
+    WriteRegInteger(kPaperellaKey, "StartUpDocPos0", 1);
+    Dialog dialog({"Blankora"});
+    TFormStartupDocs* docs = dialog->FormStartupDocs;
+    EXPECT_EQ(docs->names(0), (QStringList{"Tessa Default", "Bracket"}));
+    EXPECT_EQ(docs->names(1), QStringList{"Tessa Default"});
+    EXPECT_EQ(docs->names(2), QStringList{"Tessa Default"});
+    dialog->ComboBoxDocType->setCurrentIndex(0);
+    emit dialog->ComboBoxDocType->activated(0);
+    EXPECT_EQ(dialog->ComboBoxStartUp->currentText(), "Bracket");
+    EXPECT_FALSE(dialog->ComboBoxDrawingSize->isEnabled());
+
+    // The first entry neither goes nor moves down; Move up on the second puts it first.
+    docs->PathLists[0]->setCurrentRow(0);
+    docs->RemoveBtnClick(0);
+    docs->DownBtnClick(0);
+    EXPECT_EQ(docs->names(0), (QStringList{"Tessa Default", "Bracket"}));
+    docs->PathLists[0]->setCurrentRow(1);
+    docs->UpBtnClick(0);
+    EXPECT_EQ(docs->names(0), (QStringList{"Bracket", "Tessa Default"}));
+    docs->PathLists[0]->setCurrentRow(1);
+    docs->RemoveBtnClick(0);
+    EXPECT_EQ(docs->names(0), QStringList{"Bracket"});
+    EXPECT_EQ(dialog->ComboBoxStartUp->currentIndex(), -1);  // index 1 is past the end
+
+    dialog->EditName->setText("SHAFT");
+    auto seen = answerNextMessage();
+    dialog->ApplyBtn->click();
+    EXPECT_EQ(seen->text, "Please select a valid startup document or choose \"Tessa Default\".");
+    EXPECT_TRUE(dialog->isVisible());
+
+    // "Drawing not associated" offers the drawings and keeps the designation boxes.
+    dialog->ComboBoxDocType->setCurrentIndex(3);
+    emit dialog->ComboBoxDocType->activated(3);
+    EXPECT_EQ(dialog->ComboBoxStartUp->currentText(), "Tessa Default");
+    EXPECT_TRUE(dialog->EditName->isVisible());
+    EXPECT_TRUE(dialog->ComboBoxDrawingSize->isEnabled());
+    dialog->close();
+    EXPECT_EQ(ReadRegInteger(kPaperellaKey, "StartupPartsCount", 0), 1);
+    EXPECT_EQ(ReadRegString(kPaperellaKey, "StartupPart0", ""), "/t/Bracket.CATPart");
+    EXPECT_EQ(ReadRegInteger(kPaperellaKey, "StartupDrawingsCount", 0), 1);
+    EXPECT_EQ(ReadRegString(kPaperellaKey, "StartupDrawing0", ""), "Tessa Default");
+}
