@@ -485,9 +485,9 @@ TEST(ShippedData, ClientIniAndLockedGroup) {
               (TBtnRecord{"<RelPath>Tools/Slotmark.CATScript", "<RelPath>Tools/Slotmark.bmp",
                           "<RelPath>Tools/Slotmark.txt", "Slotmark"}));
     EXPECT_EQ(records[1].ToolPath, "<RelPath>Tools/Purgeon.CATScript");
-    EXPECT_EQ(records[5], (TBtnRecord{"<RelPath>Tools/Cartouchier.CATScript",
-                                      "<RelPath>Tools/Cartouchier.bmp",
-                                      "<RelPath>Tools/Cartouchier.txt", "Cartouchier"}));
+    EXPECT_EQ(records[5],
+              (TBtnRecord{"<RelPath>Tools/Cartouchier.CATScript", "<RelPath>Tools/Cartouchier.bmp",
+                          "<RelPath>Tools/Cartouchier.txt", "Cartouchier"}));
     EXPECT_EQ(records[19], TBtnRecord{});
     GroupFolders folders{data / "none", data, data.parent_path()};
     ButtonGroups groups(folders);
