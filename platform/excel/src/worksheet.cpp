@@ -72,7 +72,8 @@ void shiftAnchor(int& index, double& offset, int at, int by) {
 
 void Worksheet::setName(const std::string& name) {
     // Excel's limit of 31 counts characters, not the bytes of their UTF-8 form.
-    if (name.empty() || platform::utf16Length(name) > 31 || name.find_first_of(":\\/?*[]") != std::string::npos)
+    if (name.empty() || platform::utf16Length(name) > 31 ||
+        name.find_first_of(":\\/?*[]") != std::string::npos)
         throw AutomationError("\"" + name + "\" is not a valid sheet name");
     name_ = name;
 }

@@ -85,7 +85,8 @@ TEST(ExcelModel, RefusesWhatExcelRefuses) {
     EXPECT_THROW(sheet.setName(std::string(32, 'x')), AutomationError);
     EXPECT_NO_THROW(sheet.setName(std::string(31, 'x')));
     std::string umlauts;  // 31 characters, 62 bytes of UTF-8
-    for (int i = 0; i < 31; ++i) umlauts += "\xC3\xA4";
+    for (int i = 0; i < 31; ++i)
+        umlauts += "\xC3\xA4";
     EXPECT_NO_THROW(sheet.setName(umlauts));
     EXPECT_THROW(sheet.setName(umlauts + "x"), AutomationError);
     EXPECT_THROW(sheet.cells(1, 1).borders(5), AutomationError);
