@@ -1,0 +1,236 @@
+#include "uninstaller.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <set>
+
+#include "myfunctions/text_lines.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
+#include "testing/child.h"
+#include "testing/scratch.h"
+
+namespace fs = std::filesystem;
+using testing_support::Scratch;
+using namespace uninstaller;
+namespace reg = platform::registry;
+
+namespace {
+
+const std::string kKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessa";
+const std::string kFileExts = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\";
+
+// An install as the installer leaves it, with the user's documents in it and beside it.
+struct Installed {
+    explicit Installed(const Scratch& scratch, const std::string& extension = ".tsx")
+        : folder(scratch.path("Suite").string()),
+          desktop(scratch.home() / "Desktop"),
+          menu(scratch.home() / ".local/share/applications/Tessa") {
+        const fs::path f = folder;
+        program("Tessa");
+        program("uninstall");
+        scratch.write("Suite/icon.ico", "icon");
+        scratch.write("Suite/Tools/readme.txt", "help");
+        scratch.write("Suite/Data/Client.ini", "[Server]");
+        scratch.write("Suite/Data/.hidden", "not listed");
+        scratch.write("Suite/notes.txt", "the user's");
+        scratch.write("Suite/Tools/mine.txt", "the user's too");
+        scratch.write("outside.txt", "elsewhere");
+        fs::create_directories(desktop);
+        fs::create_directories(menu);
+        platform::shell::createShortcut(f / "Tessa", desktop, "Tessarix", "Tessarix");
+        platform::shell::createShortcut(f / "Tessa", menu, "Tessarix", "Tessarix");
+        reg::Registry registry;
+        registry.setValue(reg::Root::LocalMachine, kKey, "UninstallString",
+                          reg::Value::string(folder + "/uninstall"));
+        platform::shell::registerFileType(".tsx", "Tessarix", "Tessarix file", f / "Tessa");
+        registry.setValue(reg::Root::CurrentUser, kFileExts + ".tsx\\UserChoice", "Progid",
+                          reg::Value::string("Tessarix"));
+        log = {"Tessarix",    folder,    kKey, (desktop / "Tessarix.desktop").string(),
+               menu.string(), extension, {}};
+        for (const char* item : {"Data", "icon.ico", "Tessa", "Tools", "uninstall",
+                                 "Data/Client.ini", "Tools/readme.txt", "uninstall.log"})
+            log.items.push_back(folder + "/" + item);
+    }
+
+    void program(const std::string& name) const {
+        const fs::path file = fs::path(folder) / name;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "#!/bin/sh\nexit 0\n";
+        fs::permissions(file, fs::perms(0755));
+    }
+
+    void writeLog() const {
+        std::vector<std::string> lines = {
+            log.softwareName,    log.instDir,       log.regeditKey, log.desktopShortCut,
+            log.startMenuFolder, log.fileExtension, "empty",        "empty"};
+        lines.insert(lines.end(), log.items.begin(), log.items.end());
+        ASSERT_TRUE(MyFunctions::WriteTextLines(fs::path(folder) / kLogName, lines));
+    }
+
+    bool remove() const {
+        writeLog();
+        return removeInstallation(log, folder, fs::path(folder) / "uninstall");
+    }
+
+    std::string folder;
+    fs::path desktop, menu;
+    UninstallLog log;
+};
+
+std::set<std::string> filesBelow(const fs::path& root) {
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        files.insert(fs::relative(entry.path(), root).string());
+    return files;
+}
+
+bool keyExists(reg::Root root, const std::string& key) {
+    return reg::Registry().keyExists(root, key);
+}
+
+}  // namespace
+
+TEST(Uninstaller, RemovesTheInstallAndKeepsTheUsersFiles) {
+    Scratch scratch(Scratch::Home::Own);
+    Installed installed(scratch);
+    EXPECT_TRUE(installed.remove());
+    EXPECT_EQ(
+        filesBelow(scratch.path("Suite")),
+        (std::set<std::string>{"notes.txt", "Tools", "Tools/mine.txt", "Data", "Data/.hidden"}));
+    EXPECT_TRUE(fs::exists(scratch.path("outside.txt")));
+    EXPECT_FALSE(fs::exists(installed.desktop / "Tessarix.desktop"));
+    EXPECT_TRUE(fs::exists(installed.desktop));
+    EXPECT_FALSE(fs::exists(installed.menu));
+    EXPECT_FALSE(keyExists(reg::Root::LocalMachine, kKey));
+    EXPECT_FALSE(keyExists(reg::Root::ClassesRoot, ".tsx"));
+    EXPECT_FALSE(keyExists(reg::Root::ClassesRoot, "Tessarix"));
+    EXPECT_FALSE(keyExists(reg::Root::CurrentUser, kFileExts + ".tsx"));
+}
+
+TEST(Uninstaller, EmptiedInstallFolderGoes) {
+    Scratch scratch(Scratch::Home::Own);
+    Installed installed(scratch);
+    fs::remove(scratch.path("Suite/notes.txt"));
+    fs::remove(scratch.path("Suite/Tools/mine.txt"));
+    fs::remove(scratch.path("Suite/Data/.hidden"));
+    EXPECT_TRUE(installed.remove());
+    EXPECT_FALSE(fs::exists(scratch.path("Suite")));
+}
+
+TEST(Uninstaller, TamperedLogsTouchNothingOutside) {
+    struct Case {
+        const char* what;
+        std::function<void(Installed&, const Scratch&)> tamper;
+    };
+    const Case cases[] = {
+        {"line 2 names the home folder",
+         [](Installed& i, const Scratch& s) { i.log.instDir = s.home().string(); }},
+        {"an item outside",
+         [](Installed& i, const Scratch& s) { i.log.items.push_back(s.path("outside.txt")); }},
+        {"an item climbing out",
+         [](Installed& i, const Scratch&) { i.log.items.push_back(i.folder + "/../outside.txt"); }},
+        {"an item through a link",
+         [](Installed& i, const Scratch& s) {
+             fs::create_directory_symlink(s.root(), s.path("Suite/link"));
+             i.log.items.push_back(i.folder + "/link/outside.txt");
+         }},
+        {"start-menu line names the home folder",
+         [](Installed& i, const Scratch& s) { i.log.startMenuFolder = s.home().string(); }},
+        {"desktop line names a foreign shortcut",
+         [](Installed& i, const Scratch& s) {
+             platform::shell::createShortcut(s.path("outside.txt"), i.desktop, "Foreign", "");
+             i.log.desktopShortCut = (i.desktop / "Foreign.desktop").string();
+         }},
+        {"a foreign uninstall key",
+         [](Installed& i, const Scratch&) {
+             reg::Registry().setValue(reg::Root::LocalMachine, kKey + "Other", "UninstallString",
+                                      reg::Value::string("/usr/bin/other"));
+             i.log.regeditKey = kKey + "Other";
+         }},
+        {"a key outside the uninstall keys",
+         [](Installed& i, const Scratch&) {
+             reg::Registry().setValue(reg::Root::LocalMachine, "SOFTWARE\\Other", "UninstallString",
+                                      reg::Value::string(i.folder + "/uninstall"));
+             i.log.regeditKey = "SOFTWARE\\Other";
+         }},
+        {"a foreign extension class",
+         [](Installed& i, const Scratch&) {
+             reg::Registry().setValue(reg::Root::ClassesRoot, ".foreign", "",
+                                      reg::Value::string("Other"));
+             i.log.fileExtension = ".foreign";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch scratch(Scratch::Home::Own);
+        Installed installed(scratch);
+        c.tamper(installed, scratch);
+        const auto homeBefore = filesBelow(scratch.home());
+        installed.remove();
+        EXPECT_EQ(Scratch::read(scratch.path("outside.txt")), "elsewhere");
+        EXPECT_TRUE(fs::exists(scratch.home() / "Desktop"));
+        for (const auto& file : homeBefore)
+            if (!file.starts_with("Desktop/Tessarix") &&
+                !file.starts_with(".local/share/applications/Tessa"))
+                EXPECT_TRUE(fs::exists(fs::symlink_status(scratch.home() / file))) << file;
+        EXPECT_TRUE(fs::exists(installed.desktop / "Foreign.desktop") ||
+                    installed.log.desktopShortCut.find("Foreign") == std::string::npos);
+        EXPECT_TRUE(keyExists(reg::Root::LocalMachine, kKey + "Other") ||
+                    installed.log.regeditKey != kKey + "Other");
+        EXPECT_TRUE(keyExists(reg::Root::LocalMachine, "SOFTWARE\\Other") ||
+                    installed.log.regeditKey != "SOFTWARE\\Other");
+        EXPECT_TRUE(keyExists(reg::Root::ClassesRoot, ".foreign") ||
+                    installed.log.fileExtension != ".foreign");
+    }
+}
+
+TEST(Uninstaller, AnotherFolderInTheLogLeavesEverything) {
+    Scratch scratch(Scratch::Home::Own);
+    Installed installed(scratch);
+    installed.log.instDir = scratch.home().string();
+    installed.writeLog();
+    const auto before = filesBelow(scratch.root());
+    EXPECT_FALSE(installed.remove());
+    EXPECT_EQ(filesBelow(scratch.root()), before);
+    EXPECT_TRUE(keyExists(reg::Root::LocalMachine, kKey));
+}
+
+TEST(Uninstaller, LeftBehindItemsAreReported) {
+    Scratch scratch(Scratch::Home::Own);
+    Installed installed(scratch);
+    installed.log.items.push_back(scratch.path("outside.txt").string());
+    EXPECT_FALSE(installed.remove());
+    EXPECT_FALSE(fs::exists(scratch.path("Suite/Tessa")));
+}
+
+TEST(Uninstaller, NoExtensionTouchesNoClassKey) {
+    Scratch scratch(Scratch::Home::Own);
+    Installed installed(scratch, "-");
+    EXPECT_TRUE(installed.remove());
+    EXPECT_TRUE(keyExists(reg::Root::ClassesRoot, ".tsx"));
+    EXPECT_TRUE(keyExists(reg::Root::ClassesRoot, "Tessarix"));
+    EXPECT_TRUE(keyExists(reg::Root::CurrentUser, kFileExts + ".tsx"));
+}
+
+TEST(Uninstaller, ReadsItsLogAndFindsRunningComponents) {
+    Scratch scratch(Scratch::Home::Own);
+    Installed installed(scratch);
+    installed.writeLog();
+    const fs::path self = fs::path(installed.folder) / "uninstall";
+    EXPECT_EQ(logBeside(self), fs::path(installed.folder) / "uninstall.log");
+    auto log = readLog(logBeside(self));
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->softwareName, "Tessarix");
+    EXPECT_EQ(log->startMenuFolder, installed.menu.string());
+    EXPECT_EQ(log->items, installed.log.items);
+
+    testing_support::Child idle(testing_support::idleProgramNamed(scratch.path("bin"), "Tessa"),
+                                {});
+    ASSERT_TRUE(idle.started());
+    const auto running = runningComponents(*log, self);
+    EXPECT_NE(std::find(running.begin(), running.end(), "Tessa"), running.end());
+    EXPECT_EQ(std::find(running.begin(), running.end(), "uninstall"), running.end());
+}
