@@ -6,92 +6,17 @@
 #include <functional>
 #include <set>
 
-#include "myfunctions/text_lines.h"
+#include "installed.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "testing/child.h"
-#include "testing/scratch.h"
 
 namespace fs = std::filesystem;
 using testing_support::Scratch;
 using namespace uninstaller;
 namespace reg = platform::registry;
 
-namespace {
-
-const std::string kKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessa";
-const std::string kFileExts = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\";
-
-// An install as the installer leaves it, with the user's documents in it and beside it.
-struct Installed {
-    explicit Installed(const Scratch& scratch, const std::string& extension = ".tsx")
-        : folder(scratch.path("Suite").string()),
-          desktop(scratch.home() / "Desktop"),
-          menu(scratch.home() / ".local/share/applications/Tessa") {
-        const fs::path f = folder;
-        program("Tessa");
-        program("uninstall");
-        scratch.write("Suite/icon.ico", "icon");
-        scratch.write("Suite/Tools/readme.txt", "help");
-        scratch.write("Suite/Data/Client.ini", "[Server]");
-        scratch.write("Suite/Data/.hidden", "not listed");
-        scratch.write("Suite/notes.txt", "the user's");
-        scratch.write("Suite/Tools/mine.txt", "the user's too");
-        scratch.write("outside.txt", "elsewhere");
-        fs::create_directories(desktop);
-        fs::create_directories(menu);
-        platform::shell::createShortcut(f / "Tessa", desktop, "Tessarix", "Tessarix");
-        platform::shell::createShortcut(f / "Tessa", menu, "Tessarix", "Tessarix");
-        reg::Registry registry;
-        registry.setValue(reg::Root::LocalMachine, kKey, "UninstallString",
-                          reg::Value::string(folder + "/uninstall"));
-        platform::shell::registerFileType(".tsx", "Tessarix", "Tessarix file", f / "Tessa");
-        registry.setValue(reg::Root::CurrentUser, kFileExts + ".tsx\\UserChoice", "Progid",
-                          reg::Value::string("Tessarix"));
-        log = {"Tessarix",    folder,    kKey, (desktop / "Tessarix.desktop").string(),
-               menu.string(), extension, {}};
-        for (const char* item : {"Data", "icon.ico", "Tessa", "Tools", "uninstall",
-                                 "Data/Client.ini", "Tools/readme.txt", "uninstall.log"})
-            log.items.push_back(folder + "/" + item);
-    }
-
-    void program(const std::string& name) const {
-        const fs::path file = fs::path(folder) / name;
-        fs::create_directories(file.parent_path());
-        std::ofstream(file) << "#!/bin/sh\nexit 0\n";
-        fs::permissions(file, fs::perms(0755));
-    }
-
-    void writeLog() const {
-        std::vector<std::string> lines = {
-            log.softwareName,    log.instDir,       log.regeditKey, log.desktopShortCut,
-            log.startMenuFolder, log.fileExtension, "empty",        "empty"};
-        lines.insert(lines.end(), log.items.begin(), log.items.end());
-        ASSERT_TRUE(MyFunctions::WriteTextLines(fs::path(folder) / kLogName, lines));
-    }
-
-    bool remove() const {
-        writeLog();
-        return removeInstallation(log, folder, fs::path(folder) / "uninstall");
-    }
-
-    std::string folder;
-    fs::path desktop, menu;
-    UninstallLog log;
-};
-
-std::set<std::string> filesBelow(const fs::path& root) {
-    std::set<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        files.insert(fs::relative(entry.path(), root).string());
-    return files;
-}
-
-bool keyExists(reg::Root root, const std::string& key) {
-    return reg::Registry().keyExists(root, key);
-}
-
-}  // namespace
+using namespace uninstall_test;
 
 TEST(Uninstaller, RemovesTheInstallAndKeepsTheUsersFiles) {
     Scratch scratch(Scratch::Home::Own);
@@ -203,7 +128,7 @@ TEST(Uninstaller, LeftBehindItemsAreReported) {
     Installed installed(scratch);
     installed.log.items.push_back(scratch.path("outside.txt").string());
     EXPECT_FALSE(installed.remove());
-    EXPECT_FALSE(fs::exists(scratch.path("Suite/Tessa")));
+    EXPECT_FALSE(fs::exists(fs::path(installed.folder) / installed.name));
 }
 
 TEST(Uninstaller, NoExtensionTouchesNoClassKey) {
@@ -217,7 +142,7 @@ TEST(Uninstaller, NoExtensionTouchesNoClassKey) {
 
 TEST(Uninstaller, ReadsItsLogAndFindsRunningComponents) {
     Scratch scratch(Scratch::Home::Own);
-    Installed installed(scratch);
+    Installed installed(scratch, ".tsx", "Tessa");
     installed.writeLog();
     const fs::path self = fs::path(installed.folder) / "uninstall";
     EXPECT_EQ(logBeside(self), fs::path(installed.folder) / "uninstall.log");
