@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "platform/zip.h"
+#include "testing/display.h"
+#include "testing/forms.h"
+#include "testing/scratch.h"
+#include "testing/wait.h"
+#include "wizard.h"
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+using namespace tessasetup;
+
+namespace {
+
+// The carried files of a small suite, made once per test in the scratch folder.
+struct Carried {
+    explicit Carried(const Scratch& scratch) {
+        std::vector<platform::zip::Entry> entries;
+        auto add = [&](const std::string& name, const std::string& content, bool program) {
+            fs::path file = scratch.write("fixture/" + name, content);
+            if (program) fs::permissions(file, fs::perms(0755));
+            entries.push_back({name, file});
+        };
+        add("Tessa", "#!/bin/sh\nexit 0\n", true);
+        add("icon.ico", "icon", false);
+        add("Tools/readme.txt", "help", false);
+        add(".hidden", "dot", false);
+        std::string error;
+        const fs::path archive = scratch.path("suite.zip");
+        EXPECT_TRUE(platform::zip::writeArchive(archive, entries, "", {}, &error)) << error;
+        zip = Scratch::read(archive);
+        auto bytes = [](const std::string& s) {
+            return reinterpret_cast<const unsigned char*>(s.data());
+        };
+        table = {
+            {"ZIPArchive", bytes(zip), bytes(zip) + zip.size(), resources::Kind::File},
+            {"Lizenz", bytes(license), bytes(license) + license.size(), resources::Kind::File},
+            {"Uninstaller", bytes(uninstaller), bytes(uninstaller) + uninstaller.size(),
+             resources::Kind::Program},
+        };
+    }
+    std::string zip;
+    std::string license = "The agreement\r\n";
+    std::string uninstaller = "#!/bin/sh\nexit 0\n";
+    std::vector<resources::Resource> table;
+};
+
+void click(QWidget* page, const char* name) {
+    ASSERT_TRUE(clickButton(page, name)) << name;
+}
+
+}  // namespace
+
+TEST(Wizard, UserNamesWithSpecialCharactersEndTheProgram) {
+    requireDisplay();
+    testApplication();
+    const struct {
+        std::string name;
+        bool refused;
+    } cases[] = {
+        {"", false},  {"plain", false}, {"ä", true},          {"ß", true},
+        {"a(", true}, {"b)", true},     {"with blank", true}, {"twenty characters x", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch scratch(Scratch::Home::Own);
+        Carried carried(scratch);
+        TFormMain form(Configuration{}, carried.table);
+        form.userName = c.name;
+        form.show();
+        auto seen = c.refused ? answerNextMessage("OK") : nullptr;
+        click(&form, "OKBtn");
+        if (c.refused) {
+            EXPECT_EQ(seen->title, "Setup Fatal Error");
+            EXPECT_TRUE(seen->text.startsWith("The current user name contains special character"));
+            EXPECT_FALSE(form.FormWelcome->isVisible());
+            spendQuitRequest();
+        } else {
+            EXPECT_TRUE(form.FormWelcome->isVisible());
+            EXPECT_TRUE(fs::exists(scratch.temp() / "tmp.zip"));
+            form.FormWelcome->hide();
+        }
+    }
+}
+
+TEST(Wizard, InstallsThroughThePages) {
+    requireDisplay();
+    testApplication();
+    Scratch scratch(Scratch::Home::Own);
+    Carried carried(scratch);
+    TFormMain form(Configuration{}, carried.table);
+    form.userName = "plain";
+    form.show();
+    click(&form, "OKBtn");
+    ASSERT_TRUE(form.FormWelcome->isVisible());
+    click(form.FormWelcome, "NextBtn");
+    ASSERT_TRUE(form.FormLicense->isVisible());
+    EXPECT_FALSE(form.FormLicense->button("NextBtn")->isEnabled());
+    form.FormLicense->RBAccept->click();
+    EXPECT_TRUE(form.FormLicense->button("NextBtn")->isEnabled());
+    click(form.FormLicense, "NextBtn");
+
+    // A typed folder that does not exist gives way to the default when the page shows again.
+    const QString standard = QString::fromStdString(scratch.home().string() + "/.local/opt/Tessa");
+    EXPECT_EQ(form.FormInstDirectory->Edit1->text(), standard);
+    form.FormInstDirectory->Edit1->setText(QString::fromStdString(scratch.path("typed").string()));
+    click(form.FormInstDirectory, "BackBtn");
+    EXPECT_TRUE(form.FormLicense->RBAccept->isChecked());  // kept on Back
+    click(form.FormLicense, "NextBtn");
+    EXPECT_EQ(form.FormInstDirectory->Edit1->text(), standard);
+
+    // Special characters keep the page.
+    form.FormInstDirectory->Edit1->setText("/tmp/with blank");
+    auto seen = answerNextMessage("OK");
+    click(form.FormInstDirectory, "NextBtn");
+    EXPECT_EQ(seen->title, "Setup");
+    EXPECT_TRUE(form.FormInstDirectory->isVisible());
+    form.FormInstDirectory->Edit1->setText(standard);
+    click(form.FormInstDirectory, "NextBtn");
+    ASSERT_TRUE(form.FormOptions->isVisible());
+    EXPECT_FALSE(form.FormOptions->CBAssociation->isVisible());  // Extension "-"
+    form.FormOptions->CBDesktop->setChecked(false);
+    click(form.FormOptions, "NextBtn");
+    ASSERT_TRUE(form.FormOverview->isVisible());
+    EXPECT_EQ(form.FormOverview->Memo1->toPlainText(),
+              "Destination location:\n   " + standard +
+                  "/...\n\nDesktop  shortcut:\n   false\n\nStart menu shortcut:\n   true\n\n"
+                  "File association:\n   false\n");
+
+    // "No" to the exit question keeps the page.
+    auto no = answerNextMessage("No");
+    click(form.FormOverview, "CancelBtn");
+    EXPECT_EQ(no->title, "Exit Setup");
+    EXPECT_TRUE(form.FormOverview->isVisible());
+
+    click(form.FormOverview, "InstallBtn");
+    ASSERT_TRUE(waitUntil([&] { return form.FormFinish->isVisible(); }, std::chrono::seconds(20)));
+    const fs::path folder = standard.toStdString();
+    EXPECT_TRUE(fs::exists(folder / "Tessa"));
+    EXPECT_TRUE(fs::exists(folder / "uninstall"));
+    EXPECT_TRUE(fs::exists(folder / "uninstall.log"));
+    EXPECT_FALSE(fs::exists(scratch.home() / "Desktop/Tessarix.desktop"));
+    EXPECT_TRUE(fs::exists(scratch.home() / ".local/share/applications/Tessa/Tessarix.desktop"));
+    form.FormFinish->CBLaunch->setChecked(false);
+    click(form.FormFinish, "FinishBtn");
+    spendQuitRequest();
+}
