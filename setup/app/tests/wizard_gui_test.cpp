@@ -6,8 +6,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
 
 #include "platform/zip.h"
+#include "testing/child.h"
 #include "testing/display.h"
 #include "testing/forms.h"
 #include "testing/scratch.h"
@@ -20,17 +24,28 @@ using namespace tessasetup;
 
 namespace {
 
+// The program's name in most tests: a "Tessa" running elsewhere on the machine would block the
+// wizard's first window.
+Configuration ownConfiguration() {
+    Configuration configuration;
+    configuration.dateiName = "Tessa-" + std::to_string(::getpid());
+    return configuration;
+}
+
 // The carried files of a small suite, made once per test in the scratch folder.
 struct Carried {
-    explicit Carried(const Scratch& scratch) {
+    explicit Carried(const Scratch& scratch, const std::string& program, int extraFiles = 0) {
         std::vector<platform::zip::Entry> entries;
         auto add = [&](const std::string& name, const std::string& content, bool program) {
             fs::path file = scratch.write("fixture/" + name, content);
             if (program) fs::permissions(file, fs::perms(0755));
             entries.push_back({name, file});
         };
-        add("Tessa", "#!/bin/sh\nexit 0\n", true);
+        // The program leaves a mark when it starts.
+        add(program, "#!/bin/sh\ntouch \"$HOME/started\"\n", true);
         add("icon.ico", "icon", false);
+        for (int i = 0; i < extraFiles; ++i)
+            add("Data/file" + std::to_string(i) + ".txt", std::string(2000, 'x'), false);
         add("Tools/readme.txt", "help", false);
         add(".hidden", "dot", false);
         std::string error;
@@ -71,8 +86,8 @@ TEST(Wizard, UserNamesWithSpecialCharactersEndTheProgram) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Scratch scratch(Scratch::Home::Own);
-        Carried carried(scratch);
-        TFormMain form(Configuration{}, carried.table);
+        Carried carried(scratch, ownConfiguration().dateiName);
+        TFormMain form(ownConfiguration(), carried.table);
         form.userName = c.name;
         form.show();
         auto seen = c.refused ? answerNextMessage("OK") : nullptr;
@@ -94,8 +109,8 @@ TEST(Wizard, InstallsThroughThePages) {
     requireDisplay();
     testApplication();
     Scratch scratch(Scratch::Home::Own);
-    Carried carried(scratch);
-    TFormMain form(Configuration{}, carried.table);
+    Carried carried(scratch, ownConfiguration().dateiName);
+    TFormMain form(ownConfiguration(), carried.table);
     form.userName = "plain";
     form.show();
     click(&form, "OKBtn");
@@ -108,7 +123,8 @@ TEST(Wizard, InstallsThroughThePages) {
     click(form.FormLicense, "NextBtn");
 
     // A typed folder that does not exist gives way to the default when the page shows again.
-    const QString standard = QString::fromStdString(scratch.home().string() + "/.local/opt/Tessa");
+    const QString standard = QString::fromStdString(scratch.home().string() + "/.local/opt/" +
+                                                    ownConfiguration().dateiName);
     EXPECT_EQ(form.FormInstDirectory->Edit1->text(), standard);
     form.FormInstDirectory->Edit1->setText(QString::fromStdString(scratch.path("typed").string()));
     click(form.FormInstDirectory, "BackBtn");
@@ -143,12 +159,70 @@ TEST(Wizard, InstallsThroughThePages) {
     click(form.FormOverview, "InstallBtn");
     ASSERT_TRUE(waitUntil([&] { return form.FormFinish->isVisible(); }, std::chrono::seconds(20)));
     const fs::path folder = standard.toStdString();
-    EXPECT_TRUE(fs::exists(folder / "Tessa"));
+    EXPECT_TRUE(fs::exists(folder / ownConfiguration().dateiName));
     EXPECT_TRUE(fs::exists(folder / "uninstall"));
     EXPECT_TRUE(fs::exists(folder / "uninstall.log"));
     EXPECT_FALSE(fs::exists(scratch.home() / "Desktop/Tessarix.desktop"));
-    EXPECT_TRUE(fs::exists(scratch.home() / ".local/share/applications/Tessa/Tessarix.desktop"));
-    form.FormFinish->CBLaunch->setChecked(false);
+    EXPECT_TRUE(fs::exists(scratch.home() / ".local/share/applications" /
+                           ownConfiguration().dateiName / "Tessarix.desktop"));
+    EXPECT_TRUE(form.FormFinish->CBLaunch->isChecked());
     click(form.FormFinish, "FinishBtn");
+    EXPECT_TRUE(waitUntil([&] { return fs::exists(scratch.home() / "started"); }));
     spendQuitRequest();
+}
+
+TEST(Wizard, YesToTheExitQuestionDuringExtractionRemovesOnlyANewFolder) {
+    requireDisplay();
+    testApplication();
+    for (bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "existing folder" : "new folder");
+        Scratch scratch(Scratch::Home::Own);
+        Carried carried(scratch, ownConfiguration().dateiName, 400);
+        const fs::path folder = scratch.path("Suite");
+        if (existed) scratch.write("Suite/notes.txt", "the user's");
+        TFormMain form(ownConfiguration(), carried.table);
+        form.userName = "plain";
+        click(&form, "OKBtn");
+        form.FormWelcome->hide();
+        form.FormInstDirectory->Edit1->setText(QString::fromStdString(folder.string()));
+        form.FormInstDirectory->DirExists = existed;
+        // Cancel as soon as the first entries are out; "Yes" stops the extraction.
+        auto yes = answerNextMessage("Yes");
+        int polls = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            ++polls;
+            if (fs::exists(folder / ownConfiguration().dateiName) &&
+                form.FormProgress->isVisible()) {
+                poll.stop();
+                click(form.FormProgress, "CancelBtn");
+            }
+        });
+        poll.start(1);
+        form.FormProgress->show();
+        ASSERT_TRUE(
+            waitUntil([&] { return !form.FormProgress->isVisible(); }, std::chrono::seconds(20)));
+        EXPECT_EQ(yes->title, "Exit Setup");
+        EXPECT_EQ(fs::exists(folder), existed);
+        if (existed) EXPECT_EQ(Scratch::read(folder / "notes.txt"), "the user's");
+        EXPECT_FALSE(fs::exists(folder / "uninstall.log"));
+        spendQuitRequest();
+    }
+}
+
+TEST(Wizard, ARunningProgramOfTheArchiveBlocksOk) {
+    requireDisplay();
+    testApplication();
+    Scratch scratch(Scratch::Home::Own);
+    Carried carried(scratch, "Tessa");
+    Child idle(idleProgramNamed(scratch.path("bin"), "Tessa"), {});
+    ASSERT_TRUE(idle.started());
+    TFormMain form(Configuration{}, carried.table);
+    form.userName = "plain";
+    form.show();
+    auto seen = answerNextMessage("OK");
+    click(&form, "OKBtn");
+    EXPECT_EQ(seen->title, "Pondkex");
+    EXPECT_FALSE(form.FormWelcome->isVisible());
+    EXPECT_TRUE(form.isEnabled());
 }
