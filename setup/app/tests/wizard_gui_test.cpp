@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "platform/process.h"
 #include "platform/zip.h"
 #include "testing/child.h"
 #include "testing/display.h"
@@ -217,6 +218,7 @@ TEST(Wizard, ARunningProgramOfTheArchiveBlocksOk) {
     Carried carried(scratch, "Tessa");
     Child idle(idleProgramNamed(scratch.path("bin"), "Tessa"), {});
     ASSERT_TRUE(idle.started());
+    ASSERT_TRUE(waitUntil([] { return !platform::process::findProcesses("Tessa").empty(); }));
     TFormMain form(Configuration{}, carried.table);
     form.userName = "plain";
     form.show();

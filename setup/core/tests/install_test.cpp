@@ -9,6 +9,7 @@
 #include "platform/zip.h"
 #include "testing/child.h"
 #include "testing/scratch.h"
+#include "testing/wait.h"
 
 namespace fs = std::filesystem;
 using testing_support::Scratch;
@@ -233,8 +234,11 @@ TEST(Install, RunningProgramsOfTheArchiveByExactName) {
     EXPECT_EQ(std::find(before.begin(), before.end(), "readme.txt"), before.end());
     testing_support::Child idle(testing_support::idleProgramNamed(scratch.path("bin"), unique), {});
     ASSERT_TRUE(idle.started());
-    const auto running = runningPrograms(archive);
-    EXPECT_NE(std::find(running.begin(), running.end(), unique), running.end());
+    // Found once the child has become that program.
+    EXPECT_TRUE(testing_support::waitUntil([&] {
+        const auto running = runningPrograms(archive);
+        return std::find(running.begin(), running.end(), unique) != running.end();
+    }));
 }
 
 TEST(Install, Texts) {

@@ -5,6 +5,7 @@
 
 #include "form1.h"
 #include "installed.h"
+#include "platform/process.h"
 #include "testing/child.h"
 #include "testing/display.h"
 #include "testing/forms.h"
@@ -59,6 +60,7 @@ TEST(UninstallWindow, ARunningComponentBlocks) {
     installed.writeLog();
     Child idle(idleProgramNamed(scratch.path("bin"), "Tessa"), {});
     ASSERT_TRUE(idle.started());
+    ASSERT_TRUE(waitUntil([] { return !platform::process::findProcesses("Tessa").empty(); }));
     Window window(installed);
     ASSERT_TRUE(window.form.FormShow());
     window.form.show();

@@ -10,6 +10,7 @@
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "testing/child.h"
+#include "testing/wait.h"
 
 namespace fs = std::filesystem;
 using testing_support::Scratch;
@@ -155,7 +156,11 @@ TEST(Uninstaller, ReadsItsLogAndFindsRunningComponents) {
     testing_support::Child idle(testing_support::idleProgramNamed(scratch.path("bin"), "Tessa"),
                                 {});
     ASSERT_TRUE(idle.started());
-    const auto running = runningComponents(*log, self);
-    EXPECT_NE(std::find(running.begin(), running.end(), "Tessa"), running.end());
+    // Found once the child has become that program.
+    std::vector<std::string> running;
+    EXPECT_TRUE(testing_support::waitUntil([&] {
+        running = runningComponents(*log, self);
+        return std::find(running.begin(), running.end(), "Tessa") != running.end();
+    }));
     EXPECT_EQ(std::find(running.begin(), running.end(), "uninstall"), running.end());
 }
