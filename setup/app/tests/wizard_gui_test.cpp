@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -216,9 +218,13 @@ TEST(Wizard, ARunningProgramOfTheArchiveBlocksOk) {
     testApplication();
     Scratch scratch(Scratch::Home::Own);
     Carried carried(scratch, "Tessa");
-    Child idle(idleProgramNamed(scratch.path("bin"), "Tessa"), {});
+    Child idle(idleProgramNamed(scratch.path("bin"), "Tessa"), {"600"});
     ASSERT_TRUE(idle.started());
-    ASSERT_TRUE(waitUntil([] { return !platform::process::findProcesses("Tessa").empty(); }));
+    // Once the child has become "Tessa" (another "Tessa" on the machine would not tell).
+    ASSERT_TRUE(waitUntil([&] {
+        const auto ids = platform::process::findProcesses("Tessa");
+        return std::find(ids.begin(), ids.end(), uint32_t(idle.pid())) != ids.end();
+    }));
     TFormMain form(Configuration{}, carried.table);
     form.userName = "plain";
     form.show();

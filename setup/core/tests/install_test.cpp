@@ -232,7 +232,8 @@ TEST(Install, RunningProgramsOfTheArchiveByExactName) {
     // Only executable entries count: a data file is never looked for.
     const auto before = runningPrograms(archive);
     EXPECT_EQ(std::find(before.begin(), before.end(), "readme.txt"), before.end());
-    testing_support::Child idle(testing_support::idleProgramNamed(scratch.path("bin"), unique), {});
+    testing_support::Child idle(testing_support::idleProgramNamed(scratch.path("bin"), unique),
+                                {"600"});
     ASSERT_TRUE(idle.started());
     // Found once the child has become that program.
     EXPECT_TRUE(testing_support::waitUntil([&] {

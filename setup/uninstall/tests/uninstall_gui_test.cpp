@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QPushButton>
 
@@ -58,9 +60,13 @@ TEST(UninstallWindow, ARunningComponentBlocks) {
     Scratch scratch(Scratch::Home::Own);
     Installed installed(scratch, ".tsx", "Tessa");
     installed.writeLog();
-    Child idle(idleProgramNamed(scratch.path("bin"), "Tessa"), {});
+    Child idle(idleProgramNamed(scratch.path("bin"), "Tessa"), {"600"});
     ASSERT_TRUE(idle.started());
-    ASSERT_TRUE(waitUntil([] { return !platform::process::findProcesses("Tessa").empty(); }));
+    // Once the child has become "Tessa" (another "Tessa" on the machine would not tell).
+    ASSERT_TRUE(waitUntil([&] {
+        const auto ids = platform::process::findProcesses("Tessa");
+        return std::find(ids.begin(), ids.end(), uint32_t(idle.pid())) != ids.end();
+    }));
     Window window(installed);
     ASSERT_TRUE(window.form.FormShow());
     window.form.show();

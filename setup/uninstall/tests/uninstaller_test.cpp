@@ -154,7 +154,7 @@ TEST(Uninstaller, ReadsItsLogAndFindsRunningComponents) {
     EXPECT_EQ(log->items, installed.log.items);
 
     testing_support::Child idle(testing_support::idleProgramNamed(scratch.path("bin"), "Tessa"),
-                                {});
+                                {"600"});
     ASSERT_TRUE(idle.started());
     // Found once the child has become that program.
     std::vector<std::string> running;
