@@ -234,3 +234,37 @@ TEST(Wizard, ARunningProgramOfTheArchiveBlocksOk) {
     EXPECT_FALSE(form.FormWelcome->isVisible());
     EXPECT_TRUE(form.isEnabled());
 }
+
+TEST(Wizard, NoKeepsEachPageAndTheMenuBoxDisablesTheScope) {
+    requireDisplay();
+    testApplication();
+    Scratch scratch(Scratch::Home::Own);
+    Carried carried(scratch, ownConfiguration().dateiName);
+    TFormMain form(ownConfiguration(), carried.table);
+    for (Page* page :
+         std::initializer_list<Page*>{form.FormWelcome, form.FormLicense, form.FormInstDirectory,
+                                      form.FormOptions, form.FormOverview}) {
+        SCOPED_TRACE(page->objectName().toStdString());
+        page->show();
+        auto no = answerNextMessage("No");
+        click(page, "CancelBtn");
+        EXPECT_EQ(no->title, "Exit Setup");
+        EXPECT_TRUE(page->isVisible());
+        page->hide();
+    }
+    // This product's menu scope is fixed: the first click on the menu box disables it, ticked or
+    // not; the association follows the scope.
+    TFormOptions& options = *form.FormOptions;
+    EXPECT_TRUE(options.RBAllUsers->isEnabled());
+    options.CBMenu->click();
+    EXPECT_FALSE(options.RBAllUsers->isEnabled());
+    options.CBMenu->click();
+    EXPECT_TRUE(options.CBMenu->isChecked());
+    EXPECT_FALSE(options.RBCurrentUserOnly->isEnabled());
+    options.RBCurrentUserOnly->setEnabled(true);
+    options.RBCurrentUserOnly->click();
+    EXPECT_FALSE(options.CBAssociation->isEnabled());
+    options.RBAllUsers->setEnabled(true);
+    options.RBAllUsers->click();
+    EXPECT_TRUE(options.CBAssociation->isEnabled());
+}
