@@ -94,9 +94,17 @@ void setModified(const fs::path& file, uLong dosDate) {
     ::utimensat(AT_FDCWD, file.c_str(), times, 0);
 }
 
-bool writeWholeFile(const fs::path& file, const std::string& bytes, std::string* error) {
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+bool writeWholeFile(const fs::path& file, const std::string& bytes, mode_t mode,
+                    std::string* error) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) return fail(error, "Cannot create \"" + file.string() + "\": " + strerror(errno));
+    // A file that was there keeps its old mode through O_TRUNC: the entry's mode is set here.
+    if (::fchmod(fd, mode) != 0) {
+        int savedErrno = errno;
+        ::close(fd);
+        return fail(error,
+                    "Cannot set the mode of \"" + file.string() + "\": " + strerror(savedErrno));
+    }
     size_t written = 0;
     while (written < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -132,6 +140,14 @@ std::string unicodePathField(const std::string& storedName, const std::string& u
 struct EntryInfo {
     std::string name;  // UTF-8
     unz_file_info64 info{};
+
+    // The Unix mode when the archive was made on a Unix system (host 3), else 0.
+    uint32_t unixMode() const { return (info.version >> 8) == 3 ? info.external_fa >> 16 : 0; }
+    bool isLink() const { return S_ISLNK(unixMode()); }
+    bool isExecutable() const {
+        const uint32_t mode = unixMode();
+        return (mode & 0111) != 0 && (S_ISREG(mode) || (mode & S_IFMT) == 0);
+    }
 };
 
 bool currentEntry(unzFile uf, EntryInfo& entry) {
@@ -224,6 +240,7 @@ struct PlannedEntry {
     uint32_t chunks = 1;
     size_t firstTask = 0;
     tm_zip time{};
+    mode_t mode = 0;
 };
 
 // One chunk of one entry, deflated (and nothing else) by a worker.
@@ -463,6 +480,7 @@ bool writeArchive(const fs::path& archive, const std::vector<Entry>& entries,
             static_cast<uint32_t>(std::max<uint64_t>(1, (plan.size + kChunkSize - 1) / kChunkSize));
         plan.firstTask = taskCount;
         plan.time = zipTime(info.st_mtime);
+        plan.mode = info.st_mode;
         taskCount += plan.chunks;
         total += plan.size + 1;
     }
@@ -530,9 +548,14 @@ bool writeArchive(const fs::path& archive, const std::vector<Entry>& entries,
     uint64_t done = 0, offset = 0, centralSize = 0;
     for (size_t i = 0; i < entries.size() && failure.empty(); ++i) {
         const PlannedEntry& plan = plans[i];
+        // An executable file carries its mode, which only a Unix host field holds; its name then
+        // goes as UTF-8, since readers take names from Unix hosts as they stand.
+        const bool executable = (plan.mode & 0111) != 0;
         std::string name;
         bool oem = utf8ToOem(entries[i].name, name);
+        if (executable && name != entries[i].name) oem = false;
         if (!oem) name = entries[i].name;  // not in the OEM code page: stored as UTF-8
+        const bool unixHost = executable || !oem;
         // Non-ASCII OEM names also carry their UTF-8 form (Info-ZIP's Unicode path field), so
         // that tools on systems without the OEM code page show them right.
         std::string extra;
@@ -551,8 +574,8 @@ bool writeArchive(const fs::path& archive, const std::vector<Entry>& entries,
 
         zip_fileinfo zi{};
         zi.tmz_date = plan.time;
-        zi.external_fa = oem ? 0x20 : (0100644u << 16) | 0x20;
-        uLong madeBy = oem ? 20 : (3 << 8) | 20;
+        zi.external_fa = unixHost ? ((executable ? 0100755u : 0100644u) << 16) | 0x20 : 0x20;
+        uLong madeBy = unixHost ? (3 << 8) | 20 : 20;
         uLong flags = (key.empty() ? 0 : kFlagEncrypted) | (oem ? 0 : kFlagUtf8);
         int rc = zipOpenNewFileInZip4_64(
             zf, name.c_str(), &zi, extra.data(), static_cast<uInt>(extra.size()), extra.data(),
@@ -642,8 +665,20 @@ bool listArchive(const fs::path& archive, std::vector<std::string>& names, std::
     return ok;
 }
 
+bool listArchive(const fs::path& archive, std::vector<ListedEntry>& entries, std::string* error) {
+    unzFile uf = unzOpen64(archive.c_str());
+    if (!uf) return fail(error, "\"" + archive.string() + "\" is no zip archive");
+    entries.clear();
+    bool ok = forEachEntry(uf, error, [&](const EntryInfo& entry) {
+        entries.push_back({entry.name, entry.isExecutable(), entry.isLink()});
+        return true;
+    });
+    unzClose(uf);
+    return ok;
+}
+
 bool extractArchive(const fs::path& archive, const fs::path& target, std::string_view password,
-                    const Progress& progress, std::string* error) {
+                    const Progress& progress, std::string* error, const StopRequest& stop) {
     unzFile uf = unzOpen64(archive.c_str());
     if (!uf) return fail(error, "\"" + archive.string() + "\" is no zip archive");
     struct Closer {
@@ -655,6 +690,10 @@ bool extractArchive(const fs::path& archive, const fs::path& target, std::string
     uint64_t total = 0;
     bool ok = forEachEntry(uf, error, [&](const EntryInfo& entry) {
         total += entry.info.uncompressed_size + 1;
+        // A link could point anywhere, and later entries would be written through it.
+        if (entry.isLink())
+            return fail(error,
+                        "The entry \"" + entry.name + "\" is a link, which is not extracted");
         if (isSafeEntryName(entry.name)) return true;
         return fail(error, "The entry \"" + entry.name + "\" would leave the target folder");
     });
@@ -666,6 +705,7 @@ bool extractArchive(const fs::path& archive, const fs::path& target, std::string
     const std::string key = passwordBytes(password);
     uint64_t done = 0;
     return forEachEntry(uf, error, [&](const EntryInfo& entry) {
+        if (stop && stop()) return fail(error, kStoppedMessage);
         std::string relative = entry.name;
         std::replace(relative.begin(), relative.end(), '\\', '/');
         fs::path destination = target / relative;
@@ -676,7 +716,8 @@ bool extractArchive(const fs::path& archive, const fs::path& target, std::string
             std::string content;
             if (!readEntry(uf, entry, key, content, error)) return false;
             fs::create_directories(destination.parent_path(), ec);
-            if (!writeWholeFile(destination, content, error)) return false;
+            if (!writeWholeFile(destination, content, entry.isExecutable() ? 0755 : 0644, error))
+                return false;
             setModified(destination, entry.info.dosDate);
         }
         done += entry.info.uncompressed_size + 1;

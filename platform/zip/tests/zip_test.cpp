@@ -241,3 +241,76 @@ TEST(Zip, PastTheLimitsWithoutZip64) {
     EXPECT_NE(error.find("Zip64"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(archive));
 }
+
+TEST(Zip, ExecutableBitSurvivesWriteAndExtract) {
+    Scratch scratch;
+    fs::path program = scratch.write("in/Tessa", "#!/bin/sh\nexit 0\n");
+    fs::path text = scratch.write("in/Tools/readme.txt", "text");
+    fs::permissions(program, fs::perms(0755));
+    fs::path archive = scratch.path("suite.zip");
+    std::string error;
+    ASSERT_TRUE(
+        writeArchive(archive, {{"Tessa", program}, {"Tools/readme.txt", text}}, "", {}, &error))
+        << error;
+
+    std::vector<ListedEntry> listed;
+    ASSERT_TRUE(listArchive(archive, listed, &error)) << error;
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_TRUE(listed[0].executable);
+    EXPECT_FALSE(listed[1].executable);
+
+    // A file already there with another mode gets the entry's mode.
+    scratch.write("out/Tessa", "old");
+    fs::permissions(scratch.path("out/Tessa"), fs::perms(0600));
+    ASSERT_TRUE(extractArchive(archive, scratch.path("out"), "", {}, &error)) << error;
+    auto mode = [](const fs::path& file) {
+        return fs::status(file).permissions() & fs::perms::all;
+    };
+    EXPECT_EQ(mode(scratch.path("out/Tessa")), fs::perms(0755));
+    EXPECT_EQ(mode(scratch.path("out/Tools/readme.txt")), fs::perms(0644));
+    EXPECT_EQ(Scratch::read(scratch.path("out/Tessa")), "#!/bin/sh\nexit 0\n");
+
+    // Info-ZIP's unzip sees the same modes.
+    ASSERT_EQ(run("unzip -d '" + scratch.path("unzip").string() + "' '" + archive.string() + "'"),
+              0);
+    EXPECT_EQ(mode(scratch.path("unzip/Tessa")), fs::perms(0755));
+}
+
+TEST(Zip, StopEndsTheExtractionBetweenEntries) {
+    Scratch scratch;
+    auto entries = writeSamples(scratch, "in");
+    fs::path archive = scratch.path("box.zip");
+    std::string error;
+    ASSERT_TRUE(writeArchive(archive, entries, "", {}, &error)) << error;
+
+    int asked = 0;
+    EXPECT_FALSE(
+        extractArchive(archive, scratch.path("out"), "", {}, &error, [&] { return ++asked > 2; }));
+    EXPECT_EQ(error, kStoppedMessage);
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(fs::exists(scratch.path("out") / entries[0].name));
+    EXPECT_TRUE(fs::exists(scratch.path("out") / entries[1].name));
+    EXPECT_FALSE(fs::exists(scratch.path("out") / entries[2].name));
+    EXPECT_FALSE(fs::exists(scratch.path("out") / entries[3].name));
+}
+
+TEST(Zip, LinksAreRefusedBeforeAnythingIsWritten) {
+    Scratch scratch;
+    scratch.write("in/a.txt", "a");
+    fs::create_directories(scratch.path("outside"));
+    fs::create_directory_symlink(scratch.path("outside"), scratch.path("in/escape"));
+    fs::path archive = scratch.path("links.zip");
+    ASSERT_EQ(run("cd '" + scratch.path("in").string() + "' && zip -y '" + archive.string() +
+                  "' a.txt escape"),
+              0);
+    std::vector<ListedEntry> listed;
+    std::string error;
+    ASSERT_TRUE(listArchive(archive, listed, &error)) << error;
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_TRUE(listed[1].link);
+
+    EXPECT_FALSE(extractArchive(archive, scratch.path("out"), "", {}, &error));
+    EXPECT_NE(error.find("escape"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(scratch.path("out/a.txt")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(scratch.path("out/escape"))));
+}

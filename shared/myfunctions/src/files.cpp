@@ -302,4 +302,8 @@ std::string GetSpecialFolderPath(int csidl) {
     return platform::shell::specialFolderPath(csidl).string();
 }
 
+bool MatchesFileMask(std::string_view mask, std::string_view name) {
+    return maskMatches(std::string(mask), std::string(name));
+}
+
 }  // namespace MyFunctions

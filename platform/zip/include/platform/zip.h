@@ -32,14 +32,33 @@ struct Entry {
 bool writeArchive(const std::filesystem::path& archive, const std::vector<Entry>& entries,
                   std::string_view password, const Progress& progress, std::string* error);
 
+// Asked before each entry is extracted; true stops the extraction there.
+using StopRequest = std::function<bool()>;
+
+// The reason extractArchive gives when `stop` stopped it.
+inline constexpr const char* kStoppedMessage = "The extraction was stopped";
+
 // Extracts every entry below `target` (created when missing). Entry names that would leave the
-// target (absolute, "..", drive letters) are refused before anything is written. A wrong
-// password, a damaged entry or a bad checksum fails. False with the reason in *error.
+// target (absolute, "..", drive letters) and links are refused before anything is written. A
+// wrong password, a damaged entry or a bad checksum fails. Files are written with mode 0755 when
+// the entry carries an executable bit, else 0644 (so are the files writeArchive packs). `stop`
+// may end the extraction between entries; the entries written so far stay. False with the
+// reason in *error.
 bool extractArchive(const std::filesystem::path& archive, const std::filesystem::path& target,
-                    std::string_view password, const Progress& progress, std::string* error);
+                    std::string_view password, const Progress& progress, std::string* error,
+                    const StopRequest& stop = {});
 
 // Entry names of an archive (UTF-8), in archive order.
 bool listArchive(const std::filesystem::path& archive, std::vector<std::string>& names,
+                 std::string* error);
+
+// An entry as listed with its kind.
+struct ListedEntry {
+    std::string name;  // UTF-8
+    bool executable = false;
+    bool link = false;
+};
+bool listArchive(const std::filesystem::path& archive, std::vector<ListedEntry>& entries,
                  std::string* error);
 
 // True when the name stays inside the folder it is extracted to.

@@ -46,6 +46,10 @@ void ListSubDirectories(std::string_view dir, std::string_view filter,
 // mode) adds the bare path. Pattern must have a folder part, else nothing is added.
 void FindFilesRecursive(std::string_view pattern, std::vector<std::string>& list, int mode = 0);
 
+// True when the file name matches the Windows file mask: "*" any run, "?" one character, letter
+// case ignored; "*.*" matches every name, with or without a dot.
+bool MatchesFileMask(std::string_view mask, std::string_view name);
+
 // The last-write time of the file (or of the first entry matching a mask), to the millisecond.
 TDateTime GetFileDateTime(std::string_view path);
 // The same in two-second steps (an odd second reads as the even second before it, no

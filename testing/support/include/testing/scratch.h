@@ -1,5 +1,7 @@
 #pragma once
 // A scratch folder per test, with its own registry store and temporary folder, removed at the end.
+// On request also its own home and XDG folders, for code that writes desktop entries, start-menu
+// folders or programs below the user's home.
 
 #include <unistd.h>
 
@@ -9,12 +11,16 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace testing_support {
 
 class Scratch {
 public:
-    Scratch() {
+    enum class Home { Shared, Own };
+
+    explicit Scratch(Home home = Home::Shared) {
         static std::atomic<int> counter{0};
         root_ = std::filesystem::temp_directory_path() /
                 ("tessa-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
@@ -24,10 +30,26 @@ public:
         previousTemp_ = getenvOr("TEMP");
         ::setenv("TESSA_REGISTRY", registry().c_str(), 1);
         ::setenv("TEMP", temp().c_str(), 1);
+        if (home == Home::Own) {
+            // HOME and the XDG folders that would otherwise follow the real home.
+            const std::pair<const char*, std::filesystem::path> folders[] = {
+                {"HOME", this->home()},
+                {"XDG_CONFIG_HOME", this->home() / ".config"},
+                {"XDG_DATA_HOME", this->home() / ".local" / "share"},
+                {"XDG_CACHE_HOME", this->home() / ".cache"},
+            };
+            for (const auto& [name, folder] : folders) {
+                std::filesystem::create_directories(folder);
+                previousHome_.emplace_back(name, getenvOr(name));
+                ::setenv(name, folder.c_str(), 1);
+            }
+        }
     }
     ~Scratch() {
         restore("TESSA_REGISTRY", previousRegistry_);
         restore("TEMP", previousTemp_);
+        for (const auto& [name, previous] : previousHome_)
+            restore(name.c_str(), previous);
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
@@ -37,6 +59,8 @@ public:
     const std::filesystem::path& root() const { return root_; }
     std::filesystem::path registry() const { return root_ / "registry.db"; }
     std::filesystem::path temp() const { return root_ / "temp"; }
+    // The home folder of Home::Own.
+    std::filesystem::path home() const { return root_ / "home"; }
     std::filesystem::path path(const std::string& name) const { return root_ / name; }
 
     std::filesystem::path write(const std::string& name, const std::string& bytes) const {
@@ -66,6 +90,7 @@ private:
     std::filesystem::path root_;
     std::string previousRegistry_;
     std::string previousTemp_;
+    std::vector<std::pair<std::string, std::string>> previousHome_;
 };
 
 }  // namespace testing_support

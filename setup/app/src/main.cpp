@@ -1,0 +1,17 @@
+// TessaSetup: installs the suite it carries.
+#include <QApplication>
+#include <QScreen>
+
+#include "wizard.h"
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("TessaSetup");
+    tessasetup::TFormMain form(tessasetup::Configuration{}, resources::embeddedResources());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    form.move(screen.center() - form.rect().center());
+    form.show();
+    return app.exec();
+}

@@ -1,0 +1,539 @@
+#include "wizard.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "myfunctions/messages.h"
+#include "myfunctions/process.h"
+#include "platform/codepage.h"
+#include "platform/desktop.h"
+#include "platform/shell.h"
+#include "platform/temp_folder.h"
+#include "platform/window_class.h"
+
+namespace tessasetup {
+
+namespace fs = std::filesystem;
+using namespace MyFunctions;
+
+namespace {
+// Line breaks of the installer's messages, as stored.
+const QString kBreak = "\n\r";
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+}  // namespace
+
+void plainBox(const QString& text, const QString& title) {
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok);
+    platform::desktop::setFormClassName(&box, kMessageFormClass);
+    box.exec();
+}
+
+// ---- Page ----
+
+Page::Page(TFormMain& main, const char* objectName) : main_(main) {
+    setObjectName(objectName);
+    setWindowTitle(qs(main.configuration().softwareName) + " - Setup");
+    setFixedSize(499, 360);
+    auto* layout = new QVBoxLayout(this);
+    body_ = new QVBoxLayout;
+    layout->addLayout(body_);
+    layout->addStretch();
+    buttons_ = new QWidget;
+    auto* row = new QHBoxLayout(buttons_);
+    row->addStretch();
+    layout->addWidget(buttons_);
+}
+
+QPushButton* Page::button(const char* name) const {
+    return findChild<QPushButton*>(name);
+}
+
+void Page::heading(const QString& title, const QString& subtitle) {
+    auto* band = new QWidget;
+    band->setAutoFillBackground(true);
+    QPalette palette = band->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    band->setPalette(palette);
+    auto* bandLayout = new QVBoxLayout(band);
+    auto* titleLabel = new QLabel(product(title));
+    titleLabel->setObjectName("Heading");
+    QFont bold = titleLabel->font();
+    bold.setBold(true);
+    titleLabel->setFont(bold);
+    bandLayout->addWidget(titleLabel);
+    if (!subtitle.isEmpty()) bandLayout->addWidget(new QLabel(product(subtitle)));
+    body_->addWidget(band);
+}
+
+QLabel* Page::text(const QString& text) {
+    auto* label = new QLabel(product(text));
+    label->setWordWrap(true);
+    body_->addWidget(label);
+    return label;
+}
+
+QPushButton* Page::addButton(const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption);
+    b->setObjectName(name);
+    buttons_->layout()->addWidget(b);
+    return b;
+}
+
+QString Page::product(QString text) const {
+    return text.replace("SOFTWARE", qs(main_.configuration().softwareName));
+}
+
+void Page::go(QWidget* next) {
+    hide();
+    next->show();
+}
+
+void Page::closeEvent(QCloseEvent* event) {
+    if (!askOnClose_) {
+        event->accept();
+        return;
+    }
+    // Closing a page asks as "Cancel" does; "No" keeps the page.
+    event->ignore();
+    if (main_.exitQuestion()) main_.quit();
+}
+
+// ---- pages ----
+
+TFormWelcome::TFormWelcome(TFormMain& main) : Page(main, "FormWelcome") {
+    heading("Welcome to SOFTWARE Installation Setup.");
+    text(
+        "This will install SOFTWARE on your Computer.\n\nClick Next to continue, or Cancel to exit "
+        "Setup.");
+    connect(addButton("NextBtn", "Next >"), &QPushButton::clicked, this,
+            [this] { go(main_.FormLicense); });
+    connect(addButton("CancelBtn", "Cancel"), &QPushButton::clicked, this, &QWidget::close);
+}
+
+TFormLicense::TFormLicense(TFormMain& main, const QString& agreement) : Page(main, "FormLicense") {
+    heading("License Agreement",
+            "Please read the following important information before continuing.");
+    text("You must accept the terms of this agreement before continuing with the installation.");
+    auto* memo = new QPlainTextEdit(agreement);
+    memo->setReadOnly(true);
+    body_->addWidget(memo);
+    RBAccept = new QRadioButton("I accept the agreement");
+    RBAccept->setObjectName("RBAccept");
+    RBNotAccept = new QRadioButton("I do not accept the agreement");
+    RBNotAccept->setObjectName("RBNotAccept");
+    RBNotAccept->setChecked(true);
+    body_->addWidget(RBAccept);
+    body_->addWidget(RBNotAccept);
+    connect(addButton("BackBtn", "< Back"), &QPushButton::clicked, this,
+            [this] { go(main_.FormWelcome); });
+    auto* next = addButton("NextBtn", "Next >");
+    next->setEnabled(false);
+    connect(next, &QPushButton::clicked, this, [this] { go(main_.FormInstDirectory); });
+    connect(addButton("CancelBtn", "Cancel"), &QPushButton::clicked, this, &QWidget::close);
+    auto accepted = [this, next] { next->setEnabled(RBAccept->isChecked()); };
+    connect(RBAccept, &QRadioButton::clicked, this, accepted);
+    connect(RBNotAccept, &QRadioButton::clicked, this, accepted);
+}
+
+TFormInstDirectory::TFormInstDirectory(TFormMain& main) : Page(main, "FormInstDirectory") {
+    heading("Select Destination Location", "Where should SOFTWARE be installed?");
+    text("Setup will install SOFTWARE into the following folder.");
+    text(
+        "To continue, click Next. If you would like to select a different folder, click "
+        "Browse.");
+    auto* row = new QHBoxLayout;
+    Edit1 = new QLineEdit;
+    Edit1->setObjectName("Edit1");
+    row->addWidget(Edit1);
+    auto* browse = new QPushButton("Browse...");
+    browse->setObjectName("BrowseBtn");
+    row->addWidget(browse);
+    body_->addLayout(row);
+    auto* network = new QCheckBox("Network installation");
+    network->setEnabled(false);
+    body_->addWidget(network);
+    auto* explanation =
+        text("A network installation places SOFTWARE in a shared folder for several users.");
+    explanation->setStyleSheet("color: grey");
+    connect(browse, &QPushButton::clicked, this, &TFormInstDirectory::BrowseClick);
+    connect(addButton("BackBtn", "< Back"), &QPushButton::clicked, this,
+            [this] { go(main_.FormLicense); });
+    connect(addButton("NextBtn", "Next >"), &QPushButton::clicked, this,
+            &TFormInstDirectory::NextClick);
+    connect(addButton("CancelBtn", "Cancel"), &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TFormInstDirectory::showEvent(QShowEvent* event) {
+    // A folder that does not exist (yet) gives way to the default each time the page shows.
+    if (!fs::is_directory(Edit1->text().toStdString()))
+        Edit1->setText(qs(defaultInstallFolder(main_.configuration())));
+    Page::showEvent(event);
+}
+
+void TFormInstDirectory::BrowseClick() {
+    const QString choice = QFileDialog::getExistingDirectory(this, {}, Edit1->text());
+    if (choice.isEmpty()) return;
+    Edit1->setText(qs(cleanPath(choice.toStdString() + "/" + main_.configuration().dateiName)));
+}
+
+void TFormInstDirectory::NextClick() {
+    DirExists = false;
+    const std::string folder = Edit1->text().toStdString();
+    if (hasSpecialCharacters(folder)) {
+        ShowMessageAtCursor(
+            "The current installation path contains special character such as "
+            "\"äöüß()\" or blanks." +
+                kBreak + "Please choose a installation path without special character!",
+            "Setup", mtWarning, mbOK, 0);
+        return;
+    }
+    if (fs::exists(folder)) {
+        if (ShowMessageAtCursor(main_.FolderExists, "Setup", mtConfirmation, mbYes | mbNo, 0) !=
+            mrYes)
+            return;
+        DirExists = true;
+    }
+    go(main_.FormOptions);
+}
+
+TFormOptions::TFormOptions(TFormMain& main) : Page(main, "FormOptions") {
+    heading("Select Additional Tasks", "Which additional tasks should be performed?");
+    text("Select the additional tasks you would like Setup to perform while installing SOFTWARE.");
+    text("To continue, click Next.");
+    CBMenu = new QCheckBox("Create start menu shortcut");
+    CBMenu->setObjectName("CBMenu");
+    RBAllUsers = new QRadioButton("All users");
+    RBAllUsers->setObjectName("RBAllUsers");
+    RBCurrentUserOnly = new QRadioButton("Current user");
+    RBCurrentUserOnly->setObjectName("RBCurrentUserOnly");
+    RBAllUsers->setChecked(true);
+    CBDesktop = new QCheckBox("Create shortcut on desktop");
+    CBDesktop->setObjectName("CBDesktop");
+    CBAssociation = new QCheckBox("Create file association (.ext)");
+    CBAssociation->setObjectName("CBAssociation");
+    for (QCheckBox* box : {CBMenu, CBDesktop, CBAssociation})
+        box->setChecked(true);
+    body_->addWidget(CBMenu);
+    auto* scope = new QHBoxLayout;
+    scope->addSpacing(20);
+    scope->addWidget(RBAllUsers);
+    scope->addWidget(RBCurrentUserOnly);
+    body_->addLayout(scope);
+    body_->addWidget(CBDesktop);
+    body_->addWidget(CBAssociation);
+    connect(CBMenu, &QCheckBox::clicked, this, [this] {
+        // This product always installs its menu entry for the current scope: the first click
+        // disables the scope for good.
+        const bool enable = CBMenu->isChecked() && main_.configuration().softwareName != "Tessarix";
+        RBAllUsers->setEnabled(enable);
+        RBCurrentUserOnly->setEnabled(enable);
+    });
+    auto scopeChosen = [this] { CBAssociation->setEnabled(RBAllUsers->isChecked()); };
+    connect(RBAllUsers, &QRadioButton::clicked, this, scopeChosen);
+    connect(RBCurrentUserOnly, &QRadioButton::clicked, this, scopeChosen);
+    connect(addButton("BackBtn", "< Back"), &QPushButton::clicked, this,
+            [this] { go(main_.FormInstDirectory); });
+    connect(addButton("NextBtn", "Next >"), &QPushButton::clicked, this,
+            [this] { go(main_.FormOverview); });
+    connect(addButton("CancelBtn", "Cancel"), &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TFormOptions::showEvent(QShowEvent* event) {
+    QString caption = CBAssociation->text();
+    caption.replace(".ext", qs(main_.configuration().extension));
+    CBAssociation->setText(caption);
+    if (caption.contains("(-)")) {
+        CBAssociation->hide();
+        CBAssociation->setChecked(false);
+    }
+    Page::showEvent(event);
+}
+
+Tasks TFormOptions::tasks() const {
+    return {CBDesktop->isChecked(), CBMenu->isChecked(), RBAllUsers->isChecked(),
+            CBAssociation->isEnabled() && CBAssociation->isChecked()};
+}
+
+TFormOverview::TFormOverview(TFormMain& main) : Page(main, "FormOverview") {
+    heading("Ready to Install",
+            "Setup is now ready to begin installing SOFTWARE on your computer.");
+    text(
+        "Click Install to continue with the installation, or click Back if you want to review or "
+        "change any settings.");
+    Memo1 = new QPlainTextEdit;
+    Memo1->setObjectName("Memo1");
+    Memo1->setReadOnly(true);
+    Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    Memo1->setStyleSheet("background: #f0f0f0");
+    body_->addWidget(Memo1);
+    connect(addButton("BackBtn", "< Back"), &QPushButton::clicked, this,
+            [this] { go(main_.FormOptions); });
+    connect(addButton("InstallBtn", "Install"), &QPushButton::clicked, this,
+            [this] { go(main_.FormProgress); });
+    connect(addButton("CancelBtn", "Cancel"), &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TFormOverview::showEvent(QShowEvent* event) {
+    auto flag = [](bool value) { return QString(value ? "true" : "false"); };
+    const TFormOptions& options = *main_.FormOptions;
+    QStringList lines = {
+        "Destination location:",
+        "   " + qs(cleanPath(main_.FormInstDirectory->Edit1->text().toStdString())) + "/...",
+        "",
+        "Desktop  shortcut:",
+        "   " + flag(options.CBDesktop->isChecked()),
+        "",
+        "Start menu shortcut:",
+        "   " + flag(options.CBMenu->isChecked()),
+        "",
+        "File association:",
+        "   " + flag(options.CBAssociation->isChecked()),
+        ""};
+    Memo1->setPlainText(lines.join("\n"));
+    Page::showEvent(event);
+}
+
+TFormProgress::TFormProgress(TFormMain& main) : Page(main, "FormProgress") {
+    heading("Installing", "Please wait while Setup installs SOFTWARE on your computer.");
+    text("Extracting files...");
+    PathLabel = text("");
+    PathLabel->setObjectName("PathLabel");
+    ProgressBar1 = new QProgressBar;
+    ProgressBar1->setObjectName("ProgressBar1");
+    ProgressBar1->setRange(0, 100);
+    body_->addWidget(ProgressBar1);
+    connect(addButton("CancelBtn", "Cancel"), &QPushButton::clicked, this,
+            &TFormProgress::CancelClick);
+}
+
+void TFormProgress::showEvent(QShowEvent* event) {
+    Page::showEvent(event);
+    QTimer::singleShot(25, this, &TFormProgress::TimerUnpack);
+}
+
+void TFormProgress::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    CancelClick();
+}
+
+void TFormProgress::CancelClick() {
+    if (!main_.exitQuestion(true)) return;
+    if (running_) {
+        // The extraction stops before its next entry; the folder goes once it has stopped.
+        stop_ = true;
+        return;
+    }
+    abandonInstall(main_.FormInstDirectory->Edit1->text().toStdString(),
+                   main_.FormInstDirectory->DirExists);
+    main_.quit();
+}
+
+void TFormProgress::TimerUnpack() {
+    InstallRequest request;
+    request.folder = main_.FormInstDirectory->Edit1->text().toStdString();
+    request.archive = main_.ZIPPath;
+    request.configuration = main_.configuration();
+    request.tasks = main_.FormOptions->tasks();
+    request.resources = main_.resources();
+    InstallHooks hooks;
+    hooks.progress = [this](double percent, const std::string& path) {
+        ProgressBar1->setValue(static_cast<int>(percent));
+        PathLabel->setText(qs(path));
+        QCoreApplication::processEvents();
+    };
+    hooks.stopRequested = [this] { return stop_; };
+    hooks.notice = [](Notice notice) {
+        if (notice == Notice::WrongDesktopShortcut)
+            plainBox("Wrong information for desktop shortcut!", "Setup");
+        else
+            ShowMessageAtCursor(
+                "The software registration failed. You do not have sufficient "
+                "rights." +
+                    kBreak + "However the program files are successfully installed.",
+                "Setup", mtInformation, mbOK, 0);
+    };
+    running_ = true;
+    const InstallResult result = install(request, hooks);
+    running_ = false;
+    if (stop_) {
+        abandonInstall(request.folder.string(), main_.FormInstDirectory->DirExists);
+        main_.quit();
+        return;
+    }
+    switch (result) {
+        case InstallResult::FolderNotCreated:
+            ShowMessageAtCursor(
+                "Could not create destination folder. You might not have "
+                "sufficient rights." +
+                    kBreak + "Please contact your administrator. Setup will cancel now.",
+                "Setup", mtInformation, mbOK, 0);
+            main_.quit();
+            return;
+        case InstallResult::ArchiveError:
+        case InstallResult::Stopped:
+            plainBox("Internal archive error!", "Setup");
+            return;
+        case InstallResult::Installed:
+            ProgressBar1->setValue(ProgressBar1->maximum());
+            PathLabel->clear();
+            QTimer::singleShot(750, this, [this] { go(main_.FormFinish); });
+            return;
+    }
+}
+
+TFormFinish::TFormFinish(TFormMain& main) : Page(main, "FormFinish") {
+    askOnClose_ = false;
+    heading("Completing the SOFTWARE Setup Wizard.");
+    text(
+        "Setup has finished installing SOFTWARE on your \nComputer.\n\nClick Finish to exit "
+        "Setup.");
+    CBLaunch = new QCheckBox(product("Launch SOFTWARE"));
+    CBLaunch->setObjectName("CBLaunch");
+    CBLaunch->setChecked(true);
+    body_->addWidget(CBLaunch);
+    connect(addButton("FinishBtn", "Finish"), &QPushButton::clicked, this,
+            &TFormFinish::FinishClick);
+}
+
+void TFormFinish::FinishClick() {
+    if (CBLaunch->isChecked()) {
+        const fs::path program = fs::path(main_.FormInstDirectory->Edit1->text().toStdString()) /
+                                 main_.configuration().dateiName;
+        std::string error;
+        if (!platform::shell::open(program.string(), {}, program.parent_path(), &error))
+            ShowMessageAtCursor(qs(error), "Setup", mtError, mbOK, 0);
+    }
+    close();
+    main_.quit();
+}
+
+// ---- TFormMain ----
+
+TFormMain::TFormMain(Configuration configuration, std::span<const resources::Resource> table)
+    : configuration_(normalized(std::move(configuration))), resources_(table) {
+    setObjectName("FormMain");
+    setWindowTitle(qs(configuration_.softwareName) + " - Setup");
+    setFixedSize(499, 155);
+    userName = GetWindowsUserName();
+    CancelSetup = "Setup is not complete. If you exit now, the program will not be installed." +
+                  kBreak + kBreak +
+                  "You may run Setup again at another time to complete the installation" + kBreak +
+                  kBreak + "Exit Setup?";
+    FolderExists = "Destination folder already exists. An existing Installation can be destroyed." +
+                   kBreak + kBreak + "Are you sure using this folder?";
+    auto* layout = new QVBoxLayout(this);
+    language_ = new QComboBox;
+    language_->addItem("English");
+    language_->setCurrentIndex(0);
+    layout->addWidget(language_);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto* ok = new QPushButton("OK");
+    ok->setObjectName("OKBtn");
+    auto* abort = new QPushButton("Abbort");
+    abort->setObjectName("AbbortBtn");
+    row->addWidget(ok);
+    row->addWidget(abort);
+    layout->addLayout(row);
+    connect(ok, &QPushButton::clicked, this, &TFormMain::OKBtnClick);
+    connect(abort, &QPushButton::clicked, this, [this] {
+        if (exitQuestion()) quit();
+    });
+
+    const resources::Resource* license = resources::findResource(resources_, "Lizenz");
+    QString agreement;
+    if (license) {
+        auto bytes = license->bytes();
+        agreement = qs(platform::cp1252ToUtf8(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+    }
+    FormWelcome = new TFormWelcome(*this);
+    FormLicense = new TFormLicense(*this, agreement);
+    FormInstDirectory = new TFormInstDirectory(*this);
+    FormOptions = new TFormOptions(*this);
+    FormOverview = new TFormOverview(*this);
+    FormProgress = new TFormProgress(*this);
+    FormFinish = new TFormFinish(*this);
+}
+
+TFormMain::~TFormMain() {
+    for (QWidget* page :
+         std::initializer_list<QWidget*>{FormWelcome, FormLicense, FormInstDirectory, FormOptions,
+                                         FormOverview, FormProgress, FormFinish})
+        delete page;
+}
+
+bool TFormMain::exitQuestion(bool confirmation) {
+    return ShowMessageAtCursor(CancelSetup, "Exit Setup",
+                               confirmation ? mtConfirmation : mtInformation, mbYes | mbNo,
+                               0) == mrYes;
+}
+
+void TFormMain::quit() {
+    for (QWidget* page :
+         std::initializer_list<QWidget*>{FormWelcome, FormLicense, FormInstDirectory, FormOptions,
+                                         FormOverview, FormProgress, FormFinish})
+        page->hide();
+    hide();
+    QCoreApplication::quit();
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (exitQuestion()) quit();
+}
+
+void TFormMain::OKBtnClick() {
+    if (hasSpecialCharacters(userName)) {
+        ShowMessageAtCursor(
+            "The current user name contains special character such as \"äöüß()\" "
+            "or blanks. Please contact the author." +
+                kBreak + kBreak + "Setup will now terminate.",
+            "Setup Fatal Error", mtError, mbOK, 0);
+        quit();
+        return;
+    }
+    const fs::path temp = platform::tempFolder();
+    if (temp.empty() || !fs::is_directory(temp)) {
+        plainBox("Could not retrieve system temp directory!", "Pondkex");
+        quit();
+        return;
+    }
+    ZIPPath = temp / "tmp.zip";
+    std::string error;
+    const resources::Resource* archive = resources::findResource(resources_, "ZIPArchive");
+    if (!archive || !resources::unpack(*archive, temp, "tmp.zip", &error)) {
+        plainBox("Internal archive error!", "Setup");
+        return;
+    }
+    if (!runningPrograms(ZIPPath).empty()) {
+        ShowMessageAtCursor(
+            "A components of a prior installation is currently running. Please "
+            "close all components before continue!",
+            "Pondkex", mtError, mbOK, 0);
+        return;
+    }
+    setEnabled(false);
+    FormWelcome->show();
+}
+
+}  // namespace tessasetup

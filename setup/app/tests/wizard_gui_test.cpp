@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include "platform/process.h"
+#include "platform/zip.h"
+#include "testing/child.h"
+#include "testing/display.h"
+#include "testing/forms.h"
+#include "testing/scratch.h"
+#include "testing/wait.h"
+#include "wizard.h"
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+using namespace tessasetup;
+
+namespace {
+
+// The program's name in most tests: a "Tessa" running elsewhere on the machine would block the
+// wizard's first window.
+Configuration ownConfiguration() {
+    Configuration configuration;
+    configuration.dateiName = "Tessa-" + std::to_string(::getpid());
+    return configuration;
+}
+
+// The carried files of a small suite, made once per test in the scratch folder.
+struct Carried {
+    explicit Carried(const Scratch& scratch, const std::string& program, int extraFiles = 0) {
+        std::vector<platform::zip::Entry> entries;
+        auto add = [&](const std::string& name, const std::string& content, bool program) {
+            fs::path file = scratch.write("fixture/" + name, content);
+            if (program) fs::permissions(file, fs::perms(0755));
+            entries.push_back({name, file});
+        };
+        // The program leaves a mark when it starts.
+        add(program, "#!/bin/sh\ntouch \"$HOME/started\"\n", true);
+        add("icon.ico", "icon", false);
+        for (int i = 0; i < extraFiles; ++i)
+            add("Data/file" + std::to_string(i) + ".txt", std::string(2000, 'x'), false);
+        add("Tools/readme.txt", "help", false);
+        add(".hidden", "dot", false);
+        std::string error;
+        const fs::path archive = scratch.path("suite.zip");
+        EXPECT_TRUE(platform::zip::writeArchive(archive, entries, "", {}, &error)) << error;
+        zip = Scratch::read(archive);
+        auto bytes = [](const std::string& s) {
+            return reinterpret_cast<const unsigned char*>(s.data());
+        };
+        table = {
+            {"ZIPArchive", bytes(zip), bytes(zip) + zip.size(), resources::Kind::File},
+            {"Lizenz", bytes(license), bytes(license) + license.size(), resources::Kind::File},
+            {"Uninstaller", bytes(uninstaller), bytes(uninstaller) + uninstaller.size(),
+             resources::Kind::Program},
+        };
+    }
+    std::string zip;
+    std::string license = "The agreement\r\n";
+    std::string uninstaller = "#!/bin/sh\nexit 0\n";
+    std::vector<resources::Resource> table;
+};
+
+void click(QWidget* page, const char* name) {
+    ASSERT_TRUE(clickButton(page, name)) << name;
+}
+
+}  // namespace
+
+TEST(Wizard, UserNamesWithSpecialCharactersEndTheProgram) {
+    requireDisplay();
+    testApplication();
+    const struct {
+        std::string name;
+        bool refused;
+    } cases[] = {
+        {"", false},  {"plain", false}, {"ä", true},          {"ß", true},
+        {"a(", true}, {"b)", true},     {"with blank", true}, {"twenty characters x", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch scratch(Scratch::Home::Own);
+        Carried carried(scratch, ownConfiguration().dateiName);
+        TFormMain form(ownConfiguration(), carried.table);
+        form.userName = c.name;
+        form.show();
+        auto seen = c.refused ? answerNextMessage("OK") : nullptr;
+        click(&form, "OKBtn");
+        if (c.refused) {
+            EXPECT_EQ(seen->title, "Setup Fatal Error");
+            EXPECT_TRUE(seen->text.startsWith("The current user name contains special character"));
+            EXPECT_FALSE(form.FormWelcome->isVisible());
+            spendQuitRequest();
+        } else {
+            EXPECT_TRUE(form.FormWelcome->isVisible());
+            EXPECT_TRUE(fs::exists(scratch.temp() / "tmp.zip"));
+            form.FormWelcome->hide();
+        }
+    }
+}
+
+TEST(Wizard, InstallsThroughThePages) {
+    requireDisplay();
+    testApplication();
+    Scratch scratch(Scratch::Home::Own);
+    Carried carried(scratch, ownConfiguration().dateiName);
+    TFormMain form(ownConfiguration(), carried.table);
+    form.userName = "plain";
+    form.show();
+    click(&form, "OKBtn");
+    ASSERT_TRUE(form.FormWelcome->isVisible());
+    click(form.FormWelcome, "NextBtn");
+    ASSERT_TRUE(form.FormLicense->isVisible());
+    EXPECT_FALSE(form.FormLicense->button("NextBtn")->isEnabled());
+    form.FormLicense->RBAccept->click();
+    EXPECT_TRUE(form.FormLicense->button("NextBtn")->isEnabled());
+    click(form.FormLicense, "NextBtn");
+
+    // A typed folder that does not exist gives way to the default when the page shows again.
+    const QString standard = QString::fromStdString(scratch.home().string() + "/.local/opt/" +
+                                                    ownConfiguration().dateiName);
+    EXPECT_EQ(form.FormInstDirectory->Edit1->text(), standard);
+    form.FormInstDirectory->Edit1->setText(QString::fromStdString(scratch.path("typed").string()));
+    click(form.FormInstDirectory, "BackBtn");
+    EXPECT_TRUE(form.FormLicense->RBAccept->isChecked());  // kept on Back
+    click(form.FormLicense, "NextBtn");
+    EXPECT_EQ(form.FormInstDirectory->Edit1->text(), standard);
+
+    // Special characters keep the page.
+    form.FormInstDirectory->Edit1->setText("/tmp/with blank");
+    auto seen = answerNextMessage("OK");
+    click(form.FormInstDirectory, "NextBtn");
+    EXPECT_EQ(seen->title, "Setup");
+    EXPECT_TRUE(form.FormInstDirectory->isVisible());
+    form.FormInstDirectory->Edit1->setText(standard);
+    click(form.FormInstDirectory, "NextBtn");
+    ASSERT_TRUE(form.FormOptions->isVisible());
+    EXPECT_FALSE(form.FormOptions->CBAssociation->isVisible());  // Extension "-"
+    form.FormOptions->CBDesktop->setChecked(false);
+    click(form.FormOptions, "NextBtn");
+    ASSERT_TRUE(form.FormOverview->isVisible());
+    EXPECT_EQ(form.FormOverview->Memo1->toPlainText(),
+              "Destination location:\n   " + standard +
+                  "/...\n\nDesktop  shortcut:\n   false\n\nStart menu shortcut:\n   true\n\n"
+                  "File association:\n   false\n");
+
+    // "No" to the exit question keeps the page.
+    auto no = answerNextMessage("No");
+    click(form.FormOverview, "CancelBtn");
+    EXPECT_EQ(no->title, "Exit Setup");
+    EXPECT_TRUE(form.FormOverview->isVisible());
+
+    click(form.FormOverview, "InstallBtn");
+    ASSERT_TRUE(waitUntil([&] { return form.FormFinish->isVisible(); }, std::chrono::seconds(20)));
+    const fs::path folder = standard.toStdString();
+    EXPECT_TRUE(fs::exists(folder / ownConfiguration().dateiName));
+    EXPECT_TRUE(fs::exists(folder / "uninstall"));
+    EXPECT_TRUE(fs::exists(folder / "uninstall.log"));
+    EXPECT_FALSE(fs::exists(scratch.home() / "Desktop/Tessarix.desktop"));
+    EXPECT_TRUE(fs::exists(scratch.home() / ".local/share/applications" /
+                           ownConfiguration().dateiName / "Tessarix.desktop"));
+    EXPECT_TRUE(form.FormFinish->CBLaunch->isChecked());
+    click(form.FormFinish, "FinishBtn");
+    EXPECT_TRUE(waitUntil([&] { return fs::exists(scratch.home() / "started"); }));
+    spendQuitRequest();
+}
+
+TEST(Wizard, YesToTheExitQuestionDuringExtractionRemovesOnlyANewFolder) {
+    requireDisplay();
+    testApplication();
+    for (bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "existing folder" : "new folder");
+        Scratch scratch(Scratch::Home::Own);
+        Carried carried(scratch, ownConfiguration().dateiName, 400);
+        const fs::path folder = scratch.path("Suite");
+        if (existed) scratch.write("Suite/notes.txt", "the user's");
+        TFormMain form(ownConfiguration(), carried.table);
+        form.userName = "plain";
+        click(&form, "OKBtn");
+        form.FormWelcome->hide();
+        form.FormInstDirectory->Edit1->setText(QString::fromStdString(folder.string()));
+        form.FormInstDirectory->DirExists = existed;
+        // Cancel as soon as the first entries are out; "Yes" stops the extraction.
+        auto yes = answerNextMessage("Yes");
+        int polls = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            ++polls;
+            if (fs::exists(folder / ownConfiguration().dateiName) &&
+                form.FormProgress->isVisible()) {
+                poll.stop();
+                click(form.FormProgress, "CancelBtn");
+            }
+        });
+        poll.start(1);
+        form.FormProgress->show();
+        ASSERT_TRUE(
+            waitUntil([&] { return !form.FormProgress->isVisible(); }, std::chrono::seconds(20)));
+        EXPECT_EQ(yes->title, "Exit Setup");
+        EXPECT_EQ(fs::exists(folder), existed);
+        if (existed) EXPECT_EQ(Scratch::read(folder / "notes.txt"), "the user's");
+        EXPECT_FALSE(fs::exists(folder / "uninstall.log"));
+        spendQuitRequest();
+    }
+}
+
+TEST(Wizard, ARunningProgramOfTheArchiveBlocksOk) {
+    requireDisplay();
+    testApplication();
+    Scratch scratch(Scratch::Home::Own);
+    Carried carried(scratch, "Tessa");
+    Child idle(idleProgramNamed(scratch.path("bin"), "Tessa"), {"600"});
+    ASSERT_TRUE(idle.started());
+    // Once the child has become "Tessa" (another "Tessa" on the machine would not tell).
+    ASSERT_TRUE(waitUntil([&] {
+        const auto ids = platform::process::findProcesses("Tessa");
+        return std::find(ids.begin(), ids.end(), uint32_t(idle.pid())) != ids.end();
+    }));
+    TFormMain form(Configuration{}, carried.table);
+    form.userName = "plain";
+    form.show();
+    auto seen = answerNextMessage("OK");
+    click(&form, "OKBtn");
+    EXPECT_EQ(seen->title, "Pondkex");
+    EXPECT_FALSE(form.FormWelcome->isVisible());
+    EXPECT_TRUE(form.isEnabled());
+}
+
+TEST(Wizard, NoKeepsEachPageAndTheMenuBoxDisablesTheScope) {
+    requireDisplay();
+    testApplication();
+    Scratch scratch(Scratch::Home::Own);
+    Carried carried(scratch, ownConfiguration().dateiName);
+    TFormMain form(ownConfiguration(), carried.table);
+    for (Page* page :
+         std::initializer_list<Page*>{form.FormWelcome, form.FormLicense, form.FormInstDirectory,
+                                      form.FormOptions, form.FormOverview}) {
+        SCOPED_TRACE(page->objectName().toStdString());
+        page->show();
+        auto no = answerNextMessage("No");
+        click(page, "CancelBtn");
+        EXPECT_EQ(no->title, "Exit Setup");
+        EXPECT_TRUE(page->isVisible());
+        page->hide();
+    }
+    // This product's menu scope is fixed: the first click on the menu box disables it, ticked or
+    // not; the association follows the scope.
+    TFormOptions& options = *form.FormOptions;
+    EXPECT_TRUE(options.RBAllUsers->isEnabled());
+    options.CBMenu->click();
+    EXPECT_FALSE(options.RBAllUsers->isEnabled());
+    options.CBMenu->click();
+    EXPECT_TRUE(options.CBMenu->isChecked());
+    EXPECT_FALSE(options.RBCurrentUserOnly->isEnabled());
+    options.RBCurrentUserOnly->setEnabled(true);
+    options.RBCurrentUserOnly->click();
+    EXPECT_FALSE(options.CBAssociation->isEnabled());
+    options.RBAllUsers->setEnabled(true);
+    options.RBAllUsers->click();
+    EXPECT_TRUE(options.CBAssociation->isEnabled());
+}

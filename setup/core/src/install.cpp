@@ -1,0 +1,226 @@
+#include "install.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+
+#include "myfunctions/files.h"
+#include "myfunctions/process.h"
+#include "myfunctions/text_lines.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
+#include "platform/zip.h"
+
+namespace tessasetup {
+
+namespace fs = std::filesystem;
+namespace reg = platform::registry;
+
+Configuration normalized(Configuration configuration) {
+    std::string& extension = configuration.extension;
+    if (extension != "-" && extension.find('.') == std::string::npos) extension = "." + extension;
+    return configuration;
+}
+
+std::string cleanPath(std::string_view path) {
+    std::string clean;
+    for (char c : path)
+        if (c != '/' || clean.empty() || clean.back() != '/') clean += c;
+    if (clean.size() > 1 && clean.back() == '/') clean.pop_back();
+    return clean;
+}
+
+bool hasSpecialCharacters(std::string_view text) {
+    for (std::string_view special : {" ", "ä", "ö", "ü", "ß", "Ä", "Ö", "Ü", "(", ")"})
+        if (text.find(special) != std::string_view::npos) return true;
+    return false;
+}
+
+std::string defaultInstallFolder(const Configuration& configuration) {
+    return cleanPath((platform::shell::specialFolderPath(platform::shell::ProgramFiles) /
+                      configuration.dateiName)
+                         .string());
+}
+
+std::vector<std::string> runningPrograms(const fs::path& archive) {
+    std::vector<platform::zip::ListedEntry> entries;
+    std::vector<std::string> running;
+    // An archive that cannot be read shows itself when it is extracted.
+    if (!platform::zip::listArchive(archive, entries, nullptr)) return running;
+    for (const auto& entry : entries) {
+        if (!entry.executable) continue;
+        const std::string name = fs::path(entry.name).filename().string();
+        if (!name.empty() && !platform::process::findProcesses(name).empty())
+            running.push_back(name);
+    }
+    return running;
+}
+
+std::vector<std::string> logLines(const Configuration& configuration, const std::string& folder,
+                                  const std::string& desktopShortcut,
+                                  const std::string& startMenuFolder,
+                                  const std::vector<std::string>& items) {
+    std::vector<std::string> lines = {configuration.softwareName,
+                                      folder,
+                                      std::string(kUninstallKeyBase) + configuration.dateiName,
+                                      desktopShortcut,
+                                      startMenuFolder,
+                                      configuration.extension,
+                                      "empty",
+                                      "empty"};
+    lines.insert(lines.end(), items.begin(), items.end());
+    lines.push_back(folder + "/" + std::string(kLogName));
+    return lines;
+}
+
+namespace {
+
+// What the archive will write below the folder: its files, and the folders it creates (those
+// that do not exist yet), as full paths.
+struct Written {
+    std::set<std::string> paths;
+};
+
+bool plannedWrites(const fs::path& archive, const std::string& folder, Written& written) {
+    std::vector<std::string> names;
+    if (!platform::zip::listArchive(archive, names, nullptr)) return false;
+    for (std::string name : names) {
+        std::replace(name.begin(), name.end(), '\\', '/');
+        const bool isFolder = !name.empty() && name.back() == '/';
+        const std::string relative = cleanPath(name);
+        // The folders on the way, from the top.
+        for (size_t slash = relative.find('/'); slash != std::string::npos;
+             slash = relative.find('/', slash + 1)) {
+            const std::string sub = folder + "/" + relative.substr(0, slash);
+            std::error_code ec;
+            if (!fs::exists(fs::symlink_status(sub, ec))) written.paths.insert(sub);
+        }
+        const std::string path = folder + "/" + relative;
+        std::error_code ec;
+        if (!isFolder || !fs::exists(fs::symlink_status(path, ec))) written.paths.insert(path);
+    }
+    return true;
+}
+
+// The items of an older log in the folder that lie below it: a former install wrote them.
+void addOlderLog(const std::string& folder, Written& written) {
+    std::vector<std::string> lines;
+    if (!MyFunctions::ReadTextLines(fs::path(folder) / kLogName, lines)) return;
+    for (size_t i = 8; i < lines.size(); ++i)
+        if (lines[i].starts_with(folder + "/")) written.paths.insert(lines[i]);
+}
+
+void removeFile(const fs::path& file) {
+    // Only a file: a folder of that name is not this install's business. A missing file is fine.
+    ::unlink(file.c_str());
+}
+
+void writeUninstallEntry(const Configuration& c, const std::string& folder,
+                         const std::string& uninstallerPath) {
+    const std::string key = std::string(kUninstallKeyBase) + c.dateiName;
+    reg::Registry registry;
+    // Without the rights for the machine's keys there is no entry, on purpose without a word.
+    registry.setValue(reg::Root::LocalMachine, key, "DisplayName",
+                      reg::Value::string(c.softwareName));
+    registry.setValue(reg::Root::LocalMachine, key, "DisplayIcon",
+                      reg::Value::string(folder + "/icon.ico"));
+    registry.setValue(reg::Root::LocalMachine, key, "UninstallString",
+                      reg::Value::string(uninstallerPath));
+    registry.setValue(reg::Root::LocalMachine, key, "Publisher", reg::Value::string(c.herausgeber));
+}
+
+}  // namespace
+
+bool abandonInstall(const std::string& folder, bool existedBefore) {
+    if (existedBefore) return true;
+    return MyFunctions::DeletePath(cleanPath(folder)) || !fs::exists(folder);
+}
+
+InstallResult install(const InstallRequest& request, const InstallHooks& hooks) {
+    const Configuration& configuration = request.configuration;
+    const std::string folder = cleanPath(request.folder.string());
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder)) return InstallResult::FolderNotCreated;
+
+    const resources::Resource* uninstaller =
+        resources::findResource(request.resources, kUninstallerResource);
+    Written written;
+    if (!uninstaller || !plannedWrites(request.archive, folder, written))
+        return InstallResult::ArchiveError;
+    addOlderLog(folder, written);
+
+    std::string error;
+    const bool extracted = platform::zip::extractArchive(
+        request.archive, folder, kArchivePassword,
+        [&](double percent) {
+            if (hooks.progress) hooks.progress(percent, folder);
+        },
+        &error, hooks.stopRequested);
+    if (!extracted)
+        return error == platform::zip::kStoppedMessage ? InstallResult::Stopped
+                                                       : InstallResult::ArchiveError;
+    if (hooks.progress) hooks.progress(100, {});
+    removeFile(request.archive);
+
+    removeFile(fs::path(folder) / "Tessa_NetStart.pdf");
+    removeFile(fs::path(folder) / "Tessa_NetStart");
+
+    if (!resources::unpack(*uninstaller, folder, kUninstallerFile, &error))
+        return InstallResult::ArchiveError;
+    const std::string uninstallerPath =
+        folder + "/" + resources::unpackedName(*uninstaller, kUninstallerFile);
+    written.paths.insert(uninstallerPath);
+
+    const fs::path program = fs::path(folder) / configuration.dateiName;
+    auto notice = [&](Notice n) {
+        if (hooks.notice) hooks.notice(n);
+    };
+    std::string desktopShortcut;
+    if (request.tasks.desktop) {
+        if (!fs::is_regular_file(program)) notice(Notice::WrongDesktopShortcut);
+        const fs::path desktop =
+            platform::shell::specialFolderPath(platform::shell::DesktopDirectory);
+        fs::create_directories(desktop, ec);
+        // An existing shortcut of that name stays as it is.
+        platform::shell::createShortcut(program, desktop, configuration.softwareName,
+                                        configuration.softwareName);
+        desktopShortcut = cleanPath((desktop / (configuration.softwareName + ".desktop")).string());
+    }
+    std::string startMenuFolder;
+    bool registrationFailed = false;
+    if (request.tasks.menu) {
+        const fs::path base = platform::shell::specialFolderPath(
+            request.tasks.allUsers ? platform::shell::CommonPrograms : platform::shell::Programs);
+        const fs::path menu = base / configuration.dateiName;
+        fs::create_directories(menu, ec);
+        const bool made = platform::shell::createShortcut(program, menu, configuration.softwareName,
+                                                          configuration.softwareName);
+        if (!made && !fs::exists(menu / (configuration.softwareName + ".desktop")))
+            registrationFailed = true;
+        startMenuFolder = cleanPath(menu.string());
+    }
+    if (request.tasks.association && configuration.extension != "-" &&
+        !MyFunctions::RegisterFileType(configuration.extension, configuration.softwareName,
+                                       configuration.softwareName + " file", program.string()))
+        registrationFailed = true;
+    if (registrationFailed) notice(Notice::RegistrationFailed);
+
+    writeUninstallEntry(configuration, folder, uninstallerPath);
+
+    // The log names what this install wrote, in the order of a walk of the folder.
+    std::vector<std::string> walk;
+    MyFunctions::FindFilesRecursive(folder + "/*", walk);
+    std::vector<std::string> items;
+    for (const std::string& path : walk)
+        if (written.paths.count(path)) items.push_back(path);
+    const auto lines = logLines(configuration, folder, desktopShortcut, startMenuFolder, items);
+    // A log that cannot be written leaves an install the uninstaller cannot remove.
+    if (!MyFunctions::WriteTextLines(fs::path(folder) / kLogName, lines, &error))
+        return InstallResult::ArchiveError;
+    return InstallResult::Installed;
+}
+
+}  // namespace tessasetup

@@ -1,0 +1,254 @@
+#include "install.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/registry.h"
+#include "platform/zip.h"
+#include "testing/child.h"
+#include "testing/scratch.h"
+#include "testing/wait.h"
+
+namespace fs = std::filesystem;
+using testing_support::Scratch;
+using namespace tessasetup;
+
+namespace {
+
+const std::string kUninstallerBytes = "#!/bin/sh\nexit 0\n";
+
+const resources::Resource kResources[] = {
+    {"Uninstaller", reinterpret_cast<const unsigned char*>(kUninstallerBytes.data()),
+     reinterpret_cast<const unsigned char*>(kUninstallerBytes.data()) + kUninstallerBytes.size(),
+     resources::Kind::Program},
+};
+
+fs::perms mode(const fs::path& file) {
+    return fs::status(file).permissions() & fs::perms::all;
+}
+
+// A small suite: the program at the top, a sub-folder of tools with a program, data with a name
+// outside ASCII, the icon, a dot-file.
+fs::path fixtureArchive(const Scratch& scratch) {
+    std::vector<platform::zip::Entry> entries;
+    auto add = [&](const std::string& name, const std::string& content, bool program = false) {
+        fs::path file = scratch.write("fixture/" + name, content);
+        if (program) fs::permissions(file, fs::perms(0755));
+        entries.push_back({name, file});
+    };
+    add("Tessa", "#!/bin/sh\nexit 0\n", true);
+    add("icon.ico", "icon");
+    add("Tools/readme.txt", "help");
+    add("Tools/Eraseafter", "#!/bin/sh\nexit 0\n", true);
+    add("Data/Client.ini", "[Server]\r\nPort=5000\r\n");
+    add("Data/Maß.txt", "umlaut");
+    add(".hidden", "dot");
+    const fs::path archive = scratch.temp() / "tmp.zip";
+    std::string error;
+    EXPECT_TRUE(platform::zip::writeArchive(archive, entries, "", {}, &error)) << error;
+    return archive;
+}
+
+InstallRequest requestFor(const Scratch& scratch, const fs::path& folder) {
+    InstallRequest request;
+    request.folder = folder;
+    request.archive = fixtureArchive(scratch);
+    request.resources = kResources;
+    return request;
+}
+
+std::string expectedLog(const std::string& folder, const std::string& desktop,
+                        const std::string& menu, const std::vector<std::string>& items) {
+    std::string text = "Tessarix\r\n" + folder +
+                       "\r\nSOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessa\r\n" +
+                       desktop + "\r\n" + menu + "\r\n-\r\nempty\r\nempty\r\n";
+    for (const auto& item : items)
+        text += folder + "/" + item + "\r\n";
+    return text + folder + "/uninstall.log\r\n";
+}
+
+const std::vector<std::string> kInstalledItems = {"Data",
+                                                  "icon.ico",
+                                                  "Tessa",
+                                                  "Tools",
+                                                  "uninstall",
+                                                  "Data/Client.ini",
+                                                  "Data/Ma\xDF.txt",
+                                                  "Tools/Eraseafter",
+                                                  "Tools/readme.txt"};
+
+}  // namespace
+
+TEST(Install, WritesFilesShortcutsEntryAndLog) {
+    Scratch scratch(Scratch::Home::Own);
+    const std::string folder = defaultInstallFolder(Configuration{});
+    EXPECT_EQ(folder, scratch.home().string() + "/.local/opt/Tessa");
+    InstallRequest request = requestFor(scratch, folder);
+    std::vector<Notice> notices;
+    double last = -1;
+    InstallHooks hooks;
+    hooks.progress = [&](double percent, const std::string&) { last = percent; };
+    hooks.notice = [&](Notice n) { notices.push_back(n); };
+    ASSERT_EQ(install(request, hooks), InstallResult::Installed);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(last, 100);
+
+    EXPECT_EQ(Scratch::read(fs::path(folder) / "Data/Client.ini"), "[Server]\r\nPort=5000\r\n");
+    EXPECT_EQ(mode(fs::path(folder) / "Tessa"), fs::perms(0755));
+    EXPECT_EQ(mode(fs::path(folder) / "Tools/Eraseafter"), fs::perms(0755));
+    EXPECT_EQ(mode(fs::path(folder) / "Tools/readme.txt"), fs::perms(0644));
+    EXPECT_EQ(mode(fs::path(folder) / "uninstall"), fs::perms(0755));
+    EXPECT_EQ(Scratch::read(fs::path(folder) / "uninstall"), kUninstallerBytes);
+    EXPECT_FALSE(fs::exists(request.archive));
+
+    const std::string desktop = (scratch.home() / "Desktop/Tessarix.desktop").string();
+    const std::string menu = (scratch.home() / ".local/share/applications/Tessa").string();
+    EXPECT_NE(Scratch::read(desktop).find(folder + "/Tessa"), std::string::npos);
+    EXPECT_NE(Scratch::read(menu + "/Tessarix.desktop").find(folder + "/Tessa"), std::string::npos);
+
+    platform::registry::Registry registry;
+    const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessa";
+    auto value = [&](const char* name) {
+        auto v = registry.value(platform::registry::Root::LocalMachine, key, name);
+        return v ? v->text : std::string("(none)");
+    };
+    EXPECT_EQ(value("DisplayName"), "Tessarix");
+    EXPECT_EQ(value("DisplayIcon"), folder + "/icon.ico");
+    EXPECT_EQ(value("UninstallString"), folder + "/uninstall");
+    EXPECT_EQ(value("Publisher"), "Tessarix");
+
+    EXPECT_EQ(Scratch::read(fs::path(folder) / "uninstall.log"),
+              expectedLog(folder, desktop, menu, kInstalledItems));
+}
+
+TEST(Install, LogListsOnlyWhatTheInstallWrote) {
+    Scratch scratch(Scratch::Home::Own);
+    const std::string folder = scratch.path("Suite").string();
+    scratch.write("Suite/notes.txt", "the user's");
+    scratch.write("Suite/Tools/mine.txt", "the user's too");
+    InstallRequest request = requestFor(scratch, folder);
+    request.tasks.desktop = false;
+    request.tasks.menu = false;
+    ASSERT_EQ(install(request, {}), InstallResult::Installed);
+    // Tools existed already: not this install's folder.
+    std::vector<std::string> items = {"Data",
+                                      "icon.ico",
+                                      "Tessa",
+                                      "uninstall",
+                                      "Data/Client.ini",
+                                      "Data/Ma\xDF.txt",
+                                      "Tools/Eraseafter",
+                                      "Tools/readme.txt"};
+    EXPECT_EQ(Scratch::read(scratch.path("Suite/uninstall.log")),
+              expectedLog(folder, "", "", items));
+
+    // Again into the same folder: the older log's items count, its own path stands twice.
+    request.archive = fixtureArchive(scratch);
+    ASSERT_EQ(install(request, {}), InstallResult::Installed);
+    items.insert(items.begin() + 4, "uninstall.log");
+    EXPECT_EQ(Scratch::read(scratch.path("Suite/uninstall.log")),
+              expectedLog(folder, "", "", items));
+}
+
+TEST(Install, ExistingShortcutsStayUnchanged) {
+    Scratch scratch(Scratch::Home::Own);
+    const fs::path desktop = scratch.write("home/Desktop/Tessarix.desktop", "someone else's");
+    InstallRequest request = requestFor(scratch, scratch.path("Suite"));
+    ASSERT_EQ(install(request, {}), InstallResult::Installed);
+    EXPECT_EQ(Scratch::read(desktop), "someone else's");
+}
+
+TEST(Install, EntriesLeavingTheFolderFailAndWriteNothingOutside) {
+    struct Case {
+        const char* what;
+        std::string name;  // "@" stands for an absolute path into the scratch folder
+    };
+    const Case cases[] = {
+        {"dot-dot", "../x"}, {"absolute", "@"}, {"drive letter", "C:\\x"}, {"link", "link"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch scratch(Scratch::Home::Own);
+        const fs::path archive = scratch.temp() / "tmp.zip";
+        fs::path source = scratch.write("in/first.txt", "first");
+        std::string error;
+        if (c.name == "link") {
+            fs::create_directories(scratch.path("outside"));
+            fs::create_directory_symlink(scratch.path("outside"), scratch.path("in/link"));
+            scratch.write("in/link/x", "through the link");
+            ASSERT_EQ(std::system(("cd '" + scratch.path("in").string() + "' && zip -qy '" +
+                                   archive.string() + "' first.txt link link/x")
+                                      .c_str()),
+                      0);
+            fs::remove(scratch.path("outside/x"));
+        } else {
+            const std::string name = c.name == "@" ? scratch.path("x").string() : c.name;
+            ASSERT_TRUE(platform::zip::writeArchive(
+                archive, {{"first.txt", source}, {name, source}}, "", {}, &error))
+                << error;
+        }
+        InstallRequest request;
+        request.folder = scratch.path("Suite");
+        request.archive = archive;
+        request.resources = kResources;
+        EXPECT_EQ(install(request, {}), InstallResult::ArchiveError);
+        EXPECT_FALSE(fs::exists(scratch.path("x")));
+        EXPECT_FALSE(fs::exists(scratch.path("outside/x")));
+        EXPECT_TRUE(fs::is_empty(scratch.path("Suite")));
+    }
+}
+
+TEST(Install, StopBetweenEntriesAndGivingUp) {
+    Scratch scratch(Scratch::Home::Own);
+    const std::string folder = scratch.path("New/Suite").string();
+    InstallRequest request = requestFor(scratch, folder);
+    int asked = 0;
+    InstallHooks hooks;
+    hooks.stopRequested = [&] { return ++asked > 1; };
+    ASSERT_EQ(install(request, hooks), InstallResult::Stopped);
+    EXPECT_FALSE(fs::exists(fs::path(folder) / "uninstall.log"));
+    EXPECT_TRUE(abandonInstall(folder, false));
+    EXPECT_FALSE(fs::exists(folder));
+
+    scratch.write("Old/Suite/notes.txt", "kept");
+    request = requestFor(scratch, scratch.path("Old/Suite"));
+    ASSERT_EQ(install(request, hooks), InstallResult::Stopped);
+    EXPECT_TRUE(abandonInstall(scratch.path("Old/Suite").string(), true));
+    EXPECT_EQ(Scratch::read(scratch.path("Old/Suite/notes.txt")), "kept");
+}
+
+TEST(Install, FolderThatCannotBeMade) {
+    Scratch scratch(Scratch::Home::Own);
+    scratch.write("file", "a file, not a folder");
+    InstallRequest request = requestFor(scratch, scratch.path("file/Suite"));
+    EXPECT_EQ(install(request, {}), InstallResult::FolderNotCreated);
+}
+
+TEST(Install, RunningProgramsOfTheArchiveByExactName) {
+    Scratch scratch(Scratch::Home::Own);
+    const fs::path archive = fixtureArchive(scratch);
+    const std::string unique = "Eraseafter";
+    // Only executable entries count: a data file is never looked for.
+    const auto before = runningPrograms(archive);
+    EXPECT_EQ(std::find(before.begin(), before.end(), "readme.txt"), before.end());
+    testing_support::Child idle(testing_support::idleProgramNamed(scratch.path("bin"), unique),
+                                {"600"});
+    ASSERT_TRUE(idle.started());
+    // Found once the child has become that program.
+    EXPECT_TRUE(testing_support::waitUntil([&] {
+        const auto running = runningPrograms(archive);
+        return std::find(running.begin(), running.end(), unique) != running.end();
+    }));
+}
+
+TEST(Install, Texts) {
+    for (const char* text : {"a b", "ä", "Maß", "x(", "y)", "Ö"})
+        EXPECT_TRUE(hasSpecialCharacters(text)) << text;
+    for (const char* text : {"plain", "/home/user/.local/opt/Tessa", ""})
+        EXPECT_FALSE(hasSpecialCharacters(text)) << text;
+    EXPECT_EQ(cleanPath("/a//b/"), "/a/b");
+    EXPECT_EQ(normalized({.extension = "xyz"}).extension, ".xyz");
+    EXPECT_EQ(normalized({.extension = ".xyz"}).extension, ".xyz");
+    EXPECT_EQ(normalized({}).extension, "-");
+}

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QPushButton>
+
+#include "form1.h"
+#include "installed.h"
+#include "platform/process.h"
+#include "testing/child.h"
+#include "testing/display.h"
+#include "testing/forms.h"
+#include "testing/wait.h"
+
+using namespace uninstall_test;
+using namespace testing_support;
+
+namespace {
+
+struct Window {
+    explicit Window(const Installed& installed)
+        : program(fs::path(installed.folder) / "uninstall"), form(program, [this] {
+              fs::remove(program);
+              selfDeleted = true;
+          }) {}
+    fs::path program;
+    bool selfDeleted = false;
+    uninstaller::TForm1 form;
+};
+
+}  // namespace
+
+TEST(UninstallWindow, RemovesTheInstallThenItsOwnProgramOnClose) {
+    requireDisplay();
+    testApplication();
+    Scratch scratch(Scratch::Home::Own);
+    Installed installed(scratch);
+    installed.writeLog();
+    Window window(installed);
+    ASSERT_TRUE(window.form.FormShow());
+    EXPECT_EQ(window.form.headText(), "This will remove Tessarix from your computer.");
+    window.form.show();
+    ASSERT_TRUE(clickButton(&window.form, "UninstallBtn"));
+    ASSERT_TRUE(
+        waitUntil([&] { return window.form.headText() == "Setup successfully removed Tessarix"; },
+                  std::chrono::seconds(10)));
+    EXPECT_EQ(window.form.findChild<QPushButton*>("CancelBtn")->text(), "Close");
+    EXPECT_EQ(
+        filesBelow(scratch.path("Suite")),
+        (std::set<std::string>{"notes.txt", "Tools", "Tools/mine.txt", "Data", "Data/.hidden"}));
+    ASSERT_TRUE(clickButton(&window.form, "CancelBtn"));
+    EXPECT_TRUE(window.selfDeleted);
+    EXPECT_FALSE(fs::exists(window.program));
+}
+
+TEST(UninstallWindow, ARunningComponentBlocks) {
+    requireDisplay();
+    testApplication();
+    Scratch scratch(Scratch::Home::Own);
+    Installed installed(scratch, ".tsx", "Tessa");
+    installed.writeLog();
+    Child idle(idleProgramNamed(scratch.path("bin"), "Tessa"), {"600"});
+    ASSERT_TRUE(idle.started());
+    // Once the child has become "Tessa" (another "Tessa" on the machine would not tell).
+    ASSERT_TRUE(waitUntil([&] {
+        const auto ids = platform::process::findProcesses("Tessa");
+        return std::find(ids.begin(), ids.end(), uint32_t(idle.pid())) != ids.end();
+    }));
+    Window window(installed);
+    ASSERT_TRUE(window.form.FormShow());
+    window.form.show();
+    auto seen = answerNextMessage("OK");
+    ASSERT_TRUE(clickButton(&window.form, "UninstallBtn"));
+    EXPECT_EQ(seen->text, "Please close all components of the Software before you continue!");
+    EXPECT_TRUE(fs::exists(fs::path(installed.folder) / installed.name));
+    EXPECT_TRUE(fs::exists(installed.desktop / "Tessarix.desktop"));
+    EXPECT_EQ(window.form.findChild<QPushButton*>("CancelBtn")->text(), "Cancel");
+}
+
+TEST(UninstallWindow, WithoutALogThereIsNoWindow) {
+    testApplication();
+    Scratch scratch(Scratch::Home::Own);
+    Installed installed(scratch);
+    Window window(installed);
+    EXPECT_FALSE(window.form.FormShow());
+}
