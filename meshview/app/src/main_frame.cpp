@@ -13,6 +13,7 @@
 
 #include "meshview/core/wide_text.h"
 #include "meshview/formats/formats.h"
+#include "settings_dialog.h"
 
 namespace meshview {
 namespace {
@@ -78,6 +79,14 @@ CMainFrame::CMainFrame(CFacetraViewerDoc& document, QWidget* parent)
     stViewHooks hooks;
     hooks.openFile = [this] { OnFileOpen(); };
     hooks.statusMessage = [this](const std::wstring& text) { SetRestingStatusText(text); };
+    hooks.settingsDialog = [this] {
+        CColorSettingsDialog dialog(view_, ProgramFolder(), view_);
+        dialog.exec();
+    };
+    hooks.engineInformation = [this] {
+        cRenderEngineInfoDlg dialog(view_->GetRenderer(), view_);
+        dialog.exec();
+    };
     view_->SetHooks(hooks);
 
     // The frame translates the keys of both tables itself: the view's own shortcuts go.

@@ -31,7 +31,10 @@ testing_support::Scratch& ProgramScratch() {
     return *scratch;
 }
 
-CFacetraViewerApp& App() {
+}  // namespace
+
+CFacetraViewerApp& TestApp();
+CFacetraViewerApp& TestApp() {
     static CFacetraViewerApp* app = [] {
         ProgramScratch();
         static int argc = 1;
@@ -43,6 +46,12 @@ CFacetraViewerApp& App() {
         return created;
     }();
     return *app;
+}
+
+namespace {
+
+CFacetraViewerApp& App() {
+    return TestApp();
 }
 
 class MainFrameTest : public ::testing::Test {
