@@ -94,6 +94,9 @@ CMainFrame::CMainFrame(CFacetraViewerDoc& document, QWidget* parent)
     for (const stAccelEntry& entry : ViewAccelerators())
         if (QAction* action = view_->CommandAction(entry.command)) action->setShortcut({});
 
+    fullScreen_ = new cFullScreenHostWnd(this);
+    fullScreen_->SetGivenBackHandler([this] { view_->Redraw(0); });
+
     setAcceptDrops(true);
 }
 
@@ -268,6 +271,9 @@ bool CMainFrame::RunCommand(uint32_t command) {
         case kCmdFileOpen:
             OnFileOpen();
             return true;
+        case kCmdToggleFullScreen:
+            OnToggleFullScreen();
+            return true;
         case kCmdFileSave:  // the document has nothing to save: the mesh is saved as STL
         case kCmdFileSaveAs:
             OnFileSaveAs();
@@ -282,14 +288,25 @@ bool CMainFrame::RunCommand(uint32_t command) {
     return false;
 }
 
+void CMainFrame::OnToggleFullScreen() {
+    if (fullScreen_->IsOn())
+        fullScreen_->ExitFullScreen();
+    else if (fullScreen_->EnterFullScreen())
+        view_->Redraw(0);
+}
+
 bool CMainFrame::BelongsToFrame(QObject* object) const {
     auto* widget = qobject_cast<QWidget*>(object);
-    return widget && widget->window() == this;
+    return widget && (widget->window() == this || widget->window() == fullScreen_);
 }
 
 std::optional<uint32_t> CMainFrame::TranslateKey(QWidget* target, int key,
                                                  Qt::KeyboardModifiers modifiers) const {
     if (!target || !BelongsToFrame(target) || IsEditableTextField(target)) return std::nullopt;
+    // Escape in the full-screen window ends full screen; the view does not see it.
+    if (fullScreen_->IsOn() && target->window() == fullScreen_ && key == Qt::Key_Escape &&
+        (modifiers & ~Qt::KeypadModifier) == Qt::NoModifier)
+        return kCmdToggleFullScreen;
     return FindAccelerator(accelerators_, key, modifiers);
 }
 
@@ -330,6 +347,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    fullScreen_->ExitFullScreen();
     QMainWindow::closeEvent(event);
 }
 

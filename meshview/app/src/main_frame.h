@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "full_screen.h"
 #include "key_table.h"
 #include "meshview/model/scene.h"
 #include "meshview/progress/dialog_process.h"
@@ -86,6 +87,8 @@ public:
     void OnFileOpen();
     void OnFileSaveAs();
     void OnFileNew();
+    void OnToggleFullScreen();
+    cFullScreenHostWnd* FullScreenWindow() const { return fullScreen_; }
 
 signals:
     // After each load, with its result (the tests and the start-up measurement wait for it).
@@ -109,6 +112,7 @@ private:
     QString frameTitle_ = QStringLiteral("FacetraViewer");
     QString commandLinePath_;
     std::vector<stAccelEntry> accelerators_;
+    cFullScreenHostWnd* fullScreen_ = nullptr;
 
     bool loading_ = false;
     std::optional<QString> pendingPath_;

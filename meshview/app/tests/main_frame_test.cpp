@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "full_screen.h"
 #include "meshview/render/gl_renderer.h"
 #include "test_meshes.h"
 #include "viewer_app.h"
@@ -239,6 +240,80 @@ TEST_F(MainFrameTest, ACloseDuringALoadClosesAfterIt) {
     EXPECT_FALSE(frame->isVisible());
     spendQuitRequest();
     frame->show();
+}
+
+int DifferingPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return INT_MAX;
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += a.pixel(x, y) != b.pixel(x, y);
+    return differing;
+}
+
+TEST(FullScreenScreen, TheScreenWithMostOfTheWindowElseTheNearest) {
+    const std::vector<QRect> two{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    struct Case {
+        QRect window;
+        int screen;
+    };
+    const Case cases[] = {
+        {QRect(100, 100, 800, 600), 0},
+        {QRect(1800, 100, 800, 600), 1},  // mostly on the right one
+        {QRect(1500, 100, 800, 600), 0},  // mostly on the left one
+        {QRect(4000, 100, 300, 300), 1},  // on none: the nearest
+        {QRect(-900, -900, 300, 300), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseScreen(c.window, two), c.screen);
+    EXPECT_EQ(ChooseScreen(QRect(0, 0, 10, 10), {}), -1);
+}
+
+TEST_F(MainFrameTest, FullScreenGivesTheViewBackWithItsPlaceFocusAndPicture) {
+    frame->LoadMeshFile(Q(Write("box.stl", BinaryStlBox())));
+    cFullScreenHostWnd* host = frame->FullScreenWindow();
+    const QRect place = view->geometry();
+    const QImage before = view->grabFramebuffer();
+    auto expectBack = [&](const char* how) {
+        SCOPED_TRACE(how);
+        EXPECT_FALSE(host->IsOn());
+        EXPECT_FALSE(host->isVisible());
+        EXPECT_EQ(view->window(), frame);
+        EXPECT_EQ(frame->centralWidget(), view);
+        EXPECT_TRUE(waitUntil([&] { return view->geometry() == place; }));
+        EXPECT_EQ(frame->focusWidget(), view);
+        // The same picture (a couple of pixels of the overlay's anti-aliasing may differ
+        // with the new context).
+        EXPECT_TRUE(
+            waitUntil([&] { return DifferingPixels(view->grabFramebuffer(), before) < 16; }));
+    };
+    auto enter = [&] {
+        Key(view, Qt::Key_F11);
+        ASSERT_TRUE(host->IsOn());
+        EXPECT_EQ(view->window(), host);
+        EXPECT_EQ(host->geometry(), QGuiApplication::primaryScreen()->geometry());
+        EXPECT_TRUE(waitUntil([&] { return view->size() == host->size(); }));
+    };
+    enter();
+    Key(view, Qt::Key_F11);
+    expectBack("F11");
+    enter();
+    Key(view, Qt::Key_Escape);
+    expectBack("Escape");
+    enter();
+    host->close();
+    expectBack("close");
+}
+
+TEST_F(MainFrameTest, PictureOfTheWindowWithAMesh) {
+    frame->LoadMeshFile(Q(Write("part.stl", BinaryStlBox())));
+    ASSERT_EQ(ShownTriangles(), 12u);
+    const QImage picture = frame->grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    const char* binary = std::getenv("TESSA_TEST_BINARY_DIR");
+    const fs::path folder = fs::path(binary ? binary : ".") / "screenshots";
+    fs::create_directories(folder);
+    EXPECT_TRUE(picture.save(QString::fromStdString((folder / "facetraviewer.png").string())));
 }
 
 }  // namespace
