@@ -1,6 +1,7 @@
 #include "key_table.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -32,35 +33,22 @@ std::vector<stAccelEntry> FrameAccelerators() {
     };
 }
 
-std::vector<stAccelEntry> ViewAccelerators() {
-    return {
-        {Qt::Key_A, kNone, false, kCmdZoomAll},
-        {Qt::Key_1, kCtrl, false, kCmdDisplayMode0},
-        {Qt::Key_2, kCtrl, false, kCmdDisplayPoints},
-        {Qt::Key_3, kCtrl, false, kCmdDisplayMode128},
-        {Qt::Key_4, kCtrl, false, kCmdDisplayFlat},
-        {Qt::Key_5, kCtrl, false, kCmdDisplayMode12},
-        {Qt::Key_6, kCtrl, false, kCmdDisplaySmooth},
-        {Qt::Key_7, kCtrl, false, kCmdDisplayMode20},
-        {Qt::Key_W, kNone, false, kCmdToggleWireFrame},
-        {Qt::Key_E, kNone, false, kCmdToggleBoundaries},
-        {Qt::Key_F, kNone, false, kCmdFrontView},
-        {Qt::Key_B, kNone, false, kCmdBackView},
-        {Qt::Key_T, kNone, false, kCmdTopView},
-        {Qt::Key_M, kNone, false, kCmdBottomView},
-        {Qt::Key_L, kNone, false, kCmdLeftView},
-        {Qt::Key_R, kNone, false, kCmdRightView},
-        {Qt::Key_U, kNone, false, kCmdUserView},
-        {Qt::Key_Minus, kCtrl, true, kCmdZoomOut},
-        {Qt::Key_Plus, kCtrl, true, kCmdZoomIn},
-        {Qt::Key_Left, kNone, false, kCmdTurnLeft},
-        {Qt::Key_Right, kNone, false, kCmdTurnRight},
-        {Qt::Key_Up, kNone, false, kCmdTurnUp},
-        {Qt::Key_Down, kNone, false, kCmdTurnDown},
-        {Qt::Key_F11, kCtrl | kShift, false, kCmdEngineInformation},
-        {Qt::Key_Delete, kNone, false, 40005},
-        {Qt::Key_Z, kCtrl, false, 40009},
+std::vector<stAccelEntry> ViewAccelerators(const C3DView& view) {
+    // The view's commands with the keys its actions carry, then the two keys without a handler.
+    std::vector<stAccelEntry> table;
+    auto add = [&](uint32_t command) {
+        const QAction* action = view.CommandAction(command);
+        if (!action || action->shortcut().isEmpty()) return;
+        const QKeyCombination keys = action->shortcut()[0];
+        table.push_back({keys.key(), keys.keyboardModifiers() & ~Qt::KeypadModifier,
+                         keys.keyboardModifiers().testFlag(Qt::KeypadModifier), command});
     };
+    for (uint32_t command = kCmdZoomAll; command <= kCmdTurnDown; ++command)
+        add(command);
+    add(kCmdEngineInformation);
+    table.push_back({Qt::Key_Delete, kNone, false, 40005});
+    table.push_back({Qt::Key_Z, kCtrl, false, 40009});
+    return table;
 }
 
 std::vector<stAccelEntry> MergeAccelerators(std::vector<stAccelEntry> first,

@@ -12,6 +12,8 @@ class QWidget;
 
 namespace meshview {
 
+class C3DView;
+
 struct stAccelEntry {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;  // Ctrl, Shift and Alt must match exactly
@@ -30,7 +32,8 @@ enum eFrameCommand : uint32_t {
 };
 
 std::vector<stAccelEntry> FrameAccelerators();
-std::vector<stAccelEntry> ViewAccelerators();
+// The view's table, read from the keys of its command actions (before the frame takes them).
+std::vector<stAccelEntry> ViewAccelerators(const C3DView& view);
 // All entries of `first`, then all of `second`: the first match wins.
 std::vector<stAccelEntry> MergeAccelerators(std::vector<stAccelEntry> first,
                                             const std::vector<stAccelEntry>& second);

@@ -90,8 +90,9 @@ CMainFrame::CMainFrame(CFacetraViewerDoc& document, QWidget* parent)
     view_->SetHooks(hooks);
 
     // The frame translates the keys of both tables itself: the view's own shortcuts go.
-    accelerators_ = MergeAccelerators(FrameAccelerators(), ViewAccelerators());
-    for (const stAccelEntry& entry : ViewAccelerators())
+    const std::vector<stAccelEntry> viewTable = ViewAccelerators(*view_);
+    accelerators_ = MergeAccelerators(FrameAccelerators(), viewTable);
+    for (const stAccelEntry& entry : viewTable)
         if (QAction* action = view_->CommandAction(entry.command)) action->setShortcut({});
 
     fullScreen_ = new cFullScreenHostWnd(this);

@@ -87,7 +87,12 @@ protected:
 };
 
 TEST(KeyTable, TheFramesEntryWinsAndOnlyExactModifiersMatch) {
-    const auto table = MergeAccelerators(FrameAccelerators(), ViewAccelerators());
+    App();
+    CFacetraViewerView view;  // its actions still carry their keys
+    const auto table = MergeAccelerators(FrameAccelerators(), ViewAccelerators(view));
+    EXPECT_EQ(FindAccelerator(table, Qt::Key_Delete, Qt::NoModifier), 40005u);
+    EXPECT_EQ(FindAccelerator(table, Qt::Key_F11, Qt::ControlModifier | Qt::ShiftModifier),
+              uint32_t(kCmdEngineInformation));
     EXPECT_EQ(FindAccelerator(table, Qt::Key_Z, Qt::ControlModifier), 57643u);
     EXPECT_EQ(FindAccelerator(table, Qt::Key_W, Qt::NoModifier), uint32_t(kCmdToggleWireFrame));
     EXPECT_EQ(FindAccelerator(table, Qt::Key_W, Qt::ShiftModifier), std::nullopt);
