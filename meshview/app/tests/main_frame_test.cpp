@@ -5,8 +5,10 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QSurfaceFormat>
 #include <QTest>
+#include <QUrl>
 
 #include <testing/forms.h>
 #include <testing/scratch.h>
@@ -319,6 +321,33 @@ TEST_F(MainFrameTest, PictureOfTheWindowWithAMesh) {
     const fs::path folder = fs::path(binary ? binary : ".") / "screenshots";
     fs::create_directories(folder);
     EXPECT_TRUE(picture.save(QString::fromStdString((folder / "facetraviewer.png").string())));
+}
+
+TEST_F(MainFrameTest, ADropLoadsItsFirstFileWholeAndWaitsForARunningLoad) {
+    std::string longName = "dropped";
+    while (folder.string().size() + longName.size() < 300)
+        longName += "/" + std::string(60, 'x');
+    const QString first = Q(Write(longName + "/first.stl", BinaryStlBox()));
+    ASSERT_GT(first.size(), 300);
+    const QString second = Q(Write("second.stl", BinaryStlBox()));
+    auto drop = [&](const QList<QUrl>& urls) {
+        QMimeData mime;
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(frame, &enter);
+        QDropEvent event(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(frame, &event);
+    };
+    std::vector<QString> finished;
+    auto connection =
+        QObject::connect(frame, &CMainFrame::loadFinished, [&](const QString& path, bool) {
+            finished.push_back(path);
+            if (finished.size() == 1) drop({QUrl::fromLocalFile(first)});  // during the load
+        });
+    drop({QUrl::fromLocalFile(second), QUrl::fromLocalFile(first), QUrl::fromLocalFile(first)});
+    QObject::disconnect(connection);
+    EXPECT_EQ(finished, (std::vector<QString>{second, first}));
+    EXPECT_TRUE(frame->windowTitle().startsWith("first.stl - "));
 }
 
 }  // namespace
