@@ -195,9 +195,6 @@ bool CMainFrame::LoadOne(const QString& path) {
     view_->Renderer().SetLastDrawCompleted();
     view_->RefreshInfoPanel();
     view_->ZoomAll();
-    // Problems of a load that still shows something (an OBJ without its materials) are told
-    // after the mesh is on the screen.
-    if (!problems.Empty()) statusBar_->showMessage(QString::fromStdWString(problems.Text()), 10000);
     return true;
 }
 
