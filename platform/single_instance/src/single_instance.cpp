@@ -1,5 +1,6 @@
 #include "platform/single_instance.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QDataStream>
@@ -16,6 +17,9 @@ namespace platform {
 namespace {
 
 constexpr int kTimeoutMs = 2000;
+// A running copy may be busy for a while (a long load) before it reads a hand-over; once
+// connected, a second start waits this long rather than become a second running copy.
+constexpr int kAcknowledgeTimeoutMs = 60000;
 const QByteArray kAcknowledge = "OK";
 
 // The guard is per program, user and settings store: copies that work on different stores
@@ -27,6 +31,17 @@ QString instanceName(const QString& programName) {
         .arg(::getuid())
         .arg(static_cast<qulonglong>(storeHash), 16, 16, QLatin1Char('0'))
         .arg(programName);
+}
+
+// The abstract namespace has no file permissions: any user could take a name or connect to it.
+// Only a peer of the same user is talked to.
+bool peerIsSameUser(qintptr descriptor) {
+    struct ucred credentials {};
+    socklen_t size = sizeof credentials;
+    if (descriptor < 0 ||
+        ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return false;
+    return credentials.uid == ::getuid();
 }
 
 }  // namespace
@@ -61,6 +76,7 @@ bool SingleInstance::handOver(const QStringList& arguments) {
     socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
     socket.connectToServer(name_);
     if (!socket.waitForConnected(kTimeoutMs)) return false;
+    if (!peerIsSameUser(socket.socketDescriptor())) return false;
     QByteArray message;
     QDataStream out(&message, QIODevice::WriteOnly);
     out << (maxNewInstances_ >= 1 ? arguments : QStringList());
@@ -68,13 +84,18 @@ bool SingleInstance::handOver(const QStringList& arguments) {
     socket.write(message);
     if (!socket.waitForBytesWritten(kTimeoutMs)) return false;
     while (socket.bytesAvailable() < kAcknowledge.size())
-        if (!socket.waitForReadyRead(kTimeoutMs)) return false;
+        if (!socket.waitForReadyRead(kAcknowledgeTimeoutMs)) return false;
     return socket.read(kAcknowledge.size()) == kAcknowledge;
 }
 
 void SingleInstance::acceptConnections() {
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
+            if (!peerIsSameUser(socket->socketDescriptor())) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 if (socket->property("done").toBool()) return;

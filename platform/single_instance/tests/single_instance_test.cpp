@@ -1,5 +1,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QStringList>
+
+#include <cstddef>
+#include <cstring>
 
 #include <algorithm>
 #include <fstream>
@@ -7,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/single_instance.h"
 #include "testing/child.h"
 #include "testing/scratch.h"
 #include "testing/wait.h"
@@ -97,4 +109,56 @@ TEST(SingleInstance, ModeZeroHandsNothingOver) {
     // A copy that died leaves nothing behind: the next start runs.
     auto next = startHelper({name, "0", log.string()});
     EXPECT_TRUE(waitUntil([&] { return count(lines(log), "running") == 2; }));
+}
+
+// Another user's process reaches the abstract socket's name, but the running copy does not take
+// its command line.
+TEST(SingleInstance, AnotherUsersHandOverIsRefused) {
+    if (::getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    Scratch scratch;
+    auto log = scratch.path("log.txt");
+    const std::string name = uniqueName("peer");
+    auto first = startHelper({name, "1", log.string()});
+    ASSERT_TRUE(waitUntil([&] { return count(lines(log), "running") == 1; }));
+
+    // The message a start hands over, written by a process that has become "nobody".
+    QByteArray message;
+    {
+        QDataStream out(&message, QIODevice::WriteOnly);
+        out << QStringList{"intruder"};
+    }
+    QByteArray frame;
+    {
+        QDataStream out(&frame, QIODevice::WriteOnly);
+        out << quint32(message.size());
+    }
+    frame += message;
+    const QByteArray socketName =
+        platform::SingleInstance(QString::fromStdString(name), 1).serverName().toUtf8();
+    const pid_t intruder = ::fork();
+    if (intruder == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + 1, socketName.constData(), size_t(socketName.size()));
+        const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + socketName.size());
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) ::_exit(4);
+        if (::write(fd, frame.constData(), size_t(frame.size())) != frame.size()) ::_exit(5);
+        char answer[2];
+        // Closed (or reset) without an answer.
+        ::_exit(::read(fd, answer, sizeof answer) > 0 ? 6 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(intruder, &status, 0), intruder);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    // A start of the same user afterwards is taken: whatever the intruder sent would be logged
+    // by then.
+    EXPECT_EQ(waitExit(*startHelper({name, "1", log.string(), "sentinel"})), 0);
+    ASSERT_TRUE(waitUntil([&] { return count(lines(log), "received sentinel") == 1; }));
+    EXPECT_EQ(count(lines(log), "received intruder"), 0u);
+    EXPECT_EQ(waitExit(*startHelper({name, "1", log.string(), "quit"})), 0);
+    EXPECT_EQ(waitExit(*first), 0);
 }

@@ -126,6 +126,9 @@ public:
 
     // Whether the last draw of the mesh finished within its budget.
     bool LastDrawCompleted() const { return lastDrawCompleted_ != 0; }
+    // A new mesh starts as if its last draw had completed, so its first fast frame keeps the
+    // full point step.
+    void SetLastDrawCompleted() { lastDrawCompleted_ = 1; }
 
 protected:
     void DrawBackground(I3DScene* scene);

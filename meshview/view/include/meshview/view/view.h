@@ -212,6 +212,10 @@ public:
 
     cScreenObjectManager& Overlay() { return overlay_; }
     bool IsAnimatedZooming() const { return animateZooming_; }
+    void SetAnimatedZooming(bool on) { animateZooming_ = on; }
+    void SetReverseWheelZooming(bool on) { reverseWheelZooming_ = on; }
+    // Stores every colour of the scene's list under the viewer's key.
+    void WriteColours();
     bool IsZoomAnimating() const { return zoomAnimation_ != nullptr; }
     // The progress (percent) of the last frame of an animated zoom drawn.
     int GetLastZoomProgress() const { return lastZoomProgress_; }
@@ -275,7 +279,6 @@ private:
     void RunIdleUpdate();
     void OnModesChanged(cUserIModeNavigator*) { ScheduleIdleUpdate(); }
     void ReadPreferences(cBase3DScene& scene);
-    void WriteColours();
     void UpdateProjection();
     void StartZoomAnimation(float step, const stPoint& screen);
     void ZoomAnimationFrame();

@@ -1,0 +1,125 @@
+#include "viewer_app.h"
+
+#include <platform/desktop.h>
+#include <platform/single_instance.h>
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QScreen>
+#include <QWindow>
+
+namespace meshview {
+namespace {
+
+constexpr const wchar_t* kRecentFileList = L"Recent File List";
+
+}  // namespace
+
+void AddRecentFile(QStringList& list, const QString& path) {
+    if (path.isEmpty()) return;
+    list.removeAll(path);
+    list.prepend(path);
+    while (list.size() > kRecentFileCount)
+        list.removeLast();
+}
+
+CFacetraViewerApp::CFacetraViewerApp(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("FacetraViewer"));
+    InitRegistryPath(settingsKey_, kViewerApplication, kViewerCompany);
+}
+
+CFacetraViewerApp::~CFacetraViewerApp() {
+    frame_.reset();
+    document_.reset();
+}
+
+bool CFacetraViewerApp::InitInstance() {
+    singleInstance_ =
+        std::make_unique<platform::SingleInstance>(QStringLiteral("FacetraViewer"), 1);
+    if (!singleInstance_->start(arguments())) return false;
+    connect(singleInstance_.get(), &platform::SingleInstance::secondStart, this,
+            [this](const QStringList& arguments) { ReceiveCommandLine(arguments); });
+
+    // The document is the command line's first file: it must exist and be readable.
+    const QStringList arguments = this->arguments();
+    document_ = std::make_unique<CFacetraViewerDoc>(&settingsKey_);
+    if (arguments.size() > 1) {
+        const QString& file = arguments[1];
+        QFile probe(file);
+        if (!probe.open(QIODevice::ReadOnly)) {
+            QMessageBox::warning(nullptr, QStringLiteral("FacetraViewer"),
+                                 QStringLiteral("%1\nCannot find or open this file.\nPlease verify "
+                                                "that the correct path and file name are given.")
+                                     .arg(file));
+            return false;
+        }
+        document_->SetPathName(file);
+        RememberRecentFile(file);
+    }
+    frame_ = std::make_unique<CMainFrame>(*document_);
+    frame_->setWindowTitle(QStringLiteral("Orvane 3D Viewer"));
+    // The whole work area first: without a window manager nothing else maximises the window.
+    frame_->setGeometry(primaryScreen()->availableGeometry());
+    frame_->showMaximized();
+    ReceiveCommandLine(arguments);
+    return true;
+}
+
+void CFacetraViewerApp::ReceiveCommandLine(const QStringList& arguments) {
+    if (!frame_) return;
+    if (frame_->isMinimized()) frame_->showMaximized();
+    frame_->raise();
+    frame_->activateWindow();
+    if (frame_->windowHandle())
+        platform::desktop::activate(static_cast<platform::desktop::WindowHandle>(frame_->winId()));
+    if (arguments.size() > 1) frame_->SetCommandLinePath(arguments.last());
+    // Each command line loads the path kept when it arrived: a later one never makes an earlier
+    // request load its path twice, and none is skipped.
+    const QString path = frame_->CommandLinePath();
+    QMetaObject::invokeMethod(
+        frame_.get(), [frame = frame_.get(), path] { frame->OnOpenCommandLine(path); },
+        Qt::QueuedConnection);
+}
+
+void CFacetraViewerApp::RememberRecentFile(const QString& path) {
+    stRegistryKey profile;
+    InitRegistryPath(profile, L"FacetraViewer", L"FacetraViewer");
+    QStringList list;
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        std::wstring entry;
+        if (RegReadString(profile, kRecentFileList, (L"File" + std::to_wstring(i)).c_str(),
+                          entry) &&
+            !entry.empty())
+            list.append(QString::fromStdWString(entry));
+    }
+    AddRecentFile(list, path);
+    for (int i = 0; i < list.size(); ++i)
+        RegWriteString(profile, kRecentFileList, (L"File" + std::to_wstring(i + 1)).c_str(),
+                       list[i].toStdWString());
+}
+
+bool CFacetraViewerApp::PreTranslateKey(QObject* receiver, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (!widget || !frame_) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const std::optional<uint32_t> command =
+        frame_->TranslateKey(widget, key->key(), key->modifiers());
+    if (!command) return false;
+    if (event->type() == QEvent::KeyPress) frame_->RunCommand(*command);
+    event->accept();
+    return true;
+}
+
+bool CFacetraViewerApp::notify(QObject* receiver, QEvent* event) {
+    if (frame_) {
+        if (frame_->GateEvent(receiver, event)) return true;
+        // A key of the tables is the frame's: it neither reaches the widget nor a shortcut.
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+            PreTranslateKey(receiver, event))
+            return true;
+    }
+    return QApplication::notify(receiver, event);
+}
+
+}  // namespace meshview

@@ -1,0 +1,353 @@
+// The main frame inside the test program, on the viewer's own application object: loading by
+// extension, the keys of the two tables, Save As, and loads asked for while one runs.
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSurfaceFormat>
+#include <QTest>
+#include <QUrl>
+
+#include <testing/forms.h>
+#include <testing/scratch.h>
+#include <testing/wait.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "full_screen.h"
+#include "meshview/render/gl_renderer.h"
+#include "test_meshes.h"
+#include "viewer_app.h"
+
+using namespace meshview;
+using namespace meshview::testing;
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+testing_support::Scratch& ProgramScratch() {
+    static auto* scratch = new testing_support::Scratch();
+    return *scratch;
+}
+
+}  // namespace
+
+CFacetraViewerApp& TestApp();
+CFacetraViewerApp& TestApp() {
+    static CFacetraViewerApp* app = [] {
+        ProgramScratch();
+        static int argc = 1;
+        static char name[] = "meshview_app_gui_tests";
+        static char* argv[] = {name, nullptr};
+        QSurfaceFormat::setDefaultFormat(ViewerSurfaceFormat());
+        auto* created = new CFacetraViewerApp(argc, argv);
+        created->InitInstance();
+        return created;
+    }();
+    return *app;
+}
+
+namespace {
+
+CFacetraViewerApp& App() {
+    return TestApp();
+}
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame = App().MainFrame();
+        ASSERT_NE(frame, nullptr);
+        frame->show();
+        view = frame->GetAppView();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return view->isVisible(); }));
+        folder =
+            ProgramScratch().path(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder);
+    }
+    fs::path Write(const std::string& name, const std::string& bytes) {
+        const fs::path file = folder / name;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file;
+    }
+    QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
+    uint32_t ShownTriangles() {
+        cTexturedMesh* mesh = view->GetMeshObject();
+        return mesh ? mesh->GetTriangleCount() : 0;
+    }
+    void Key(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(target, key, modifiers);
+    }
+    CMainFrame* frame = nullptr;
+    CFacetraViewerView* view = nullptr;
+    fs::path folder;
+};
+
+TEST(KeyTable, TheFramesEntryWinsAndOnlyExactModifiersMatch) {
+    App();
+    CFacetraViewerView view;  // its actions still carry their keys
+    const auto table = MergeAccelerators(FrameAccelerators(), ViewAccelerators(view));
+    EXPECT_EQ(FindAccelerator(table, Qt::Key_Delete, Qt::NoModifier), 40005u);
+    EXPECT_EQ(FindAccelerator(table, Qt::Key_F11, Qt::ControlModifier | Qt::ShiftModifier),
+              uint32_t(kCmdEngineInformation));
+    EXPECT_EQ(FindAccelerator(table, Qt::Key_Z, Qt::ControlModifier), 57643u);
+    EXPECT_EQ(FindAccelerator(table, Qt::Key_W, Qt::NoModifier), uint32_t(kCmdToggleWireFrame));
+    EXPECT_EQ(FindAccelerator(table, Qt::Key_W, Qt::ShiftModifier), std::nullopt);
+    EXPECT_EQ(FindAccelerator(table, Qt::Key_F, Qt::ControlModifier), 32797u);
+    EXPECT_EQ(FindAccelerator(table, Qt::Key_Minus, Qt::ControlModifier), std::nullopt);
+    EXPECT_EQ(FindAccelerator(table, Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier),
+              uint32_t(kCmdZoomOut));
+    EXPECT_EQ(FindAccelerator(table, Qt::Key_Left, Qt::KeypadModifier), uint32_t(kCmdTurnLeft));
+    EXPECT_EQ(FindAccelerator(table, Qt::Key_F11, Qt::NoModifier), uint32_t(kCmdToggleFullScreen));
+}
+
+TEST_F(MainFrameTest, TheReaderFollowsTheExtensionOfThePath) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"PART.STL", BinaryStlBox(), true},
+        {"dir.x/part.Stl", BinaryStlBox(), true},
+        {"a.obj", ObjBox(), true},
+        {"a.sab2", BinaryStlBox(), false},
+        {"dir.stl/part", BinaryStlBox(), false},  // the extension is ".stl/part"
+        {"broken.rsm", std::string(400, 'x'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = Write(c.name, c.bytes);
+        std::shared_ptr<SeenMessage> message;
+        if (!c.loads) message = answerNextMessage("OK");
+        const QString before = frame->windowTitle();
+        frame->LoadMeshFile(Q(file));
+        if (c.loads) {
+            EXPECT_EQ(ShownTriangles(), 12u);
+            EXPECT_TRUE(frame->windowTitle().startsWith(Q(file.filename()) + " - "));
+        } else {
+            ASSERT_TRUE(message->shown);
+            EXPECT_TRUE(message->text.startsWith("Failed to load the file"));
+            EXPECT_EQ(message->title, "FacetraViewer");
+            EXPECT_EQ(view->GetMeshObject(), nullptr);  // the scene was emptied before reading
+            EXPECT_EQ(frame->windowTitle(), before);
+        }
+    }
+}
+
+TEST_F(MainFrameTest, ReasonsOfTheReaderAreShownBesideTheMessage) {
+    const fs::path file = Write("short.stl", "solid x\nendsolid x\n");
+    auto message = answerNextMessage("OK");
+    frame->LoadMeshFile(Q(file));
+    ASSERT_TRUE(message->shown);
+    EXPECT_TRUE(message->text.contains("short.stl")) << message->text.toStdString();
+}
+
+TEST_F(MainFrameTest, KeysOnTheViewRunTheViewsCommandsAndCtrlZDoesNothing) {
+    frame->LoadMeshFile(Q(Write("box.stl", BinaryStlBox())));
+    auto* scene = static_cast<cScene*>(&frame->Document().Scene());
+    const bool wire = scene->IsWireFrameOn();
+    Key(view, Qt::Key_W);
+    EXPECT_NE(scene->IsWireFrameOn(), wire);
+    Key(view, Qt::Key_Z, Qt::ControlModifier);
+    Key(view, Qt::Key_Delete);
+    EXPECT_NE(scene->IsWireFrameOn(), wire);
+    EXPECT_EQ(ShownTriangles(), 12u);
+    Key(view, Qt::Key_W);
+    EXPECT_EQ(scene->IsWireFrameOn(), wire);
+}
+
+TEST_F(MainFrameTest, TypingIntoTheOpenDialogsNameFieldInsertsTheLetters) {
+    const fs::path box = Write("box.stl", BinaryStlBox());
+    frame->LoadMeshFile(Q(box));
+    auto* scene = static_cast<cScene*>(&frame->Document().Scene());
+    const bool wire = scene->IsWireFrameOn();
+    QString typed;
+    whenModalShows<QFileDialog>([&](QFileDialog* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (name) {
+            QTest::keyClick(name, Qt::Key_W);
+            typed = name->text();
+        }
+        dialog->reject();
+    });
+    Key(view, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(typed, "w");
+    EXPECT_EQ(scene->IsWireFrameOn(), wire);
+}
+
+TEST_F(MainFrameTest, SaveAsWritesStlOnlyAndCtrlSNeverWritesTheOpenFile) {
+    const std::string original = BinaryStlBox();
+    const fs::path open = Write("open.stl", original);
+    frame->LoadMeshFile(Q(open));
+
+    // Ctrl+S is Save As: cancelled, the open file stays as it was.
+    whenModalShows<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    Key(view, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(testing_support::Scratch::read(open), original);
+
+    auto saveAs = [&](const fs::path& target, int filter) {
+        whenModalShows<QFileDialog>([target, filter](QFileDialog* dialog) {
+            dialog->selectNameFilter(dialog->nameFilters()[filter]);
+            dialog->selectFile(QString::fromStdString(target.string()));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        frame->OnFileSaveAs();
+    };
+    saveAs(folder / "binary.stl", 0);
+    EXPECT_EQ(fs::file_size(folder / "binary.stl"), 84u + 12u * 50u);
+    saveAs(folder / "ascii.stl", 1);
+    EXPECT_EQ(testing_support::Scratch::read(folder / "ascii.stl").rfind("solid", 0), 0u);
+
+    auto message = answerNextMessage("OK");
+    saveAs(folder / "mesh.txt", 0);
+    EXPECT_TRUE(message->shown);
+    EXPECT_FALSE(fs::exists(folder / "mesh.txt"));
+}
+
+TEST_F(MainFrameTest, LoadsAskedForDuringALoadWaitAndCollapseIntoTheLast) {
+    const QString first = Q(Write("first.stl", BinaryStlBox(1)));
+    const QString second = Q(Write("second.stl", BinaryStlBox(2)));
+    const QString third = Q(Write("third.stl", BinaryStlBox(3)));
+    std::vector<QString> finished;
+    bool nested = false;
+    auto connection =
+        QObject::connect(frame, &CMainFrame::loadFinished, [&](const QString& path, bool) {
+            finished.push_back(path);
+            if (path == first) {
+                // Still inside the first load: both wait, and only the last is loaded.
+                frame->LoadMeshFile(second);
+                frame->LoadMeshFile(third);
+                nested = finished.size() != 1;
+            }
+        });
+    frame->LoadMeshFile(first);
+    QObject::disconnect(connection);
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(finished, (std::vector<QString>{first, third}));
+    EXPECT_FALSE(frame->IsLoading());
+    EXPECT_TRUE(frame->windowTitle().startsWith("third.stl - "));
+}
+
+TEST_F(MainFrameTest, ACloseDuringALoadClosesAfterIt) {
+    const QString file = Q(Write("box.stl", BinaryStlBox()));
+    bool visibleAtEnd = true;
+    auto connection = QObject::connect(frame, &CMainFrame::loadFinished, [&](const QString&, bool) {
+        frame->close();
+        visibleAtEnd = frame->isVisible();
+    });
+    frame->LoadMeshFile(file);
+    QObject::disconnect(connection);
+    EXPECT_TRUE(visibleAtEnd);  // the close waited
+    EXPECT_FALSE(frame->isVisible());
+    spendQuitRequest();
+    frame->show();
+}
+
+int DifferingPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return INT_MAX;
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += a.pixel(x, y) != b.pixel(x, y);
+    return differing;
+}
+
+TEST(FullScreenScreen, TheScreenWithMostOfTheWindowElseTheNearest) {
+    const std::vector<QRect> two{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    struct Case {
+        QRect window;
+        int screen;
+    };
+    const Case cases[] = {
+        {QRect(100, 100, 800, 600), 0},
+        {QRect(1800, 100, 800, 600), 1},  // mostly on the right one
+        {QRect(1500, 100, 800, 600), 0},  // mostly on the left one
+        {QRect(4000, 100, 300, 300), 1},  // on none: the nearest
+        {QRect(-900, -900, 300, 300), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseScreen(c.window, two), c.screen);
+    EXPECT_EQ(ChooseScreen(QRect(0, 0, 10, 10), {}), -1);
+}
+
+TEST_F(MainFrameTest, FullScreenGivesTheViewBackWithItsPlaceFocusAndPicture) {
+    frame->LoadMeshFile(Q(Write("box.stl", BinaryStlBox())));
+    cFullScreenHostWnd* host = frame->FullScreenWindow();
+    const QRect place = view->geometry();
+    const QImage before = view->grabFramebuffer();
+    auto expectBack = [&](const char* how) {
+        SCOPED_TRACE(how);
+        EXPECT_FALSE(host->IsOn());
+        EXPECT_FALSE(host->isVisible());
+        EXPECT_EQ(view->window(), frame);
+        EXPECT_EQ(frame->centralWidget(), view);
+        EXPECT_TRUE(waitUntil([&] { return view->geometry() == place; }));
+        EXPECT_EQ(frame->focusWidget(), view);
+        // The same picture (a couple of pixels of the overlay's anti-aliasing may differ
+        // with the new context).
+        EXPECT_TRUE(
+            waitUntil([&] { return DifferingPixels(view->grabFramebuffer(), before) < 16; }));
+    };
+    auto enter = [&] {
+        Key(view, Qt::Key_F11);
+        ASSERT_TRUE(host->IsOn());
+        EXPECT_EQ(view->window(), host);
+        EXPECT_EQ(host->geometry(), QGuiApplication::primaryScreen()->geometry());
+        EXPECT_TRUE(waitUntil([&] { return view->size() == host->size(); }));
+    };
+    enter();
+    Key(view, Qt::Key_F11);
+    expectBack("F11");
+    enter();
+    Key(view, Qt::Key_Escape);
+    expectBack("Escape");
+    enter();
+    host->close();
+    expectBack("close");
+}
+
+TEST_F(MainFrameTest, PictureOfTheWindowWithAMesh) {
+    frame->LoadMeshFile(Q(Write("part.stl", BinaryStlBox())));
+    ASSERT_EQ(ShownTriangles(), 12u);
+    const QImage picture = frame->grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    const char* binary = std::getenv("TESSA_TEST_BINARY_DIR");
+    const fs::path folder = fs::path(binary ? binary : ".") / "screenshots";
+    fs::create_directories(folder);
+    EXPECT_TRUE(picture.save(QString::fromStdString((folder / "facetraviewer.png").string())));
+}
+
+TEST_F(MainFrameTest, ADropLoadsItsFirstFileWholeAndWaitsForARunningLoad) {
+    std::string longName = "dropped";
+    while (folder.string().size() + longName.size() < 300)
+        longName += "/" + std::string(60, 'x');
+    const QString first = Q(Write(longName + "/first.stl", BinaryStlBox()));
+    ASSERT_GT(first.size(), 300);
+    const QString second = Q(Write("second.stl", BinaryStlBox()));
+    auto drop = [&](const QList<QUrl>& urls) {
+        QMimeData mime;
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(frame, &enter);
+        QDropEvent event(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(frame, &event);
+    };
+    std::vector<QString> finished;
+    auto connection =
+        QObject::connect(frame, &CMainFrame::loadFinished, [&](const QString& path, bool) {
+            finished.push_back(path);
+            if (finished.size() == 1) drop({QUrl::fromLocalFile(first)});  // during the load
+        });
+    drop({QUrl::fromLocalFile(second), QUrl::fromLocalFile(first), QUrl::fromLocalFile(first)});
+    QObject::disconnect(connection);
+    EXPECT_EQ(finished, (std::vector<QString>{second, first}));
+    EXPECT_TRUE(frame->windowTitle().startsWith("first.stl - "));
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// FacetraViewer as the bill of materials starts it: real processes with the test's own settings
+// store, one copy per user, the command line's file shown in the caption, second starts handing
+// their command line over.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <platform/desktop.h>
+
+#include <testing/child.h>
+#include <testing/scratch.h>
+#include <testing/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+
+#include "test_meshes.h"
+
+using namespace std::chrono_literals;
+using testing_support::Child;
+using testing_support::Scratch;
+using testing_support::waitUntil;
+namespace fs = std::filesystem;
+namespace desktop = platform::desktop;
+
+namespace {
+
+// The visible top-level windows of a process, by caption.
+std::vector<desktop::WindowInfo> WindowsOf(pid_t pid) {
+    std::vector<desktop::WindowInfo> found;
+    for (const desktop::WindowInfo& window : desktop::topLevelWindows())
+        if (window.processId == uint32_t(pid) && window.visible) found.push_back(window);
+    return found;
+}
+
+// The main window's caption (a message box is captioned "FacetraViewer").
+std::optional<std::string> CaptionOf(pid_t pid) {
+    for (const desktop::WindowInfo& window : WindowsOf(pid))
+        if (window.caption != "FacetraViewer") return window.caption;
+    return std::nullopt;
+}
+
+bool CaptionBecomes(pid_t pid, const std::string& caption) {
+    return waitUntil([&] { return CaptionOf(pid) == caption; }, 30s);
+}
+
+class ViewerProcessTest : public ::testing::Test {
+protected:
+    std::unique_ptr<Child> Start(const std::vector<std::string>& arguments) {
+        return std::make_unique<Child>(FACETRA_VIEWER, arguments);
+    }
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const fs::path file = scratch.path(name);
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file.string();
+    }
+    Scratch scratch;
+};
+
+TEST_F(ViewerProcessTest, TheCommandLinesLastFileIsShownUnderTheDocumentsName) {
+    struct Case {
+        std::vector<std::string> files;
+        std::string caption;
+    };
+    const Case cases[] = {
+        {{}, "Orvane 3D Viewer"},
+        {{"my \"part\" 1.stl"}, "my \"part\" 1.stl - my \"part\" 1.stl"},
+        {{"a.stl", "b.STL"}, "b.STL - a.stl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        std::vector<std::string> arguments;
+        for (const std::string& file : c.files)
+            arguments.push_back(Write(file, meshview::testing::BinaryStlBox()));
+        auto viewer = Start(arguments);
+        EXPECT_TRUE(CaptionBecomes(viewer->pid(), c.caption))
+            << CaptionOf(viewer->pid()).value_or("");
+        EXPECT_EQ(WindowsOf(viewer->pid()).size(), 1u);
+        viewer->stop();
+    }
+}
+
+TEST_F(ViewerProcessTest, AMissingFileIsNamedAndTheProgramEnds) {
+    const std::string missing = scratch.path("gone.stl").string();
+    auto viewer = Start({missing});
+    desktop::WindowHandle box = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const desktop::WindowInfo& window : WindowsOf(viewer->pid()))
+                if (window.caption == "FacetraViewer") box = window.handle;
+            return box != 0;
+        },
+        30s));
+    EXPECT_EQ(CaptionOf(viewer->pid()), std::nullopt);  // no main window
+    desktop::postClose(box);
+    EXPECT_EQ(viewer->wait(30s), 0);
+}
+
+TEST_F(ViewerProcessTest, ASecondStartHandsItsWholeCommandLineOver) {
+    const std::string first = Write("first.stl", meshview::testing::BinaryStlBox());
+    auto viewer = Start({first});
+    ASSERT_TRUE(CaptionBecomes(viewer->pid(), "first.stl - first.stl"));
+
+    // A path of 300 characters arrives whole.
+    std::string folder = "folder";
+    while (folder.size() < 200)
+        folder += "/" + std::string(40, 'd');
+    std::string name = "long";
+    const std::string prefix = scratch.root().string() + "/" + folder + "/";
+    name += std::string(300 - prefix.size() - name.size() - 4, 'n') + ".stl";
+    const std::string longPath = Write(folder + "/" + name, meshview::testing::BinaryStlBox());
+    ASSERT_EQ(longPath.size(), 300u);
+    auto second = Start({longPath});
+    EXPECT_EQ(second->wait(30s), 0);
+    EXPECT_TRUE(CaptionBecomes(viewer->pid(), name + " - first.stl"));
+    EXPECT_EQ(WindowsOf(viewer->pid()).size(), 1u);
+
+    // Without arguments the kept path is shown again; the caption stays.
+    auto third = Start({});
+    EXPECT_EQ(third->wait(30s), 0);
+    EXPECT_TRUE(CaptionBecomes(viewer->pid(), name + " - first.stl"));
+    viewer->stop();
+}
+
+TEST_F(ViewerProcessTest, SecondStartsDuringALargeLoadAreAllTakenAndTheLastIsShown) {
+    // A binary STL of 300 000 separate triangles: long enough to load that the starts below
+    // arrive while it loads.
+    const uint32_t count = 300000;
+    std::string bytes(80, ' ');
+    bytes.append(reinterpret_cast<const char*>(&count), 4);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> coordinate(0, 100);
+    for (uint32_t i = 0; i < count; ++i) {
+        float record[12] = {};
+        for (int k = 3; k < 12; ++k)
+            record[k] = coordinate(random);
+        bytes.append(reinterpret_cast<const char*>(record), sizeof record);
+        bytes.append(2, '\0');
+    }
+    const std::string big = Write("big.stl", bytes);
+    std::vector<std::string> later;
+    for (int i = 1; i <= 5; ++i)
+        later.push_back(Write("c" + std::to_string(i) + ".stl", meshview::testing::BinaryStlBox()));
+
+    auto viewer = Start({big});
+    ASSERT_TRUE(waitUntil([&] { return CaptionOf(viewer->pid()).has_value(); }, 30s));
+    for (const std::string& path : later)
+        EXPECT_EQ(Start({path})->wait(90s), 0);
+    EXPECT_TRUE(CaptionBecomes(viewer->pid(), "c5.stl - big.stl"));
+    EXPECT_EQ(WindowsOf(viewer->pid()).size(), 1u);
+    viewer->stop();
+}
+
+TEST_F(ViewerProcessTest, AStartAfterTheRunningCopyWasKilledIsTheRunningCopy) {
+    const std::string file = Write("part.stl", meshview::testing::BinaryStlBox());
+    auto killed = Start({file});
+    ASSERT_TRUE(CaptionBecomes(killed->pid(), "part.stl - part.stl"));
+    ::kill(killed->pid(), SIGKILL);
+    killed->wait(30s);
+    auto viewer = Start({file});
+    EXPECT_TRUE(CaptionBecomes(viewer->pid(), "part.stl - part.stl"));
+    viewer->stop();
+}
+
+}  // namespace
