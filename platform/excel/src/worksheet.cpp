@@ -72,7 +72,8 @@ void shiftAnchor(int& index, double& offset, int at, int by) {
 
 void Worksheet::setName(const std::string& name) {
     // Excel's limit of 31 counts characters, not the bytes of their UTF-8 form.
-    if (name.empty() || platform::utf16Length(name) > 31 || name.find_first_of(":\\/?*[]") != std::string::npos)
+    if (name.empty() || platform::utf16Length(name) > 31 ||
+        name.find_first_of(":\\/?*[]") != std::string::npos)
         throw AutomationError("\"" + name + "\" is not a valid sheet name");
     name_ = name;
 }
@@ -305,17 +306,28 @@ Shape Worksheet::addPicture(const std::filesystem::path& file, bool linkToFile,
                             bool saveWithDocument, double left, double top, double width,
                             double height) {
     if (linkToFile) throw AutomationError("linked pictures are not supported");
-    if (!saveWithDocument)
-        throw AutomationError("a picture that is not linked must be saved with the document");
     // The file is read now: callers reuse one file name for every picture.
     std::ifstream in(file, std::ios::binary);
     if (!in) throw AutomationError("cannot open the picture \"" + file.string() + "\"");
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EncodedPicture encoded{
+        std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}};
+    try {
+        return addPicture(encoded, linkToFile, saveWithDocument, left, top, width, height);
+    } catch (const AutomationError& e) {
+        throw AutomationError("\"" + file.string() + "\": " + e.what());
+    }
+}
+
+Shape Worksheet::addPicture(const EncodedPicture& encoded, bool linkToFile, bool saveWithDocument,
+                            double left, double top, double width, double height) {
+    if (linkToFile) throw AutomationError("linked pictures are not supported");
+    if (!saveWithDocument)
+        throw AutomationError("a picture that is not linked must be saved with the document");
     std::string error;
-    const auto info = detail::inspectPicture(bytes, error);
-    if (!info) throw AutomationError("\"" + file.string() + "\": " + error);
+    const auto info = detail::inspectPicture(encoded.bytes, error);
+    if (!info) throw AutomationError(error);
     Picture picture;
-    picture.bytes = std::move(bytes);
+    picture.bytes = encoded.bytes;
     picture.format = info->format;
     picture.pixelWidth = info->width;
     picture.pixelHeight = info->height;

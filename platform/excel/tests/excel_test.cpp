@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "platform/excel.h"
@@ -85,7 +87,8 @@ TEST(ExcelModel, RefusesWhatExcelRefuses) {
     EXPECT_THROW(sheet.setName(std::string(32, 'x')), AutomationError);
     EXPECT_NO_THROW(sheet.setName(std::string(31, 'x')));
     std::string umlauts;  // 31 characters, 62 bytes of UTF-8
-    for (int i = 0; i < 31; ++i) umlauts += "\xC3\xA4";
+    for (int i = 0; i < 31; ++i)
+        umlauts += "\xC3\xA4";
     EXPECT_NO_THROW(sheet.setName(umlauts));
     EXPECT_THROW(sheet.setName(umlauts + "x"), AutomationError);
     EXPECT_THROW(sheet.cells(1, 1).borders(5), AutomationError);
@@ -98,6 +101,59 @@ TEST(ExcelModel, RefusesWhatExcelRefuses) {
     EXPECT_THROW(sheet.cells(1, 1).insert(), AutomationError);
     EXPECT_THROW(book.saveAs(scratch.path("x.xls"), 56), AutomationError);
     EXPECT_THROW(book.saveAs(scratch.path("no/such/folder/x.xlsx")), AutomationError);
+}
+
+TEST(ExcelModel, FormattedRowMeetsFormattedColumn) {
+    auto excel = Application::create();
+    excel->workbooks().add();
+    Worksheet& sheet = excel->activeSheet();
+    sheet.columns(3).setNumberFormat("00");
+    sheet.columns(3).setHorizontalAlignment(xlCenter);
+    sheet.rows(2).font().setBold(true);
+    sheet.cells(2, 3).setValue("1");
+    const Style& crossing = sheet.cell(2, 3)->style;
+    EXPECT_EQ(crossing.numberFormat, "00");
+    EXPECT_EQ(crossing.horizontalAlignment, xlCenter);
+    EXPECT_TRUE(crossing.bold);
+    // The other way round: a column formatted after the row.
+    sheet.columns(5).setNumberFormat("@");
+    sheet.cells(2, 5).setValue("12");
+    EXPECT_EQ(sheet.cell(2, 5)->value, CellValue::ofText("12"));
+    EXPECT_TRUE(sheet.cell(2, 5)->style.bold);
+    // Elsewhere each keeps its own.
+    sheet.cells(3, 3).setValue("1");
+    EXPECT_FALSE(sheet.cell(3, 3)->style.bold);
+    sheet.cells(2, 4).setValue("1");
+    EXPECT_EQ(sheet.cell(2, 4)->style.numberFormat, "General");
+}
+
+TEST(ExcelFile, PictureFromBytesIsTheFileInMemory) {
+    Scratch scratch;
+    const auto photo = writePhoto(scratch, "photo.jpg", 150);
+    std::ifstream in(photo, std::ios::binary);
+    const EncodedPicture encoded{
+        std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}};
+    auto excel = Application::create();
+    excel->workbooks().add();
+    Worksheet& sheet = excel->activeSheet();
+    const Shape fromFile = sheet.addPicture(photo, false, true, 5, 41, 82, 66);
+    const Shape fromBytes = sheet.addPicture(encoded, false, true, 5, 116, -1, -1);
+    EXPECT_EQ(fromBytes.picture().bytes, fromFile.picture().bytes);
+    EXPECT_EQ(fromBytes.picture().format, "jpeg");
+    // 400 x 300 pixels at 150 dpi.
+    EXPECT_DOUBLE_EQ(fromBytes.picture().width, 192);
+    EXPECT_DOUBLE_EQ(fromBytes.picture().height, 144);
+    EXPECT_THROW(sheet.addPicture(EncodedPicture{"hello"}, false, true, 0, 0, 10, 10),
+                 AutomationError);
+    EXPECT_THROW(sheet.addPicture(encoded, true, true, 0, 0, 10, 10), AutomationError);
+    EXPECT_EQ(sheet.pictures().size(), 2u);
+
+    const auto file = scratch.path("book.xlsx");
+    excel->workbook(1).saveAs(file);
+    excel->quit();
+    Workbook back = readBack(file);
+    ASSERT_EQ(back.worksheet(1).pictures().size(), 2u);
+    EXPECT_EQ(back.worksheet(1).pictures()[1].bytes, encoded.bytes);
 }
 
 TEST(ExcelFile, WorkbookBuiltCallByCallReadsBack) {

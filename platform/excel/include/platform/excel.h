@@ -154,6 +154,11 @@ struct Picture {
     double left = 0, top = 0, width = 0, height = 0;
 };
 
+// A picture file's bytes (JPEG, PNG or BMP) held in memory.
+struct EncodedPicture {
+    std::string bytes;
+};
+
 class Worksheet;
 class Application;
 
@@ -305,6 +310,10 @@ public:
     // reading it now; LinkToFile must be false and SaveWithDocument true. A width or height
     // below 0 keeps the picture's own size. Placement starts as xlMoveAndSize.
     Shape addPicture(const std::filesystem::path& file, bool linkToFile, bool saveWithDocument,
+                     double left, double top, double width, double height);
+    // The same from the encoded picture in memory, so that nothing has to be written to disk
+    // first.
+    Shape addPicture(const EncodedPicture& picture, bool linkToFile, bool saveWithDocument,
                      double left, double top, double width, double height);
     void setPlacement(Picture& picture, int placement);
     const std::vector<Picture>& pictures() const { return pictures_; }
