@@ -36,6 +36,7 @@ class TOutlookBtn;
 namespace strukton {
 
 class BomGridModel;
+class ExcelExports;
 class ProgressPanel;
 class TFormAbout;
 class TFormComment;
@@ -268,6 +269,7 @@ public:
     TFormRemovePart* FormRemovePart = nullptr;
     TFormDeleteNoneVolumes* FormDeleteNoneVolumes = nullptr;
     TFormValueList* FormValueList = nullptr;
+    ExcelExports* excelExports = nullptr;  // the spreadsheet outputs
 
 signals:
     // After every row-selection update, with the current row (-1 for none).
