@@ -382,3 +382,132 @@ TEST(Flowchart, DrawnFromTheDataRun) {
     EXPECT_TRUE(sheet.cell(5, 4)->style.left.visible());
     EXPECT_TRUE(sheet.cell(5, 4)->style.bottom.visible());
 }
+
+namespace {
+
+template <class Write>
+x::Workbook handedOver(Write write) {
+    RecordingOpener opener;
+    {
+        auto excel = x::Application::create();
+        write(*excel);
+    }
+    x::Workbook book;
+    EXPECT_EQ(opener.opened.size(), 1u);
+    std::string error;
+    if (!opener.opened.empty()) {
+        EXPECT_TRUE(x::readXlsx(opener.opened[0], book, &error)) << error;
+    }
+    return book;
+}
+
+std::string textOf(const x::Worksheet& sheet, int row, int column) {
+    const x::Cell* cell = sheet.cell(row, column);
+    return cell ? cell->value.toString() : std::string();
+}
+
+}  // namespace
+
+TEST(CompareReport, Descriptions) {
+    EXPECT_EQ(compareDescription("[quantity][name]"), "Different Quantity, Version/Name Change");
+    EXPECT_EQ(compareDescription("[name][quantity]"), "Different Quantity, Version/Name Change");
+    EXPECT_EQ(compareDescription("[variant]"), "Version Missmatch");
+    EXPECT_EQ(compareDescription("[deleted][added][changed][material]"),
+              "Material Change, 3D Change, New Part, Part Removed");
+    EXPECT_EQ(compareDescription("[unknown]"), "");
+}
+
+TEST(CompareReport, ResultPerRow) {
+    Scratch scratch;
+    CompareReportInput input{" Frame", " 01.02.2026", " Frame old", " 01.01.2026", {}};
+    input.rows = {{"4711-001+A01+Bracket", "3/2", "Steel", "[quantity][name]"},
+                  {"4711-002+A01+Plate", "1/1", "Steel", ""},
+                  {"4711-003+A01+Clip", "1/1", "Alu", "[variant]"}};
+    const x::Workbook book =
+        handedOver([&](x::Application& excel) { writeCompareReport(excel, input); });
+    const x::Worksheet& sheet = book.worksheet(1);
+    EXPECT_EQ(textOf(sheet, 1, 1), "Tessa - Compare BOM Report");
+    EXPECT_EQ(sheet.cell(1, 1)->style.fontSize, 16);
+    EXPECT_EQ(textOf(sheet, 3, 2), " Frame - 01.02.2026");
+    EXPECT_EQ(textOf(sheet, 4, 2), " Frame old - 01.01.2026");
+    EXPECT_EQ(textOf(sheet, 6, 5), "Result Description");
+    EXPECT_TRUE(sheet.cell(6, 3)->style.italic);
+    EXPECT_EQ(sheet.cell(6, 3)->style.interiorColorIndex, 15);
+    struct Line {
+        int row;
+        const char* result;
+        int colour;
+        const char* description;
+    } lines[] = {{7, "<>", 5, "Different Quantity, Version/Name Change"},
+                 {8, "=", 4, ""},
+                 {9, "!", 3, "Version Missmatch"}};
+    for (const auto& l : lines) {
+        EXPECT_EQ(textOf(sheet, l.row, 1), l.result);
+        EXPECT_EQ(sheet.cell(l.row, 1)->style.fontColorIndex, l.colour);
+        EXPECT_TRUE(sheet.cell(l.row, 1)->style.bold);
+        EXPECT_EQ(textOf(sheet, l.row, 5), l.description);
+    }
+    EXPECT_EQ(sheet.cell(7, 3)->value, x::CellValue::ofText("3/2"));
+    EXPECT_EQ(textOf(sheet, 10, 1), "");  // only the rows given
+}
+
+TEST(PartMatrix, OneMember) {
+    Scratch scratch;
+    const std::string red = bitmapBytes(scratch, "red.bmp", 0xFFFF0000u);
+    const std::string none = bitmapBytes(scratch, "none.bmp", 0xFFFFFFFFu);
+    SheetPictures pictures(
+        {"top.jpg", "plate.jpg"}, [&](int) { return red; }, none);
+    PartMatrixInput input;
+    input.titles = {"", "", " Family Member 1"};
+    input.topPictures = {"", "", "top"};
+    input.partNumbers = {"", "", "123456"};
+    input.amounts = {"", "", "1"};
+    input.topProducts = {"top;0;1;;12-344+01+Box;980;;;;;;;;"};
+    input.rows = {{"asm", "12-345+01+Frame (AY)", "2"}, {"plate", "12-346+1+Plate", "4"}};
+    input.compareLines = {" Box", "asm;1;2;;12-345+01+Frame (AY);500 (250)*;;;;;;;;",
+                          "plate;2;4;;12-346+1+Plate;;240 (120);Steel;;;;;;",
+                          // A later line with the same name must not lend its values.
+                          "plate;2;4;;12-346+1+Plate;;99;Alu;;;;;;"};
+    input.members = {"C:/boms/box.bom"};
+    input.customerId = "zephorn";
+    input.pictures = &pictures;
+    const x::Workbook book =
+        handedOver([&](x::Application& excel) { writePartMatrix(excel, input); });
+    const x::Worksheet& sheet = book.worksheet(1);
+    // Three rows inserted on top: one member and two.
+    EXPECT_EQ(textOf(sheet, 1, 1), "Tessa - Part Matrix");
+    EXPECT_EQ(textOf(sheet, 2, 1), "Matrix Member 1: ");
+    EXPECT_EQ(textOf(sheet, 2, 2), "C:/boms/box.bom");
+    EXPECT_EQ(textOf(sheet, 4, 8), " Family Member 1");
+    EXPECT_EQ(textOf(sheet, 4, 9), "");  // no total for one member
+    EXPECT_EQ(textOf(sheet, 6, 1), "Part Image");
+    EXPECT_EQ(textOf(sheet, 6, 8), "123456");
+    EXPECT_EQ(textOf(sheet, 7, 8), "980 g");
+    EXPECT_EQ(textOf(sheet, 8, 8), "1");
+
+    // Rows 9 and 10: the product bold across, the version as "01".
+    EXPECT_TRUE(sheet.cell(9, 4)->style.bold);
+    EXPECT_TRUE(sheet.cell(9, 2)->style.bold);
+    EXPECT_FALSE(sheet.cell(10, 4)->style.bold);
+    EXPECT_EQ(sheet.cell(10, 3)->value, x::CellValue::ofNumber(1));
+    EXPECT_EQ(sheet.cell(10, 3)->style.numberFormat, "00");
+    EXPECT_EQ(textOf(sheet, 9, 7), "500 (250)* g");
+    EXPECT_EQ(textOf(sheet, 10, 7), "120 g");
+    EXPECT_EQ(textOf(sheet, 10, 6), "Steel");
+    EXPECT_EQ(textOf(sheet, 10, 8), "4");
+    EXPECT_TRUE(sheet.cell(10, 8)->style.bold);
+
+    // The first data row's borders are on the amounts row above it; the last row has none of
+    // its own.
+    EXPECT_TRUE(sheet.cell(8, 3)->style.bottom.visible());
+    EXPECT_TRUE(sheet.cell(8, 3)->style.top.visible());
+    EXPECT_FALSE(sheet.cell(10, 3)->style.bottom.visible());
+    EXPECT_EQ(sheet.frozenRows(), 7);
+
+    // The pictures moved down with their rows.
+    ASSERT_EQ(sheet.pictures().size(), 3u);
+    EXPECT_EQ(sheet.pictures()[0].from.row, 5);
+    EXPECT_EQ(sheet.pictures()[1].from.row, 9);
+    EXPECT_EQ(sheet.pictures()[2].from.row, 10);
+    EXPECT_EQ(sheet.pictures()[2].bytes, red);
+}
