@@ -103,6 +103,42 @@ TEST(ExcelModel, RefusesWhatExcelRefuses) {
     EXPECT_THROW(book.saveAs(scratch.path("no/such/folder/x.xlsx")), AutomationError);
 }
 
+// Row tops and the cells at points stay right while heights change out of order and rows come
+// and go.
+TEST(ExcelModel, RowTopsFollowHeightsAndInsertedRows) {
+    Worksheet sheet("s");
+    auto naiveTop = [&](int row) {
+        double top = 0;
+        for (int r = 1; r < row; ++r)
+            top += sheet.rowHeight(r);
+        return top;
+    };
+    auto check = [&](const char* when) {
+        for (int row = 1; row <= 40; ++row) {
+            const double top = naiveTop(row);
+            EXPECT_DOUBLE_EQ(sheet.rowTop(row), top) << when << " row " << row;
+            if (sheet.rowHeight(row) > 0) {
+                const Anchor at = sheet.anchorAt(0, top + sheet.rowHeight(row) / 2);
+                EXPECT_EQ(at.row, row) << when;
+                EXPECT_DOUBLE_EQ(at.rowOffset, sheet.rowHeight(row) / 2) << when;
+            }
+        }
+    };
+    for (int row = 2; row <= 30; row += 2)
+        sheet.setRowHeight(row, 75);
+    check("appended");
+    sheet.setRowHeight(5, 0);
+    sheet.setRowHeight(3, 36);
+    sheet.setRowHeight(20, 10);
+    check("changed above");
+    sheet.rows(1).insert();
+    sheet.rows(1).insert();
+    check("inserted");
+    sheet.range("A7:A9").entireRow().deleteCells();
+    check("deleted");
+    EXPECT_EQ(sheet.anchorAt(0, naiveTop(36) + 1).row, 36);
+}
+
 TEST(ExcelModel, FormattedRowMeetsFormattedColumn) {
     auto excel = Application::create();
     excel->workbooks().add();

@@ -370,6 +370,18 @@ private:
     void shiftRows(int at, int by);
     void shiftColumns(int at, int by);
 
+    // The rows of their own height in order, each with the sum of (height - standard height) of
+    // those above it: row tops in logarithmic time on sheets of thousands of tall rows. Built on
+    // demand, cut back from a row whose height changes.
+    struct RowExtent {
+        int row;
+        double height, extraAbove;
+    };
+    const std::vector<RowExtent>& rowExtents() const;
+    void forgetRowExtentsFrom(int row);
+    double rowTopOf(int row, const std::vector<RowExtent>& extents) const;
+    std::pair<int, double> locateRow(double top) const;
+
     std::string name_;
     std::map<std::pair<int, int>, Cell> cells_;
     std::map<int, double> columnWidths_;
@@ -381,6 +393,7 @@ private:
     std::optional<Area> autoFilter_;
     Range selection_{*this, Area{}, Range::Span::Cells};
     int nextPictureId_ = 1;
+    mutable std::vector<RowExtent> rowExtents_;
 };
 
 // Width in points of a text in the standard font (Calibri) at `size`, bold or not; the
