@@ -86,23 +86,19 @@ ExcelExports::ExcelExports(TForm1& form) : QObject(&form), form_(form) {
     connect(form.AssemblyChart1, &QAction::triggered, this, &ExcelExports::AssemblyChartBtnClick);
 }
 
-bool ExcelExports::bomReady() {
+bool ExcelExports::bomReady(bool update) {
     if (!form_.bomLoaded()) {
         ShowMessageAtCursor("Please open BOM first!", "Strukton - No container loaded",
                             MyFunctions::mtInformation, MyFunctions::mbOK);
         return false;
     }
     // Pending edits are built first, so the sheet shows the refreshed quantities and weights.
-    if (form_.UpdateBOM1->isEnabled()) form_.RefreshBtnClick();
+    if (update && form_.UpdateBOM1->isEnabled()) form_.RefreshBtnClick();
     return true;
 }
 
-void ExcelExports::excelError() {
-    ShowMessageAtCursor(bom::kExcelError, "Strukton", MyFunctions::mtError, MyFunctions::mbOK);
-}
-
 bool ExcelExports::SendToExcelBtnClick(bool interactive) {
-    if (!bomReady()) return false;
+    if (!bomReady(true)) return false;
     // Struktonview runs unattended: the sheet is written shown, without asking.
     if (interactive && !form_.Struktonview) {
         FormTransferMode->exec();
@@ -141,53 +137,51 @@ bool ExcelExports::SendToExcelBtnClick(bool interactive) {
     };
 
     TForm1::BusyScope busy(form_);
+    const bool ok = writeAndHandOver(
+        [&](x::Application& excel) {
+            bom::writeBomSheet(excel, input,
+                               interactive ? bom::BomSheetRun::Interactive : bom::BomSheetRun::Data,
+                               shown, feedback);
+        },
+        interactive);
+    form_.Progressbar->finish();
+    return ok;
+}
+
+bool ExcelExports::writeAndHandOver(const std::function<void(x::Application&)>& write, bool show) {
     bool ok = true;
     auto excel = x::Application::create();
     try {
-        bom::writeBomSheet(*excel, input,
-                           interactive ? bom::BomSheetRun::Interactive : bom::BomSheetRun::Data,
-                           shown, feedback);
+        write(*excel);
     } catch (const x::AutomationError&) {
         ok = false;
     }
-    form_.Progressbar->finish();
-    // The interactive run hands over what was written, also after a failure.
+    // What was written is handed over, also after a failure.
     try {
-        if (interactive) excel->setVisible(true);
+        if (show) excel->setVisible(true);
         excel->release();
     } catch (const x::AutomationError&) {
         ok = false;
     }
-    if (!ok) excelError();
+    if (!ok)
+        ShowMessageAtCursor(bom::kExcelError, "Strukton", MyFunctions::mtError, MyFunctions::mbOK);
     return ok;
 }
 
 void ExcelExports::Excelcommentlist1Click() {
-    if (!bomReady()) return;
+    if (!bomReady(true)) return;
     TForm1::BusyScope busy(form_);
-    auto excel = x::Application::create();
-    bool ok = true;
-    try {
-        bom::writeCommentList(*excel, form_.session.grid, form_.session.folder);
-    } catch (const x::AutomationError&) {
-        ok = false;
-    }
-    try {
-        excel->release();
-    } catch (const x::AutomationError&) {
-        ok = false;
-    }
-    if (!ok) excelError();
+    writeAndHandOver(
+        [this](x::Application& excel) {
+            bom::writeCommentList(excel, form_.session.grid, form_.session.folder);
+        },
+        true);
 }
 
 void ExcelExports::AssemblyChartBtnClick() {
     // Without a BOM, or when the data run fails, nothing is drawn: an earlier run's data file
     // would chart another assembly.
-    if (!form_.bomLoaded()) {
-        ShowMessageAtCursor("Please open BOM first!", "Strukton - No container loaded",
-                            MyFunctions::mtInformation, MyFunctions::mbOK);
-        return;
-    }
+    if (!bomReady(false)) return;
     if (form_.CBViewMode->currentIndex() != 1) {
         form_.CBViewMode->setCurrentIndex(1);
         form_.CBViewModeChange(1);
@@ -203,19 +197,7 @@ void ExcelExports::AssemblyChartBtnClick() {
     form_.Progressbar->finish();
     if (!written) return;
 
-    auto excel = x::Application::create();
-    bool ok = true;
-    try {
-        bom::writeAssemblyFlowchart(*excel);
-    } catch (const x::AutomationError&) {
-        ok = false;
-    }
-    try {
-        excel->release();
-    } catch (const x::AutomationError&) {
-        ok = false;
-    }
-    if (!ok) excelError();
+    writeAndHandOver(bom::writeAssemblyFlowchart, true);
 }
 
 }  // namespace strukton

@@ -5,6 +5,9 @@
 
 #include <QDialog>
 #include <QObject>
+#include <functional>
+
+#include "platform/excel.h"
 
 class QLabel;
 class QRadioButton;
@@ -50,8 +53,12 @@ public:
     void AssemblyChartBtnClick();
 
 private:
-    bool bomReady();
-    void excelError();
+    // "Please open BOM first!" without a BOM; with `update`, a pending Update BOM is run.
+    bool bomReady(bool update);
+    // Runs `write` on a new spreadsheet application and hands over what it wrote (shown when
+    // `show`), also after a failure, which it reports. False when anything failed.
+    bool writeAndHandOver(const std::function<void(platform::excel::Application&)>& write,
+                          bool show);
 
     TForm1& form_;
 };
