@@ -163,3 +163,31 @@ TEST(ExcelWindow, StruktonviewExportsAndEnds) {
     EXPECT_EQ(book.worksheet(1).cell(1, 1)->value.toString(), "Struktonview");
     EXPECT_EQ(book.worksheet(1).cell(4, 2)->value.toString(), "Level");
 }
+
+// A missing logo is named, ends the export with the error, and what was written is still shown.
+TEST(ExcelWindow, MissingLogoEndsTheExportShowingWhatWasWritten) {
+    Sandbox sandbox;
+    const fs::path exportFile = writeFixtureExport(sandbox);
+    sandbox.write("-BOMtemp/customerid.vzk", "velmora");
+    sandbox.write("-BOMtemp/logo1.bmp", Scratch::read(sandbox.path("-BOMtemp/top.jpg")));
+    MyFunctions::WriteRegString("Tessa", "CurrentRegKey", "Strukton");
+    Window window{StartOptions{{exportFile.string(), "macrostart"},
+                               sandbox.write("prog/Strukton", "program")}};
+    ASSERT_TRUE(window.waitForBuilds(1));
+    Answerer answerer;
+    answerer.onDialog = [](QWidget* dialog) {
+        auto* mode = qobject_cast<TFormTransferMode*>(dialog);
+        if (mode) mode->ApplyBtn->click();
+        return mode != nullptr;
+    };
+    answerer.answers = {"OK", "OK"};
+    window.form->SendtoExcel1->trigger();
+    ASSERT_EQ(answerer.messages.size(), 2u);
+    EXPECT_EQ(answerer.messages[0].text.toStdString(),
+              "Missing Logo -> " + (window.form->session.folder / "logo2.bmp").string());
+    EXPECT_EQ(answerer.messages[1].text.toStdString(),
+              "Errors occurred while transfer data to Excel!");
+    ASSERT_EQ(sandbox.excelOpened.size(), 1u);
+    const x::Workbook book = readBook(sandbox.excelOpened[0]);
+    EXPECT_EQ(book.worksheet(1).pictures().size(), window.form->session.grid.rowCount() + 1);
+}
