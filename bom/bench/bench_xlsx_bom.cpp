@@ -3,9 +3,10 @@
 // export's order of calls and saved, against the same final sheet (cells, formats, borders,
 // widths, pictures from the same bytes) written with direct libxlsxwriter calls.
 //
-// Each run goes in a child process of its own, so that its peak resident size is its own. The
-// last line: rows=N pictures=P layer_seconds=A raw_seconds=B layer_peak_mb=L raw_peak_mb=R, with
-// each run's processor time and the load average before it.
+// Each run goes in a child process of its own, so that its peak resident size is its own; the
+// two take turns three times and the medians count (the machine is shared). The last line:
+// rows=N pictures=P layer_seconds=A raw_seconds=B layer_peak_mb=L raw_peak_mb=R, after each
+// run's wall and processor time of the writing alone and the load average before it.
 //   bench_xlsx_bom [rows] [distinct pictures] [output folder]
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,10 +15,12 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -304,6 +307,12 @@ struct Measured {
     std::string load;
 };
 
+double processorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
 std::string loadAverage() {
     std::ifstream in("/proc/loadavg");
     std::string one, five, fifteen;
@@ -311,8 +320,8 @@ std::string loadAverage() {
     return one + "/" + five + "/" + fifteen;
 }
 
-// Runs `work` in a child process; its wall time comes back through a pipe, its processor time
-// and peak resident size from wait4.
+// Runs `work` in a child process; its wall and processor time come back through a pipe, its
+// peak resident size from wait4.
 template <class Work>
 Measured inChild(Work work) {
     Measured measured;
@@ -322,27 +331,34 @@ Measured inChild(Work work) {
     const pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
-        double seconds = -1;
+        double times[2] = {-1, -1};
         try {
-            seconds = work();
+            const auto [wall, cpu] = work();
+            times[0] = wall, times[1] = cpu;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "failed: %s\n", e.what());
         }
-        if (write(channel[1], &seconds, sizeof seconds) != sizeof seconds) _exit(3);
-        _exit(seconds < 0 ? 1 : 0);
+        if (write(channel[1], times, sizeof times) != sizeof times) _exit(3);
+        _exit(times[0] < 0 ? 1 : 0);
     }
     close(channel[1]);
-    if (read(channel[0], &measured.seconds, sizeof measured.seconds) != sizeof measured.seconds)
-        measured.seconds = -1;
+    double times[2] = {-1, -1};
+    if (read(channel[0], times, sizeof times) != sizeof times) times[0] = -1;
     close(channel[0]);
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    measured.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 +
-                          usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+    measured.seconds = times[0];
+    measured.cpuSeconds = times[1];
     measured.peakMb = usage.ru_maxrss / 1024.0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || measured.seconds < 0) std::exit(1);
     return measured;
+}
+
+Measured median(std::vector<Measured> runs) {
+    std::sort(runs.begin(), runs.end(),
+              [](const Measured& a, const Measured& b) { return a.seconds < b.seconds; });
+    return runs[runs.size() / 2];
 }
 
 }  // namespace
@@ -358,16 +374,22 @@ int main(int argc, char** argv) {
         return [=] {
             const Input input = generate(rows, distinct, out / "bom");
             const auto start = Clock::now();
+            const double cpu = processorSeconds();
             write(input, out / name);
-            return std::chrono::duration<double>(Clock::now() - start).count();
+            return std::pair{std::chrono::duration<double>(Clock::now() - start).count(),
+                             processorSeconds() - cpu};
         };
     };
-    const Measured layer = inChild(timed(layerRun, "layer.xlsx"));
-    const Measured raw = inChild(timed(rawRun, "raw.xlsx"));
-    std::printf("layer: %.2f s, processor %.2f s, peak %.1f MB, load %s\n", layer.seconds,
-                layer.cpuSeconds, layer.peakMb, layer.load.c_str());
-    std::printf("raw:   %.2f s, processor %.2f s, peak %.1f MB, load %s\n", raw.seconds,
-                raw.cpuSeconds, raw.peakMb, raw.load.c_str());
+    std::vector<Measured> layers, raws;
+    for (int round = 0; round < 3; ++round) {
+        layers.push_back(inChild(timed(layerRun, "layer.xlsx")));
+        raws.push_back(inChild(timed(rawRun, "raw.xlsx")));
+        for (const auto* m : {&layers.back(), &raws.back()})
+            std::printf("%s: %.2f s, processor %.2f s, peak %.1f MB, load %s\n",
+                        m == &layers.back() ? "layer" : "raw  ", m->seconds, m->cpuSeconds,
+                        m->peakMb, m->load.c_str());
+    }
+    const Measured layer = median(layers), raw = median(raws);
     std::printf(
         "rows=%d pictures=%d layer_seconds=%.3f raw_seconds=%.3f layer_peak_mb=%.1f "
         "raw_peak_mb=%.1f\n",

@@ -343,9 +343,13 @@ std::optional<PictureInfo> inspectPicture(const std::string& bytes, std::string&
 }  // namespace detail
 
 Picture& Shape::picture() const {
-    for (const Picture& p : sheet_->pictures())
-        if (p.id == id_) return const_cast<Picture&>(p);
-    throw AutomationError("the picture has been deleted");
+    // Pictures keep the order in which they were added, so their ids rise.
+    const auto& pictures = sheet_->pictures();
+    const auto it = std::lower_bound(pictures.begin(), pictures.end(), id_,
+                                     [](const Picture& p, int id) { return p.id < id; });
+    if (it == pictures.end() || it->id != id_)
+        throw AutomationError("the picture has been deleted");
+    return const_cast<Picture&>(*it);
 }
 
 void Shape::setPlacement(int placement) {
