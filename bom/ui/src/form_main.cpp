@@ -23,6 +23,7 @@
 #include "bom/grid_rules.h"
 #include "bom/part_number.h"
 #include "bom_ui/edit_forms.h"
+#include "bom_ui/excel_export.h"
 #include "bom_ui/forms.h"
 #include "bom_ui/grid_model.h"
 #include "bom_ui/help.h"
@@ -158,6 +159,7 @@ TForm1::TForm1(const StartOptions& options, QWidget* parent)
     FormDeleteNoneVolumes = new TFormDeleteNoneVolumes(this);
     FormValueList = new TFormValueList(this);
     connectEditCommands();
+    excelExports = new ExcelExports(*this);
     connect(FormVersionCheck, &TFormVersionCheck::rowKeySelected, this,
             [this](const std::string& key) {
                 for (size_t row = 0; row < session.grid.rowCount(); ++row)

@@ -20,6 +20,7 @@
 #include "bom/thumbnails.h"
 #include "bom_test_util.h"
 #include "bom_ui/form_main.h"
+#include "platform/excel.h"
 #include "testing/scratch.h"
 #include "testing/wait.h"
 
@@ -47,8 +48,14 @@ public:
         const char* data = std::getenv("XDG_DATA_HOME");
         previousData_ = data ? std::optional<std::string>(data) : std::nullopt;
         ::setenv("XDG_DATA_HOME", path("appdata").c_str(), 1);
+        // Workbooks handed to the user are recorded, not opened.
+        platform::excel::setOpener([this](const fs::path& file, std::string*) {
+            excelOpened.push_back(file);
+            return true;
+        });
     }
     ~Sandbox() {
+        platform::excel::setOpener(nullptr);
         if (previousData_)
             ::setenv("XDG_DATA_HOME", previousData_->c_str(), 1);
         else
@@ -56,6 +63,7 @@ public:
     }
     fs::path iniFile() const { return path("appdata/Strukton/strukton.ini"); }
     fs::path userFolder() const { return path("appdata/Tessa"); }
+    std::vector<fs::path> excelOpened;  // the workbooks handed to the spreadsheet program
 
 private:
     std::optional<std::string> previousData_;

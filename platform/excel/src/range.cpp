@@ -59,6 +59,12 @@ void Range::change(Change&& apply) const {
         }
         case Span::Rows:
             if (area_.bottom - area_.top >= 65536) throw AutomationError("range too large");
+            // As in Excel, where a formatted row meets a formatted column the cell keeps the
+            // column's format and takes the row's change on top.
+            for (int r = area_.top; r <= area_.bottom; ++r)
+                if (!sheet.rowStyles_.count(r))
+                    for (const auto& [column, style] : sheet.columnStyles_)
+                        sheet.cellAt(r, column);
             for (int r = area_.top; r <= area_.bottom; ++r)
                 apply(sheet.rowStyle(r));
             // Cells are ordered by row: only the rows of the range are visited.
@@ -67,6 +73,10 @@ void Range::change(Change&& apply) const {
                 apply(it->second.style);
             break;
         case Span::Columns:
+            for (int c = area_.left; c <= area_.right; ++c)
+                if (!sheet.columnStyles_.count(c))
+                    for (const auto& [row, style] : sheet.rowStyles_)
+                        sheet.cellAt(row, c);
             for (int c = area_.left; c <= area_.right; ++c)
                 apply(sheet.columnStyle(c));
             for (auto& [key, cell] : sheet.cells_)

@@ -155,6 +155,7 @@ void Worksheet::setRowHeight(int row, double points) {
     checkCell(row, 1);
     if (!(points >= 0 && points <= 409))
         throw AutomationError("row height must lie between 0 and 409 points");
+    forgetRowExtentsFrom(row);
     rowHeights_[row] = points;
 }
 
@@ -173,11 +174,67 @@ double Worksheet::columnLeft(int column) const {
     return left;
 }
 
+const std::vector<Worksheet::RowExtent>& Worksheet::rowExtents() const {
+    auto it =
+        rowExtents_.empty() ? rowHeights_.begin() : rowHeights_.upper_bound(rowExtents_.back().row);
+    for (; it != rowHeights_.end(); ++it) {
+        const double above =
+            rowExtents_.empty()
+                ? 0
+                : rowExtents_.back().extraAbove + rowExtents_.back().height - kStandardRowHeight;
+        rowExtents_.push_back({it->first, it->second, above});
+    }
+    return rowExtents_;
+}
+
+void Worksheet::forgetRowExtentsFrom(int row) {
+    const auto from =
+        std::lower_bound(rowExtents_.begin(), rowExtents_.end(), row,
+                         [](const RowExtent& extent, int r) { return extent.row < r; });
+    rowExtents_.erase(from, rowExtents_.end());
+}
+
+double Worksheet::rowTopOf(int row, const std::vector<RowExtent>& extents) const {
+    const auto at = std::lower_bound(extents.begin(), extents.end(), row,
+                                     [](const RowExtent& extent, int r) { return extent.row < r; });
+    double extra = 0;
+    if (at != extents.end())
+        extra = at->extraAbove;
+    else if (!extents.empty())
+        extra = extents.back().extraAbove + extents.back().height - kStandardRowHeight;
+    return (row - 1) * kStandardRowHeight + extra;
+}
+
 double Worksheet::rowTop(int row) const {
-    double top = (row - 1) * kStandardRowHeight;
-    for (auto it = rowHeights_.begin(); it != rowHeights_.end() && it->first < row; ++it)
-        top += it->second - kStandardRowHeight;
-    return top;
+    return rowTopOf(row, rowExtents());
+}
+
+// The row that holds `top` and the offset into it.
+std::pair<int, double> Worksheet::locateRow(double top) const {
+    top = std::max(0.0, top);
+    const auto& extents = rowExtents();
+    auto extentTop = [](const RowExtent& e) {
+        return (e.row - 1) * kStandardRowHeight + e.extraAbove;
+    };
+    // The last row of its own height that starts at or above `top`.
+    const auto after = std::upper_bound(
+        extents.begin(), extents.end(), top,
+        [&](double position, const RowExtent& e) { return position < extentTop(e); });
+    int line = 1;
+    double start = 0;
+    if (after != extents.begin()) {
+        const RowExtent& e = *std::prev(after);
+        start = extentTop(e);
+        if (top < start + e.height) return {e.row, top - start};
+        start += e.height;
+        line = e.row + 1;
+    }
+    // Standard rows up to the next row of its own height, which starts below `top`.
+    const int whole = static_cast<int>((top - start) / kStandardRowHeight);
+    line += whole;
+    start += whole * kStandardRowHeight;
+    if (line > kMaxRows) return {kMaxRows, top - rowTopOf(kMaxRows, extents)};
+    return {line, top - start};
 }
 
 namespace {
@@ -221,7 +278,7 @@ Anchor Worksheet::anchorAt(double left, double top) const {
         widths[column] = columnWidthToPoints(characters);
     const auto [column, columnOffset] =
         locate(left, widths, columnWidthToPoints(kStandardColumnWidth), kMaxColumns);
-    const auto [row, rowOffset] = locate(top, rowHeights_, kStandardRowHeight, kMaxRows);
+    const auto [row, rowOffset] = locateRow(top);
     return Anchor{row, column, std::max(0.0, rowOffset), std::max(0.0, columnOffset)};
 }
 
@@ -286,9 +343,13 @@ std::optional<PictureInfo> inspectPicture(const std::string& bytes, std::string&
 }  // namespace detail
 
 Picture& Shape::picture() const {
-    for (const Picture& p : sheet_->pictures())
-        if (p.id == id_) return const_cast<Picture&>(p);
-    throw AutomationError("the picture has been deleted");
+    // Pictures keep the order in which they were added, so their ids rise.
+    const auto& pictures = sheet_->pictures();
+    const auto it = std::lower_bound(pictures.begin(), pictures.end(), id_,
+                                     [](const Picture& p, int id) { return p.id < id; });
+    if (it == pictures.end() || it->id != id_)
+        throw AutomationError("the picture has been deleted");
+    return const_cast<Picture&>(*it);
 }
 
 void Shape::setPlacement(int placement) {
@@ -306,17 +367,28 @@ Shape Worksheet::addPicture(const std::filesystem::path& file, bool linkToFile,
                             bool saveWithDocument, double left, double top, double width,
                             double height) {
     if (linkToFile) throw AutomationError("linked pictures are not supported");
-    if (!saveWithDocument)
-        throw AutomationError("a picture that is not linked must be saved with the document");
     // The file is read now: callers reuse one file name for every picture.
     std::ifstream in(file, std::ios::binary);
     if (!in) throw AutomationError("cannot open the picture \"" + file.string() + "\"");
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EncodedPicture encoded{
+        std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}};
+    try {
+        return addPicture(encoded, linkToFile, saveWithDocument, left, top, width, height);
+    } catch (const AutomationError& e) {
+        throw AutomationError("\"" + file.string() + "\": " + e.what());
+    }
+}
+
+Shape Worksheet::addPicture(const EncodedPicture& encoded, bool linkToFile, bool saveWithDocument,
+                            double left, double top, double width, double height) {
+    if (linkToFile) throw AutomationError("linked pictures are not supported");
+    if (!saveWithDocument)
+        throw AutomationError("a picture that is not linked must be saved with the document");
     std::string error;
-    const auto info = detail::inspectPicture(bytes, error);
-    if (!info) throw AutomationError("\"" + file.string() + "\": " + error);
+    const auto info = detail::inspectPicture(encoded.bytes, error);
+    if (!info) throw AutomationError(error);
     Picture picture;
-    picture.bytes = std::move(bytes);
+    picture.bytes = encoded.bytes;
     picture.format = info->format;
     picture.pixelWidth = info->width;
     picture.pixelHeight = info->height;
@@ -390,13 +462,19 @@ Area Worksheet::currentRegion(const Area& start) const {
             if (filled(r, column)) return true;
         return false;
     };
+    // Grown as far as it goes in one direction before the next is looked at: a column is
+    // searched once for a block of thousands of rows, not once per row.
     Area area = start;
     for (bool grown = true; grown;) {
         grown = false;
-        if (anyInRow(area.top - 1, area.left - 1, area.right + 1)) --area.top, grown = true;
-        if (anyInRow(area.bottom + 1, area.left - 1, area.right + 1)) ++area.bottom, grown = true;
-        if (anyInColumn(area.left - 1, area.top - 1, area.bottom + 1)) --area.left, grown = true;
-        if (anyInColumn(area.right + 1, area.top - 1, area.bottom + 1)) ++area.right, grown = true;
+        while (anyInRow(area.top - 1, area.left - 1, area.right + 1))
+            --area.top, grown = true;
+        while (anyInRow(area.bottom + 1, area.left - 1, area.right + 1))
+            ++area.bottom, grown = true;
+        while (anyInColumn(area.left - 1, area.top - 1, area.bottom + 1))
+            --area.left, grown = true;
+        while (anyInColumn(area.right + 1, area.top - 1, area.bottom + 1))
+            ++area.right, grown = true;
     }
     return area;
 }
@@ -411,6 +489,7 @@ void Worksheet::shiftRows(int at, int by) {
         if (auto row = shiftedIndex(key.first, at, by); row && *row <= kMaxRows)
             moved.emplace(std::pair{*row, key.second}, std::move(c));
     cells_ = std::move(moved);
+    forgetRowExtentsFrom(std::min(at, at + by));
     shiftKeys(rowHeights_, at, by);
     shiftKeys(rowStyles_, at, by);
 

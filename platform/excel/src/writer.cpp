@@ -38,9 +38,11 @@ uint8_t borderStyle(const Border& border) {
     }
 }
 
+// The style's fields as bytes: a map key that costs no number formatting per cell.
 std::string styleKey(const Style& s) {
     std::string key = s.numberFormat;
-    auto add = [&key](double v) { key += "|" + std::to_string(v); };
+    key += '\0';
+    auto add = [&key](double v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
     for (double v : {double(s.horizontalAlignment), double(s.verticalAlignment), double(s.wrapText),
                      double(s.bold), double(s.italic), s.fontSize, double(s.fontColorIndex),
                      double(s.interiorColorIndex)})

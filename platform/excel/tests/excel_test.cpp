@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "platform/excel.h"
@@ -99,6 +101,95 @@ TEST(ExcelModel, RefusesWhatExcelRefuses) {
     EXPECT_THROW(sheet.cells(1, 1).insert(), AutomationError);
     EXPECT_THROW(book.saveAs(scratch.path("x.xls"), 56), AutomationError);
     EXPECT_THROW(book.saveAs(scratch.path("no/such/folder/x.xlsx")), AutomationError);
+}
+
+// Row tops and the cells at points stay right while heights change out of order and rows come
+// and go.
+TEST(ExcelModel, RowTopsFollowHeightsAndInsertedRows) {
+    Worksheet sheet("s");
+    auto naiveTop = [&](int row) {
+        double top = 0;
+        for (int r = 1; r < row; ++r)
+            top += sheet.rowHeight(r);
+        return top;
+    };
+    auto check = [&](const char* when) {
+        for (int row = 1; row <= 40; ++row) {
+            const double top = naiveTop(row);
+            EXPECT_DOUBLE_EQ(sheet.rowTop(row), top) << when << " row " << row;
+            if (sheet.rowHeight(row) > 0) {
+                const Anchor at = sheet.anchorAt(0, top + sheet.rowHeight(row) / 2);
+                EXPECT_EQ(at.row, row) << when;
+                EXPECT_DOUBLE_EQ(at.rowOffset, sheet.rowHeight(row) / 2) << when;
+            }
+        }
+    };
+    for (int row = 2; row <= 30; row += 2)
+        sheet.setRowHeight(row, 75);
+    check("appended");
+    sheet.setRowHeight(5, 0);
+    sheet.setRowHeight(3, 36);
+    sheet.setRowHeight(20, 10);
+    check("changed above");
+    sheet.rows(1).insert();
+    sheet.rows(1).insert();
+    check("inserted");
+    sheet.range("A7:A9").entireRow().deleteCells();
+    check("deleted");
+    EXPECT_EQ(sheet.anchorAt(0, naiveTop(36) + 1).row, 36);
+}
+
+TEST(ExcelModel, FormattedRowMeetsFormattedColumn) {
+    auto excel = Application::create();
+    excel->workbooks().add();
+    Worksheet& sheet = excel->activeSheet();
+    sheet.columns(3).setNumberFormat("00");
+    sheet.columns(3).setHorizontalAlignment(xlCenter);
+    sheet.rows(2).font().setBold(true);
+    sheet.cells(2, 3).setValue("1");
+    const Style& crossing = sheet.cell(2, 3)->style;
+    EXPECT_EQ(crossing.numberFormat, "00");
+    EXPECT_EQ(crossing.horizontalAlignment, xlCenter);
+    EXPECT_TRUE(crossing.bold);
+    // The other way round: a column formatted after the row.
+    sheet.columns(5).setNumberFormat("@");
+    sheet.cells(2, 5).setValue("12");
+    EXPECT_EQ(sheet.cell(2, 5)->value, CellValue::ofText("12"));
+    EXPECT_TRUE(sheet.cell(2, 5)->style.bold);
+    // Elsewhere each keeps its own.
+    sheet.cells(3, 3).setValue("1");
+    EXPECT_FALSE(sheet.cell(3, 3)->style.bold);
+    sheet.cells(2, 4).setValue("1");
+    EXPECT_EQ(sheet.cell(2, 4)->style.numberFormat, "General");
+}
+
+TEST(ExcelFile, PictureFromBytesIsTheFileInMemory) {
+    Scratch scratch;
+    const auto photo = writePhoto(scratch, "photo.jpg", 150);
+    std::ifstream in(photo, std::ios::binary);
+    const EncodedPicture encoded{
+        std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}};
+    auto excel = Application::create();
+    excel->workbooks().add();
+    Worksheet& sheet = excel->activeSheet();
+    const Shape fromFile = sheet.addPicture(photo, false, true, 5, 41, 82, 66);
+    const Shape fromBytes = sheet.addPicture(encoded, false, true, 5, 116, -1, -1);
+    EXPECT_EQ(fromBytes.picture().bytes, fromFile.picture().bytes);
+    EXPECT_EQ(fromBytes.picture().format, "jpeg");
+    // 400 x 300 pixels at 150 dpi.
+    EXPECT_DOUBLE_EQ(fromBytes.picture().width, 192);
+    EXPECT_DOUBLE_EQ(fromBytes.picture().height, 144);
+    EXPECT_THROW(sheet.addPicture(EncodedPicture{"hello"}, false, true, 0, 0, 10, 10),
+                 AutomationError);
+    EXPECT_THROW(sheet.addPicture(encoded, true, true, 0, 0, 10, 10), AutomationError);
+    EXPECT_EQ(sheet.pictures().size(), 2u);
+
+    const auto file = scratch.path("book.xlsx");
+    excel->workbook(1).saveAs(file);
+    excel->quit();
+    Workbook back = readBack(file);
+    ASSERT_EQ(back.worksheet(1).pictures().size(), 2u);
+    EXPECT_EQ(back.worksheet(1).pictures()[1].bytes, encoded.bytes);
 }
 
 TEST(ExcelFile, WorkbookBuiltCallByCallReadsBack) {

@@ -36,6 +36,7 @@ class TOutlookBtn;
 namespace strukton {
 
 class BomGridModel;
+class ExcelExports;
 class ProgressPanel;
 class TFormAbout;
 class TFormCompare;
@@ -272,6 +273,7 @@ public:
     TFormDeleteNoneVolumes* FormDeleteNoneVolumes = nullptr;
     TFormValueList* FormValueList = nullptr;
     TFormCompare* FormCompare = nullptr;
+    ExcelExports* excelExports = nullptr;  // the spreadsheet outputs
 
 signals:
     // After every row-selection update, with the current row (-1 for none).

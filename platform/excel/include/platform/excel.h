@@ -154,6 +154,11 @@ struct Picture {
     double left = 0, top = 0, width = 0, height = 0;
 };
 
+// A picture file's bytes (JPEG, PNG or BMP) held in memory.
+struct EncodedPicture {
+    std::string bytes;
+};
+
 class Worksheet;
 class Application;
 
@@ -306,6 +311,10 @@ public:
     // below 0 keeps the picture's own size. Placement starts as xlMoveAndSize.
     Shape addPicture(const std::filesystem::path& file, bool linkToFile, bool saveWithDocument,
                      double left, double top, double width, double height);
+    // The same from the encoded picture in memory, so that nothing has to be written to disk
+    // first.
+    Shape addPicture(const EncodedPicture& picture, bool linkToFile, bool saveWithDocument,
+                     double left, double top, double width, double height);
     void setPlacement(Picture& picture, int placement);
     const std::vector<Picture>& pictures() const { return pictures_; }
     // Adds a picture as it is (the reader); gives it its id.
@@ -361,6 +370,18 @@ private:
     void shiftRows(int at, int by);
     void shiftColumns(int at, int by);
 
+    // The rows of their own height in order, each with the sum of (height - standard height) of
+    // those above it: row tops in logarithmic time on sheets of thousands of tall rows. Built on
+    // demand, cut back from a row whose height changes.
+    struct RowExtent {
+        int row;
+        double height, extraAbove;
+    };
+    const std::vector<RowExtent>& rowExtents() const;
+    void forgetRowExtentsFrom(int row);
+    double rowTopOf(int row, const std::vector<RowExtent>& extents) const;
+    std::pair<int, double> locateRow(double top) const;
+
     std::string name_;
     std::map<std::pair<int, int>, Cell> cells_;
     std::map<int, double> columnWidths_;
@@ -372,6 +393,7 @@ private:
     std::optional<Area> autoFilter_;
     Range selection_{*this, Area{}, Range::Span::Cells};
     int nextPictureId_ = 1;
+    mutable std::vector<RowExtent> rowExtents_;
 };
 
 // Width in points of a text in the standard font (Calibri) at `size`, bold or not; the

@@ -1,0 +1,513 @@
+#include "bom/excel_sheets.h"
+
+#include <gtest/gtest.h>
+
+#include "bom/record.h"
+#include "platform/image.h"
+#include "testing/scratch.h"
+
+using namespace bom;
+namespace x = platform::excel;
+using testing_support::Scratch;
+
+namespace {
+
+// Records what would have been opened with the spreadsheet program.
+struct RecordingOpener {
+    std::vector<std::filesystem::path> opened;
+    RecordingOpener() {
+        x::setOpener([this](const std::filesystem::path& file, std::string*) {
+            opened.push_back(file);
+            return true;
+        });
+    }
+    ~RecordingOpener() { x::setOpener(nullptr); }
+};
+
+Cells row(const std::string& image, const std::string& level, const std::string& quantity,
+          const std::string& name, const std::string& weight, const std::string& tail,
+          const std::string& mirror = "", const std::string& comment = "",
+          const std::string& productWeight = "") {
+    Cells cells;
+    cells[FieldImage] = image;
+    cells[FieldLevel] = level;
+    cells[FieldQuantity] = quantity;
+    cells[FieldMirror] = mirror;
+    cells[FieldName] = name;
+    cells[FieldProductWeight] = productWeight;
+    cells[FieldPartWeight] = weight;
+    cells[FieldMaterial] = "Steel";
+    cells[FieldDensity] = "7.85";
+    cells[FieldComment] = comment;
+    cells[FieldHint] = " ";
+    cells[kTagTailCell] = tail;
+    return cells;
+}
+
+// A small Multi Level BOM: the top product, a part of quantity 2/6 and a mirrored part with a
+// comment.
+BomGrid multiLevelGrid() {
+    BomGrid grid;
+    grid.rows.push_back(
+        row("top", "1", "1", "4711-000+A01+Frame+", "980", "[*P][ROW-ID1]", "", "", "980"));
+    grid.rows.push_back(
+        row("bracket", "2", "2/6", "4711-001+A01+Side_Bracket+LH", "240 (120)", "[ROW-ID2]"));
+    grid.rows.push_back(
+        row("plate", "2", "1/1", "4711-002+A02+Plate+RH", "55", "[ROW-ID3]", "X", "x"));
+    return grid;
+}
+
+std::string bitmapBytes(const Scratch& scratch, const std::string& name, uint32_t colour) {
+    const auto file = scratch.path(name);
+    EXPECT_TRUE(platform::image::writeBmp(file, platform::image::Image::filled(8, 6, colour)));
+    return Scratch::read(file);
+}
+
+struct Exported {
+    x::Workbook book;
+    std::vector<std::string> messages;
+    const x::Worksheet& sheet() const { return book.worksheet(1); }
+    std::string text(int row, int column) const {
+        const x::Cell* cell = sheet().cell(row, column);
+        return cell ? cell->value.toString() : std::string();
+    }
+    const x::Style* style(int row, int column) const {
+        const x::Cell* cell = sheet().cell(row, column);
+        return cell ? &cell->style : nullptr;
+    }
+};
+
+struct SheetRun {
+    Scratch scratch;
+    std::filesystem::path folder = scratch.path("bom");
+    std::string red, blue, none;
+    BomSheetInput input;
+    BomGrid grid = multiLevelGrid();
+
+    SheetRun() {
+        std::filesystem::create_directories(folder);
+        red = bitmapBytes(scratch, "red.bmp", 0xFFFF0000u);
+        blue = bitmapBytes(scratch, "blue.bmp", 0xFF0000FFu);
+        none = bitmapBytes(scratch, "none.bmp", 0xFFFFFFFFu);
+        input.grid = &grid;
+        input.modelName = " Frame";
+        input.creationDate = " 01.02.2026 10:11:12";
+        input.creator = "tester";
+        input.customerId = "taldor";
+        input.bomFolder = folder;
+    }
+
+    // The export handed over as the user gets it, read back from its file.
+    Exported interactive(std::vector<std::string> names = {"top.jpg", "bracket.jpg",
+                                                           "plate_M.jpg"}) {
+        Exported result;
+        SheetPictures pictures(
+            std::move(names), [&](int index) { return index % 2 ? blue : red; }, none);
+        input.pictures = &pictures;
+        RecordingOpener opener;
+        {
+            auto excel = x::Application::create();
+            SheetFeedback feedback;
+            feedback.message = [&](const std::string& m) { result.messages.push_back(m); };
+            writeBomSheet(*excel, input, BomSheetRun::Interactive, true, feedback);
+            excel->release();
+        }
+        EXPECT_EQ(opener.opened.size(), 1u);
+        std::string error;
+        if (!opener.opened.empty()) {
+            EXPECT_TRUE(x::readXlsx(opener.opened[0], result.book, &error)) << error;
+        }
+        input.pictures = nullptr;
+        return result;
+    }
+};
+
+std::vector<std::string> rowTexts(const Exported& e, int row, int columns) {
+    std::vector<std::string> texts;
+    for (int c = 1; c <= columns; ++c)
+        texts.push_back(e.text(row, c));
+    return texts;
+}
+
+}  // namespace
+
+TEST(BomSheet, MultiLevelSheetAsTheUserGetsIt) {
+    SheetRun run;
+    run.scratch.write("bom/plate.txt", "first\r\n\r\nsecond\r\n\r\n\r\nthird\r\n");
+    const Exported e = run.interactive();
+    const x::Worksheet& sheet = e.sheet();
+
+    EXPECT_EQ(rowTexts(e, 4, 17), (std::vector<std::string>{
+                                      "Image", "Level", "Qty.", "Qty. tot.", "M", "Design #",
+                                      "Revision", "Design Name", "Variant", "Wt. assy.", "Wt. part",
+                                      "total Wt.", "Material", "Density", "Comment", "Hint", ""}));
+    EXPECT_EQ(e.text(1, 1), "Strukton");
+    EXPECT_TRUE(e.style(1, 1)->bold);
+    EXPECT_EQ(e.style(1, 1)->fontSize, 16);
+    EXPECT_EQ(e.text(2, 1), "Source:  Frame - 01.02.2026 10:11:12");
+    EXPECT_EQ(e.text(1, 14), "Creator: tester");  // written after "SA" went
+
+    // The first data row has no total quantity; "2/6" and "240 (120)" are split into numbers.
+    EXPECT_EQ(e.text(5, 4), "");
+    EXPECT_EQ(sheet.cell(6, 3)->value, x::CellValue::ofNumber(2));
+    EXPECT_EQ(sheet.cell(6, 4)->value, x::CellValue::ofNumber(6));
+    EXPECT_EQ(sheet.cell(6, 11)->value, x::CellValue::ofNumber(120));
+    EXPECT_EQ(sheet.cell(6, 12)->value, x::CellValue::ofNumber(240));
+    EXPECT_EQ(e.text(6, 6), "4711-001");
+    EXPECT_EQ(e.text(6, 8), "Side Bracket");
+    EXPECT_EQ(e.text(6, 9), "LH");
+    EXPECT_EQ(e.text(7, 5), "X");
+    EXPECT_EQ(e.text(7, 15), "first\nsecond\nthird");
+    EXPECT_EQ(e.text(6, 15), "");
+
+    // The product row is bold across, parts are not.
+    EXPECT_TRUE(e.style(5, 8)->bold);
+    EXPECT_FALSE(e.style(6, 8)->bold);
+    EXPECT_EQ(sheet.rowHeight(6), 75);
+    // Borders: around B..P (now B..O) and on the right of every cell.
+    EXPECT_TRUE(e.style(6, 2)->left.visible());
+    EXPECT_TRUE(e.style(6, 2)->top.visible());
+    EXPECT_EQ(e.style(6, 5)->right.colorIndex, 16);
+    EXPECT_TRUE(e.style(6, 1)->top.visible());
+
+    // Titles in row 4 with the filter, frozen below them.
+    ASSERT_TRUE(sheet.autoFilter().has_value());
+    EXPECT_EQ(sheet.autoFilter()->top, 4);
+    EXPECT_EQ(sheet.autoFilter()->left, 1);
+    EXPECT_EQ(sheet.autoFilter()->right, 16);
+    EXPECT_EQ(sheet.frozenRows(), 4);
+
+    // One picture per row, each in its own row.
+    ASSERT_EQ(sheet.pictures().size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const auto& picture = sheet.pictures()[static_cast<size_t>(i)];
+        EXPECT_EQ(picture.from.row, 5 + i);
+        EXPECT_EQ(picture.from.column, 1);
+    }
+}
+
+TEST(BomSheet, SingleLevelSheetHasThirteenColumns) {
+    SheetRun run;
+    run.input.view = View::SingleLevel;
+    const Exported e = run.interactive();
+    EXPECT_EQ(rowTexts(e, 4, 14),
+              (std::vector<std::string>{"Image", "Qty.", "Design #", "Revision", "Design Name",
+                                        "Variant", "Wt. assy.", "Wt. part", "total Wt.", "Material",
+                                        "Density", "Comment", "Hint", ""}));
+    EXPECT_EQ(e.sheet().cell(6, 2)->value, x::CellValue::ofNumber(6));
+    EXPECT_EQ(e.sheet().autoFilter()->right, 13);
+}
+
+TEST(BomSheet, RevisionByEdition) {
+    struct Case {
+        const char* customer;
+        const char* name;
+        x::CellValue value;
+        const char* format;
+    } cases[] = {
+        {"velmora", "123456+01+Plate+X", x::CellValue::ofNumber(1), "00"},
+        {"zephorn", "12-345+01+Cover", x::CellValue::ofText("01"), "General"},
+        {"taldor", "4711-001+007+Bracket+LH", x::CellValue::ofNumber(7), "000"},
+    };
+    for (const auto& c : cases) {
+        SheetRun run;
+        run.input.customerId = c.customer;
+        run.input.struktonview = true;  // no logos
+        run.grid.rows.resize(1);
+        run.grid.rows[0][FieldName] = c.name;
+        const Exported e = run.interactive();
+        const x::Cell* cell = e.sheet().cell(5, 7);
+        ASSERT_NE(cell, nullptr) << c.customer;
+        EXPECT_EQ(cell->value, c.value) << c.customer << " " << cell->value.toString();
+        EXPECT_EQ(cell->style.numberFormat, c.format) << c.customer;
+        EXPECT_EQ(e.text(1, 1), "Struktonview");
+    }
+}
+
+TEST(BomSheet, PicturesFallBackAndAreEncodedOnce) {
+    int encodings = 0;
+    SheetPictures pictures(
+        {"a.jpg", "a_M.jpg", "b_M.jpg", "c.jpg"},
+        [&](int index) {
+            ++encodings;
+            return std::to_string(index);
+        },
+        "none");
+    struct Case {
+        const char* key;
+        const char* mirror;
+        const char* expected;
+    } cases[] = {
+        {"a", "", "0"},     {"a", "X", "1"},   {"b", "", "2"}, {"b", "X", "2"},
+        {"c", "X", "none"}, {"d", "", "none"}, {"a", "", "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pictures.forRow(c.key, c.mirror).bytes, c.expected) << c.key << c.mirror;
+    EXPECT_EQ(encodings, 3);
+    EXPECT_EQ(pictures.encodedCount(), 3u);
+}
+
+TEST(BomSheet, LogosOfTheEdition) {
+    SheetRun run;
+    run.input.customerId = "velmora";
+    run.grid.rows.resize(1);
+    run.scratch.write("bom/logo1.bmp", run.red);
+    run.scratch.write("bom/logo2.bmp", run.blue);
+    const Exported e = run.interactive();
+    EXPECT_EQ(e.text(1, 1), "");
+    EXPECT_EQ(e.sheet().rowHeight(1), 40);
+    ASSERT_EQ(e.sheet().pictures().size(), 3u);
+    EXPECT_EQ(e.sheet().pictures()[1].bytes, run.red);
+    EXPECT_EQ(e.sheet().pictures()[2].bytes, run.blue);
+    EXPECT_TRUE(e.messages.empty());
+
+    // A missing logo is named, then ends the export.
+    std::filesystem::remove(run.folder / "logo2.bmp");
+    SheetPictures pictures({}, nullptr, run.none);
+    run.input.pictures = &pictures;
+    std::vector<std::string> messages;
+    SheetFeedback feedback;
+    feedback.message = [&](const std::string& m) { messages.push_back(m); };
+    auto excel = x::Application::create();
+    EXPECT_THROW(writeBomSheet(*excel, run.input, BomSheetRun::Interactive, false, feedback),
+                 x::AutomationError);
+    excel->quit();
+    EXPECT_EQ(messages,
+              std::vector<std::string>{"Missing Logo -> " + (run.folder / "logo2.bmp").string()});
+}
+
+TEST(BomSheet, DataRunSavesPlainSheetAndOpensNothing) {
+    SheetRun run;
+    RecordingOpener opener;
+    SheetPictures pictures(
+        {"top.jpg"}, [&](int) { return run.red; }, run.none);
+    run.input.pictures = &pictures;
+    {
+        auto excel = x::Application::create();
+        writeBomSheet(*excel, run.input, BomSheetRun::Data, true, {});
+        EXPECT_FALSE(excel->visible());
+        EXPECT_THROW(excel->workbooks().add(), x::AutomationError);  // it quit
+    }
+    EXPECT_TRUE(opener.opened.empty());
+    x::Workbook book;
+    std::string error;
+    ASSERT_TRUE(x::readXlsx(run.scratch.temp() / "tmp.xlsx", book, &error)) << error;
+    const x::Worksheet& sheet = book.worksheet(1);
+    EXPECT_EQ(sheet.cell(4, 9)->value.toString(), "SA");
+    EXPECT_EQ(sheet.cell(4, 8)->value.toString(), "Design Name");
+    EXPECT_EQ(sheet.cell(1, 1), nullptr);  // no program title
+    EXPECT_FALSE(sheet.cell(5, 8)->style.bold);
+    EXPECT_EQ(sheet.frozenRows(), 0);
+    EXPECT_EQ(sheet.cell(6, 2)->value, x::CellValue::ofNumber(2));
+    EXPECT_EQ(sheet.pictures().size(), 3u);
+}
+
+TEST(CommentList, LabelledLines) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::vector<std::string> values;
+    } cases[] = {
+        {{"Revision: 03", "other", "Revision: 04"}, {"04", "", "", ""}},
+        {{"Description:Bent"}, {"", "", "", "Bent"}},
+        {{"Description:  two blanks"}, {"", "", "", " two blanks"}},
+        {{"Nomenclature: N Definition: D"}, {"", "D", "N Definition: D", ""}},
+        {{"Revision:"}, {"", "", "", ""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(commentListValues(c.lines), c.values) << c.lines[0];
+}
+
+TEST(CommentList, OneRowPerGridRow) {
+    Scratch scratch;
+    const auto folder = scratch.path("bom");
+    scratch.write("bom/bracket.txt", "Revision: B\r\nDescription: Bent sheet\r\n");
+    BomGrid grid = multiLevelGrid();
+    RecordingOpener opener;
+    {
+        auto excel = x::Application::create();
+        writeCommentList(*excel, grid, folder);
+    }
+    ASSERT_EQ(opener.opened.size(), 1u);
+    x::Workbook book;
+    ASSERT_TRUE(x::readXlsx(opener.opened[0], book));
+    const x::Worksheet& sheet = book.worksheet(1);
+    auto text = [&](int r, int c) {
+        const x::Cell* cell = sheet.cell(r, c);
+        return cell ? cell->value.toString() : std::string();
+    };
+    EXPECT_EQ(text(1, 1), "Benennung");
+    EXPECT_EQ(text(1, 5), "Description");
+    EXPECT_TRUE(sheet.cell(1, 3)->style.bold);
+    EXPECT_EQ(text(3, 1), "4711-001+A01+Side_Bracket+LH");
+    EXPECT_EQ(text(3, 2), "B");
+    EXPECT_EQ(text(3, 5), "Bent sheet");
+    // Rows without a comment file keep their name only.
+    EXPECT_EQ(text(2, 1), "4711-000+A01+Frame+");
+    for (int c = 2; c <= 5; ++c)
+        EXPECT_EQ(text(4, c), "");
+}
+
+TEST(Flowchart, DrawnFromTheDataRun) {
+    SheetRun run;
+    run.grid.rows.push_back(row("screw", "3", "4/8", "4711-003+A01+Screw+", "2", "[ROW-ID4]"));
+    {
+        auto excel = x::Application::create();
+        writeBomSheet(*excel, run.input, BomSheetRun::Data, false, {});
+    }
+    RecordingOpener opener;
+    {
+        auto excel = x::Application::create();
+        writeAssemblyFlowchart(*excel);
+    }
+    ASSERT_EQ(opener.opened.size(), 1u);
+    x::Workbook book;
+    ASSERT_TRUE(x::readXlsx(opener.opened[0], book));
+    const x::Worksheet& sheet = book.worksheet(1);
+    struct Box {
+        int row, column;
+        const char* text;
+    } boxes[] = {{2, 1, "4711-000\nFrame"},
+                 {3, 3, "4711-001\nSide Bracket"},
+                 {4, 3, "4711-002\nPlate"},
+                 {5, 5, "4711-003\nScrew"}};
+    for (const auto& b : boxes) {
+        const x::Cell* cell = sheet.cell(b.row, b.column);
+        ASSERT_NE(cell, nullptr) << b.text;
+        EXPECT_EQ(cell->value.toString(), b.text);
+        EXPECT_TRUE(cell->style.left.visible() && cell->style.right.visible() &&
+                    cell->style.top.visible() && cell->style.bottom.visible())
+            << b.text;
+    }
+    // The screw hangs below the plate: a line down the gap before it and across to it.
+    EXPECT_TRUE(sheet.cell(5, 4)->style.left.visible());
+    EXPECT_TRUE(sheet.cell(5, 4)->style.bottom.visible());
+}
+
+namespace {
+
+template <class Write>
+x::Workbook handedOver(Write write) {
+    RecordingOpener opener;
+    {
+        auto excel = x::Application::create();
+        write(*excel);
+    }
+    x::Workbook book;
+    EXPECT_EQ(opener.opened.size(), 1u);
+    std::string error;
+    if (!opener.opened.empty()) {
+        EXPECT_TRUE(x::readXlsx(opener.opened[0], book, &error)) << error;
+    }
+    return book;
+}
+
+std::string textOf(const x::Worksheet& sheet, int row, int column) {
+    const x::Cell* cell = sheet.cell(row, column);
+    return cell ? cell->value.toString() : std::string();
+}
+
+}  // namespace
+
+TEST(CompareReport, Descriptions) {
+    EXPECT_EQ(compareDescription("[quantity][name]"), "Different Quantity, Version/Name Change");
+    EXPECT_EQ(compareDescription("[name][quantity]"), "Different Quantity, Version/Name Change");
+    EXPECT_EQ(compareDescription("[variant]"), "Version Missmatch");
+    EXPECT_EQ(compareDescription("[deleted][added][changed][material]"),
+              "Material Change, 3D Change, New Part, Part Removed");
+    EXPECT_EQ(compareDescription("[unknown]"), "");
+}
+
+TEST(CompareReport, ResultPerRow) {
+    Scratch scratch;
+    CompareReportInput input{" Frame", " 01.02.2026", " Frame old", " 01.01.2026", {}};
+    input.rows = {{"4711-001+A01+Bracket", "3/2", "Steel", "[quantity][name]"},
+                  {"4711-002+A01+Plate", "1/1", "Steel", ""},
+                  {"4711-003+A01+Clip", "1/1", "Alu", "[variant]"}};
+    const x::Workbook book =
+        handedOver([&](x::Application& excel) { writeCompareReport(excel, input); });
+    const x::Worksheet& sheet = book.worksheet(1);
+    EXPECT_EQ(textOf(sheet, 1, 1), "Tessa - Compare BOM Report");
+    EXPECT_EQ(sheet.cell(1, 1)->style.fontSize, 16);
+    EXPECT_EQ(textOf(sheet, 3, 2), " Frame - 01.02.2026");
+    EXPECT_EQ(textOf(sheet, 4, 2), " Frame old - 01.01.2026");
+    EXPECT_EQ(textOf(sheet, 6, 5), "Result Description");
+    EXPECT_TRUE(sheet.cell(6, 3)->style.italic);
+    EXPECT_EQ(sheet.cell(6, 3)->style.interiorColorIndex, 15);
+    struct Line {
+        int row;
+        const char* result;
+        int colour;
+        const char* description;
+    } lines[] = {{7, "<>", 5, "Different Quantity, Version/Name Change"},
+                 {8, "=", 4, ""},
+                 {9, "!", 3, "Version Missmatch"}};
+    for (const auto& l : lines) {
+        EXPECT_EQ(textOf(sheet, l.row, 1), l.result);
+        EXPECT_EQ(sheet.cell(l.row, 1)->style.fontColorIndex, l.colour);
+        EXPECT_TRUE(sheet.cell(l.row, 1)->style.bold);
+        EXPECT_EQ(textOf(sheet, l.row, 5), l.description);
+    }
+    EXPECT_EQ(sheet.cell(7, 3)->value, x::CellValue::ofText("3/2"));
+    EXPECT_EQ(textOf(sheet, 10, 1), "");  // only the rows given
+}
+
+TEST(PartMatrix, OneMember) {
+    Scratch scratch;
+    const std::string red = bitmapBytes(scratch, "red.bmp", 0xFFFF0000u);
+    const std::string none = bitmapBytes(scratch, "none.bmp", 0xFFFFFFFFu);
+    SheetPictures pictures(
+        {"top.jpg", "plate.jpg"}, [&](int) { return red; }, none);
+    PartMatrixInput input;
+    input.titles = {"", "", " Family Member 1"};
+    input.topPictures = {"", "", "top"};
+    input.partNumbers = {"", "", "123456"};
+    input.amounts = {"", "", "1"};
+    input.topProducts = {"top;0;1;;12-344+01+Box;980;;;;;;;;"};
+    input.rows = {{"asm", "12-345+01+Frame (AY)", "2"}, {"plate", "12-346+1+Plate", "4"}};
+    input.compareLines = {" Box", "asm;1;2;;12-345+01+Frame (AY);500 (250)*;;;;;;;;",
+                          "plate;2;4;;12-346+1+Plate;;240 (120);Steel;;;;;;",
+                          // A later line with the same name must not lend its values.
+                          "plate;2;4;;12-346+1+Plate;;99;Alu;;;;;;"};
+    input.members = {"C:/boms/box.bom"};
+    input.customerId = "zephorn";
+    input.pictures = &pictures;
+    const x::Workbook book =
+        handedOver([&](x::Application& excel) { writePartMatrix(excel, input); });
+    const x::Worksheet& sheet = book.worksheet(1);
+    // Three rows inserted on top: one member and two.
+    EXPECT_EQ(textOf(sheet, 1, 1), "Tessa - Part Matrix");
+    EXPECT_EQ(textOf(sheet, 2, 1), "Matrix Member 1: ");
+    EXPECT_EQ(textOf(sheet, 2, 2), "C:/boms/box.bom");
+    EXPECT_EQ(textOf(sheet, 4, 8), " Family Member 1");
+    EXPECT_EQ(textOf(sheet, 4, 9), "");  // no total for one member
+    EXPECT_EQ(textOf(sheet, 6, 1), "Part Image");
+    EXPECT_EQ(textOf(sheet, 6, 8), "123456");
+    EXPECT_EQ(textOf(sheet, 7, 8), "980 g");
+    EXPECT_EQ(textOf(sheet, 8, 8), "1");
+
+    // Rows 9 and 10: the product bold across, the version as "01".
+    EXPECT_TRUE(sheet.cell(9, 4)->style.bold);
+    EXPECT_TRUE(sheet.cell(9, 2)->style.bold);
+    EXPECT_FALSE(sheet.cell(10, 4)->style.bold);
+    EXPECT_EQ(sheet.cell(10, 3)->value, x::CellValue::ofNumber(1));
+    EXPECT_EQ(sheet.cell(10, 3)->style.numberFormat, "00");
+    EXPECT_EQ(textOf(sheet, 9, 7), "500 (250)* g");
+    EXPECT_EQ(textOf(sheet, 10, 7), "120 g");
+    EXPECT_EQ(textOf(sheet, 10, 6), "Steel");
+    EXPECT_EQ(textOf(sheet, 10, 8), "4");
+    EXPECT_TRUE(sheet.cell(10, 8)->style.bold);
+
+    // The first data row's borders are on the amounts row above it; the last row has none of
+    // its own.
+    EXPECT_TRUE(sheet.cell(8, 3)->style.bottom.visible());
+    EXPECT_TRUE(sheet.cell(8, 3)->style.top.visible());
+    EXPECT_FALSE(sheet.cell(10, 3)->style.bottom.visible());
+    EXPECT_EQ(sheet.frozenRows(), 7);
+
+    // The pictures moved down with their rows.
+    ASSERT_EQ(sheet.pictures().size(), 3u);
+    EXPECT_EQ(sheet.pictures()[0].from.row, 5);
+    EXPECT_EQ(sheet.pictures()[1].from.row, 9);
+    EXPECT_EQ(sheet.pictures()[2].from.row, 10);
+    EXPECT_EQ(sheet.pictures()[2].bytes, red);
+}
