@@ -41,7 +41,9 @@ fs::path generatedExport(const Scratch& scratch) {
 
 ChildOptions childOptions(const Scratch& scratch) {
     ChildOptions options;
-    options.environment = {"XDG_DATA_HOME=" + scratch.path("appdata").string()};
+    // Struktonview hands its spreadsheet over at the end: no desktop program opens it here.
+    options.environment = {"XDG_DATA_HOME=" + scratch.path("appdata").string(),
+                           "TESSA_EXCEL_OPENER="};
     options.output = scratch.path("strukton.log");
     return options;
 }
