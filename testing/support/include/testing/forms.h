@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -151,6 +152,10 @@ private:
                     files->reject();
                 } else {
                     files->selectFile(fileAnswer);
+                    // The whole path typed as the name: a selection in a folder the dialog is
+                    // still reading may not have reached the name field yet.
+                    if (auto* name = files->findChild<QLineEdit*>("fileNameEdit"))
+                        name->setText(fileAnswer);
                     QMetaObject::invokeMethod(files, "accept");
                 }
             }
