@@ -16,6 +16,7 @@
 #include "platform/desktop.h"
 #include "scope_meshes.h"
 #include "scope_viewer.h"
+#include "solidview/scope/settings.h"
 #include "testing/child.h"
 #include "testing/display.h"
 #include "testing/forms.h"
@@ -267,6 +268,107 @@ TEST(SolidscopeProgram, DrawsThePartAndEndsWhenClosed) {
     EXPECT_TRUE(std::filesystem::exists(scratch.path("data/vzk3d")));
     platform::desktop::postClose(window);
     EXPECT_EQ(viewer.wait(std::chrono::seconds(10)), 0);
+}
+
+namespace {
+
+// Where the user clicks a control of Solidscope's window: the same form in this program, of the
+// same size, tells where the control lies; the options panel is opened first when asked.
+platform::desktop::Point clickPoint(const QString& control, bool optionsShown) {
+    Scratch scratch;
+    Viewer viewer(scratch, {});
+    viewer.form->setOptionsPanelShown(optionsShown);
+    auto* widget = viewer.form->findChild<QWidget*>(control);
+    EXPECT_NE(widget, nullptr) << control.toStdString();
+    if (!widget) return {};
+    const QPoint centre = widget->mapTo(viewer.form.get(), widget->rect().center());
+    return {centre.x(), centre.y()};
+}
+
+// Solidscope started as Strukton starts it, on the part with its name, material and weight.
+struct RunningViewer {
+    explicit RunningViewer(const std::filesystem::path& part)
+        : child(SOLIDSCOPE_PROGRAM, {part.string(), "Gear", "S235", "12,5"}) {
+        // The caption names the OpenGL state once the first frame is drawn.
+        EXPECT_TRUE(testing_support::waitUntil(
+            [&] {
+                for (auto handle : platform::desktop::findWindows("TForm1")) {
+                    const auto info = platform::desktop::windowInfo(handle);
+                    if (info && info->processId == uint32_t(child.pid()) &&
+                        info->caption == "VZK 3D VIEWER - Version 22nd of June (OpenGL: no error)")
+                        window = handle;
+                }
+                return window != 0;
+            },
+            std::chrono::seconds(20)));
+    }
+    void close() {
+        EXPECT_TRUE(platform::desktop::postClose(window));
+        EXPECT_EQ(child.wait(std::chrono::seconds(10)), 0);
+    }
+    testing_support::Child child;
+    platform::desktop::WindowHandle window = 0;
+};
+
+// The stored navigation style once the options panel is closed: the "Checked=" line of the
+// settings file, waited for.
+std::string storedNavigationStyle(const std::filesystem::path& file) {
+    std::string line;
+    testing_support::waitUntil(
+        [&] {
+            std::error_code ec;
+            if (!std::filesystem::exists(file, ec)) return false;
+            const std::string text = Scratch::read(file);
+            const auto at = text.find("Checked=");
+            if (at == std::string::npos || text.find('\n', at) == std::string::npos) return false;
+            line = text.substr(at, text.find('\n', at) - at);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            return true;
+        },
+        std::chrono::seconds(10));
+    return line;
+}
+
+}  // namespace
+
+// A user of the running program chooses the CATIA navigation in the options panel; the choice is
+// in the settings file when the panel closes, and the next start of the program takes it from
+// there: closing the panel again, without touching the choice, stores it anew.
+TEST(SolidscopeProgram, TheNavigationStyleChosenInTheOptionsSurvivesARestart) {
+    Scratch scratch(Scratch::Home::Own);
+    application();
+    const auto options = clickPoint("SpeedButton6", false);
+    const auto asCatia = clickPoint("RadioButton2", true);
+    const auto closeOptions = clickPoint("Button9", true);
+    const auto part = writeCube(scratch);
+    const std::filesystem::path settings = SettingsFile();
+    ASSERT_EQ(settings.parent_path().parent_path(), scratch.home() / ".local" / "share");
+    ASSERT_FALSE(std::filesystem::exists(settings));
+
+    {
+        RunningViewer viewer(part);
+        ASSERT_NE(viewer.window, 0u);
+        const auto rect = platform::desktop::windowRect(viewer.window);
+        ASSERT_TRUE(rect);
+        EXPECT_EQ(rect->width, 882);
+        EXPECT_EQ(rect->height, 601);
+        ASSERT_TRUE(platform::desktop::postClickAt(viewer.window, options));
+        ASSERT_TRUE(platform::desktop::postClickAt(viewer.window, asCatia));
+        ASSERT_TRUE(platform::desktop::postClickAt(viewer.window, closeOptions));
+        EXPECT_EQ(storedNavigationStyle(settings), "Checked=1");
+        viewer.close();
+    }
+    {
+        RunningViewer viewer(part);
+        ASSERT_NE(viewer.window, 0u);
+        // The style was read when the window was shown; what the panel stores now is what the
+        // program holds.
+        ASSERT_TRUE(std::filesystem::remove(settings));
+        ASSERT_TRUE(platform::desktop::postClickAt(viewer.window, options));
+        ASSERT_TRUE(platform::desktop::postClickAt(viewer.window, closeOptions));
+        EXPECT_EQ(storedNavigationStyle(settings), "Checked=1");
+        viewer.close();
+    }
 }
 
 TEST(SolidscopeProgram, WithoutOpenGlItEndsWithAnErrorLine) {

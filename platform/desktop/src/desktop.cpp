@@ -467,12 +467,18 @@ bool postEscape(WindowHandle window) {
 }
 
 bool postClick(WindowHandle window) {
+    const auto rect = windowRect(window);
+    if (!rect) return false;
+    return postClickAt(window, {rect->width / 2, rect->height / 2});
+}
+
+bool postClickAt(WindowHandle window, Point point) {
     Session s;
     if (!s || window == 0) return false;
     auto rect = rectOf(s, window);
     if (!rect) return false;
     constexpr uint8_t kLeftButton = 1;
-    const int16_t x = int16_t(rect->width / 2), y = int16_t(rect->height / 2);
+    const int16_t x = int16_t(point.x), y = int16_t(point.y);
     for (uint8_t type : {uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE)}) {
         xcb_button_press_event_t ev{};
         ev.response_type = type;

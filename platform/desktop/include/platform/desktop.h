@@ -97,6 +97,10 @@ constexpr uint32_t kEscapeKeysym = 0xff1b;
 // the program that owns it as a button's click message is: the pointer does not move, and the
 // window need not be uncovered. False when the window does not exist.
 bool postClick(WindowHandle window);
+// The same click at a point of the window's client area (window coordinates): for the buttons of
+// toolkits that draw them inside their form without a window of their own. The toolkit finds the
+// button under the point, as it does for a user's click.
+bool postClickAt(WindowHandle window, Point point);
 
 // Raises the window above the others, without focus.
 bool bringToFront(WindowHandle window);
