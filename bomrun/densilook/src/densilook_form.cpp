@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -52,9 +55,21 @@ TColorButton* copyButton(const char* name, QWidget* parent) {
     return button;
 }
 
-std::string readWhole(const QString& file) {
+// The part file's bytes; false with the reason when it cannot be read (a missing or unreadable
+// part must not read as a part without material).
+bool readWhole(const QString& file, std::string& bytes, std::string& reason) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file.toStdString(), ec)) {
+        reason = ec ? ec.message() : "not a file";
+        return false;
+    }
     std::ifstream in(file.toStdString(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -202,7 +217,14 @@ void TForm1::GetMatClick() {
     }
     Material->setText(" Daten werden ermittelt...");
     QApplication::processEvents();
-    const KeyScan scan = readKey(readWhole(partFile_));
+    std::string bytes, reason;
+    if (!readWhole(partFile_, bytes, reason)) {
+        setWindowTitle("Densilook - " + QFileInfo(partFile_).fileName());
+        showLookup({});
+        Material->setText(" Cannot read the part file: " + QString::fromStdString(reason));
+        return;
+    }
+    const KeyScan scan = readKey(bytes);
     if (scan.moreThanOne) {
         QMessageBox box(QMessageBox::Warning, "Densilook-Material",
                         QString::fromUtf8("Es wurde mehr als ein Material gefunden.\n"

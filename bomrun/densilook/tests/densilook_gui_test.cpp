@@ -67,6 +67,20 @@ TEST(DensilookWindow, StartedWithAPartShowsItsMaterial) {
     EXPECT_EQ(QApplication::clipboard()->text(), "D-BBBBBB");
 }
 
+// A part file that cannot be read says so instead of reading as a part without material.
+TEST(DensilookWindow, UnreadablePartFileSaysSo) {
+    Scratch scratch;
+    for (const std::string& part :
+         {scratch.path("missing.CATPart").string(), scratch.path("").string()}) {
+        SCOPED_TRACE(part);
+        auto form = showForm({QString::fromStdString(part), "1", "2"});
+        ASSERT_TRUE(lookedUp(*form));
+        EXPECT_TRUE(form->Material->text().startsWith(" Cannot read the part file: "))
+            << form->Material->text().toStdString();
+        EXPECT_EQ(cell(*form, 1, 0), "");
+    }
+}
+
 TEST(DensilookWindow, TwoKeysWarnAndShowTheFirst) {
     Scratch scratch;
     const auto part = scratch.write("Two.CATPart", "QEV111AAAAAA and later QEV111CCCCCC");

@@ -1,11 +1,9 @@
 #include "hand_back.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
+#include "myfunctions/hand_back.h"
 #include "myfunctions/settings.h"
-#include "myfunctions/text_encoding.h"
 #include "myfunctions/text_lines.h"
 #include "paperella_settings.h"
 
@@ -23,10 +21,9 @@ std::vector<std::string> oldCommentLines(std::vector<std::string> lines) {
 }
 
 std::vector<std::string> readOldComment(const std::filesystem::path& handBackFile) {
-    std::ifstream in(handBackFile, std::ios::binary);
-    if (!in) return {};
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return oldCommentLines(MyFunctions::splitLines(MyFunctions::decodeText(bytes)));
+    MyFunctions::HandBackFile file;
+    if (!file.load(handBackFile)) return {};  // no hand-back from the macro: no earlier comment
+    return oldCommentLines(file.lines());
 }
 
 std::vector<std::string> acceptedLines(const AcceptedHandBack& h) {

@@ -17,9 +17,9 @@
 #include "form_helpers.h"
 #include "material_list.h"
 #include "myfunctions/colors.h"
+#include "myfunctions/hand_back.h"
 #include "myfunctions/settings.h"
 #include "platform/process.h"
-#include "platform/temp_folder.h"
 
 namespace substro {
 namespace {
@@ -45,8 +45,7 @@ OptionFormTB::OptionFormTB(const QStringList& arguments)
         QString::fromStdString(MyFunctions::ReadRegString("Tessa", "CustomerID", ""))
             .toLower()
             .toStdString();
-    std::string error;
-    HandshakePfad = platform::tempFolder(&error) / "hs.dat";
+    HandshakePfad = MyFunctions::HandBackPath(&handBackPathProblem_);
 
     QWidget* area = contentArea();
     PartLabel = new QLabel(area);
@@ -153,12 +152,13 @@ void OptionFormTB::readToolOptions() {
     HandBack handBack;
     std::string error;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(HandshakePfad, ec) ||
+    if (HandshakePfad.empty() || !std::filesystem::is_regular_file(HandshakePfad, ec) ||
         !readHandBack(HandshakePfad, handBack, &error)) {
         // Started without its macro: no bodies, and a close counts as cancelled.
         handBack = HandBack{};
+        const std::string reason = HandshakePfad.empty() ? handBackPathProblem_ : error;
         pendingErrors_.push_back("Could not read the hand-back file \"" + HandshakePfad.string() +
-                                 "\".");
+                                 "\"." + (reason.empty() ? "" : " " + reason));
     }
     bodies_ =
         BodyTable(handBack, settings_.mode, settings_.superOrAdvancedUser, SystemDezimalSeparator);

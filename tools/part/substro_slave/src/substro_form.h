@@ -77,6 +77,7 @@ private:
 
     SubstroState state_;
     std::filesystem::path HandshakePfad;
+    std::string handBackPathProblem_;  // why there is no hand-back path (no temporary folder)
     char SystemDezimalSeparator = '.';
     BodyDialogSettings settings_;
     BodyTable bodies_;

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "myfunctions/colors.h"
+#include "myfunctions/hand_back.h"
 #include "platform/catia.h"
 #include "platform/message_text.h"
 #include "platform/temp_folder.h"
@@ -50,8 +51,7 @@ int plainMessage(QWidget* owner, const QString& text, const QString& title,
 }  // namespace
 
 Form1::Form1(const QStringList& arguments) : ToolDialog(substrofan::parameters(), arguments) {
-    std::string error;
-    HandshakePfad = platform::tempFolder(&error) / "hs.dat";
+    HandshakePfad = MyFunctions::HandBackPath();  // empty without a temporary folder: no list
 
     auto* menu = new QMenuBar(this);
     QMenu* file = menu->addMenu("File");
