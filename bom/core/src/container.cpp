@@ -51,8 +51,8 @@ bool isTemporaryBomFolder(const fs::path& folder) {
     return upper(folder.string()).find("-BOMTEMP") != std::string::npos;
 }
 
-std::unique_ptr<TempBomFolder> TempBomFolder::create(const fs::path& userFolder,
-                                                     std::string* error) {
+std::unique_ptr<TempBomFolder> TempBomFolder::create(const fs::path& userFolder, std::string* error,
+                                                     std::string_view prefix) {
     std::error_code ec;
     fs::create_directories(userFolder, ec);
     if (ec) {
@@ -62,7 +62,7 @@ std::unique_ptr<TempBomFolder> TempBomFolder::create(const fs::path& userFolder,
     std::random_device random;
     std::uniform_int_distribution<long long> draw(100000000LL, 1099999998LL);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path path = userFolder / ("-BOMTemp_" + std::to_string(draw(random)));
+        fs::path path = userFolder / (std::string(prefix) + std::to_string(draw(random)));
         if (fs::create_directory(path, ec) && !ec) {
             int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (fd >= 0) ::flock(fd, LOCK_SH);

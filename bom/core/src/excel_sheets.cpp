@@ -519,3 +519,9 @@ void writePartMatrix(x::Application& excel, const PartMatrixInput& input) {
 }
 
 }  // namespace bom
+
+namespace bom {
+PartMatrixInput partMatrixInput(const FamilyBom&) {
+    return {};
+}
+}  // namespace bom

@@ -205,3 +205,15 @@ Image cellPicture(const Image& thumbnail, bool hiddenMark, bool removed, const I
 }
 
 }  // namespace bom
+
+namespace bom {
+bool readThumbnailCache(const std::filesystem::path&, std::vector<Image>&, std::string* error) {
+    if (error) *error = "not yet";
+    return false;
+}
+bool writeThumbnailCache(const std::filesystem::path&, const std::vector<Image>&,
+                         std::string* error) {
+    if (error) *error = "not yet";
+    return false;
+}
+}  // namespace bom

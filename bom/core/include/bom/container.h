@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "bom/build.h"
 
@@ -27,12 +28,17 @@ bool isFamilyContainer(const std::filesystem::path& file);
 // any letter case), which Strukton deletes when it is done with it.
 bool isTemporaryBomFolder(const std::filesystem::path& folder);
 
-// A fresh "-BOMTemp_<n>" folder under the user folder. It is marked in use (a lock on the folder)
+// Prefixes of the temporary folders: a BOM or a member being added, a family container.
+inline constexpr const char* kBomTempPrefix = "-BOMTemp_";
+inline constexpr const char* kFomTempPrefix = "-FOMTemp_";
+
+// A fresh "<prefix><n>" folder under the user folder. It is marked in use (a lock on the folder)
 // as long as this object lives, so that the age clean-up of another Strukton leaves it alone.
 class TempBomFolder {
 public:
     static std::unique_ptr<TempBomFolder> create(const std::filesystem::path& userFolder,
-                                                 std::string* error);
+                                                 std::string* error,
+                                                 std::string_view prefix = kBomTempPrefix);
     ~TempBomFolder();
     TempBomFolder(const TempBomFolder&) = delete;
     TempBomFolder& operator=(const TempBomFolder&) = delete;
@@ -47,8 +53,8 @@ private:
     int fd_ = -1;
 };
 
-// Deletes the "-BOMtemp_" sub-folders of the user folder that are older than half a day
-// (Round(age in days) > 0) and not in use by a running Strukton. Returns how many were deleted.
+// Deletes the "-BOMtemp_" and "-FOMTemp_" sub-folders of the user folder that are older than half a
+// day (Round(age in days) > 0) and not in use by a running Strukton. Returns how many were deleted.
 int deleteOldTempFolders(const std::filesystem::path& userFolder,
                          std::chrono::system_clock::time_point now);
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bom/family.h"
 #include "bom/grid.h"
 #include "bom/steps.h"
 #include "platform/excel.h"
@@ -125,5 +126,8 @@ struct PartMatrixInput {
 };
 
 void writePartMatrix(platform::excel::Application& excel, const PartMatrixInput& input);
+
+// The part matrix of a family BOM; the caller sets `pictures` (from its ImageListAktuell).
+PartMatrixInput partMatrixInput(const FamilyBom& family);
 
 }  // namespace bom

@@ -54,6 +54,13 @@ private:
     bool stale_ = false;
 };
 
+// The thumbnail cache stream by path (ImageListe.img, and ImageListAktuell.dat of a family
+// container): the thumbnails in order. Reading fails on a file that is not such a stream.
+bool readThumbnailCache(const std::filesystem::path& file, std::vector<Image>& thumbnails,
+                        std::string* error);
+bool writeThumbnailCache(const std::filesystem::path& file, const std::vector<Image>& thumbnails,
+                         std::string* error);
+
 // True when a row marked "[~Hidden]" shows the hidden mark: every record of its part with the
 // same mirror flag and parent is hidden. `tagTail` is the row's column 13. For one row; the grid
 // asks the session's RecordIndex instead.
