@@ -23,9 +23,6 @@ namespace strukton {
 namespace x = platform::excel;
 using MyFunctions::ShowMessageAtCursor;
 
-namespace {
-
-// Pictures go into the workbook as PNG: lossless like a bitmap, a fraction of its size.
 std::string pngBytes(const QImage& picture) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -33,8 +30,6 @@ std::string pngBytes(const QImage& picture) {
     picture.save(&buffer, "PNG");
     return bytes.toStdString();
 }
-
-}  // namespace
 
 // ---- TFormTransferMode ----
 
@@ -148,7 +143,7 @@ bool ExcelExports::SendToExcelBtnClick(bool interactive) {
     return ok;
 }
 
-bool ExcelExports::writeAndHandOver(const std::function<void(x::Application&)>& write, bool show) {
+bool writeAndHandOver(const std::function<void(x::Application&)>& write, bool show) {
     bool ok = true;
     auto excel = x::Application::create();
     try {

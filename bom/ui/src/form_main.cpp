@@ -24,6 +24,7 @@
 #include "bom/part_number.h"
 #include "bom_ui/edit_forms.h"
 #include "bom_ui/excel_export.h"
+#include "bom_ui/form_matrix.h"
 #include "bom_ui/forms.h"
 #include "bom_ui/grid_model.h"
 #include "bom_ui/help.h"
@@ -160,6 +161,14 @@ TForm1::TForm1(const StartOptions& options, QWidget* parent)
     FormValueList = new TFormValueList(this);
     connectEditCommands();
     excelExports = new ExcelExports(*this);
+    FormMatrixBOM = new TFormMatrixBOM(*this);
+    connect(MatrixBOM1, &QAction::triggered, this, &TForm1::MatrixBtnClick);
+    openFamilyContainer = [this](const fs::path& file) {
+        FormMatrixBOM->FamilyBOMContainerPfad = file;
+        FormMatrixBOM->showInPlaceOfMain();
+        hide();
+        FormMatrixBOM->LoadFOMBtnClick();
+    };
     connect(FormVersionCheck, &TFormVersionCheck::rowKeySelected, this,
             [this](const std::string& key) {
                 for (size_t row = 0; row < session.grid.rowCount(); ++row)

@@ -4,8 +4,10 @@
 // that asks whether the spreadsheet is shown while it is written.
 
 #include <QDialog>
+#include <QImage>
 #include <QObject>
 #include <functional>
+#include <string>
 
 #include "platform/excel.h"
 
@@ -16,6 +18,15 @@ class TColorButton;
 namespace strukton {
 
 class TForm1;
+
+// A picture as the workbooks take it: PNG, lossless like a bitmap at a fraction of its size.
+std::string pngBytes(const QImage& picture);
+
+// Runs `write` on a new spreadsheet application and hands over what it wrote (shown when
+// `show`), also after a failure, which it reports ("Errors occurred while transfer data to
+// Excel!"). False when anything failed.
+bool writeAndHandOver(const std::function<void(platform::excel::Application&)>& write,
+                      bool show = true);
 
 // "Transfer Option". Apply closes; Cancel (or closing the window) sets Abbruch. The choice stays
 // for later exports while the program runs.
@@ -55,10 +66,6 @@ public:
 private:
     // "Please open BOM first!" without a BOM; with `update`, a pending Update BOM is run.
     bool bomReady(bool update);
-    // Runs `write` on a new spreadsheet application and hands over what it wrote (shown when
-    // `show`), also after a failure, which it reports. False when anything failed.
-    bool writeAndHandOver(const std::function<void(platform::excel::Application&)>& write,
-                          bool show);
 
     TForm1& form_;
 };

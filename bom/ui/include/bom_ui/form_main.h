@@ -40,6 +40,7 @@ class ExcelExports;
 class ProgressPanel;
 class TFormAbout;
 class TFormCompare;
+class TFormMatrixBOM;
 class TFormComment;
 class TFormDetails;
 class TFormSaveOptions;
@@ -110,6 +111,11 @@ public:
     void CopyPartNumbertoClipboard1Click();
     // Compares the loaded BOM with an older container and shows the result.
     void CompareBtnClick();
+    // "Matrix BOM": a family BOM started from the loaded BOM, in the matrix window.
+    void MatrixBtnClick();
+    // The version check on the BOM's compare file, with the version-check window when parts
+    // share a part number; the result goes to versionmissmatch.vzk.
+    void DoVersionCheckClick();
     // "Update BOM" offered after an edit (button and menu item).
     void setUpdateBomEnabled(bool enabled);
     // `NeedWeightRefresh`: product weights wait for Update BOM.
@@ -273,6 +279,7 @@ public:
     TFormDeleteNoneVolumes* FormDeleteNoneVolumes = nullptr;
     TFormValueList* FormValueList = nullptr;
     TFormCompare* FormCompare = nullptr;
+    TFormMatrixBOM* FormMatrixBOM = nullptr;
     ExcelExports* excelExports = nullptr;  // the spreadsheet outputs
 
 signals:
