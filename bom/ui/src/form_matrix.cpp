@@ -83,6 +83,10 @@ MatrixTableModel::MatrixTableModel(const bom::GridTable& table, QObject* parent)
 
 void MatrixTableModel::refresh() {
     beginResetModel();
+    productRows_.assign(table_.rows.size(), 0);
+    for (size_t r = 0; r < table_.rows.size(); ++r)
+        productRows_[r] = table_.rows[r].size() > 1 &&
+                          table_.rows[r][1].find(bom::kProductMarker) != std::string::npos;
     endResetModel();
 }
 
@@ -95,7 +99,9 @@ int MatrixTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant MatrixTableModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    if (!index.isValid()) return {};
+    if (role == ProductRowRole) return productRows_[static_cast<size_t>(index.row())] != 0;
+    if (role != Qt::DisplayRole) return {};
     const auto& row = table_.rows[static_cast<size_t>(index.row())];
     const auto column = static_cast<size_t>(index.column());
     return column < row.size() ? fromStd(row[column]) : QString();
@@ -149,7 +155,12 @@ void MatrixCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& opt
         return;
     }
 
-    QFont font = option.font;
+    if (!fonts_) {
+        QFont bold = option.font;
+        bold.setBold(true);
+        fonts_.reset(new Fonts{option.font, bold});
+    }
+    bool bold = false;
     int top = 0;
     int left = 2;
     switch (table_) {
@@ -157,27 +168,25 @@ void MatrixCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& opt
             top = 2;
             break;
         case Table::TopPartNumbers:
-            font.setBold(true);
+            bold = true;
             top = 3;
             break;
         case Table::Amounts:
             break;
-        case Table::Matrix: {
+        case Table::Matrix:
             top = 41;
-            const QString name = index.siblingAtColumn(1).data(Qt::DisplayRole).toString();
-            font.setBold(name.contains(" (AY)+"));
+            bold = index.data(MatrixTableModel::ProductRowRole).toBool();
             break;
-        }
         case Table::TopPictures:
             break;
     }
-    const QFontMetrics metrics(font);
     if (table_ == Table::Matrix && column == 1)
         left = 5;
     else if (table_ != Table::Titles && !(table_ == Table::Amounts && column == 0))
-        left = centredLeft(metrics.horizontalAdvance(text));
+        left = centredLeft(
+            (bold ? fonts_->boldMetrics : fonts_->plainMetrics).horizontalAdvance(text));
     if (!text.isEmpty()) {
-        painter->setFont(font);
+        painter->setFont(bold ? fonts_->bold : fonts_->plain);
         painter->setPen(selected ? option.palette.highlightedText().color()
                                  : option.palette.text().color());
         painter->drawText(

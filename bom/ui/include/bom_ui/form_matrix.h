@@ -6,12 +6,14 @@
 // matrix to the spreadsheet. It stands in place of the main window while it shows.
 
 #include <QAbstractTableModel>
+#include <QFontMetrics>
 #include <QHash>
 #include <QImage>
 #include <QStyledItemDelegate>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,9 @@ class MatrixTableModel : public QAbstractTableModel {
 public:
     MatrixTableModel(const bom::GridTable& table, QObject* parent);
 
+    // True for a row whose name (column 1) marks a product: it is drawn bold.
+    static constexpr int ProductRowRole = Qt::UserRole;
+
     // After the family changed: one model reset.
     void refresh();
 
@@ -52,6 +57,7 @@ public:
 
 private:
     const bom::GridTable& table_;
+    std::vector<char> productRows_;
 };
 
 // The family's thumbnails by picture name, turned into screen pictures once each, when first
@@ -86,6 +92,12 @@ public:
 private:
     Table table_;
     const MatrixPictures& pictures_;
+    // The view's font, plain and bold, with their metrics: made at the first paint.
+    struct Fonts {
+        QFont plain, bold;
+        QFontMetrics plainMetrics{plain}, boldMetrics{bold};
+    };
+    mutable std::unique_ptr<Fonts> fonts_;
 };
 
 class TFormMatrixBOM : public QWidget {
