@@ -521,7 +521,23 @@ void writePartMatrix(x::Application& excel, const PartMatrixInput& input) {
 }  // namespace bom
 
 namespace bom {
-PartMatrixInput partMatrixInput(const FamilyBom&) {
-    return {};
+
+PartMatrixInput partMatrixInput(const FamilyBom& family) {
+    PartMatrixInput input;
+    auto firstRow = [](const GridTable& table) {
+        return table.rows.empty() ? std::vector<std::string>() : table.rows.front();
+    };
+    input.titles = firstRow(family.StringGrid2);
+    input.topPictures = firstRow(family.StringGrid3);
+    input.partNumbers = firstRow(family.StringGrid4);
+    input.amounts = firstRow(family.StringGrid5);
+    input.topProducts = family.TopProdList;
+    input.topProductWeights = family.TopProdWeights;
+    input.rows = family.StringGrid1.rows;
+    input.compareLines = family.ListBoxAktuell;
+    input.members = family.ListBoxFamilyMember;
+    input.customerId = family.customerId;
+    return input;
 }
+
 }  // namespace bom

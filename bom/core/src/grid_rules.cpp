@@ -71,11 +71,20 @@ RowCommands rowCommands(const RowFacts& row) {
 
 std::optional<size_t> searchRow(const BomGrid& grid, std::string_view text,
                                 std::string_view lastFound, size_t currentRow) {
+    return searchNames(
+        grid.rowCount(), [&](size_t row) -> std::string_view { return grid.cell(row, FieldName); },
+        text, lastFound, currentRow);
+}
+
+std::optional<size_t> searchNames(size_t rowCount,
+                                  const std::function<std::string_view(size_t)>& nameOf,
+                                  std::string_view text, std::string_view lastFound,
+                                  size_t currentRow) {
     if (text.empty()) return std::nullopt;
     const size_t start = text == lastFound ? currentRow : 0;
     const QString wanted = upper(text);
-    for (size_t row = start + 1; row < grid.rowCount(); ++row)
-        if (upper(grid.cell(row, FieldName)).contains(wanted)) return row;
+    for (size_t row = start + 1; row < rowCount; ++row)
+        if (upper(nameOf(row)).contains(wanted)) return row;
     return std::nullopt;
 }
 

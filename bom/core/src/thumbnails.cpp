@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "bom/numbers.h"
 #include "bom/record_index.h"
@@ -118,19 +116,41 @@ bool ThumbnailList::make(const fs::path& folder, BuildProgress* progress, std::s
 
 bool ThumbnailList::readCache(const fs::path& folder) {
     TextLines names;
-    if (!readTextLines(folder / files::kImageNames, names, nullptr)) return false;
-    std::ifstream in(folder / files::kImageCache, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<Image> thumbnails;
+    if (!readTextLines(folder / files::kImageNames, names, nullptr) ||
+        !readThumbnailCache(folder / files::kImageCache, thumbnails, nullptr) ||
+        thumbnails.size() != names.lines.size())
+        return false;
+    names_ = std::move(names.lines);
+    thumbnails_ = std::move(thumbnails);
+    return true;
+}
+
+bool ThumbnailList::writeCache(const fs::path& folder, std::string* error) {
+    if (!writeTextLines(folder / files::kImageNames, names_, error) ||
+        !writeThumbnailCache(folder / files::kImageCache, thumbnails_, error))
+        return false;
+    stale_ = false;
+    return true;
+}
+
+bool readThumbnailCache(const fs::path& file, std::vector<Image>& thumbnails, std::string* error) {
+    std::string bytes;
+    if (!readFileBytes(file, bytes, error)) return false;
     const size_t header = sizeof kCacheMagic + 12;
     const size_t pictureSize = static_cast<size_t>(kThumbWidth) * kThumbHeight * 3;
+    auto notACache = [&] {
+        return fail(error, "\"" + file.string() + "\" is not a thumbnail list.");
+    };
     if (bytes.size() < header || std::memcmp(bytes.data(), kCacheMagic, sizeof kCacheMagic) != 0)
-        return false;
-    uint32_t count = get32(bytes, 8), width = get32(bytes, 12), height = get32(bytes, 16);
-    if (width != kThumbWidth || height != kThumbHeight || count != names.lines.size() ||
-        bytes.size() != header + count * pictureSize)
-        return false;
-    std::vector<Image> thumbnails;
-    thumbnails.reserve(count);
+        return notACache();
+    const uint32_t count = get32(bytes, 8), width = get32(bytes, 12), height = get32(bytes, 16);
+    // The count is checked against the size before anything is allocated.
+    if (width != kThumbWidth || height != kThumbHeight ||
+        (bytes.size() - header) / pictureSize != count || (bytes.size() - header) % pictureSize)
+        return notACache();
+    std::vector<Image> read;
+    read.reserve(count);
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data()) + header;
     for (uint32_t i = 0; i < count; ++i) {
         Image thumb = Image::filled(kThumbWidth, kThumbHeight, kWhite);
@@ -138,30 +158,31 @@ bool ThumbnailList::readCache(const fs::path& folder) {
             pixel = 0xFF000000u | (p[0] << 16) | (p[1] << 8) | p[2];
             p += 3;
         }
-        thumbnails.push_back(std::move(thumb));
+        read.push_back(std::move(thumb));
     }
-    names_ = std::move(names.lines);
-    thumbnails_ = std::move(thumbnails);
+    thumbnails = std::move(read);
     return true;
 }
 
-bool ThumbnailList::writeCache(const fs::path& folder, std::string* error) {
+bool writeThumbnailCache(const fs::path& file, const std::vector<Image>& thumbnails,
+                         std::string* error) {
     std::string bytes(kCacheMagic, sizeof kCacheMagic);
-    put32(bytes, static_cast<uint32_t>(thumbnails_.size()));
+    put32(bytes, static_cast<uint32_t>(thumbnails.size()));
     put32(bytes, kThumbWidth);
     put32(bytes, kThumbHeight);
-    bytes.reserve(bytes.size() + thumbnails_.size() * kThumbWidth * kThumbHeight * 3);
-    for (const auto& thumb : thumbnails_)
+    bytes.reserve(bytes.size() + thumbnails.size() * kThumbWidth * kThumbHeight * 3);
+    for (const auto& thumb : thumbnails) {
+        // Every entry has the thumbnail size, so that the stream reads back.
+        if (thumb.width != kThumbWidth || thumb.height != kThumbHeight)
+            return fail(error, "A thumbnail is not " + std::to_string(kThumbWidth) + " x " +
+                                   std::to_string(kThumbHeight) + " pixels.");
         for (uint32_t pixel : thumb.pixels) {
             bytes += static_cast<char>((pixel >> 16) & 0xFF);
             bytes += static_cast<char>((pixel >> 8) & 0xFF);
             bytes += static_cast<char>(pixel & 0xFF);
         }
-    if (!writeTextLines(folder / files::kImageNames, names_, error) ||
-        !writeFileAtomically(folder / files::kImageCache, bytes, error))
-        return false;
-    stale_ = false;
-    return true;
+    }
+    return writeFileAtomically(file, bytes, error);
 }
 
 int ThumbnailList::pictureIndex(const std::string& imageKey, const std::string& mirrorFlag) const {
@@ -204,16 +225,4 @@ Image cellPicture(const Image& thumbnail, bool hiddenMark, bool removed, const I
     return picture;
 }
 
-}  // namespace bom
-
-namespace bom {
-bool readThumbnailCache(const std::filesystem::path&, std::vector<Image>&, std::string* error) {
-    if (error) *error = "not yet";
-    return false;
-}
-bool writeThumbnailCache(const std::filesystem::path&, const std::vector<Image>&,
-                         std::string* error) {
-    if (error) *error = "not yet";
-    return false;
-}
 }  // namespace bom

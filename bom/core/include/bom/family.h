@@ -159,6 +159,9 @@ struct FamilySearch {
 // the operations, which keep the indexes over it current.
 class FamilyBom {
 public:
+    // The empty state (as after reset).
+    FamilyBom();
+
     // The matrix: column 0 the image key (mirrored parts of the first member with "_M"),
     // column 1 the name, columns 2 .. 1 + m the members' quantities, then the total (m >= 2).
     GridTable StringGrid1;
@@ -233,6 +236,8 @@ private:
     };
     // Brings the indexes up to date with rows and picture names added since.
     void updateIndexes();
+    // Appends the pictures whose names are new, each with its thumbnail (moved from the list).
+    void mergePictures(const std::vector<std::string>& names, std::vector<Image>& thumbnails);
     std::unordered_map<std::string, KeyRows> rowsByKey_;
     size_t indexedRows_ = 0;
     std::unordered_set<std::string> pictureNameSet_;

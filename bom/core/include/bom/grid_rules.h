@@ -2,6 +2,7 @@
 // What the main window does with the grid's text: which row commands the selected row allows, the
 // search in the names, and the text export.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,11 @@ RowCommands rowCommands(const RowFacts& row);
 // one found last, else row 0, so a new word never finds row 0. Nothing for an empty text.
 std::optional<size_t> searchRow(const BomGrid& grid, std::string_view text,
                                 std::string_view lastFound, size_t currentRow);
+// The same search over any rows: `nameOf(row)` is the name of row 0 .. rowCount - 1.
+std::optional<size_t> searchNames(size_t rowCount,
+                                  const std::function<std::string_view(size_t)>& nameOf,
+                                  std::string_view text, std::string_view lastFound,
+                                  size_t currentRow);
 
 // "Save as text file": the header titles each followed by ";", then one line per row with each
 // of the 14 cells followed by ";" and every "." turned into ",".
