@@ -111,15 +111,9 @@ bool ExcelExports::SendToExcelBtnClick(bool interactive) {
     bom::BomSheetInput input;
     input.grid = &form_.session.grid;
     input.view = form_.view();
-    // The header texts as the files hold them, without their line ends.
-    auto line = [](std::string text) {
-        while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
-            text.pop_back();
-        return text;
-    };
-    input.modelName = line(form_.session.header.title);
-    input.creationDate = line(form_.session.header.creationDate);
-    input.creator = line(form_.session.header.creator);
+    input.modelName = withoutLineEnds(form_.session.header.title);
+    input.creationDate = withoutLineEnds(form_.session.header.creationDate);
+    input.creator = withoutLineEnds(form_.session.header.creator);
     input.customerId = form_.session.header.customerId;
     input.bomFolder = form_.session.folder;
     input.struktonview = form_.Struktonview;

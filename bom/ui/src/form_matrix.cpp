@@ -266,8 +266,6 @@ TFormMatrixBOM::TFormMatrixBOM(TForm1& main)
     Logo->setPixmap(QPixmap::fromImage(StruktonPicture("Logo")));
     Logo->adjustSize();
     CloseBtn = colorButton("Close", this);
-    CloseBtn->setKind(bkClose);
-    CloseBtn->setText("Close");
 
     Progressbar = new ProgressPanel(this);
     Progressbar->resize(420, 64);
@@ -277,6 +275,7 @@ TFormMatrixBOM::TFormMatrixBOM(TForm1& main)
     connect(SaveProjectBtn, &TOutlookBtn::clicked, this, &TFormMatrixBOM::SaveProjectBtnClick);
     connect(SendToExcelBtn, &TOutlookBtn::clicked, this, &TFormMatrixBOM::SendToExcelBtnClick);
     connect(SearchBtn, &QPushButton::clicked, this, &TFormMatrixBOM::SearchBtnClick);
+    connect(CloseBtn, &QPushButton::clicked, this, &TFormMatrixBOM::CloseBtnClick);
     connect(Edit1, &QLineEdit::textChanged, this, [this] { setSearchColor(kSearchNormal); });
     connect(StringGrid1, &QTableView::clicked, this, &TFormMatrixBOM::StringGrid1Click);
 

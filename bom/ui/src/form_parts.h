@@ -13,6 +13,13 @@ inline QString fromStd(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// A header text as its file holds it, without its line ends.
+inline std::string withoutLineEnds(std::string text) {
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
+        text.pop_back();
+    return text;
+}
+
 // A button of the small windows: light grey face, at least 90 x 26.
 inline TColorButton* colorButton(const QString& caption, QWidget* parent) {
     auto* button = new TColorButton(parent);

@@ -8,6 +8,7 @@
 #include "bom_ui/form_main.h"
 #include "bom_ui/form_matrix.h"
 #include "bom_ui/forms.h"
+#include "form_parts.h"
 #include "myfunctions/messages.h"
 
 namespace strukton {
@@ -47,8 +48,8 @@ void TForm1::MatrixBtnClick() {
 
     bom::LoadedBom loaded;
     loaded.folder = session.folder;
-    loaded.title = session.header.title;
-    loaded.creationDate = session.header.creationDate;
+    loaded.title = withoutLineEnds(session.header.title);
+    loaded.creationDate = withoutLineEnds(session.header.creationDate);
     loaded.customerId = session.header.customerId;
     loaded.pictureNames = &thumbnails.names();
     loaded.thumbnails = &thumbnails.thumbnails();
