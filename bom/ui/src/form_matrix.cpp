@@ -257,6 +257,8 @@ TFormMatrixBOM::TFormMatrixBOM(TForm1& main)
     StringGrid5 = makeTable(model(family.StringGrid5), Kind::Amounts, kAmountRowHeight);
     StringGrid1 = makeTable(model(family.StringGrid1), Kind::Matrix, kPictureRowHeight);
     StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The bar paints all of itself: moving it need not repaint the tables behind it.
+    StringGrid1->verticalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent);
     StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGrid1->setFocusPolicy(Qt::StrongFocus);
@@ -306,7 +308,8 @@ QTableView* TFormMatrixBOM::makeTable(MatrixTableModel* model, MatrixCellPainter
     connect(model, &QAbstractItemModel::modelReset, table,
             [table] { table->setColumnWidth(1, kNameColumnWidth); });
     table->setColumnWidth(1, kNameColumnWidth);
-    table->setFixedHeight(rowHeight);
+    table->resize(table->width(),
+                  rowHeight);  // one row; the matrix gets its height from the layout
     return table;
 }
 
