@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <fstream>
 
 #include "bom/family.h"
 #include "bom/generator.h"
@@ -75,6 +76,10 @@ int rowNamed(TFormMatrixBOM& matrix, const std::string& text) {
     for (size_t r = 0; r < cells.size(); ++r)
         if (cells[r][1].find(text) != std::string::npos) return static_cast<int>(r);
     return -1;
+}
+
+void writeText(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
 }
 
 QColor searchColor(TFormMatrixBOM& matrix) {
@@ -512,4 +517,49 @@ TEST(MatrixWindow, GeneratedFamiliesSavedAndReopened) {
     matrix.OpenBtnClick();
     EXPECT_EQ(snapshot(matrix), saved);
     EXPECT_TRUE(f.answerer.messages.empty());
+}
+
+TEST(MatrixWindow, StartAsksForVersionCheckSaveAndSingleLevel) {
+    Family f;
+    ASSERT_TRUE(f.window->waitForBuilds(1));
+    TForm1& form = f.form();
+    const fs::path flag = form.session.folder / bom::files::kVersionMismatch;
+
+    // A flag left "true": the message, then the version check, which finds nothing open now.
+    writeText(flag, "true\r\n");
+    f.answerer.answers = {"OK"};
+    form.MatrixBOM1->trigger();
+    EXPECT_FALSE(f.matrix().isVisible());
+    ASSERT_EQ(f.answerer.messages.size(), 1u);
+    EXPECT_EQ(f.answerer.messages[0].text,
+              "This BOM contains version mismatch issues. Please fix this issues first!");
+    EXPECT_EQ(Scratch::read(flag), "false\r\n");
+
+    // A flag that cannot be read: the error, no matrix.
+    fs::remove(flag);
+    f.answerer.answers = {"OK"};
+    form.MatrixBOM1->trigger();
+    EXPECT_FALSE(f.matrix().isVisible());
+    EXPECT_EQ(f.answerer.messages.size(), 2u);
+    writeText(flag, "false\r\n");
+
+    // A changed BOM is saved first, or the matrix does not start.
+    form.ProjektGeaendert = true;
+    f.answerer.answers = {"No"};
+    form.MatrixBOM1->trigger();
+    EXPECT_FALSE(f.matrix().isVisible());
+    EXPECT_EQ(f.answerer.messages.back().caption, "Strukton - BOM container not saved...");
+
+    // From the Multi Level view the BOM is built in the Single Level view first.
+    form.CBViewModeChange(1);
+    const int builds = f.window->builds;
+    f.answerer.answers = {"Yes"};
+    form.MatrixBOM1->trigger();
+    EXPECT_TRUE(f.matrix().isVisible());
+    EXPECT_FALSE(form.ProjektGeaendert);
+    EXPECT_EQ(form.view(), bom::View::SingleLevel);
+    EXPECT_GT(f.window->builds, builds);
+    EXPECT_TRUE(f.answerer.answers.empty());
+    f.matrix().close();
+    EXPECT_EQ(form.CBViewMode->currentIndex(), 0);
 }
