@@ -97,6 +97,17 @@ Snapshot snapshot(const FamilyBom& f) {
     return s;
 }
 
+// A refusal with its one message; for an expected platform error (empty title) only the kind of
+// message is compared, since its text names the file.
+void expectRefusal(const FamilyOutcome& outcome, const FamilyMessage& expected) {
+    EXPECT_FALSE(outcome.ok);
+    ASSERT_EQ(outcome.messages.size(), 1u);
+    if (expected.title.empty())
+        EXPECT_EQ(outcome.messages[0].title, "") << outcome.messages[0].text;
+    else
+        EXPECT_EQ(outcome.messages[0], expected);
+}
+
 FamilyIo testIo(Scratch& scratch) {
     FamilyIo io;
     io.userFolder = scratch.path("user");
@@ -383,12 +394,7 @@ TEST(FamilyRefusals, AMemberThatFailsLeavesTheFamilyAsItWas) {
         generatedFamily(family, scratch, 2);
         const Snapshot before = snapshot(family);
         FamilyOutcome outcome = family.addMemberContainer(c.container(scratch), testIo(scratch));
-        EXPECT_FALSE(outcome.ok);
-        ASSERT_EQ(outcome.messages.size(), 1u);
-        if (c.message.title.empty())
-            EXPECT_EQ(outcome.messages[0].title, "") << outcome.messages[0].text;
-        else
-            EXPECT_EQ(outcome.messages[0], c.message);
+        expectRefusal(outcome, c.message);
         EXPECT_TRUE(snapshot(family) == before);
         EXPECT_TRUE(noTemporaryFolders(scratch));
         // The family still takes a sound member.
@@ -577,12 +583,7 @@ TEST(FamilyContainer, CraftedContainersAreRefusedCleanly) {
         FamilyBom loaded;
         startFamily(loaded, scratch, {top(1), line("p", "1", "4711+A01+Plate+X")});
         FamilyOutcome outcome = loaded.load(file, "", io);
-        EXPECT_FALSE(outcome.ok);
-        ASSERT_EQ(outcome.messages.size(), 1u);
-        if (c.message.title.empty())
-            EXPECT_EQ(outcome.messages[0].title, "");
-        else
-            EXPECT_EQ(outcome.messages[0], c.message);
+        expectRefusal(outcome, c.message);
         // The state is empty, as after a reset, and no folder stays behind.
         EXPECT_TRUE(snapshot(loaded) == snapshot(FamilyBom()));
         EXPECT_TRUE(noTemporaryFolders(scratch));
