@@ -90,8 +90,10 @@ int deleteOldTempFolders(const fs::path& userFolder, std::chrono::system_clock::
     std::vector<fs::path> candidates;
     for (const auto& item : fs::directory_iterator(userFolder, ec)) {
         std::string name = item.path().filename().string();
+        const std::string upperName = upper(name);
         if (item.is_directory(ec) && !item.is_symlink(ec) &&
-            upper(name).find("-BOMTEMP_") != std::string::npos)
+            (upperName.find("-BOMTEMP_") != std::string::npos ||
+             upperName.find("-FOMTEMP_") != std::string::npos))
             candidates.push_back(item.path());
     }
     for (const auto& folder : candidates) {

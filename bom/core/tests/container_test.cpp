@@ -144,20 +144,29 @@ TEST(Container, TemporaryFoldersAreUniqueAndCleanedByAge) {
     EXPECT_EQ(first->path().filename().string().rfind("-BOMTemp_", 0), 0u);
     EXPECT_TRUE(isTemporaryBomFolder(first->path()));
 
+    auto family = TempBomFolder::create(user, &error, kFomTempPrefix);
+    ASSERT_TRUE(family) << error;
+    EXPECT_EQ(family->path().filename().string().rfind("-FOMTemp_", 0), 0u);
+
     fs::path stale = user / "-BOMtemp_123456789";  // left by a crashed run
+    fs::path staleFamily = user / "-FOMTemp_323456789";
     fs::path young = user / "-BOMTemp_223456789";
     fs::path other = user / "keep-me";
-    for (const auto& folder : {stale, young, other}) {
+    for (const auto& folder : {stale, staleFamily, young, other}) {
         fs::create_directories(folder);
         scratch.write((folder / "Strukton.dat").lexically_relative(scratch.root()).string(), "x");
     }
     setAge(stale, std::chrono::hours(13));
+    setAge(staleFamily, std::chrono::hours(13));
     setAge(young, std::chrono::hours(11));
     setAge(other, std::chrono::hours(48));
     setAge(first->path(), std::chrono::hours(48));  // old, but its Strukton still runs
+    setAge(family->path(), std::chrono::hours(48));
 
-    EXPECT_EQ(deleteOldTempFolders(user, std::chrono::system_clock::now()), 1);
+    EXPECT_EQ(deleteOldTempFolders(user, std::chrono::system_clock::now()), 2);
     EXPECT_FALSE(fs::exists(stale));
+    EXPECT_FALSE(fs::exists(staleFamily));
+    EXPECT_TRUE(fs::exists(family->path()));
     EXPECT_TRUE(fs::exists(young));
     EXPECT_TRUE(fs::exists(other));
     EXPECT_TRUE(fs::exists(first->path()));

@@ -511,3 +511,42 @@ TEST(PartMatrix, OneMember) {
     EXPECT_EQ(sheet.pictures()[2].from.row, 10);
     EXPECT_EQ(sheet.pictures()[2].bytes, red);
 }
+
+TEST(PartMatrix, FromAFamily) {
+    Scratch scratch;
+    scratch.write("bom/forcompare.dat",
+                  "top;;1;;1-0+A01+Machine+X;1500;;;;;;; ;[*P][ROW-ID1];\r\n"
+                  "asm;;1;;12-345+A01+Frame+X;500;;;;;;; ;[*P][ROW-ID2];\r\n"
+                  "plate;;4;;12-346+A01+Plate+X;;120;Steel;;;;; ;[ROW-ID3];\r\n");
+    FamilyBom family;
+    LoadedBom loaded;
+    loaded.folder = scratch.path("bom");
+    loaded.title = " Machine";
+    loaded.creationDate = " 01.12.2026 09:30:00";
+    ASSERT_TRUE(family.start(loaded).ok);
+    FamilyMember second;
+    second.memberLine = "M2.bom -  02.12.2026 09:30:00";
+    second.compareLines = {"top2;;1;;2-0+A01+Machine+X;1700;;;;;;; ;[*P][ROW-ID1];",
+                           "plate;;6;;12-346+A01+Plate+X;;120;Steel;;;;; ;[ROW-ID2];"};
+    std::string error;
+    ASSERT_TRUE(family.addMember(std::move(second), &error)) << error;
+
+    PartMatrixInput input = partMatrixInput(family);
+    const x::Workbook book =
+        handedOver([&](x::Application& excel) { writePartMatrix(excel, input); });
+    const x::Worksheet& sheet = book.worksheet(1);
+    // Four rows inserted on top: two members and two.
+    EXPECT_EQ(textOf(sheet, 2, 2), "Machine -  01.12.2026 09:30:00");
+    EXPECT_EQ(textOf(sheet, 3, 2), "M2.bom -  02.12.2026 09:30:00");
+    EXPECT_EQ(textOf(sheet, 5, 9), " Family Member 2");
+    EXPECT_EQ(textOf(sheet, 5, 10), " Total Amount");
+    EXPECT_EQ(textOf(sheet, 7, 8), "1-0");
+    EXPECT_EQ(textOf(sheet, 8, 9), "1700 g");
+    // The product row bold, the shared plate with both quantities and its total.
+    EXPECT_EQ(textOf(sheet, 10, 4), "Frame (AY)");
+    EXPECT_TRUE(sheet.cell(10, 2)->style.bold);
+    EXPECT_EQ(textOf(sheet, 11, 6), "Steel");
+    EXPECT_EQ(textOf(sheet, 11, 8), "4");
+    EXPECT_EQ(textOf(sheet, 11, 9), "6");
+    EXPECT_EQ(textOf(sheet, 11, 10), "10");
+}

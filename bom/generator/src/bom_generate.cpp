@@ -3,11 +3,14 @@
 // bom_generate --compare-pair FOLDER ROWS [SEED]: writes FOLDER/old/forcompare.dat and
 // FOLDER/new/forcompare.dat, two versions of one BOM (5% of the parts changed, 1% added and 1%
 // removed).
+// bom_generate --family FOLDER MEMBERS ROWS [PICTURES] [SEED]: writes FOLDER/M1.bom ..
+// FOLDER/M<MEMBERS>.bom, saved BOMs of one product family (70% of the parts shared).
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "bom/compare_pair.h"
+#include "bom/family_members.h"
 #include "bom/generator.h"
 
 namespace {
@@ -33,10 +36,35 @@ int comparePair(int argc, char** argv) {
     return 0;
 }
 
+int family(int argc, char** argv) {
+    if (argc < 5) {
+        std::fprintf(stderr,
+                     "usage: bom_generate --family FOLDER MEMBERS ROWS [PICTURES] [SEED]\n");
+        return 2;
+    }
+    bom::FamilyMembersOptions options;
+    try {
+        options.members = std::stoul(argv[3]);
+        options.rows = std::stoul(argv[4]);
+        if (argc > 5) options.pictures = std::stoul(argv[5]);
+        if (argc > 6) options.seed = static_cast<unsigned>(std::stoul(argv[6]));
+    } catch (const std::exception&) {
+        std::fprintf(stderr, "bom_generate: MEMBERS, ROWS, PICTURES and SEED must be numbers\n");
+        return 2;
+    }
+    std::string error;
+    if (!bom::writeFamilyMembers(argv[2], options, &error)) {
+        std::fprintf(stderr, "bom_generate: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--compare-pair") return comparePair(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == "--family") return family(argc, argv);
     bom::GeneratorOptions options;
     const char* repeat = nullptr;
     if (argc > 2 && std::strcmp(argv[1], "--repeat") == 0) {
