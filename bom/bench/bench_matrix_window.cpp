@@ -1,9 +1,9 @@
 // bench_matrix_window: the matrix window on screen, with a family of 2 members and one of 10, in
 // one run (needs an X display: cmake/with-private-display.sh -- bench_matrix_window).
 //
-// Generated BOMs are built and saved as containers; each family starts from the first and takes
-// the others in through "Insert BOM"'s path. Then, with both windows open and their steps taken
-// in turn, so that the machine's load weighs on both alike:
+// Generated member containers of one product family; each family is built from the first 2 or
+// 10 of them as the window builds it (bench_matrix's core part). Then, with both windows open and
+// their steps taken in turn, so that the machine's load weighs on both alike:
 //   page   paging through the whole matrix, one screen at a time, each page painted (the smaller
 //          family goes round as often as the larger one needs)
 // Each figure is the median, after a warm-up round. The last line compares 10 members against 2:
@@ -20,22 +20,18 @@
 #include <memory>
 #include <vector>
 
-#include "bom/build.h"
-#include "bom/container.h"
 #include "bom/family.h"
-#include "bom/generator.h"
-#include "bom/record.h"
-#include "bom/text_file.h"
-#include "bom/thumbnails.h"
+#include "bom/family_members.h"
 #include "bom_ui/form_main.h"
 #include "bom_ui/form_matrix.h"
+#include "family_build.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr size_t kRecords = 2000;
+constexpr size_t kRows = 2000;  // single-level rows of each member
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -47,62 +43,20 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// A generated BOM, built in the Single Level view and saved as a container; the session stays
-// for the family's start.
-struct Member {
-    bom::BomSession session;
-    bom::ThumbnailList thumbnails;
-    fs::path container;
-
-    bool make(const fs::path& work, unsigned seed) {
-        const fs::path folder = work / ("member-" + std::to_string(seed));
-        bom::GeneratorOptions options;
-        options.records = kRecords;
-        options.pictures = 30;
-        options.seed = seed;
-        std::string error;
-        if (!bom::generateExportFolder(folder, options, &error)) return fail(error);
-        session.folder = folder;
-        session.view = bom::View::SingleLevel;
-        session.thumbnails = &thumbnails;
-        if (!session.loadRecords(&error)) return fail(error);
-        const bom::BuildOutcome built = bom::build(session, {});
-        if (!built.ok) return fail(built.error);
-        // Generated parts may share part numbers; the family takes members regardless here.
-        if (!bom::writeTextLines(folder / bom::files::kVersionMismatch, {"false"}, &error))
-            return fail(error);
-        container = work / ("member-" + std::to_string(seed) + ".bom");
-        if (!bom::saveContainer(session, {container, false, false, "bench"}, {}, &error))
-            return fail(error);
-        return true;
-    }
-    static bool fail(const std::string& error) {
-        std::fprintf(stderr, "bench_matrix_window: %s\n", error.c_str());
-        return false;
-    }
-};
-
 // One family in its matrix window.
 class Matrix {
 public:
-    bool prepare(std::vector<std::unique_ptr<Member>>& members, size_t count) {
+    bool prepare(const std::vector<fs::path>& containers, size_t count) {
         members_ = count;
         form_ = std::make_unique<strukton::TForm1>(strukton::StartOptions{});
         window_ = form_->FormMatrixBOM;
-        Member& first = *members[0];
-        bom::LoadedBom loaded;
-        loaded.folder = first.session.folder;
-        loaded.title = first.session.header.title;
-        loaded.creationDate = first.session.header.creationDate;
-        loaded.customerId = first.session.header.customerId;
-        loaded.pictureNames = &first.thumbnails.names();
-        loaded.thumbnails = &first.thumbnails.thumbnails();
-        bom::FamilyBom& family = window_->family;
-        if (!family.start(loaded).ok) return Member::fail("the family did not start");
-        for (size_t m = 1; m < count; ++m) {
-            const bom::FamilyOutcome added =
-                family.addMemberContainer(members[m]->container, bom::FamilyIo::standard());
-            if (!added.ok) return Member::fail("a member was not added");
+        bom::bench::FamilyBuildTimes times;
+        std::string error;
+        if (!bom::bench::buildFamilyFromMembers({containers.begin(), containers.begin() + count},
+                                                bom::FamilyIo::standard(), window_->family, times,
+                                                &error)) {
+            std::fprintf(stderr, "bench_matrix_window: %s\n", error.c_str());
+            return false;
         }
         window_->showInPlaceOfMain();
         QCoreApplication::processEvents();
@@ -167,14 +121,17 @@ int main(int argc, char** argv) {
     ::setenv("TEMP", work.c_str(), 1);
     ::setenv("TESSA_REGISTRY", (work / "registry.db").c_str(), 1);
 
-    std::vector<std::unique_ptr<Member>> members;
-    bool ok = true;
-    for (unsigned seed = 1; ok && seed <= 10; ++seed) {
-        members.push_back(std::make_unique<Member>());
-        ok = members.back()->make(work, seed);
-    }
+    bom::FamilyMembersOptions options;
+    options.members = 10;
+    options.rows = kRows;
+    std::string error;
+    bool ok = bom::writeFamilyMembers(work, options, &error);
+    if (!ok) std::fprintf(stderr, "bench_matrix_window: %s\n", error.c_str());
+    std::vector<fs::path> containers;
+    for (size_t m = 1; m <= options.members; ++m)
+        containers.push_back(work / ("M" + std::to_string(m) + ".bom"));
     Matrix small, large;
-    ok = ok && small.prepare(members, 2) && large.prepare(members, 10);
+    ok = ok && small.prepare(containers, 2) && large.prepare(containers, 10);
     if (ok) {
         measure(small, large);  // warm-up: fonts, glyphs, pictures
         small.reset();
