@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -201,8 +202,10 @@ TEST(MatrixWindow, FromTheMainWindowWithMembersSearchAndBack) {
             sum += row[c].empty() ? 0 : std::stoi(row[c]);
         EXPECT_EQ(row.back(), std::to_string(sum)) << row[1];
     }
-    // The tables scroll sideways together in the scroll box; the window takes their width.
+    // The tables scroll sideways together in the scroll box; the window takes their width: the
+    // second member widened them by 266 pixels, the third by 133.
     const int tables = matrix.family.StringGrid1.width;
+    EXPECT_EQ(tables, 607 + 266 + 133);
     for (QTableView* table : {matrix.StringGrid1, matrix.StringGrid2, matrix.StringGrid3,
                               matrix.StringGrid4, matrix.StringGrid5}) {
         EXPECT_EQ(table->width(), tables);
@@ -297,6 +300,17 @@ TEST(MatrixWindow, FamilyContainerSavedAndOpenedThroughBothWindows) {
     const Snapshot saved = snapshot(matrix);
     ASSERT_EQ(saved.members.size(), 2u);
 
+    // The progress panel tells what the zip work does while it runs.
+    struct PanelTexts : QObject {
+        std::vector<QString> texts;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show)
+                texts.push_back(static_cast<ProgressPanel*>(watched)->text()->text());
+            return false;
+        }
+    } panel;
+    matrix.Progressbar->installEventFilter(&panel);
+
     const fs::path fom = f.sandbox.path("out/family.fom");
     fs::create_directories(fom.parent_path());
     f.files.push_back(fom);
@@ -317,6 +331,9 @@ TEST(MatrixWindow, FamilyContainerSavedAndOpenedThroughBothWindows) {
     EXPECT_EQ(f.requests.back().first, FamilyFileRequest::OpenFamily);
     EXPECT_EQ(snapshot(matrix), saved);
     EXPECT_TRUE(f.answerer.messages.empty());
+    EXPECT_EQ(panel.texts, (std::vector<QString>{" Compressing Family BOM container...",
+                                                 " Decompressing Family BOM container..."}));
+    matrix.Progressbar->removeEventFilter(&panel);
 
     // A main window without a BOM hands the family container to its matrix window.
     Family other(false);
@@ -562,4 +579,66 @@ TEST(MatrixWindow, StartAsksForVersionCheckSaveAndSingleLevel) {
     EXPECT_TRUE(f.answerer.answers.empty());
     f.matrix().close();
     EXPECT_EQ(form.CBViewMode->currentIndex(), 0);
+}
+
+TEST(MatrixWindow, PaintsThumbnailsCentredQuantitiesAndBoldProducts) {
+    // Centred on the 132-pixel column: a half pixel goes to the even neighbour.
+    const std::pair<int, int> centred[] = {{10, 61}, {11, 60}, {13, 60}, {0, 66}, {132, 0}};
+    for (const auto& [width, left] : centred)
+        EXPECT_EQ(MatrixCellPainter::centredLeft(width), left) << width;
+
+    Family f;
+    ASSERT_TRUE(f.window->waitForBuilds(1));
+    f.form().MatrixBOM1->trigger();
+    TFormMatrixBOM& matrix = f.matrix();
+    ASSERT_TRUE(matrix.isVisible());
+    QTableView& grid = *matrix.StringGrid1;
+    auto cellImage = [](QTableView& table, int row, int column) {
+        const QRect cell = table.visualRect(table.model()->index(row, column));
+        return table.viewport()->grab(cell).toImage();
+    };
+    auto pixelsOf = [](const QImage& image, QRgb colour) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAbs(qRed(image.pixel(x, y)) - qRed(colour)) < 24 &&
+                    qAbs(qGreen(image.pixel(x, y)) - qGreen(colour)) < 24 &&
+                    qAbs(qBlue(image.pixel(x, y)) - qBlue(colour)) < 24)
+                    ++count;
+        return count;
+    };
+    // The bolt's green picture covers its image cell; the foil has none.
+    const int bolt = rowNamed(matrix, "+Bolt+"), foil = rowNamed(matrix, "+Foil+");
+    grid.scrollTo(grid.model()->index(bolt, 0));
+    EXPECT_GT(pixelsOf(cellImage(grid, bolt, 0), 0xFF30A040u), 132 * 100 / 2);
+    grid.scrollTo(grid.model()->index(foil, 0));
+    EXPECT_EQ(pixelsOf(cellImage(grid, foil, 0), 0xFF30A040u), 0);
+    // The top product's blue picture above member 1's column.
+    EXPECT_GT(pixelsOf(cellImage(*matrix.StringGrid3, 0, 2), 0xFF2050C0u), 132 * 100 / 2);
+
+    // Texts 41 pixels down; a quantity centred on its column, a name 5 pixels in; the product
+    // row bold, wider than the same text plain.
+    auto inked = [](const QImage& image) {
+        QRect box;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 100) box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    grid.clearSelection();
+    grid.setCurrentIndex(QModelIndex());
+    const QRect quantity = inked(cellImage(grid, foil, 2));
+    EXPECT_GE(quantity.top(), 41);
+    EXPECT_NEAR(quantity.center().x(), 66, 2);
+    const QRect name = inked(cellImage(grid, foil, 1));
+    EXPECT_NEAR(name.left(), 5, 1);
+    const int frame = rowNamed(matrix, " (AY)+");
+    ASSERT_GE(frame, 0);
+    grid.scrollTo(grid.model()->index(frame, 0));
+    const QString frameName = grid.model()->index(frame, 1).data().toString();
+    QFont bold = grid.font();
+    bold.setBold(true);
+    const QRect boldName = inked(cellImage(grid, frame, 1));
+    EXPECT_NEAR(boldName.width(), QFontMetrics(bold).boundingRect(frameName).width(), 3);
+    EXPECT_GT(boldName.width(), QFontMetrics(grid.font()).boundingRect(frameName).width());
 }
