@@ -28,21 +28,14 @@
 #include "bom/record.h"
 #include "bom_ui/form_main.h"
 #include "bom_ui/grid_model.h"
+#include "screen_bench.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bom::bench::Clock;
+using bom::bench::median;
+using bom::bench::millisecondsSince;
 
 // One size: its window, built, and what was measured.
 class Grid {
@@ -72,6 +65,7 @@ public:
         QCoreApplication::processEvents();
         model_ = form_->gridModel();
         grid_ = form_->StringGrid1;
+        pager.setView(grid_);
         // The part row for the toggles: one in the middle of the grid.
         toggleRow_ = model_->rowCount() / 2;
         while (toggleRow_ + 1 < model_->rowCount() &&
@@ -86,18 +80,6 @@ public:
         model_->endBuild();
         grid_->viewport()->repaint();
         firstPaints.push_back(millisecondsSince(t));
-    }
-
-    // The next page (from the top again after the last); true when this was the last page.
-    bool page() {
-        QScrollBar& bar = *grid_->verticalScrollBar();
-        const auto t = Clock::now();
-        bar.setValue(std::min(pageAt_, bar.maximum()));
-        grid_->viewport()->repaint();
-        pages.push_back(millisecondsSince(t));
-        const bool last = pageAt_ >= bar.maximum();
-        pageAt_ = last ? 0 : pageAt_ + std::max(1, bar.pageStep());
-        return last;
     }
 
     void toggle() {
@@ -124,21 +106,21 @@ public:
     void report() const {
         std::printf(
             "records=%zu rows=%d first_paint_ms=%.2f pages=%zu page_ms=%.3f toggle_ms=%.3f\n",
-            records_, model_->rowCount(), median(firstPaints), pages.size(), median(pages),
-            median(toggles));
+            records_, model_->rowCount(), median(firstPaints), pager.pages.size(),
+            median(pager.pages), median(toggles));
     }
     void reset() {
         firstPaints.clear();
-        pages.clear();
+        pager.reset();
         toggles.clear();
-        pageAt_ = 0;
     }
     void close() {
         form_->hide();
         form_.reset();  // no close question: the benchmark ends without saving
     }
 
-    std::vector<double> firstPaints, pages, toggles;
+    std::vector<double> firstPaints, toggles;
+    bom::bench::Pager pager;
 
 private:
     size_t records_ = 0;
@@ -146,7 +128,6 @@ private:
     strukton::BomGridModel* model_ = nullptr;
     QTableView* grid_ = nullptr;
     int toggleRow_ = 0;
-    int pageAt_ = 0;
 };
 
 void measure(Grid& small, Grid& large) {
@@ -156,8 +137,8 @@ void measure(Grid& small, Grid& large) {
     }
     bool done = false;
     while (!done) {
-        done = large.page();
-        small.page();
+        done = large.pager.page();
+        small.pager.page();
     }
     for (int run = 0; run < 100; ++run) {
         small.toggle();
@@ -170,12 +151,7 @@ void measure(Grid& small, Grid& large) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
-    const fs::path work =
-        fs::temp_directory_path() / ("bench_bomgrid-" + std::to_string(::getpid()));
-    fs::create_directories(work);
-    ::setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
-    ::setenv("TEMP", work.c_str(), 1);
-    ::setenv("TESSA_REGISTRY", (work / "registry.db").c_str(), 1);
+    const fs::path work = bom::bench::screenBenchFolder("bench_bomgrid");
 
     Grid small, large;
     const bool ok = small.prepare(work, 200) && large.prepare(work, 20000);
@@ -187,7 +163,8 @@ int main(int argc, char** argv) {
         small.report();
         large.report();
         std::printf("first_paint_ms=%.2f page_ratio=%.2f toggle_ratio=%.2f\n",
-                    median(large.firstPaints), median(large.pages) / median(small.pages),
+                    median(large.firstPaints),
+                    median(large.pager.pages) / median(small.pager.pages),
                     median(large.toggles) / median(small.toggles));
         small.close();
         large.close();

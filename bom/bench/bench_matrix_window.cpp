@@ -8,13 +8,7 @@
 //          family goes round as often as the larger one needs)
 // Each figure is the median, after a warm-up round. The last line compares 10 members against 2:
 //   page_ms_2=A page_ms_10=B page_ratio=B/A
-#include <unistd.h>
-
 #include <QApplication>
-#include <QScrollBar>
-#include <QTableView>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -25,23 +19,14 @@
 #include "bom_ui/form_main.h"
 #include "bom_ui/form_matrix.h"
 #include "family_build.h"
+#include "screen_bench.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bom::bench::median;
 
 constexpr size_t kRows = 2000;  // single-level rows of each member
-
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // One family in its matrix window.
 class Matrix {
@@ -60,52 +45,34 @@ public:
         }
         window_->showInPlaceOfMain();
         QCoreApplication::processEvents();
-        grid_ = window_->StringGrid1;
+        pager.setView(window_->StringGrid1);
         return true;
-    }
-
-    // The next page (from the top again after the last); true when this was the last page.
-    bool page() {
-        QScrollBar& bar = *grid_->verticalScrollBar();
-        const auto t = Clock::now();
-        bar.setValue(std::min(pageAt_, bar.maximum()));
-        grid_->viewport()->repaint();
-        pages.push_back(millisecondsSince(t));
-        const bool last = pageAt_ >= bar.maximum();
-        pageAt_ = last ? 0 : pageAt_ + std::max(1, bar.pageStep());
-        return last;
     }
 
     void report() const {
         std::printf("members=%zu rows=%zu columns=%d window=%dx%d pages=%zu page_ms=%.3f\n",
                     members_, window_->family.StringGrid1.rowCount(),
                     window_->family.StringGrid1.columnCount, window_->width(), window_->height(),
-                    pages.size(), median(pages));
-    }
-    void reset() {
-        pages.clear();
-        pageAt_ = 0;
+                    pager.pages.size(), median(pager.pages));
     }
     void close() {
         window_->hide();
         form_.reset();
     }
 
-    std::vector<double> pages;
+    bom::bench::Pager pager;
 
 private:
     size_t members_ = 0;
     std::unique_ptr<strukton::TForm1> form_;
     strukton::TFormMatrixBOM* window_ = nullptr;
-    QTableView* grid_ = nullptr;
-    int pageAt_ = 0;
 };
 
 void measure(Matrix& small, Matrix& large) {
     bool done = false;
     while (!done) {
-        done = large.page();
-        small.page();
+        done = large.pager.page();
+        small.pager.page();
     }
 }
 
@@ -114,12 +81,7 @@ void measure(Matrix& small, Matrix& large) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
-    const fs::path work =
-        fs::temp_directory_path() / ("bench_matrix_window-" + std::to_string(::getpid()));
-    fs::create_directories(work);
-    ::setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
-    ::setenv("TEMP", work.c_str(), 1);
-    ::setenv("TESSA_REGISTRY", (work / "registry.db").c_str(), 1);
+    const fs::path work = bom::bench::screenBenchFolder("bench_matrix_window");
 
     bom::FamilyMembersOptions options;
     options.members = 10;
@@ -134,13 +96,14 @@ int main(int argc, char** argv) {
     ok = ok && small.prepare(containers, 2) && large.prepare(containers, 10);
     if (ok) {
         measure(small, large);  // warm-up: fonts, glyphs, pictures
-        small.reset();
-        large.reset();
+        small.pager.reset();
+        large.pager.reset();
         measure(small, large);
         small.report();
         large.report();
-        std::printf("page_ms_2=%.3f page_ms_10=%.3f page_ratio=%.2f\n", median(small.pages),
-                    median(large.pages), median(large.pages) / median(small.pages));
+        std::printf("page_ms_2=%.3f page_ms_10=%.3f page_ratio=%.2f\n", median(small.pager.pages),
+                    median(large.pager.pages),
+                    median(large.pager.pages) / median(small.pager.pages));
         small.close();
         large.close();
     }

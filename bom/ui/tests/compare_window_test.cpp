@@ -32,11 +32,6 @@ fs::path writeContainer(const Sandbox& sandbox, const std::string& name,
     return container;
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    text.replace(text.find(from), from.size(), to);
-    return text;
-}
-
 // The fixture as an older version: the plate in aluminium, the foil not yet there, a part that
 // was removed since.
 std::vector<std::string> olderRecords() {

@@ -31,11 +31,6 @@ namespace {
 const QColor kNormal = MyFunctions::WindowsColor(16119796);
 const QColor kRed = MyFunctions::WindowsColor(5329407);
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    text.replace(text.find(from), from.size(), to);
-    return text;
-}
-
 // The fixture as another member of the family: the foil left out, the plate with two instances,
 // a part of its own.
 std::vector<std::string> otherMemberRecords() {

@@ -69,6 +69,12 @@ private:
     std::optional<std::string> previousData_;
 };
 
+// The text with the first `from` replaced by `to` (which must be there).
+inline std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
+    return text;
+}
+
 inline void writePicture(const fs::path& file, uint32_t argb) {
     std::string error;
     ASSERT_TRUE(platform::image::writeJpeg(file, platform::image::Image::filled(132, 100, argb), 95,
