@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "bom/container.h"
+#include "bom/family.h"
+#include "bom/family_members.h"
 #include "bom/generator.h"
 #include "bom/record.h"
 #include "myfunctions/settings.h"
@@ -48,9 +50,9 @@ ChildOptions childOptions(const Scratch& scratch) {
     return options;
 }
 
-// The window of a Strukton that runs with the given pid.
-platform::desktop::WindowHandle windowOf(pid_t pid) {
-    for (auto handle : platform::desktop::findWindows("TForm1"))
+// The window of that class of a Strukton that runs with the given pid.
+platform::desktop::WindowHandle windowOf(pid_t pid, const char* formClass = "TForm1") {
+    for (auto handle : platform::desktop::findWindows(formClass))
         if (auto info = platform::desktop::windowInfo(handle);
             info && info->processId == static_cast<uint32_t>(pid))
             return handle;
@@ -119,5 +121,43 @@ TEST(Strukton, ACopyNamedLikeItsContainerOpensIt) {
         return false;
     };
     EXPECT_TRUE(waitUntil(opened, 30s));
+    strukton.stop();
+}
+
+TEST(Strukton, AFamilyContainerAsArgumentOpensInTheMatrixWindow) {
+    Scratch scratch;
+    // A family of two generated members, saved as a family container.
+    bom::FamilyMembersOptions options;
+    options.members = 2;
+    options.rows = 30;
+    options.pictures = 4;
+    std::string error;
+    ASSERT_TRUE(bom::writeFamilyMembers(scratch.path("members"), options, &error)) << error;
+    ASSERT_TRUE(bom::writeFamilyMemberFolder(scratch.path("first"), 1, options, &error)) << error;
+    bom::FamilyIo io = bom::FamilyIo::standard();
+    io.userFolder = scratch.path("work");
+    bom::FamilyBom family;
+    bom::LoadedBom first;
+    first.folder = scratch.path("first");
+    first.title = " M1.bom";
+    first.creationDate = " 01.02.2026 10:11:12";
+    ASSERT_TRUE(family.start(first).ok);
+    ASSERT_TRUE(family.addMemberContainer(scratch.path("members/M2.bom"), io).ok);
+    const fs::path fom = scratch.path("share/Family.fom");
+    fs::create_directories(fom.parent_path());
+    ASSERT_TRUE(family.save(fom, "", io).ok);
+
+    ASSERT_TRUE(MyFunctions::WriteRegString("Tessa", "CurrentRegKey", "Strukton"));
+    Child strukton(kProgram, {fom.string()}, childOptions(scratch));
+    ASSERT_TRUE(strukton.started());
+    // The matrix window shows in place of the main window; it says that the family container
+    // carries no customer identifier.
+    const auto matrix =
+        testing_support::waitFor([&] { return windowOf(strukton.pid(), "TFormMatrixBOM"); }, 30s);
+    ASSERT_NE(matrix, 0u) << Scratch::read(scratch.path("strukton.log"));
+    EXPECT_TRUE(waitUntil([&] { return platform::desktop::windowInfo(matrix)->visible; }, 30s));
+    EXPECT_EQ(platform::desktop::windowInfo(matrix)->caption, "Matrix BOM");
+    const auto main = windowOf(strukton.pid());
+    EXPECT_TRUE(main == 0 || !platform::desktop::windowInfo(main)->visible);
     strukton.stop();
 }
