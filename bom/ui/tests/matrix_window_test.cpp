@@ -351,6 +351,10 @@ TEST(MatrixWindow, WithoutABomTheMatrixAsksForAFamilyContainer) {
     ASSERT_EQ(f.requests.size(), 1u);
     EXPECT_EQ(f.requests[0].first, FamilyFileRequest::OpenFamily);
     EXPECT_EQ(f.matrix().StringGrid1->model()->columnCount(), 3);
+    EXPECT_EQ(shown(f.matrix().StringGrid2),
+              (std::vector<std::vector<std::string>>{
+                  {" Part Image", " Part Number", " Family Member 1"}}));
+    EXPECT_EQ(shown(f.matrix().StringGrid5)[0][0], " Amount:");
     f.matrix().close();
     EXPECT_TRUE(f.form().isVisible());
 }
