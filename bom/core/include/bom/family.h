@@ -184,8 +184,8 @@ public:
     size_t memberCount() const { return ListBoxFamilyMember.size(); }
     bool empty() const { return ListBoxAktuell.empty(); }
 
-    // Empties the state (`ResetListsClick`): lists, thumbnails, tables (3 columns, the matrix one
-    // empty row).
+    // Empties the state (`ResetListsClick`): lists, thumbnails, the top-product list and the five
+    // tables (one row of 3 empty cells each, the width of one member).
     void reset();
 
     // The loaded BOM's versionmissmatch.vzk: ok when it is not "true". A missing or empty file
@@ -204,7 +204,8 @@ public:
                                               FamilyMember& member);
     // Adds a read member (`CompareBtnClick` steps 4 to 10): a new column, its quantities, new
     // rows, the top product, the totals. A member line fills at most one row. All or nothing:
-    // false (with the reason) leaves the state unchanged.
+    // false (with the reason) leaves the state unchanged; refused when the family is empty or a
+    // quantity is not a whole number.
     bool addMember(FamilyMember&& member, std::string* error);
     // "Insert BOM" for a container: unpacked into a fresh "-BOMTemp_" folder, read, added; the
     // folder is deleted afterwards.
@@ -224,7 +225,9 @@ public:
     FamilyOutcome save(const std::filesystem::path& file, const std::string& customerIdNow,
                        const FamilyIo& io) const;
     // Empties the state and loads a family container. `customerIdNow` stays in force when the
-    // container has none.
+    // container has none. A container whose files do not fit together (grid counts, the matrix
+    // and the compare lines row for row, a name per thumbnail, whole-number quantities) is
+    // refused as corrupted; a failed load leaves the state empty and no temporary folder.
     FamilyOutcome load(const std::filesystem::path& file, const std::string& customerIdNow,
                        const FamilyIo& io);
 
