@@ -256,9 +256,22 @@ TFormMatrixBOM::TFormMatrixBOM(TForm1& main)
     StringGrid4 = makeTable(model(family.StringGrid4), Kind::TopPartNumbers, kNumberRowHeight);
     StringGrid5 = makeTable(model(family.StringGrid5), Kind::Amounts, kAmountRowHeight);
     StringGrid1 = makeTable(model(family.StringGrid1), Kind::Matrix, kPictureRowHeight);
-    StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // The bar paints all of itself: moving it need not repaint the tables behind it.
-    StringGrid1->verticalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent);
+    // The matrix's vertical scroll bar stands at the right edge of what the scroll box shows, so
+    // that it stays in reach however far the tables are scrolled sideways. It follows the
+    // matrix's own bar, which stays hidden.
+    MatrixScrollBar = new QScrollBar(Qt::Vertical, this);
+    // It paints all of itself: moving it need not repaint the matrix behind it.
+    MatrixScrollBar->setAttribute(Qt::WA_OpaquePaintEvent);
+    MatrixScrollBar->hide();
+    QScrollBar* own = StringGrid1->verticalScrollBar();
+    connect(own, &QScrollBar::rangeChanged, this, [this, own](int minimum, int maximum) {
+        MatrixScrollBar->setRange(minimum, maximum);
+        MatrixScrollBar->setPageStep(own->pageStep());
+        MatrixScrollBar->setSingleStep(own->singleStep());
+        MatrixScrollBar->setVisible(maximum > minimum);
+    });
+    connect(own, &QScrollBar::valueChanged, MatrixScrollBar, &QScrollBar::setValue);
+    connect(MatrixScrollBar, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
     StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGrid1->setFocusPolicy(Qt::StrongFocus);
@@ -415,6 +428,11 @@ void TFormMatrixBOM::FormPaint() {
     const int gridHeight = windowHeight - 290 - (scrolls ? kScrollBarHeight : 0);
     StringGrid1->setGeometry(0, kMatrixTop, tableWidth_, std::max(gridHeight, 0));
     ScrollBox1->widget()->resize(tableWidth_, kMatrixTop + StringGrid1->height());
+    const int barWidth = MatrixScrollBar->sizeHint().width();
+    const int shownWidth = std::min(ScrollBox1->width(), tableWidth_);
+    MatrixScrollBar->setGeometry(ScrollBox1->x() + shownWidth - barWidth,
+                                 ScrollBox1->y() + kMatrixTop, barWidth, StringGrid1->height());
+    MatrixScrollBar->raise();
 }
 
 // ---- members and containers ----

@@ -519,12 +519,25 @@ TEST(MatrixWindow, GeneratedFamiliesSavedAndReopened) {
     EXPECT_TRUE(f.answerer.messages.empty());
     ASSERT_EQ(matrix.family.memberCount(), 3u);
     EXPECT_EQ(matrix.StringGrid1->model()->columnCount(), 6);
-    // Wider than the window may be: the scroll box scrolls the tables sideways together.
+    const Snapshot saved = snapshot(matrix);
+    // In a narrower window the scroll box scrolls the tables sideways together.
+    matrix.resize(matrix.minimumWidth(), matrix.height());
+    ASSERT_TRUE(matrix.ScrollBox1->horizontalScrollBar()->isVisible());
     matrix.ScrollBox1->horizontalScrollBar()->setValue(200);
+    EXPECT_EQ(matrix.StringGrid1->mapTo(matrix.ScrollBox1, QPoint()).x(), -200);
     EXPECT_EQ(matrix.StringGrid2->mapTo(matrix.ScrollBox1, QPoint()).x(),
               matrix.StringGrid1->mapTo(matrix.ScrollBox1, QPoint()).x());
+    // The matrix's vertical bar stays at the right edge of what the box shows, and scrolls it.
+    QScrollBar& bar = *matrix.MatrixScrollBar;
+    EXPECT_TRUE(bar.isVisible());
+    EXPECT_LE(bar.geometry().right(), matrix.ScrollBox1->geometry().right());
+    EXPECT_GT(bar.geometry().left(), matrix.ScrollBox1->geometry().right() - 40);
+    bar.setValue(2);
+    EXPECT_EQ(matrix.StringGrid1->verticalScrollBar()->value(), 2);
+    matrix.StringGrid1->scrollTo(matrix.StringGrid1->model()->index(10, 0),
+                                 QAbstractItemView::PositionAtTop);
+    EXPECT_EQ(bar.value(), matrix.StringGrid1->verticalScrollBar()->value());
 
-    const Snapshot saved = snapshot(matrix);
     const fs::path fom = f.sandbox.path("generated.fom");
     f.files.push_back(fom);
     matrix.SaveProjectBtnClick();

@@ -23,6 +23,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
+class QScrollBar;
 class QTableView;
 class TColorButton;
 class TOutlookBtn;
@@ -140,11 +141,12 @@ public:
     TColorButton* SearchBtn = nullptr;
     QLineEdit* Edit1 = nullptr;
     QScrollArea* ScrollBox1 = nullptr;
-    QTableView* StringGrid2 = nullptr;  // column titles
-    QTableView* StringGrid3 = nullptr;  // top-product pictures
-    QTableView* StringGrid4 = nullptr;  // top-product part numbers
-    QTableView* StringGrid5 = nullptr;  // amounts
-    QTableView* StringGrid1 = nullptr;  // the matrix
+    QTableView* StringGrid2 = nullptr;      // column titles
+    QTableView* StringGrid3 = nullptr;      // top-product pictures
+    QTableView* StringGrid4 = nullptr;      // top-product part numbers
+    QTableView* StringGrid5 = nullptr;      // amounts
+    QTableView* StringGrid1 = nullptr;      // the matrix
+    QScrollBar* MatrixScrollBar = nullptr;  // the matrix's vertical scroll bar
     TColorButton* CloseBtn = nullptr;
     QLabel* Logo = nullptr;
     ProgressPanel* Progressbar = nullptr;
