@@ -1,9 +1,12 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <random>
 #include <string_view>
 
@@ -153,16 +156,66 @@ bool OuterAmongFirstReads(const char* d, size_t n, size_t begin, unsigned reads)
     return false;
 }
 
-// Welds the corners of the facets, lets the caller free their source, and adds the triangles.
-// With `shared`, the weld counts its progress there (3 per facet) and stops when asked to.
-template <class Release>
-bool WeldFacets(const stPositionRecords& corners, size_t facets, cMesh* mesh, Release&& release,
-                stSharedProgress* shared = nullptr) {
+// Welds the corners of the facets, frees their source as soon as the weld has read it, and adds
+// the triangles. With `shared`, the weld counts its progress there (3 per facet) and stops when
+// asked to.
+template <class Source>
+bool WeldFacets(const Source& corners, size_t facets, cMesh* mesh,
+                const std::function<void()>& release, stSharedProgress* shared = nullptr) {
     tBigArray<uint32_t> indices;
-    if (!mesh->WeldVertices(corners, facets * 3, kStlWeldTolerance, indices, shared)) return false;
-    release();
+    if (!mesh->WeldVertices(corners, facets * 3, kStlWeldTolerance, indices, shared, release))
+        return false;
     return mesh->AddTriangles(indices.data(), facets);
 }
+
+// The corners of a binary file's facets read block by block straight from the file (50-byte
+// facet records after the 84-byte header, three corners of 12 bytes from byte 12 of each), so
+// that neither the file nor a copy of it has to be held in memory. Blocks are read on several
+// threads at once; the first failure is kept.
+class cFacetCornerReader {
+public:
+    explicit cFacetCornerReader(int fd) : fd_(fd) {}
+
+    bool operator()(size_t first, size_t n, float* out) {
+        if (n == 0) return true;
+        const size_t firstFacet = first / 3, facets = (first + n - 1) / 3 - firstFacet + 1;
+        std::vector<char> records(facets * 50);
+        size_t got = 0;
+        while (got < records.size()) {
+            ssize_t r = ::pread(fd_, records.data() + got, records.size() - got,
+                                off_t(84 + 50 * firstFacet + got));
+            if (r > 0) {
+                got += size_t(r);
+            } else if (r == 0) {
+                return Fail("it is shorter than its triangle count says");
+            } else if (errno != EINTR) {
+                return Fail(std::strerror(errno));
+            }
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const size_t corner = first + i;
+            std::memcpy(out + 3 * i,
+                        records.data() + (corner / 3 - firstFacet) * 50 + 12 + (corner % 3) * 12,
+                        12);
+        }
+        return true;
+    }
+    // Why a read failed; empty when none did.
+    std::string Error() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return error_;
+    }
+
+private:
+    bool Fail(const char* why) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (error_.empty()) error_ = why;
+        return false;
+    }
+    int fd_;
+    std::mutex mutex_;
+    std::string error_;
+};
 
 // Every facet needs its own "outer loop" read of 10 characters, so a part of n bytes holds at
 // most n / 10 + 1 facets; each part gets a region of that size in the shared arrays.
@@ -284,16 +337,27 @@ eReadResult ReadBinaryStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* 
                           std::string* reason) {
     cProcProgressNull local;
     IProcProgress& progress = OrNull(progressIn, local);
-    auto failed = [&](const char* why) {
+    auto failed = [&](const std::string& why) {
         if (reason) *reason = why;
         return eReadResult::Failed;
     };
+    // A plain file is read block by block as the weld goes; anything else is read whole first.
     cFileView view;
-    if (!view.Load(file)) return failed(std::strerror(errno));
-    if (view.Size() < 84) return failed("it is shorter than the 84 bytes of a binary STL header");
-    const char* d = view.Data();
+    const int fd = file ? fileno(file) : -1;
+    struct stat info {};
+    const bool plain = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    uint64_t size = uint64_t(info.st_size);
+    char header[84];
+    if (plain) {
+        if (size >= 84 && ::pread(fd, header, 84, 0) != 84) return failed(std::strerror(errno));
+    } else {
+        if (!view.Load(file)) return failed(std::strerror(errno));
+        size = view.Size();
+        if (size >= 84) std::memcpy(header, view.Data(), 84);
+    }
+    if (size < 84) return failed("it is shorter than the 84 bytes of a binary STL header");
     uint32_t count;
-    std::memcpy(&count, d + 80, 4);
+    std::memcpy(&count, header + 80, 4);
     progress.SetRange(0, float(count));
     mesh->ClearWeldIndex();
     mesh->weldIndexOn = true;
@@ -304,20 +368,21 @@ eReadResult ReadBinaryStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* 
         return result;
     };
     // A file shorter than its triangle count says is truncated.
-    if (84 + 50 * uint64_t(count) > view.Size())
+    if (84 + 50 * uint64_t(count) > size)
         return finish(failed("it is shorter than its triangle count says"));
     if (uint64_t(count) * 3 >= kNoIndex) return finish(failed(kTooManyCorners));
     try {
-        // The corners are welded straight from the mapped file: 12 bytes into each 50-byte
-        // facet record, three positions of 12 bytes. The weld of a large file runs on all cores
-        // while this thread reports every twentieth of the triangles as the weld passes it, and
-        // polls for a cancel there; a small file is done before a report could be seen, so its
-        // positions are reported when it is.
+        // The weld of a large file runs on all cores while this thread reports every twentieth
+        // of the triangles as the weld passes it, and polls for a cancel there; a small file is
+        // done before a report could be seen, so its positions are reported when it is.
         cStepReporter reporter(&progress, count, 20, true);
+        cFacetCornerReader fromFile(fd);
         auto weld = [&](stSharedProgress* shared) {
+            if (plain)
+                return WeldFacets(tPositionBlocks(std::ref(fromFile)), count, mesh, {}, shared);
             return WeldFacets(
-                stPositionRecords{d + 84 + 12, 50, 3, 12}, count, mesh, [&] { view.Release(); },
-                shared);
+                stPositionRecords{view.Data() + 84 + 12, 50, 3, 12}, count, mesh,
+                [&] { view.Release(); }, shared);
         };
         bool welded = false, finished = true;
         if (count < kWatchedFacets)
@@ -329,6 +394,8 @@ eReadResult ReadBinaryStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* 
                 [&](size_t cornersDone) { return reporter.ReachWhileRunning(cornersDone / 3); });
         if (finished && welded) finished = reporter.ReachTo(count);
         if (!finished) return finish(eReadResult::Cancelled);
+        const std::string readError = fromFile.Error();
+        if (!readError.empty()) return finish(failed(readError));
         if (!welded) return finish(failed(kNoMemory));
         return finish(eReadResult::Ok);
     } catch (const std::bad_alloc&) {
