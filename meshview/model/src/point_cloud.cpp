@@ -599,58 +599,61 @@ bool cPointCloud::WeldVertices(const tPositionBlocks& read, size_t count, float 
         });
         if (tolerance > 0 && uniques > 1) {
             const WeldGrid grid{1.0 / (double(tolerance) * 32.0), double(tolerance) * 1.001};
-            tBigArray<CellKey> cells(uniques);
-            ParallelFor(uniques, [&](size_t begin, size_t end, unsigned) {
-                for (size_t u = begin; u < end; ++u) {
-                    const float* p = &upos[3 * u];
-                    cells[u] = CellKey{{grid.CellOf(p[0]), grid.CellOf(p[1]), grid.CellOf(p[2])}};
-                }
-            });
+            auto cellOf = [&](size_t u) {
+                const float* p = &upos[3 * u];
+                return CellKey{{grid.CellOf(p[0]), grid.CellOf(p[1]), grid.CellOf(p[2])}};
+            };
+            // The positions sorted by their cell's hash (positions of one cell side by side),
+            // each entry with its position, so that the pass below reads them in order. Cells
+            // with the same hash only add candidates that the exact test turns down.
             struct Entry {
-                CellKey cell;
+                uint64_t cell;
+                float p[3];
                 uint32_t unique;
             };
+            tBigArray<uint64_t> cellHash(uniques);
+            ParallelFor(uniques, [&](size_t begin, size_t end, unsigned) {
+                for (size_t u = begin; u < end; ++u)
+                    cellHash[u] = cellOf(u).Hash();
+            });
             constexpr unsigned kCellBucketBits = 12;
-            auto bucketOf = [&](const CellKey& cell) {
-                return cell.Hash() >> (64 - kCellBucketBits);
-            };
+            auto bucketOf = [](uint64_t hash) { return hash >> (64 - kCellBucketBits); };
             tBigArray<uint32_t> items;
             std::vector<size_t> starts;
             PartitionByBucket(
-                uniques, kCellBucketBits, [&](size_t u) { return bucketOf(cells[u]); }, items,
+                uniques, kCellBucketBits, [&](size_t u) { return bucketOf(cellHash[u]); }, items,
                 starts);
-            // Each bucket sorted by cell: the positions of one cell lie side by side.
             tBigArray<Entry> entries(uniques);
-            tBigArray<uint32_t> slotOf(uniques);
             ForEachBucket(starts.size() - 1, uniques, [&](size_t b) {
-                for (size_t k = starts[b]; k < starts[b + 1]; ++k)
-                    entries[k] = Entry{cells[items[k]], items[k]};
+                for (size_t k = starts[b]; k < starts[b + 1]; ++k) {
+                    const uint32_t u = items[k];
+                    entries[k] =
+                        Entry{cellHash[u], {upos[3 * u], upos[3 * u + 1], upos[3 * u + 2]}, u};
+                }
                 std::sort(entries.begin() + starts[b], entries.begin() + starts[b + 1],
                           [](const Entry& a, const Entry& c) {
                               return a.cell < c.cell || (a.cell == c.cell && a.unique < c.unique);
                           });
-                for (size_t k = starts[b]; k < starts[b + 1]; ++k)
-                    slotOf[entries[k].unique] = uint32_t(k);
             });
             items.Release();
+            cellHash.Release();
             meter.Part(8);
-            auto cellRange = [&](const CellKey& cell) {
-                size_t b = bucketOf(cell);
-                auto lo = std::lower_bound(
-                    entries.begin() + starts[b], entries.begin() + starts[b + 1], cell,
-                    [](const Entry& e, const CellKey& k) { return e.cell < k; });
+            auto cellRange = [&](uint64_t cell) {
+                const size_t b = bucketOf(cell);
+                auto lo =
+                    std::lower_bound(entries.begin() + starts[b], entries.begin() + starts[b + 1],
+                                     cell, [](const Entry& e, uint64_t k) { return e.cell < k; });
                 auto hi = lo;
                 while (hi != entries.begin() + starts[b + 1] && hi->cell == cell)
                     ++hi;
                 return std::pair{lo, hi};
             };
-            auto within = [&](size_t a, size_t c) {
-                const float *p = &upos[3 * a], *q = &upos[3 * c];
+            auto near3 = [&](const float* p, const float* q) {
                 return std::fabs(p[0] - q[0]) < tolerance && std::fabs(p[1] - q[1]) < tolerance &&
                        std::fabs(p[2] - q[2]) < tolerance;
             };
-            auto forEachCell = [&](size_t u, auto&& f) {
-                const float* p = &upos[3 * u];
+            auto within = [&](size_t a, size_t c) { return near3(&upos[3 * a], &upos[3 * c]); };
+            auto forEachCell = [&](const float* p, auto&& f) {
                 int64_t lo[3], hi[3];
                 for (int a = 0; a < 3; ++a)
                     grid.Span(p[a], lo[a], hi[a]);
@@ -663,36 +666,42 @@ bool cPointCloud::WeldVertices(const tPositionBlocks& read, size_t count, float 
             constexpr size_t kCrowded = 64;
             tBigArray<uint8_t> near(uniques);
             ParallelFor(uniques, [&](size_t begin, size_t end, unsigned) {
-                for (size_t u = begin; u < end; ++u) {
-                    const CellKey& own = cells[u];
-                    auto check = [&](const Entry* lo, const Entry* hi) {
+                size_t bucket = 0;
+                for (size_t k = begin; k < end; ++k) {
+                    const Entry& e = entries[k];
+                    while (starts[bucket + 1] <= k)
+                        ++bucket;
+                    // False when an entry in [lo, hi) lies within the tolerance of e, or when
+                    // there are too many to look at.
+                    auto apart = [&](const Entry* lo, const Entry* hi) {
                         if (size_t(hi - lo) > kCrowded) return false;
-                        for (const Entry* e = lo; e != hi; ++e)
-                            if (e->unique != u && within(u, e->unique)) return false;
+                        for (const Entry* o = lo; o != hi; ++o)
+                            if (o->unique != e.unique && near3(e.p, o->p)) return false;
                         return true;
                     };
                     // The own cell from the entry's neighbours, other cells by looking them up.
-                    const size_t b = bucketOf(own);
-                    const Entry* first = entries.begin() + starts[b];
-                    const Entry* last = entries.begin() + starts[b + 1];
-                    const Entry* lo = entries.begin() + slotOf[u];
+                    const Entry* first = entries.begin() + starts[bucket];
+                    const Entry* last = entries.begin() + starts[bucket + 1];
+                    const Entry* lo = &e;
                     const Entry* hi = lo + 1;
-                    while (lo > first && (lo - 1)->cell == own)
+                    while (lo > first && (lo - 1)->cell == e.cell && size_t(hi - lo) <= kCrowded)
                         --lo;
-                    while (hi < last && hi->cell == own)
+                    while (hi < last && hi->cell == e.cell && size_t(hi - lo) <= kCrowded)
                         ++hi;
-                    if (!check(lo, hi)) {
-                        near[u] = 1;
+                    if (!apart(lo, hi)) {
+                        near[e.unique] = 1;
                         continue;
                     }
-                    forEachCell(u, [&](const CellKey& cell) {
-                        if (cell == own) return true;
-                        auto [from, to] = cellRange(cell);
-                        if (!check(from, to)) return !(near[u] = 1);
+                    forEachCell(e.p, [&](const CellKey& cell) {
+                        const uint64_t hash = cell.Hash();
+                        if (hash == e.cell) return true;
+                        auto [from, to] = cellRange(hash);
+                        if (!apart(from, to)) return !(near[e.unique] = 1);
                         return true;
                     });
                 }
             });
+            entries.Release();
             meter.Part(8);
             // In order of first appearance, a marked position merges with the stored marked
             // position of lowest number within the tolerance, or is stored itself. Positions
@@ -701,7 +710,7 @@ bool cPointCloud::WeldVertices(const tPositionBlocks& read, size_t count, float 
             for (size_t u = 0; u < uniques; ++u) {
                 if (!near[u]) continue;
                 uint32_t best = kNoIndex;
-                forEachCell(u, [&](const CellKey& cell) {
+                forEachCell(&upos[3 * u], [&](const CellKey& cell) {
                     auto it = stored.find(cell);
                     if (it == stored.end()) return true;
                     for (uint32_t s : it->second) {
@@ -716,7 +725,7 @@ bool cPointCloud::WeldVertices(const tPositionBlocks& read, size_t count, float 
                 if (best != kNoIndex)
                     representative[u] = best;
                 else
-                    stored[cells[u]].push_back(uint32_t(u));
+                    stored[cellOf(u)].push_back(uint32_t(u));
             }
         }
 
