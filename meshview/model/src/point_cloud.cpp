@@ -467,24 +467,34 @@ bool cPointCloud::WeldVertices(const tPositionBlocks& read, size_t count, float 
         // nothing.
         const unsigned parts = WorkerCount(count, 1 << 16);
         tBigArray<uint32_t> headOf(count);  // part-local head numbers at first
-        std::vector<std::vector<float>> partHeads(parts);
+        struct stHeads {
+            tBigArray<float> xyz;  // grows by doubling
+            size_t count = 0;
+        };
+        std::vector<stHeads> partHeads(parts);
         ParallelRanges(count, parts, [&](size_t begin, size_t end, unsigned part) {
-            constexpr size_t kSlots = size_t(1) << 15, kFull = kSlots / 2;
+            constexpr size_t kSlots = size_t(1) << 14, kFull = kSlots / 2;
             const PositionSlot empty{{0, 0, 0}, kNoIndex};
             std::vector<PositionSlot> table(kSlots, empty);
             std::vector<float> block(3 * kBlock);
-            std::vector<float>& heads = partHeads[part];
-            heads.reserve(3 * ((end - begin) / 4 + 16));
+            stHeads& heads = partHeads[part];
+            if (!heads.xyz.Resize(3 * ((end - begin) / 4 + 16))) throw std::bad_alloc();
             size_t inTable = 0;
             for (size_t first = begin; first < end; first += kBlock) {
                 const size_t n = std::min(kBlock, end - first);
                 if (!read(first, n, block.data())) throw stWeldStopped();
                 for (size_t i = 0; i < n; ++i) {
                     const float* p = &block[3 * i];
-                    const uint32_t next = uint32_t(heads.size() / 3);
-                    if (std::isnan(p[0]) || std::isnan(p[1]) || std::isnan(p[2])) {
+                    const uint32_t next = uint32_t(heads.count);
+                    auto addHead = [&] {
+                        if (3 * (heads.count + 1) > heads.xyz.size() &&
+                            !heads.xyz.Resize(2 * heads.xyz.size()))
+                            throw std::bad_alloc();
+                        std::copy(p, p + 3, &heads.xyz[3 * heads.count++]);
                         headOf[first + i] = next;
-                        heads.insert(heads.end(), p, p + 3);
+                    };
+                    if (std::isnan(p[0]) || std::isnan(p[1]) || std::isnan(p[2])) {
+                        addHead();
                         continue;
                     }
                     if (inTable == kFull) {  // a new window
@@ -495,8 +505,7 @@ bool cPointCloud::WeldVertices(const tPositionBlocks& read, size_t count, float 
                     if (slot.id == kNoIndex) {
                         slot = PositionSlot{{p[0], p[1], p[2]}, next};
                         ++inTable;
-                        headOf[first + i] = next;
-                        heads.insert(heads.end(), p, p + 3);
+                        addHead();
                     } else {
                         headOf[first + i] = slot.id;
                     }
@@ -507,14 +516,15 @@ bool cPointCloud::WeldVertices(const tPositionBlocks& read, size_t count, float 
         if (sourceRead) sourceRead();
         std::vector<size_t> headStart(parts + 1, 0);
         for (unsigned p = 0; p < parts; ++p)
-            headStart[p + 1] = headStart[p] + partHeads[p].size() / 3;
+            headStart[p + 1] = headStart[p] + partHeads[p].count;
         const size_t headCount = headStart[parts];
         // The heads' positions side by side; every position learns its head's overall number.
         tBigArray<float> headPos(3 * headCount);
         ParallelRanges(count, parts, [&](size_t begin, size_t end, unsigned part) {
-            std::vector<float>& heads = partHeads[part];
-            std::copy(heads.begin(), heads.end(), &headPos[3 * headStart[part]]);
-            std::vector<float>().swap(heads);
+            stHeads& heads = partHeads[part];
+            std::copy(heads.xyz.begin(), heads.xyz.begin() + 3 * heads.count,
+                      &headPos[3 * headStart[part]]);
+            heads.xyz.Release();
             const uint32_t base = uint32_t(headStart[part]);
             for (size_t i = begin; i < end; ++i)
                 headOf[i] += base;
