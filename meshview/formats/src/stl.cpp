@@ -14,6 +14,7 @@
 #include "meshview/formats/file_view.h"
 #include "meshview/formats/formats.h"
 #include "meshview/formats/numbers.h"
+#include "meshview/formats/text_scan.h"
 #include "meshview/model/reporting.h"
 
 namespace meshview {
@@ -32,7 +33,7 @@ IProcProgress& OrNull(IProcProgress* progress, cProcProgressNull& local) {
 }
 
 bool Contains(std::string_view text, std::string_view word) {
-    return text.find(word) != std::string_view::npos;
+    return ContainsWord(text, word);
 }
 
 // The reads of the text form: each line (its end "\n", "\r\n" or "\r" counting as one
@@ -47,23 +48,13 @@ public:
     bool Next(std::string_view& piece) {
         if (!inLine_) {
             if (at_ >= n_) return false;
+            // The line ends at the first '\n' or '\r'; "\r\n" counts as one end.
             const char* start = d_ + at_;
-            const char* newline = static_cast<const char*>(std::memchr(start, '\n', n_ - at_));
-            size_t length = newline ? size_t(newline - start) : n_ - at_;
-            const char* cr = static_cast<const char*>(std::memchr(start, '\r', length));
-            if (cr && cr + 1 == start + length && newline) {
-                contentLength_ = length - 1;  // "\r\n"
-                next_ = at_ + length + 1;
-                hasEnd_ = true;
-            } else if (cr) {
-                contentLength_ = size_t(cr - start);  // a lone "\r" ends the line
-                next_ = at_ + contentLength_ + 1;
-                hasEnd_ = true;
-            } else {
-                contentLength_ = length;
-                next_ = newline ? at_ + length + 1 : n_;
-                hasEnd_ = newline != nullptr;
-            }
+            const char* stop = FindLineEnd(start, d_ + n_);
+            contentLength_ = size_t(stop - start);
+            hasEnd_ = stop != d_ + n_;
+            next_ = at_ + contentLength_ + (hasEnd_ ? 1 : 0);
+            if (hasEnd_ && *stop == '\r' && stop + 1 != d_ + n_ && stop[1] == '\n') ++next_;
             offset_ = 0;
             inLine_ = true;
         }
@@ -130,7 +121,7 @@ void ParseAsciiPart(const char* d, size_t n, stAsciiPart& part, unsigned skip,
                 if (part.spill) --part.spill;
                 break;
             }
-            size_t vertex = piece.find("vertex");
+            size_t vertex = FindWord(piece, "vertex");
             if (vertex == std::string_view::npos || vertex + 7 > piece.size()) continue;
             const char* at = piece.data() + vertex + 7;
             const char* end = piece.data() + piece.size();
