@@ -14,6 +14,7 @@
 #include "meshview/formats/file_view.h"
 #include "meshview/formats/formats.h"
 #include "meshview/formats/numbers.h"
+#include "meshview/formats/text_pieces.h"
 #include "meshview/formats/text_scan.h"
 #include "meshview/model/reporting.h"
 
@@ -26,7 +27,6 @@ constexpr uint32_t kWatchedFacets = 1 << 16;  // fewer facets are welded without
 constexpr const char* kNoMemory = "memory ran out";
 constexpr const char* kEndsInAFacet = "it ends in the middle of a facet";
 constexpr const char* kTooManyCorners = "it holds more corners than a mesh can number";
-constexpr size_t kReadChars = 99;  // one read of the text reader: at most 99 characters
 
 IProcProgress& OrNull(IProcProgress* progress, cProcProgressNull& local) {
     return progress ? *progress : local;
@@ -35,49 +35,6 @@ IProcProgress& OrNull(IProcProgress* progress, cProcProgressNull& local) {
 bool Contains(std::string_view text, std::string_view word) {
     return ContainsWord(text, word);
 }
-
-// The reads of the text form: each line (its end "\n", "\r\n" or "\r" counting as one
-// character) is taken in pieces of at most 99 characters, each piece counting as a line.
-class cPieceReader {
-public:
-    cPieceReader(const char* data, size_t size, size_t at) : d_(data), n_(size), at_(at) {}
-
-    // The start of the line the next piece belongs to.
-    size_t LineStart() const { return at_; }
-
-    bool Next(std::string_view& piece) {
-        if (!inLine_) {
-            if (at_ >= n_) return false;
-            // The line ends at the first '\n' or '\r'; "\r\n" counts as one end.
-            const char* start = d_ + at_;
-            const char* stop = FindLineEnd(start, d_ + n_);
-            contentLength_ = size_t(stop - start);
-            hasEnd_ = stop != d_ + n_;
-            next_ = at_ + contentLength_ + (hasEnd_ ? 1 : 0);
-            if (hasEnd_ && *stop == '\r' && stop + 1 != d_ + n_ && stop[1] == '\n') ++next_;
-            offset_ = 0;
-            inLine_ = true;
-        }
-        size_t total = contentLength_ + (hasEnd_ ? 1 : 0);
-        size_t from = offset_, to = std::min(offset_ + kReadChars, total);
-        piece = std::string_view(d_ + at_ + std::min(from, contentLength_),
-                                 std::min(to, contentLength_) - std::min(from, contentLength_));
-        offset_ = to;
-        if (offset_ >= total) {
-            inLine_ = false;
-            at_ = next_;
-        }
-        return true;
-    }
-
-private:
-    const char* d_;
-    size_t n_;
-    size_t at_;
-    bool inLine_ = false;
-    size_t contentLength_ = 0, next_ = 0, offset_ = 0;
-    bool hasEnd_ = false;
-};
 
 struct stAsciiPart {
     size_t begin = 0, end = 0;
@@ -92,12 +49,12 @@ struct stAsciiPart {
 
 // Reads the facets whose "outer loop" read starts in [begin, end), skipping the first `skip`
 // reads (corner lines of a facet begun before `begin`).
-void ParseAsciiPart(const char* d, size_t n, stAsciiPart& part, unsigned skip,
+void ParseAsciiPart(const stText& text, stAsciiPart& part, unsigned skip,
                     stSharedProgress* shared) {
     part.facets = 0;
     part.anyMissing = part.truncated = false;
     part.spill = 0;
-    cPieceReader reader(d, n, part.begin);
+    cPieceReader reader(text, part.begin);
     std::string_view piece;
     size_t reported = part.begin;
     while (reader.LineStart() < part.end) {
@@ -135,12 +92,12 @@ void ParseAsciiPart(const char* d, size_t n, stAsciiPart& part, unsigned skip,
         part.parsed[part.facets++] = parsed;
         if (parsed != 0x1FF) part.anyMissing = true;
     }
-    if (shared) shared->done += std::min(part.end, n) - reported;
+    if (shared) shared->done += std::min(part.end, text.size) - reported;
 }
 
 // True when any of the first `reads` reads from `begin` holds "outer loop".
-bool OuterAmongFirstReads(const char* d, size_t n, size_t begin, unsigned reads) {
-    cPieceReader reader(d, n, begin);
+bool OuterAmongFirstReads(const stText& text, size_t begin, unsigned reads) {
+    cPieceReader reader(text, begin);
     std::string_view piece;
     for (unsigned i = 0; i < reads && reader.Next(piece); ++i)
         if (Contains(piece, "outer loop")) return true;
@@ -171,18 +128,8 @@ public:
         if (n == 0) return true;
         const size_t firstFacet = first / 3, facets = (first + n - 1) / 3 - firstFacet + 1;
         std::vector<char> records(facets * 50);
-        size_t got = 0;
-        while (got < records.size()) {
-            ssize_t r = ::pread(fd_, records.data() + got, records.size() - got,
-                                off_t(84 + 50 * firstFacet + got));
-            if (r > 0) {
-                got += size_t(r);
-            } else if (r == 0) {
-                return Fail("it is shorter than its triangle count says");
-            } else if (errno != EINTR) {
-                return Fail(std::strerror(errno));
-            }
-        }
+        if (!ReadAt(fd_, records.data(), records.size(), 84 + 50 * uint64_t(firstFacet), error_))
+            return false;
         for (size_t i = 0; i < n; ++i) {
             const size_t corner = first + i;
             std::memcpy(out + 3 * i,
@@ -192,21 +139,30 @@ public:
         return true;
     }
     // Why a read failed; empty when none did.
-    std::string Error() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return error_;
-    }
+    std::string Error() { return error_.Get(); }
 
 private:
-    bool Fail(const char* why) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (error_.empty()) error_ = why;
-        return false;
-    }
     int fd_;
-    std::mutex mutex_;
-    std::string error_;
+    cFirstError error_;
 };
+
+// The offset after the first '\n' at or after `at`, or the size when there is none (or the text
+// cannot be read, which the readers of the parts then meet).
+size_t AfterNewline(const stText& text, size_t at) {
+    if (text.data) {
+        const void* newline = std::memchr(text.data + at, '\n', text.size - at);
+        return newline ? size_t(static_cast<const char*>(newline) - text.data) + 1 : text.size;
+    }
+    char block[4096];
+    while (at < text.size) {
+        const size_t n = std::min(sizeof(block), text.size - at);
+        if (!ReadAt(text.fd, block, n, at, *text.error)) return text.size;
+        if (const void* newline = std::memchr(block, '\n', n))
+            return at + size_t(static_cast<const char*>(newline) - block) + 1;
+        at += n;
+    }
+    return text.size;
+}
 
 // Every facet needs its own "outer loop" read of 10 characters, so a part of n bytes holds at
 // most n / 10 + 1 facets; each part gets a region of that size in the shared arrays.
@@ -238,10 +194,27 @@ eReadResult ReadAsciiStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* m
         if (reason) *reason = why;
         return eReadResult::Failed;
     };
+    // A plain file is read piecewise by the parts; anything else is read whole first.
     cFileView view;
-    if (!view.Load(file)) return failed(std::strerror(errno));
-    const char* d = view.Data();
-    const size_t n = view.Size();
+    cFirstError readError;
+    stText text;
+    text.error = &readError;
+    const int fd = file ? fileno(file) : -1;
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        text.fd = fd;
+        text.size = size_t(info.st_size);
+    } else {
+        if (!view.Load(file)) return failed(std::strerror(errno));
+        text.data = view.Data();
+        text.size = view.Size();
+    }
+    const size_t n = text.size;
+    auto unreadable = [&] {
+        const std::string why = readError.Get();
+        if (reason) *reason = why;
+        return why.empty() ? eReadResult::Ok : eReadResult::Failed;
+    };
     progress.SetRange(0, float(n));
     mesh->ClearWeldIndex();
     mesh->weldIndexOn = true;
@@ -259,10 +232,7 @@ eReadResult ReadAsciiStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* m
         for (unsigned p = 0; p < parts; ++p) {
             pieces[p].begin = at;
             size_t end = std::max(at, n * (p + 1) / parts);
-            if (end < n) {
-                const char* newline = static_cast<const char*>(std::memchr(d + end, '\n', n - end));
-                end = newline ? size_t(newline - d) + 1 : n;
-            }
+            if (end < n) end = AfterNewline(text, end);
             if (p + 1 == parts) end = n;
             pieces[p].end = at = end;
         }
@@ -275,23 +245,25 @@ eReadResult ReadAsciiStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* m
         bool finished = RunReporting(&progress, parts, WorkerCount(n, 1 << 20), 0.0f,
                                      [&](size_t begin, size_t end, unsigned, stSharedProgress& s) {
                                          for (size_t p = begin; p < end && !s.stop; ++p)
-                                             ParseAsciiPart(d, n, pieces[p], 0, &s);
+                                             ParseAsciiPart(text, pieces[p], 0, &s);
                                      });
         if (!finished) return finish(eReadResult::Cancelled);
+        if (unreadable() != eReadResult::Ok) return finish(eReadResult::Failed);
         // A facet begun at the end of one part took its corner lines from the next; those reads
         // are no "outer loop" reads of the next part. Parse a part again only where that matters.
         unsigned carry = 0;
         for (stAsciiPart& part : pieces) {
-            if (carry > 0 && OuterAmongFirstReads(d, n, part.begin, carry))
-                ParseAsciiPart(d, n, part, carry, nullptr);
+            if (carry > 0 && OuterAmongFirstReads(text, part.begin, carry))
+                ParseAsciiPart(text, part, carry, nullptr);
             unsigned readsHere = 0;
             if (carry > 0) {
-                cPieceReader reader(d, n, part.begin);
+                cPieceReader reader(text, part.begin);
                 std::string_view piece;
                 while (readsHere < carry && reader.LineStart() < part.end && reader.Next(piece))
                     ++readsHere;
             }
             carry = part.spill + (carry - readsHere);
+            if (unreadable() != eReadResult::Ok) return finish(eReadResult::Failed);
             if (part.truncated) return finish(failed(kEndsInAFacet));
         }
         // Coordinates a corner line did not give keep those of the same corner of the facet

@@ -277,3 +277,63 @@ TEST_F(StlTest, AFailedOrCancelledSaveLeavesTheOldFile) {
     EXPECT_FALSE(SaveMeshAsStl(scratch.path("no/such/folder/x.stl"), nullptr, &mesh, true));
     EXPECT_FALSE(SaveMeshAsStl(target, nullptr, nullptr, true));
 }
+
+namespace {
+
+// Reads STL bytes through the given reader once from a plain file (read piecewise) and once
+// from a stream without a file behind it (read whole into memory first).
+template <class Read>
+void ExpectSameFromFileAndMemory(Read read, testing_support::Scratch& scratch,
+                                 const std::string& bytes) {
+    auto path = scratch.write("both.stl", bytes);
+    cTexturedMesh fromFile, fromMemory;
+    std::string fileReason, memoryReason;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    eReadResult a = read(file, nullptr, &fromFile, &fileReason);
+    std::fclose(file);
+    FILE* memory = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+    ASSERT_NE(memory, nullptr);
+    ASSERT_EQ(fileno(memory), -1);
+    eReadResult b = read(memory, nullptr, &fromMemory, &memoryReason);
+    std::fclose(memory);
+    ASSERT_EQ(a, b);
+    ASSERT_EQ(fileReason, memoryReason);
+    ASSERT_EQ(fromFile.GetVertexCount(), fromMemory.GetVertexCount());
+    ASSERT_EQ(fromFile.GetTriangleCount(), fromMemory.GetTriangleCount());
+    for (uint32_t v = 0; v < fromFile.GetVertexCount(); ++v)
+        ASSERT_EQ(std::memcmp(&fromFile.Vertex(v), &fromMemory.Vertex(v), sizeof(cVertex)), 0);
+    for (uint32_t t = 0; t < fromFile.GetTriangleCount(); ++t)
+        ASSERT_EQ(std::memcmp(fromFile.Triangle(t).v, fromMemory.Triangle(t).v, 12), 0);
+}
+
+}  // namespace
+
+// Large files are read piecewise by parts on all cores; the pieces must give what the whole
+// text in memory gives: lines across the readers' windows, "\r\n" split between two reads,
+// lines longer than a window, and the ends a file can have.
+TEST_F(StlTest, PiecewiseReadingGivesWhatReadingTheWholeFileGives) {
+    std::mt19937 random(9);
+    std::vector<Facet> facets;
+    for (int i = 0; i < 70000; ++i) {
+        Facet f;
+        for (float& c : f)
+            c = float(random() % 4000) * 0.25f + (random() % 5 == 0 ? 0.00003f : 0);
+        facets.push_back(f);
+    }
+    ExpectSameFromFileAndMemory(ReadBinaryStl, scratch, Binary(facets));
+
+    facets.resize(16000);
+    const char* ends[] = {"\n", "\r\n", "\r"};
+    for (const char* eol : ends) {
+        SCOPED_TRACE(eol[0] == '\n' ? "LF" : eol[1] ? "CRLF" : "CR");
+        std::string text = Ascii(facets, eol);
+        // A corner line far longer than a reader's window, and another one with junk.
+        size_t at = text.find("vertex", text.size() / 3);
+        text.insert(at + 6, std::string(700000, ' '));
+        at = text.find("vertex", 2 * text.size() / 3);
+        text.insert(at, std::string(120, 'x'));
+        ExpectSameFromFileAndMemory(ReadAsciiStl, scratch, text);
+        ExpectSameFromFileAndMemory(ReadAsciiStl, scratch, text.substr(0, text.size() / 2));
+    }
+}

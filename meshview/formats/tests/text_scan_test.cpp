@@ -1,6 +1,10 @@
 #include "meshview/formats/text_scan.h"
+#include "meshview/formats/text_pieces.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <testing/scratch.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
@@ -42,4 +46,44 @@ TEST(TextScan, FindsWordsAndLineEndsAsTheStandardSearchDoes) {
     }
     EXPECT_EQ(FindWord("abc", ""), 0u);
     EXPECT_EQ(FindWord("", "a"), std::string_view::npos);
+}
+
+// Read piecewise from a file through windows of any size, the reads must be those of the whole
+// text in memory: lines across windows, "\r\n" split between two windows, lines longer than a
+// window and pieces of long lines.
+TEST(TextScan, PiecewiseReadsEqualTheReadsOfTheWholeText) {
+    testing_support::Scratch scratch;
+    std::mt19937 random(5);
+    for (int round = 0; round < 60; ++round) {
+        std::string text;
+        while (text.size() < 3000) {
+            text += RandomText(random, random() % 12);
+            if (random() % 50 == 0) text += std::string(150 + random() % 200, 'v');
+            static const char* kEnds[] = {"\n", "\r\n", "\r", "\r\r\n", "\n\r"};
+            text += kEnds[random() % 5];
+        }
+        if (round % 2) text.pop_back();  // a text that ends without a line end
+        auto path = scratch.write("text.txt", text);
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        cFirstError error;
+        const stText inMemory{text.data(), -1, text.size(), &error};
+        const stText inFile{nullptr, fd, text.size(), &error};
+        const size_t start = round % 3 ? 0 : random() % text.size();
+        for (size_t window :
+             {size_t(1), size_t(2), size_t(7), size_t(16), size_t(100), size_t(1) << 18}) {
+            cPieceReader expected(inMemory, start), actual(inFile, start, window);
+            std::string_view a, b;
+            for (;;) {
+                const size_t lineA = expected.LineStart(), lineB = actual.LineStart();
+                ASSERT_EQ(lineA, lineB) << "window " << window;
+                const bool moreA = expected.Next(a), moreB = actual.Next(b);
+                ASSERT_EQ(moreA, moreB) << "window " << window << " at " << lineA;
+                if (!moreA) break;
+                ASSERT_EQ(a, b) << "window " << window << " at " << lineA;
+            }
+        }
+        ::close(fd);
+        EXPECT_EQ(error.Get(), "");
+    }
 }
