@@ -267,28 +267,41 @@ eReadResult ReadAsciiStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* m
             if (part.truncated) return finish(failed(kEndsInAFacet));
         }
         // Coordinates a corner line did not give keep those of the same corner of the facet
-        // before. The parts' facets are then moved together in file order.
+        // before (once that facet has its own).
         float previous[9] = {};
-        size_t facets = 0;
+        std::vector<size_t> facetStart{0};  // the parts' first facets in file order
         for (stAsciiPart& part : pieces) {
             if (part.anyMissing) {
-                for (size_t f = 0; f < part.facets; ++f)
+                for (size_t f = 0; f < part.facets; ++f) {
+                    float* facet = part.corners + 9 * f;
                     for (int k = 0; k < 9; ++k)
-                        if (!(part.parsed[f] & (1u << k))) part.corners[9 * f + k] = previous[k];
-            }
-            if (part.facets)
+                        if (!(part.parsed[f] & (1u << k))) facet[k] = previous[k];
+                    std::copy(facet, facet + 9, previous);
+                }
+            } else if (part.facets) {
                 std::copy(part.corners + 9 * (part.facets - 1), part.corners + 9 * part.facets,
                           previous);
-            if (part.corners != corners.data() + 9 * facets)
-                std::memmove(corners.data() + 9 * facets, part.corners, 36 * part.facets);
-            facets += part.facets;
+            }
+            facetStart.push_back(facetStart.back() + part.facets);
         }
+        const size_t facets = facetStart.back();
         parsedBits.Release();
-        pieces.clear();
         view.Release();
         if (facets * 3 >= kNoIndex) return finish(failed(kTooManyCorners));
-        if (!WeldFacets(stPositionRecords{corners.data(), 36, 3, 12}, facets, mesh,
-                        [&] { corners.Release(); }))
+        // The weld reads the corners where the parts left them.
+        auto readCorners = [&](size_t first, size_t n, float* out) {
+            size_t part = size_t(std::upper_bound(facetStart.begin(), facetStart.end(), first / 3) -
+                                 facetStart.begin()) -
+                          1;
+            for (size_t corner = first; corner < first + n; ++corner, out += 3) {
+                while (corner / 3 >= facetStart[part + 1])
+                    ++part;
+                const float* at = pieces[part].corners + 3 * (corner - 3 * facetStart[part]);
+                std::copy(at, at + 3, out);
+            }
+            return true;
+        };
+        if (!WeldFacets(tPositionBlocks(readCorners), facets, mesh, [&] { corners.Release(); }))
             return finish(failed(kNoMemory));
         return finish(eReadResult::Ok);
     } catch (const std::bad_alloc&) {

@@ -201,6 +201,27 @@ TEST_F(StlTest, TextLinesFollowTheReaderRules) {
     EXPECT_FLOAT_EQ(mesh.Vertex(second.v[2]).y, 1);
 }
 
+// A facet missing coordinates takes them from the facet just before it, which may itself have
+// taken them from the one before; many such facets fall into one part of the reader.
+TEST_F(StlTest, MissingCoordinatesComeFromTheFacetJustBefore) {
+    std::string text = Ascii({kTriangle});
+    for (int k = 1; k <= 60; ++k) {
+        const std::string n = std::to_string(k);
+        text += "outer loop\nvertex " + n + "\n" +
+                (k % 2 ? "vertex " + n + " " + n + " " + n : std::string("junk")) + "\njunk\n";
+    }
+    ASSERT_TRUE(Load(text));
+    ASSERT_EQ(mesh.GetTriangleCount(), 61u);
+    for (int k = 1; k <= 60; ++k) {
+        const stMeshTriangle& t = mesh.Triangle(uint32_t(k));
+        const cVertex &a = mesh.Vertex(t.v[0]), &b = mesh.Vertex(t.v[1]), &c = mesh.Vertex(t.v[2]);
+        const float odd = float(k % 2 ? k : k - 1);
+        EXPECT_EQ(std::vector<float>({a.x, a.y, a.z}), std::vector<float>({float(k), 0, 0})) << k;
+        EXPECT_EQ(std::vector<float>({b.x, b.y, b.z}), std::vector<float>({odd, odd, odd})) << k;
+        EXPECT_EQ(std::vector<float>({c.x, c.y, c.z}), std::vector<float>({0, 1, 0})) << k;
+    }
+}
+
 // The text reader splits the file into parts read on all cores; its result must be the one of
 // reading the facets one after the other.
 TEST_F(StlTest, TextPartsGiveTheSameMeshAsOneFacetAfterTheOther) {
