@@ -51,6 +51,21 @@ std::string Ascii(const std::vector<Facet>& facets, const char* eol = "\r\n",
 
 const Facet kTriangle = {0, 0, 0, 1, 0, 0, 0, 1, 0};
 
+// Facets with corners on a grid of `steps` values `step` apart, one coordinate in `nudgeOneIn`
+// moved by less than the weld tolerance.
+std::vector<Facet> RandomFacets(uint32_t seed, int count, uint32_t steps, float step,
+                                uint32_t nudgeOneIn) {
+    std::mt19937 random(seed);
+    std::vector<Facet> facets;
+    for (int i = 0; i < count; ++i) {
+        Facet f;
+        for (float& c : f)
+            c = float(random() % steps) * step + (random() % nudgeOneIn == 0 ? 0.00003f : 0);
+        facets.push_back(f);
+    }
+    return facets;
+}
+
 // Polls with cancelling on and answers "cancel" from the first poll.
 struct Cancelling : cProcProgressImpl {
     Cancelling() { SetMode(true, 1, 0); }
@@ -225,14 +240,7 @@ TEST_F(StlTest, MissingCoordinatesComeFromTheFacetJustBefore) {
 // The text reader splits the file into parts read on all cores; its result must be the one of
 // reading the facets one after the other.
 TEST_F(StlTest, TextPartsGiveTheSameMeshAsOneFacetAfterTheOther) {
-    std::mt19937 random(5);
-    std::vector<Facet> facets;
-    for (int i = 0; i < 6000; ++i) {
-        Facet f;
-        for (float& c : f)
-            c = float(random() % 50) * 0.5f + (random() % 4 == 0 ? 0.00003f : 0);
-        facets.push_back(f);
-    }
+    std::vector<Facet> facets = RandomFacets(5, 6000, 50, 0.5f, 4);
     std::string text = Ascii(facets, "\r\n");
     // A corner line that mentions "outer loop" must not start a facet.
     size_t at = text.find("vertex", text.size() / 2);
@@ -334,14 +342,7 @@ void ExpectSameFromFileAndMemory(Read read, testing_support::Scratch& scratch,
 // text in memory gives: lines across the readers' windows, "\r\n" split between two reads,
 // lines longer than a window, and the ends a file can have.
 TEST_F(StlTest, PiecewiseReadingGivesWhatReadingTheWholeFileGives) {
-    std::mt19937 random(9);
-    std::vector<Facet> facets;
-    for (int i = 0; i < 70000; ++i) {
-        Facet f;
-        for (float& c : f)
-            c = float(random() % 4000) * 0.25f + (random() % 5 == 0 ? 0.00003f : 0);
-        facets.push_back(f);
-    }
+    std::vector<Facet> facets = RandomFacets(9, 70000, 4000, 0.25f, 5);
     ExpectSameFromFileAndMemory(ReadBinaryStl, scratch, Binary(facets));
 
     facets.resize(16000);
