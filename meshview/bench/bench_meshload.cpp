@@ -1,6 +1,6 @@
 // Loads one STL, OBJ or RSM file through the viewer's readers, welding and topology, and prints
-// the seconds of each phase and one summary line:
-//   vertices=V triangles=T boundary_edges=E seconds=S
+// the seconds and resident memory of each phase and one summary line:
+//   vertices=V triangles=T boundary_edges=E seconds=S peak_mb=M
 #include <cctype>
 #include <chrono>
 #include <cstdarg>
@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "meshview/formats/formats.h"
 
@@ -16,6 +17,21 @@ using namespace meshview;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The resident and peak resident memory of this process in MB (VmRSS and VmHWM).
+std::pair<double, double> ResidentMb() {
+    double rss = 0, peak = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof(line), f)) {
+            long kb = 0;
+            if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) rss = kb / 1024.0;
+            if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) peak = kb / 1024.0;
+        }
+        std::fclose(f);
+    }
+    return {rss, peak};
+}
 
 double Since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -34,7 +50,9 @@ public:
         phase_ = std::string(text.begin(), text.end());
     }
     void EndPhase() {
-        std::printf("%-28s %8.3f s\n", phase_.c_str(), Since(phaseStart_));
+        auto [rss, peak] = ResidentMb();
+        std::printf("%-28s %8.3f s  resident %6.1f MB, peak %6.1f MB\n", phase_.c_str(),
+                    Since(phaseStart_), rss, peak);
         phaseStart_ = Clock::now();
     }
 
@@ -83,7 +101,8 @@ int main(int argc, char** argv) {
     for (uint32_t i = 0; i < mesh.GetTriangleCount(); ++i)
         for (int k = 0; k < 3; ++k)
             boundaryEdges += mesh.Triangle(i).neighbour[k] == nullptr;
-    std::printf("vertices=%u triangles=%u boundary_edges=%zu seconds=%.3f\n", mesh.GetVertexCount(),
-                mesh.GetTriangleCount(), boundaryEdges, seconds);
+    std::printf("vertices=%u triangles=%u boundary_edges=%zu seconds=%.3f peak_mb=%.1f\n",
+                mesh.GetVertexCount(), mesh.GetTriangleCount(), boundaryEdges, seconds,
+                ResidentMb().second);
     return 0;
 }

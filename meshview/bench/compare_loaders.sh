@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Generates large test meshes and times bench_meshload side by side with admesh and assimp on
-# the same files, with peak memory, and prints the ratios.
+# the same files (three rounds, medians), with processor time and peak memory, and prints the
+# ratios and the machine's load.
 #
 #   compare_loaders.sh [BUILD_FOLDER] [TRIANGLES] [WORK_FOLDER]
 #
@@ -30,17 +31,39 @@ echo "== generating about $triangles triangles in $work"
 "$make" "$work" "$triangles"
 ls -l "$work"
 
-# Runs a command three times and keeps the fastest wall time and its peak memory (kB).
-best() {
-    local best_time="" best_rss="" out
+# Runs ours and the other loader one after the other, three rounds, so that both meet the same
+# load; prints per loader the median wall time, processor time (user + system) and peak memory,
+# and the median of the rounds' speed ratios.
+#   compare LABEL OTHER_NAME FILE -- OTHER_COMMAND...
+compare() {
+    local label=$1 other=$2 file=$3
+    shift 4
+    local rounds=() line
     for _ in 1 2 3; do
-        out=$(/usr/bin/time -f "TIME %e %M" "$@" 2>&1 >/dev/null | grep '^TIME')
-        local t r
-        t=$(echo "$out" | awk '{print $2}')
-        r=$(echo "$out" | awk '{print $3}')
-        if [ -z "$best_time" ] || awk "BEGIN{exit !($t < $best_time)}"; then best_time=$t; best_rss=$r; fi
+        line=""
+        for which in ours other; do
+            local out
+            if [ "$which" = ours ]; then
+                out=$(/usr/bin/time -f "TIME %e %U %S %M" "$bench" "$file" 2>&1 >/dev/null | grep '^TIME')
+            else
+                out=$(/usr/bin/time -f "TIME %e %U %S %M" "$@" 2>&1 >/dev/null | grep '^TIME')
+            fi
+            line+=" $(echo "$out" | awk '{printf "%s %.2f %s", $2, $3 + $4, $5}')"
+        done
+        rounds+=("$line")
     done
-    echo "$best_time $best_rss"
+    printf '%s\n' "${rounds[@]}" | awk -v label="$label" -v other="$other" -v size="$(stat -c %s "$file")" '
+        function median(a, n,   i, j, t) {
+            for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+            return a[int((n + 1) / 2)]
+        }
+        { ow[NR] = $1; oc[NR] = $2; om[NR] = $3; tw[NR] = $4; tc[NR] = $5; tm[NR] = $6; r[NR] = $4 / $1 }
+        END {
+            printf "== %s\n", label
+            printf "bench_meshload  wall %6.2f s  cpu %6.2f s  peak %7d kB (%.2fx the file)\n", median(ow, NR), median(oc, NR), median(om, NR), median(om, NR) * 1024 / size
+            printf "%-15s wall %6.2f s  cpu %6.2f s  peak %7d kB\n", other, median(tw, NR), median(tc, NR), median(tm, NR)
+            printf "speed ratio %s / ours: %.2fx (median of the rounds)\n", other, median(r, NR)
+        }'
 }
 
 echo "== our summary lines"
@@ -48,16 +71,9 @@ for f in torus_binary.stl torus_ascii.stl torus.obj torus.rsm; do
     printf '%-18s ' "$f"; "$bench" "$work/$f" | tail -1
 done
 
-read -r ours_bin ours_bin_rss < <(best "$bench" "$work/torus_binary.stl")
-read -r admesh_bin admesh_rss < <(best admesh -e "$work/torus_binary.stl")
-read -r ours_ascii ours_ascii_rss < <(best "$bench" "$work/torus_ascii.stl")
-read -r assimp_ascii assimp_rss < <(best assimp info "$work/torus_ascii.stl" -r)
-binary_size=$(stat -c %s "$work/torus_binary.stl")
-
-echo "== binary STL: bench_meshload vs admesh -e"
-printf 'bench_meshload %6.2f s  %7d kB\nadmesh -e      %6.2f s  %7d kB\n' "$ours_bin" "$ours_bin_rss" "$admesh_bin" "$admesh_rss"
-awk -v a="$admesh_bin" -v b="$ours_bin" 'BEGIN{printf "speed ratio admesh/ours: %.2fx (goal >= 3)\n", a/b}'
-awk -v r="$ours_bin_rss" -v s="$binary_size" 'BEGIN{printf "memory / binary file size: %.2f (goal <= 3)\n", r*1024/s}'
-echo "== ASCII STL: bench_meshload vs assimp info -r"
-printf 'bench_meshload %6.2f s  %7d kB\nassimp info -r %6.2f s  %7d kB\n' "$ours_ascii" "$ours_ascii_rss" "$assimp_ascii" "$assimp_rss"
-awk -v a="$assimp_ascii" -v b="$ours_ascii" 'BEGIN{printf "speed ratio assimp/ours: %.2fx (goal >= 2)\n", a/b}'
+echo "load before: $(cat /proc/loadavg)"
+compare "binary STL: bench_meshload vs admesh -e (goal >= 5x, peak <= 2.5x the file)" "admesh -e" \
+    "$work/torus_binary.stl" -- admesh -e "$work/torus_binary.stl"
+compare "ASCII STL: bench_meshload vs assimp info -r (goal >= 10x)" "assimp info -r" \
+    "$work/torus_ascii.stl" -- assimp info "$work/torus_ascii.stl" -r
+echo "load after: $(cat /proc/loadavg)"

@@ -1,9 +1,12 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <random>
 #include <string_view>
 
@@ -11,6 +14,8 @@
 #include "meshview/formats/file_view.h"
 #include "meshview/formats/formats.h"
 #include "meshview/formats/numbers.h"
+#include "meshview/formats/text_pieces.h"
+#include "meshview/formats/text_scan.h"
 #include "meshview/model/reporting.h"
 
 namespace meshview {
@@ -22,68 +27,14 @@ constexpr uint32_t kWatchedFacets = 1 << 16;  // fewer facets are welded without
 constexpr const char* kNoMemory = "memory ran out";
 constexpr const char* kEndsInAFacet = "it ends in the middle of a facet";
 constexpr const char* kTooManyCorners = "it holds more corners than a mesh can number";
-constexpr size_t kReadChars = 99;  // one read of the text reader: at most 99 characters
 
 IProcProgress& OrNull(IProcProgress* progress, cProcProgressNull& local) {
     return progress ? *progress : local;
 }
 
 bool Contains(std::string_view text, std::string_view word) {
-    return text.find(word) != std::string_view::npos;
+    return ContainsWord(text, word);
 }
-
-// The reads of the text form: each line (its end "\n", "\r\n" or "\r" counting as one
-// character) is taken in pieces of at most 99 characters, each piece counting as a line.
-class cPieceReader {
-public:
-    cPieceReader(const char* data, size_t size, size_t at) : d_(data), n_(size), at_(at) {}
-
-    // The start of the line the next piece belongs to.
-    size_t LineStart() const { return at_; }
-
-    bool Next(std::string_view& piece) {
-        if (!inLine_) {
-            if (at_ >= n_) return false;
-            const char* start = d_ + at_;
-            const char* newline = static_cast<const char*>(std::memchr(start, '\n', n_ - at_));
-            size_t length = newline ? size_t(newline - start) : n_ - at_;
-            const char* cr = static_cast<const char*>(std::memchr(start, '\r', length));
-            if (cr && cr + 1 == start + length && newline) {
-                contentLength_ = length - 1;  // "\r\n"
-                next_ = at_ + length + 1;
-                hasEnd_ = true;
-            } else if (cr) {
-                contentLength_ = size_t(cr - start);  // a lone "\r" ends the line
-                next_ = at_ + contentLength_ + 1;
-                hasEnd_ = true;
-            } else {
-                contentLength_ = length;
-                next_ = newline ? at_ + length + 1 : n_;
-                hasEnd_ = newline != nullptr;
-            }
-            offset_ = 0;
-            inLine_ = true;
-        }
-        size_t total = contentLength_ + (hasEnd_ ? 1 : 0);
-        size_t from = offset_, to = std::min(offset_ + kReadChars, total);
-        piece = std::string_view(d_ + at_ + std::min(from, contentLength_),
-                                 std::min(to, contentLength_) - std::min(from, contentLength_));
-        offset_ = to;
-        if (offset_ >= total) {
-            inLine_ = false;
-            at_ = next_;
-        }
-        return true;
-    }
-
-private:
-    const char* d_;
-    size_t n_;
-    size_t at_;
-    bool inLine_ = false;
-    size_t contentLength_ = 0, next_ = 0, offset_ = 0;
-    bool hasEnd_ = false;
-};
 
 struct stAsciiPart {
     size_t begin = 0, end = 0;
@@ -98,12 +49,12 @@ struct stAsciiPart {
 
 // Reads the facets whose "outer loop" read starts in [begin, end), skipping the first `skip`
 // reads (corner lines of a facet begun before `begin`).
-void ParseAsciiPart(const char* d, size_t n, stAsciiPart& part, unsigned skip,
+void ParseAsciiPart(const stText& text, stAsciiPart& part, unsigned skip,
                     stSharedProgress* shared) {
     part.facets = 0;
     part.anyMissing = part.truncated = false;
     part.spill = 0;
-    cPieceReader reader(d, n, part.begin);
+    cPieceReader reader(text, part.begin);
     std::string_view piece;
     size_t reported = part.begin;
     while (reader.LineStart() < part.end) {
@@ -127,7 +78,7 @@ void ParseAsciiPart(const char* d, size_t n, stAsciiPart& part, unsigned skip,
                 if (part.spill) --part.spill;
                 break;
             }
-            size_t vertex = piece.find("vertex");
+            size_t vertex = FindWord(piece, "vertex");
             if (vertex == std::string_view::npos || vertex + 7 > piece.size()) continue;
             const char* at = piece.data() + vertex + 7;
             const char* end = piece.data() + piece.size();
@@ -141,27 +92,76 @@ void ParseAsciiPart(const char* d, size_t n, stAsciiPart& part, unsigned skip,
         part.parsed[part.facets++] = parsed;
         if (parsed != 0x1FF) part.anyMissing = true;
     }
-    if (shared) shared->done += std::min(part.end, n) - reported;
+    if (shared) shared->done += std::min(part.end, text.size) - reported;
 }
 
 // True when any of the first `reads` reads from `begin` holds "outer loop".
-bool OuterAmongFirstReads(const char* d, size_t n, size_t begin, unsigned reads) {
-    cPieceReader reader(d, n, begin);
+bool OuterAmongFirstReads(const stText& text, size_t begin, unsigned reads) {
+    cPieceReader reader(text, begin);
     std::string_view piece;
     for (unsigned i = 0; i < reads && reader.Next(piece); ++i)
         if (Contains(piece, "outer loop")) return true;
     return false;
 }
 
-// Welds the corners of the facets, lets the caller free their source, and adds the triangles.
-// With `shared`, the weld counts its progress there (3 per facet) and stops when asked to.
-template <class Release>
-bool WeldFacets(const stPositionRecords& corners, size_t facets, cMesh* mesh, Release&& release,
-                stSharedProgress* shared = nullptr) {
+// Welds the corners of the facets, frees their source as soon as the weld has read it, and adds
+// the triangles. With `shared`, the weld counts its progress there (3 per facet) and stops when
+// asked to.
+template <class Source>
+bool WeldFacets(const Source& corners, size_t facets, cMesh* mesh,
+                const std::function<void()>& release, stSharedProgress* shared = nullptr) {
     tBigArray<uint32_t> indices;
-    if (!mesh->WeldVertices(corners, facets * 3, kStlWeldTolerance, indices, shared)) return false;
-    release();
+    if (!mesh->WeldVertices(corners, facets * 3, kStlWeldTolerance, indices, shared, release))
+        return false;
     return mesh->AddTriangles(indices.data(), facets);
+}
+
+// The corners of a binary file's facets read block by block straight from the file (50-byte
+// facet records after the 84-byte header, three corners of 12 bytes from byte 12 of each), so
+// that neither the file nor a copy of it has to be held in memory. Blocks are read on several
+// threads at once; the first failure is kept.
+class cFacetCornerReader {
+public:
+    explicit cFacetCornerReader(int fd) : fd_(fd) {}
+
+    bool operator()(size_t first, size_t n, float* out) {
+        if (n == 0) return true;
+        const size_t firstFacet = first / 3, facets = (first + n - 1) / 3 - firstFacet + 1;
+        std::vector<char> records(facets * 50);
+        if (!ReadAt(fd_, records.data(), records.size(), 84 + 50 * uint64_t(firstFacet), error_))
+            return false;
+        for (size_t i = 0; i < n; ++i) {
+            const size_t corner = first + i;
+            std::memcpy(out + 3 * i,
+                        records.data() + (corner / 3 - firstFacet) * 50 + 12 + (corner % 3) * 12,
+                        12);
+        }
+        return true;
+    }
+    // Why a read failed; empty when none did.
+    std::string Error() { return error_.Get(); }
+
+private:
+    int fd_;
+    cFirstError error_;
+};
+
+// The offset after the first '\n' at or after `at`, or the size when there is none (or the text
+// cannot be read, which the readers of the parts then meet).
+size_t AfterNewline(const stText& text, size_t at) {
+    if (text.data) {
+        const void* newline = std::memchr(text.data + at, '\n', text.size - at);
+        return newline ? size_t(static_cast<const char*>(newline) - text.data) + 1 : text.size;
+    }
+    char block[4096];
+    while (at < text.size) {
+        const size_t n = std::min(sizeof(block), text.size - at);
+        if (!ReadAt(text.fd, block, n, at, *text.error)) return text.size;
+        if (const void* newline = std::memchr(block, '\n', n))
+            return at + size_t(static_cast<const char*>(newline) - block) + 1;
+        at += n;
+    }
+    return text.size;
 }
 
 // Every facet needs its own "outer loop" read of 10 characters, so a part of n bytes holds at
@@ -194,10 +194,27 @@ eReadResult ReadAsciiStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* m
         if (reason) *reason = why;
         return eReadResult::Failed;
     };
+    // A plain file is read piecewise by the parts; anything else is read whole first.
     cFileView view;
-    if (!view.Load(file)) return failed(std::strerror(errno));
-    const char* d = view.Data();
-    const size_t n = view.Size();
+    cFirstError readError;
+    stText text;
+    text.error = &readError;
+    const int fd = file ? fileno(file) : -1;
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        text.fd = fd;
+        text.size = size_t(info.st_size);
+    } else {
+        if (!view.Load(file)) return failed(std::strerror(errno));
+        text.data = view.Data();
+        text.size = view.Size();
+    }
+    const size_t n = text.size;
+    auto unreadable = [&] {
+        const std::string why = readError.Get();
+        if (reason) *reason = why;
+        return why.empty() ? eReadResult::Ok : eReadResult::Failed;
+    };
     progress.SetRange(0, float(n));
     mesh->ClearWeldIndex();
     mesh->weldIndexOn = true;
@@ -215,10 +232,7 @@ eReadResult ReadAsciiStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* m
         for (unsigned p = 0; p < parts; ++p) {
             pieces[p].begin = at;
             size_t end = std::max(at, n * (p + 1) / parts);
-            if (end < n) {
-                const char* newline = static_cast<const char*>(std::memchr(d + end, '\n', n - end));
-                end = newline ? size_t(newline - d) + 1 : n;
-            }
+            if (end < n) end = AfterNewline(text, end);
             if (p + 1 == parts) end = n;
             pieces[p].end = at = end;
         }
@@ -231,48 +245,63 @@ eReadResult ReadAsciiStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* m
         bool finished = RunReporting(&progress, parts, WorkerCount(n, 1 << 20), 0.0f,
                                      [&](size_t begin, size_t end, unsigned, stSharedProgress& s) {
                                          for (size_t p = begin; p < end && !s.stop; ++p)
-                                             ParseAsciiPart(d, n, pieces[p], 0, &s);
+                                             ParseAsciiPart(text, pieces[p], 0, &s);
                                      });
         if (!finished) return finish(eReadResult::Cancelled);
+        if (unreadable() != eReadResult::Ok) return finish(eReadResult::Failed);
         // A facet begun at the end of one part took its corner lines from the next; those reads
         // are no "outer loop" reads of the next part. Parse a part again only where that matters.
         unsigned carry = 0;
         for (stAsciiPart& part : pieces) {
-            if (carry > 0 && OuterAmongFirstReads(d, n, part.begin, carry))
-                ParseAsciiPart(d, n, part, carry, nullptr);
+            if (carry > 0 && OuterAmongFirstReads(text, part.begin, carry))
+                ParseAsciiPart(text, part, carry, nullptr);
             unsigned readsHere = 0;
             if (carry > 0) {
-                cPieceReader reader(d, n, part.begin);
+                cPieceReader reader(text, part.begin);
                 std::string_view piece;
                 while (readsHere < carry && reader.LineStart() < part.end && reader.Next(piece))
                     ++readsHere;
             }
             carry = part.spill + (carry - readsHere);
+            if (unreadable() != eReadResult::Ok) return finish(eReadResult::Failed);
             if (part.truncated) return finish(failed(kEndsInAFacet));
         }
         // Coordinates a corner line did not give keep those of the same corner of the facet
-        // before. The parts' facets are then moved together in file order.
+        // before (once that facet has its own).
         float previous[9] = {};
-        size_t facets = 0;
+        std::vector<size_t> facetStart{0};  // the parts' first facets in file order
         for (stAsciiPart& part : pieces) {
             if (part.anyMissing) {
-                for (size_t f = 0; f < part.facets; ++f)
+                for (size_t f = 0; f < part.facets; ++f) {
+                    float* facet = part.corners + 9 * f;
                     for (int k = 0; k < 9; ++k)
-                        if (!(part.parsed[f] & (1u << k))) part.corners[9 * f + k] = previous[k];
-            }
-            if (part.facets)
+                        if (!(part.parsed[f] & (1u << k))) facet[k] = previous[k];
+                    std::copy(facet, facet + 9, previous);
+                }
+            } else if (part.facets) {
                 std::copy(part.corners + 9 * (part.facets - 1), part.corners + 9 * part.facets,
                           previous);
-            if (part.corners != corners.data() + 9 * facets)
-                std::memmove(corners.data() + 9 * facets, part.corners, 36 * part.facets);
-            facets += part.facets;
+            }
+            facetStart.push_back(facetStart.back() + part.facets);
         }
+        const size_t facets = facetStart.back();
         parsedBits.Release();
-        pieces.clear();
         view.Release();
         if (facets * 3 >= kNoIndex) return finish(failed(kTooManyCorners));
-        if (!WeldFacets(stPositionRecords{corners.data(), 36, 3, 12}, facets, mesh,
-                        [&] { corners.Release(); }))
+        // The weld reads the corners where the parts left them.
+        auto readCorners = [&](size_t first, size_t n, float* out) {
+            size_t part = size_t(std::upper_bound(facetStart.begin(), facetStart.end(), first / 3) -
+                                 facetStart.begin()) -
+                          1;
+            for (size_t corner = first; corner < first + n; ++corner, out += 3) {
+                while (corner / 3 >= facetStart[part + 1])
+                    ++part;
+                const float* at = pieces[part].corners + 3 * (corner - 3 * facetStart[part]);
+                std::copy(at, at + 3, out);
+            }
+            return true;
+        };
+        if (!WeldFacets(tPositionBlocks(readCorners), facets, mesh, [&] { corners.Release(); }))
             return finish(failed(kNoMemory));
         return finish(eReadResult::Ok);
     } catch (const std::bad_alloc&) {
@@ -284,16 +313,27 @@ eReadResult ReadBinaryStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* 
                           std::string* reason) {
     cProcProgressNull local;
     IProcProgress& progress = OrNull(progressIn, local);
-    auto failed = [&](const char* why) {
+    auto failed = [&](const std::string& why) {
         if (reason) *reason = why;
         return eReadResult::Failed;
     };
+    // A plain file is read block by block as the weld goes; anything else is read whole first.
     cFileView view;
-    if (!view.Load(file)) return failed(std::strerror(errno));
-    if (view.Size() < 84) return failed("it is shorter than the 84 bytes of a binary STL header");
-    const char* d = view.Data();
+    const int fd = file ? fileno(file) : -1;
+    struct stat info {};
+    const bool plain = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    uint64_t size = uint64_t(info.st_size);
+    char header[84];
+    if (plain) {
+        if (size >= 84 && ::pread(fd, header, 84, 0) != 84) return failed(std::strerror(errno));
+    } else {
+        if (!view.Load(file)) return failed(std::strerror(errno));
+        size = view.Size();
+        if (size >= 84) std::memcpy(header, view.Data(), 84);
+    }
+    if (size < 84) return failed("it is shorter than the 84 bytes of a binary STL header");
     uint32_t count;
-    std::memcpy(&count, d + 80, 4);
+    std::memcpy(&count, header + 80, 4);
     progress.SetRange(0, float(count));
     mesh->ClearWeldIndex();
     mesh->weldIndexOn = true;
@@ -304,20 +344,21 @@ eReadResult ReadBinaryStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* 
         return result;
     };
     // A file shorter than its triangle count says is truncated.
-    if (84 + 50 * uint64_t(count) > view.Size())
+    if (84 + 50 * uint64_t(count) > size)
         return finish(failed("it is shorter than its triangle count says"));
     if (uint64_t(count) * 3 >= kNoIndex) return finish(failed(kTooManyCorners));
     try {
-        // The corners are welded straight from the mapped file: 12 bytes into each 50-byte
-        // facet record, three positions of 12 bytes. The weld of a large file runs on all cores
-        // while this thread reports every twentieth of the triangles as the weld passes it, and
-        // polls for a cancel there; a small file is done before a report could be seen, so its
-        // positions are reported when it is.
+        // The weld of a large file runs on all cores while this thread reports every twentieth
+        // of the triangles as the weld passes it, and polls for a cancel there; a small file is
+        // done before a report could be seen, so its positions are reported when it is.
         cStepReporter reporter(&progress, count, 20, true);
+        cFacetCornerReader fromFile(fd);
         auto weld = [&](stSharedProgress* shared) {
+            if (plain)
+                return WeldFacets(tPositionBlocks(std::ref(fromFile)), count, mesh, {}, shared);
             return WeldFacets(
-                stPositionRecords{d + 84 + 12, 50, 3, 12}, count, mesh, [&] { view.Release(); },
-                shared);
+                stPositionRecords{view.Data() + 84 + 12, 50, 3, 12}, count, mesh,
+                [&] { view.Release(); }, shared);
         };
         bool welded = false, finished = true;
         if (count < kWatchedFacets)
@@ -329,6 +370,8 @@ eReadResult ReadBinaryStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* 
                 [&](size_t cornersDone) { return reporter.ReachWhileRunning(cornersDone / 3); });
         if (finished && welded) finished = reporter.ReachTo(count);
         if (!finished) return finish(eReadResult::Cancelled);
+        const std::string readError = fromFile.Error();
+        if (!readError.empty()) return finish(failed(readError));
         if (!welded) return finish(failed(kNoMemory));
         return finish(eReadResult::Ok);
     } catch (const std::bad_alloc&) {

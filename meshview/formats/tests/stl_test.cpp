@@ -51,6 +51,21 @@ std::string Ascii(const std::vector<Facet>& facets, const char* eol = "\r\n",
 
 const Facet kTriangle = {0, 0, 0, 1, 0, 0, 0, 1, 0};
 
+// Facets with corners on a grid of `steps` values `step` apart, one coordinate in `nudgeOneIn`
+// moved by less than the weld tolerance.
+std::vector<Facet> RandomFacets(uint32_t seed, int count, uint32_t steps, float step,
+                                uint32_t nudgeOneIn) {
+    std::mt19937 random(seed);
+    std::vector<Facet> facets;
+    for (int i = 0; i < count; ++i) {
+        Facet f;
+        for (float& c : f)
+            c = float(random() % steps) * step + (random() % nudgeOneIn == 0 ? 0.00003f : 0);
+        facets.push_back(f);
+    }
+    return facets;
+}
+
 // Polls with cancelling on and answers "cancel" from the first poll.
 struct Cancelling : cProcProgressImpl {
     Cancelling() { SetMode(true, 1, 0); }
@@ -201,17 +216,31 @@ TEST_F(StlTest, TextLinesFollowTheReaderRules) {
     EXPECT_FLOAT_EQ(mesh.Vertex(second.v[2]).y, 1);
 }
 
+// A facet missing coordinates takes them from the facet just before it, which may itself have
+// taken them from the one before; many such facets fall into one part of the reader.
+TEST_F(StlTest, MissingCoordinatesComeFromTheFacetJustBefore) {
+    std::string text = Ascii({kTriangle});
+    for (int k = 1; k <= 60; ++k) {
+        const std::string n = std::to_string(k);
+        text += "outer loop\nvertex " + n + "\n" +
+                (k % 2 ? "vertex " + n + " " + n + " " + n : std::string("junk")) + "\njunk\n";
+    }
+    ASSERT_TRUE(Load(text));
+    ASSERT_EQ(mesh.GetTriangleCount(), 61u);
+    for (int k = 1; k <= 60; ++k) {
+        const stMeshTriangle& t = mesh.Triangle(uint32_t(k));
+        const cVertex &a = mesh.Vertex(t.v[0]), &b = mesh.Vertex(t.v[1]), &c = mesh.Vertex(t.v[2]);
+        const float odd = float(k % 2 ? k : k - 1);
+        EXPECT_EQ(std::vector<float>({a.x, a.y, a.z}), std::vector<float>({float(k), 0, 0})) << k;
+        EXPECT_EQ(std::vector<float>({b.x, b.y, b.z}), std::vector<float>({odd, odd, odd})) << k;
+        EXPECT_EQ(std::vector<float>({c.x, c.y, c.z}), std::vector<float>({0, 1, 0})) << k;
+    }
+}
+
 // The text reader splits the file into parts read on all cores; its result must be the one of
 // reading the facets one after the other.
 TEST_F(StlTest, TextPartsGiveTheSameMeshAsOneFacetAfterTheOther) {
-    std::mt19937 random(5);
-    std::vector<Facet> facets;
-    for (int i = 0; i < 6000; ++i) {
-        Facet f;
-        for (float& c : f)
-            c = float(random() % 50) * 0.5f + (random() % 4 == 0 ? 0.00003f : 0);
-        facets.push_back(f);
-    }
+    std::vector<Facet> facets = RandomFacets(5, 6000, 50, 0.5f, 4);
     std::string text = Ascii(facets, "\r\n");
     // A corner line that mentions "outer loop" must not start a facet.
     size_t at = text.find("vertex", text.size() / 2);
@@ -276,4 +305,57 @@ TEST_F(StlTest, AFailedOrCancelledSaveLeavesTheOldFile) {
     EXPECT_EQ(files, 2u);  // part.stl and kept.stl: no half-written file left
     EXPECT_FALSE(SaveMeshAsStl(scratch.path("no/such/folder/x.stl"), nullptr, &mesh, true));
     EXPECT_FALSE(SaveMeshAsStl(target, nullptr, nullptr, true));
+}
+
+namespace {
+
+// Reads STL bytes through the given reader once from a plain file (read piecewise) and once
+// from a stream without a file behind it (read whole into memory first).
+template <class Read>
+void ExpectSameFromFileAndMemory(Read read, testing_support::Scratch& scratch,
+                                 const std::string& bytes) {
+    auto path = scratch.write("both.stl", bytes);
+    cTexturedMesh fromFile, fromMemory;
+    std::string fileReason, memoryReason;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    eReadResult a = read(file, nullptr, &fromFile, &fileReason);
+    std::fclose(file);
+    FILE* memory = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+    ASSERT_NE(memory, nullptr);
+    ASSERT_EQ(fileno(memory), -1);
+    eReadResult b = read(memory, nullptr, &fromMemory, &memoryReason);
+    std::fclose(memory);
+    ASSERT_EQ(a, b);
+    ASSERT_EQ(fileReason, memoryReason);
+    ASSERT_EQ(fromFile.GetVertexCount(), fromMemory.GetVertexCount());
+    ASSERT_EQ(fromFile.GetTriangleCount(), fromMemory.GetTriangleCount());
+    for (uint32_t v = 0; v < fromFile.GetVertexCount(); ++v)
+        ASSERT_EQ(std::memcmp(&fromFile.Vertex(v), &fromMemory.Vertex(v), sizeof(cVertex)), 0);
+    for (uint32_t t = 0; t < fromFile.GetTriangleCount(); ++t)
+        ASSERT_EQ(std::memcmp(fromFile.Triangle(t).v, fromMemory.Triangle(t).v, 12), 0);
+}
+
+}  // namespace
+
+// Large files are read piecewise by parts on all cores; the pieces must give what the whole
+// text in memory gives: lines across the readers' windows, "\r\n" split between two reads,
+// lines longer than a window, and the ends a file can have.
+TEST_F(StlTest, PiecewiseReadingGivesWhatReadingTheWholeFileGives) {
+    std::vector<Facet> facets = RandomFacets(9, 70000, 4000, 0.25f, 5);
+    ExpectSameFromFileAndMemory(ReadBinaryStl, scratch, Binary(facets));
+
+    facets.resize(16000);
+    const char* ends[] = {"\n", "\r\n", "\r"};
+    for (const char* eol : ends) {
+        SCOPED_TRACE(eol[0] == '\n' ? "LF" : eol[1] ? "CRLF" : "CR");
+        std::string text = Ascii(facets, eol);
+        // A corner line far longer than a reader's window, and another one with junk.
+        size_t at = text.find("vertex", text.size() / 3);
+        text.insert(at + 6, std::string(700000, ' '));
+        at = text.find("vertex", 2 * text.size() / 3);
+        text.insert(at, std::string(120, 'x'));
+        ExpectSameFromFileAndMemory(ReadAsciiStl, scratch, text);
+        ExpectSameFromFileAndMemory(ReadAsciiStl, scratch, text.substr(0, text.size() / 2));
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -35,34 +36,60 @@ size_t MappedSize(size_t bytes) {
     return (bytes + huge - 1) / huge * huge;
 }
 
+// Zero-fills the first `bytes` of a kept (already touched) block on all cores.
+void ZeroKept(void* block, size_t bytes) {
+    char* bytesOf = static_cast<char*>(block);
+    ParallelFor(
+        bytes,
+        [&](size_t begin, size_t end, unsigned) { std::memset(bytesOf + begin, 0, end - begin); },
+        size_t(4) << 20);
+}
+
 }  // namespace
 
 void* AllocateBig(size_t bytes) {
     if (bytes == 0) bytes = 1;
     if (bytes < kMapFrom) return std::calloc(1, bytes);
     const size_t size = MappedSize(bytes);
-    {
-        stKeptBlocks& kept = Kept();
-        std::lock_guard<std::mutex> lock(kept.mutex);
-        for (size_t i = 0; i < kept.blocks.size(); ++i) {
-            if (kept.blocks[i].second != size) continue;
-            void* block = kept.blocks[i].first;
-            kept.total -= size;
-            kept.blocks.erase(kept.blocks.begin() + long(i));
-            char* bytesOf = static_cast<char*>(block);
-            ParallelFor(
-                size,
-                [&](size_t begin, size_t end, unsigned) {
-                    std::memset(bytesOf + begin, 0, end - begin);
-                },
-                size_t(4) << 20);
-            return block;
-        }
+    stKeptBlocks& kept = Kept();
+    std::lock_guard<std::mutex> lock(kept.mutex);
+    // The smallest kept block that is large enough; what it has beyond the size stays kept.
+    size_t best = kept.blocks.size();
+    for (size_t i = 0; i < kept.blocks.size(); ++i)
+        if (kept.blocks[i].second >= size &&
+            (best == kept.blocks.size() || kept.blocks[i].second < kept.blocks[best].second))
+            best = i;
+    if (best < kept.blocks.size()) {
+        auto [block, blockSize] = kept.blocks[best];
+        kept.blocks.erase(kept.blocks.begin() + long(best));
+        kept.total -= size;
+        if (blockSize > size)
+            kept.blocks.emplace_back(static_cast<char*>(block) + size, blockSize - size);
+        ZeroKept(block, size);
+        return block;
     }
-    void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) return nullptr;
-    ::madvise(block, size, MADV_HUGEPAGE);
-    return block;
+    void* fresh = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (fresh == MAP_FAILED) return nullptr;
+    ::madvise(fresh, size, MADV_HUGEPAGE);
+    // No kept block is large enough: the kept blocks are moved into the fresh range, largest
+    // first, so that their pages (already touched) serve again and only the rest is new.
+    std::sort(kept.blocks.begin(), kept.blocks.end(),
+              [](const auto& a, const auto& b) { return a.second < b.second; });
+    size_t filled = 0;
+    while (!kept.blocks.empty() && filled < size) {
+        auto [block, blockSize] = kept.blocks.back();
+        const size_t part = std::min(blockSize, size - filled);  // the rest of it stays kept
+        void* moved = ::mremap(block, part, part, MREMAP_MAYMOVE | MREMAP_FIXED,
+                               static_cast<char*>(fresh) + filled);
+        if (moved == MAP_FAILED) break;  // it stays kept; the rest of the range is fresh
+        kept.blocks.pop_back();
+        if (part < blockSize)
+            kept.blocks.emplace_back(static_cast<char*>(block) + part, blockSize - part);
+        kept.total -= part;
+        filled += part;
+    }
+    if (filled) ZeroKept(fresh, filled);
+    return fresh;
 }
 
 void FreeBig(void* block, size_t bytes) {

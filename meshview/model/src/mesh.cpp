@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "meshview/core/localisation.h"
@@ -32,6 +33,22 @@ int CornerOf(const stMeshTriangle& t, uint32_t vertex) {
     for (int k = 0; k < 3; ++k)
         if (t.v[k] == vertex) return k;
     return -1;
+}
+
+// Sorts a range; the few elements a vertex usually has go faster by insertion.
+template <class It, class Less>
+void SortShort(It first, It last, Less less) {
+    if (last - first > 16) {
+        std::sort(first, last, less);
+        return;
+    }
+    for (It i = first; i != last; ++i) {
+        auto value = *i;
+        It j = i;
+        for (; j != first && less(value, *(j - 1)); --j)
+            *j = *(j - 1);
+        *j = value;
+    }
 }
 
 // Entry of the edge collection: a directed edge and the triangle that inserted it.
@@ -169,7 +186,7 @@ void cMesh::BuildCornerLists(stCornerLists& lists) {
     // deterministic.
     ParallelFor(vertexCount, [&](size_t begin, size_t end, unsigned) {
         for (size_t v = begin; v < end; ++v)
-            std::sort(corners.begin() + starts[v], corners.begin() + starts[v + 1]);
+            SortShort(corners.begin() + starts[v], corners.begin() + starts[v + 1], std::less<>());
     });
 }
 
@@ -294,7 +311,7 @@ void cMesh::BuildNeighboursWith(const stCornerLists& lists) {
                 if (next > v) edges.push_back({next, t * 3 + k, true});
                 if (previous > v) edges.push_back({previous, t * 3 + (k + 2) % 3, false});
             }
-            std::sort(edges.begin(), edges.end(), [](const HalfEdge& a, const HalfEdge& b) {
+            SortShort(edges.begin(), edges.end(), [](const HalfEdge& a, const HalfEdge& b) {
                 return a.other != b.other ? a.other < b.other : a.corner < b.corner;
             });
             for (size_t i = 0; i < edges.size();) {

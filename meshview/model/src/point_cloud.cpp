@@ -271,6 +271,22 @@ uint64_t PositionHash(const float* p) {
                (uint64_t(FloatKey(p[2])) << 29) * 0xC2B2AE3D27D4EB4Full);
 }
 
+// A slot of an open-addressing table of positions; id kNoIndex marks an empty slot.
+struct PositionSlot {
+    float p[3];
+    uint32_t id;
+};
+
+// The slot holding a position equal to p (-0 equals +0), or the empty slot where it belongs.
+// The table (mask + 1 slots, a power of two) must never be full.
+PositionSlot& FindSlot(PositionSlot* table, size_t mask, const float* p) {
+    size_t at = PositionHash(p) & mask;
+    while (table[at].id != kNoIndex &&
+           !(table[at].p[0] == p[0] && table[at].p[1] == p[1] && table[at].p[2] == p[2]))
+        at = (at + 1) & mask;
+    return table[at];
+}
+
 // A grid over space whose cells are 32 tolerances wide, so that most positions lie well inside
 // their cell. Far from the origin, where neighbouring floats are much more than a tolerance
 // apart, a coordinate's own bits are its cell.
@@ -399,122 +415,190 @@ bool cPointCloud::WeldVertices(const float* xyz, size_t count, float tolerance,
 }
 
 bool cPointCloud::WeldVertices(const stPositionRecords& source, size_t count, float tolerance,
-                               tBigArray<uint32_t>& indices, stSharedProgress* shared) {
-    if (source.perRecord == 3) return WeldRecords<3>(source, count, tolerance, indices, shared);
-    if (source.perRecord == 1) return WeldRecords<1>(source, count, tolerance, indices, shared);
+                               tBigArray<uint32_t>& indices, stSharedProgress* shared,
+                               const std::function<void()>& sourceRead) {
     if (source.perRecord == 0) return false;
-    // Other layouts: gather the positions first.
-    tBigArray<float> xyz;
-    if (!xyz.Resize(3 * count)) return false;
-    for (size_t i = 0; i < count; ++i)
-        source.Load<0>(i, &xyz[3 * i]);
-    return WeldRecords<1>(stPositionRecords{xyz.data(), 12, 1, 12}, count, tolerance, indices,
-                          shared);
+    auto read = [&](size_t first, size_t n, float* out) {
+        if (source.perRecord == 3) {
+            for (size_t i = 0; i < n; ++i)
+                source.Load<3>(first + i, out + 3 * i);
+        } else {
+            for (size_t i = 0; i < n; ++i)
+                source.Load<0>(first + i, out + 3 * i);
+        }
+        return true;
+    };
+    return WeldVertices(read, count, tolerance, indices, shared, sourceRead);
 }
 
-template <uint32_t PerRecord>
-bool cPointCloud::WeldRecords(const stPositionRecords& source, size_t count, float tolerance,
-                              tBigArray<uint32_t>& indices, stSharedProgress* shared) {
+bool cPointCloud::WeldVertices(const tPositionBlocks& read, size_t count, float tolerance,
+                               tBigArray<uint32_t>& indices, stSharedProgress* shared,
+                               const std::function<void()>& sourceRead) {
     if (count >= kNoIndex) return false;
-    auto load = [&](size_t i, float p[3]) { source.Load<PerRecord>(i, p); };
+    constexpr size_t kBlock = 4096;  // positions read at once
     cWeldMeter meter(shared, count);
     if (vertices_.Count() != 0 || weldIndex_.Count() != 0) {
         if (!indices.Resize(count)) return false;
-        constexpr size_t kMeterEvery = 4096;
-        for (size_t i = 0; i < count; ++i) {
-            float p[3];
-            load(i, p);
-            uint32_t v = WeldVertex(p[0], p[1], p[2], tolerance);
-            if (v == kNoIndex) return false;
-            indices[i] = v;
-            if (shared && (i + 1) % kMeterEvery == 0) {
-                shared->done += kMeterEvery;
+        std::vector<float> block(3 * kBlock);
+        for (size_t first = 0; first < count; first += kBlock) {
+            const size_t n = std::min(kBlock, count - first);
+            if (!read(first, n, block.data())) return false;
+            for (size_t i = 0; i < n; ++i) {
+                const float* p = &block[3 * i];
+                uint32_t v = WeldVertex(p[0], p[1], p[2], tolerance);
+                if (v == kNoIndex) return false;
+                indices[first + i] = v;
+            }
+            if (shared) {
+                shared->done += n;
                 if (shared->stop) return false;
             }
         }
+        if (sourceRead) sourceRead();
         meter.Finish();
         return true;
     }
     try {
-        auto hashOf = [&](size_t i) {
-            float p[3];
-            load(i, p);
-            return PositionHash(p);
+        // 1. Exactly equal positions, first within windows of the positions as they come: the
+        // corners of a mesh repeat close to each other in its file, so a small table that stays
+        // in the cache catches most repeats while the source is read once, in order, block by
+        // block. Each position learns the number of its window's first position with the same
+        // value (a head), heads numbered in order. A position with a NaN coordinate merges with
+        // nothing.
+        const unsigned parts = WorkerCount(count, 1 << 16);
+        tBigArray<uint32_t> headOf(count);  // part-local head numbers at first
+        struct stHeads {
+            tBigArray<float> xyz;  // grows by doubling
+            size_t count = 0;
         };
+        std::vector<stHeads> partHeads(parts);
+        ParallelRanges(count, parts, [&](size_t begin, size_t end, unsigned part) {
+            constexpr size_t kSlots = size_t(1) << 14, kFull = kSlots / 2;
+            const PositionSlot empty{{0, 0, 0}, kNoIndex};
+            std::vector<PositionSlot> table(kSlots, empty);
+            std::vector<float> block(3 * kBlock);
+            stHeads& heads = partHeads[part];
+            if (!heads.xyz.Resize(3 * ((end - begin) / 4 + 16))) throw std::bad_alloc();
+            size_t inTable = 0;
+            for (size_t first = begin; first < end; first += kBlock) {
+                const size_t n = std::min(kBlock, end - first);
+                if (!read(first, n, block.data())) throw stWeldStopped();
+                for (size_t i = 0; i < n; ++i) {
+                    const float* p = &block[3 * i];
+                    const uint32_t next = uint32_t(heads.count);
+                    auto addHead = [&] {
+                        if (3 * (heads.count + 1) > heads.xyz.size() &&
+                            !heads.xyz.Resize(2 * heads.xyz.size()))
+                            throw std::bad_alloc();
+                        std::copy(p, p + 3, &heads.xyz[3 * heads.count++]);
+                        headOf[first + i] = next;
+                    };
+                    if (std::isnan(p[0]) || std::isnan(p[1]) || std::isnan(p[2])) {
+                        addHead();
+                        continue;
+                    }
+                    if (inTable == kFull) {  // a new window
+                        std::fill(table.begin(), table.end(), empty);
+                        inTable = 0;
+                    }
+                    PositionSlot& slot = FindSlot(table.data(), kSlots - 1, p);
+                    if (slot.id == kNoIndex) {
+                        slot = PositionSlot{{p[0], p[1], p[2]}, next};
+                        ++inTable;
+                        addHead();
+                    } else {
+                        headOf[first + i] = slot.id;
+                    }
+                }
+                meter.Advance(n * 3 / 8);
+            }
+        });
+        if (sourceRead) sourceRead();
+        std::vector<size_t> headStart(parts + 1, 0);
+        for (unsigned p = 0; p < parts; ++p)
+            headStart[p + 1] = headStart[p] + partHeads[p].count;
+        const size_t headCount = headStart[parts];
+        // The heads' positions side by side; every position learns its head's overall number.
+        tBigArray<float> headPos(3 * headCount);
+        ParallelRanges(count, parts, [&](size_t begin, size_t end, unsigned part) {
+            stHeads& heads = partHeads[part];
+            std::copy(heads.xyz.begin(), heads.xyz.begin() + 3 * heads.count,
+                      &headPos[3 * headStart[part]]);
+            heads.xyz.Release();
+            const uint32_t base = uint32_t(headStart[part]);
+            for (size_t i = begin; i < end; ++i)
+                headOf[i] += base;
+        });
+        meter.Part(8);
 
-        // 1. Exactly equal positions: each corner learns the first corner with its position.
+        // 2. Heads of different windows with the same position: the first of them stands for
+        // all. The heads are partitioned by their position's hash and each bucket is settled on
+        // its own, in head order.
         constexpr unsigned kBucketBits = 12;
-        tBigArray<uint32_t> first(count);
-        tBigArray<uint32_t> spare;  // the bucket lists, then reused as unique numbers
+        tBigArray<uint32_t> firstHead(headCount);
         {
-            tBigArray<uint32_t>& items = spare;
+            auto headHash = [&](size_t h) { return PositionHash(&headPos[3 * h]); };
+            tBigArray<uint32_t> items;
             std::vector<size_t> starts;
             PartitionByBucket(
-                count, kBucketBits, [&](size_t i) { return hashOf(i) >> (64 - kBucketBits); },
-                items, starts, &meter);
-            // Each bucket's corners in one small table that keeps the positions, so that only
-            // the corners themselves are read from the (large) source, ahead of their turn.
-            struct Slot {
-                float p[3];
-                uint32_t corner;
-            };
-            ForEachBucket(starts.size() - 1, count, [&](size_t b) {
+                headCount, kBucketBits, [&](size_t h) { return headHash(h) >> (64 - kBucketBits); },
+                items, starts);
+            ForEachBucket(starts.size() - 1, headCount, [&](size_t b) {
                 const size_t size = starts[b + 1] - starts[b];
                 size_t slots = 4;
                 while (slots < 2 * size)
                     slots <<= 1;
-                std::vector<Slot> table(slots, Slot{{0, 0, 0}, kNoIndex});
+                std::vector<PositionSlot> table(slots, PositionSlot{{0, 0, 0}, kNoIndex});
                 for (size_t k = starts[b]; k < starts[b + 1]; ++k) {
-                    if (k + 8 < starts[b + 1]) source.Prefetch<PerRecord>(items[k + 8]);
-                    const uint32_t c = items[k];
-                    first[c] = c;
-                    float p[3];
-                    load(c, p);
+                    const uint32_t h = items[k];
+                    const float* p = &headPos[3 * size_t(h)];
+                    firstHead[h] = h;
                     if (std::isnan(p[0]) || std::isnan(p[1]) || std::isnan(p[2])) continue;
-                    size_t slot = PositionHash(p) & (slots - 1);
-                    while (table[slot].corner != kNoIndex &&
-                           !(table[slot].p[0] == p[0] && table[slot].p[1] == p[1] &&
-                             table[slot].p[2] == p[2]))
-                        slot = (slot + 1) & (slots - 1);
-                    if (table[slot].corner == kNoIndex)
-                        table[slot] = Slot{{p[0], p[1], p[2]}, c};
+                    PositionSlot& slot = FindSlot(table.data(), slots - 1, p);
+                    if (slot.id == kNoIndex)
+                        slot = PositionSlot{{p[0], p[1], p[2]}, h};
                     else
-                        first[c] = table[slot].corner;
+                        firstHead[h] = slot.id;
                 }
-                meter.Advance(size / 4);  // with the partition, about half of the weld
             });
         }
+        meter.Part(8);
 
-        // 2. Distinct positions numbered in the order of their first corner.
-        tBigArray<uint32_t>& uniqueOf = spare;  // written and read at first corners only
-        unsigned parts = WorkerCount(count, 1 << 16);
-        std::vector<size_t> partStart(parts + 1, 0);
-        ParallelRanges(count, parts, [&](size_t begin, size_t end, unsigned part) {
+        // Distinct positions numbered in the order of their first corner.
+        const unsigned headParts = WorkerCount(headCount, 1 << 16);
+        std::vector<size_t> partStart(headParts + 1, 0);
+        ParallelRanges(headCount, headParts, [&](size_t begin, size_t end, unsigned part) {
             size_t n = 0;
-            for (size_t i = begin; i < end; ++i)
-                n += first[i] == i;
+            for (size_t h = begin; h < end; ++h)
+                n += firstHead[h] == h;
             partStart[part + 1] = n;
         });
-        for (unsigned p = 0; p < parts; ++p)
+        for (unsigned p = 0; p < headParts; ++p)
             partStart[p + 1] += partStart[p];
-        const size_t uniques = partStart[parts];
+        const size_t uniques = partStart[headParts];
         tBigArray<float> upos(3 * uniques);
-        ParallelRanges(count, parts, [&](size_t begin, size_t end, unsigned part) {
+        tBigArray<uint32_t> uniqueOfHead(headCount);
+        ParallelRanges(headCount, headParts, [&](size_t begin, size_t end, unsigned part) {
             size_t u = partStart[part];
-            for (size_t i = begin; i < end; ++i) {
-                if (first[i] != i) continue;
-                uniqueOf[i] = uint32_t(u);
-                load(i, &upos[3 * u]);
+            for (size_t h = begin; h < end; ++h) {
+                if (firstHead[h] != h) continue;
+                uniqueOfHead[h] = uint32_t(u);
+                std::copy(&headPos[3 * h], &headPos[3 * h] + 3, &upos[3 * u]);
                 ++u;
             }
         });
+        headPos.Release();
+        ParallelFor(headCount, [&](size_t begin, size_t end, unsigned) {
+            for (size_t h = begin; h < end; ++h)
+                firstHead[h] = uniqueOfHead[firstHead[h]];  // the first head is numbered
+        });
+        uniqueOfHead.Release();
         ParallelFor(count, [&](size_t begin, size_t end, unsigned) {
             for (size_t i = begin; i < end; ++i)
-                first[i] = uniqueOf[first[i]];
+                headOf[i] = firstHead[headOf[i]];
         });
-        spare.Release();
-        tBigArray<uint32_t>& uniqueOfCorner = first;
-        meter.Part(8);
+        firstHead.Release();
+        tBigArray<uint32_t>& uniqueOfCorner = headOf;
 
         // 3. Distinct positions within the tolerance of each other: mark those that have any
         // such neighbour; all others are stored as they are.
@@ -525,58 +609,61 @@ bool cPointCloud::WeldRecords(const stPositionRecords& source, size_t count, flo
         });
         if (tolerance > 0 && uniques > 1) {
             const WeldGrid grid{1.0 / (double(tolerance) * 32.0), double(tolerance) * 1.001};
-            tBigArray<CellKey> cells(uniques);
-            ParallelFor(uniques, [&](size_t begin, size_t end, unsigned) {
-                for (size_t u = begin; u < end; ++u) {
-                    const float* p = &upos[3 * u];
-                    cells[u] = CellKey{{grid.CellOf(p[0]), grid.CellOf(p[1]), grid.CellOf(p[2])}};
-                }
-            });
+            auto cellOf = [&](size_t u) {
+                const float* p = &upos[3 * u];
+                return CellKey{{grid.CellOf(p[0]), grid.CellOf(p[1]), grid.CellOf(p[2])}};
+            };
+            // The positions sorted by their cell's hash (positions of one cell side by side),
+            // each entry with its position, so that the pass below reads them in order. Cells
+            // with the same hash only add candidates that the exact test turns down.
             struct Entry {
-                CellKey cell;
+                uint64_t cell;
+                float p[3];
                 uint32_t unique;
             };
+            tBigArray<uint64_t> cellHash(uniques);
+            ParallelFor(uniques, [&](size_t begin, size_t end, unsigned) {
+                for (size_t u = begin; u < end; ++u)
+                    cellHash[u] = cellOf(u).Hash();
+            });
             constexpr unsigned kCellBucketBits = 12;
-            auto bucketOf = [&](const CellKey& cell) {
-                return cell.Hash() >> (64 - kCellBucketBits);
-            };
+            auto bucketOf = [](uint64_t hash) { return hash >> (64 - kCellBucketBits); };
             tBigArray<uint32_t> items;
             std::vector<size_t> starts;
             PartitionByBucket(
-                uniques, kCellBucketBits, [&](size_t u) { return bucketOf(cells[u]); }, items,
+                uniques, kCellBucketBits, [&](size_t u) { return bucketOf(cellHash[u]); }, items,
                 starts);
-            // Each bucket sorted by cell: the positions of one cell lie side by side.
             tBigArray<Entry> entries(uniques);
-            tBigArray<uint32_t> slotOf(uniques);
             ForEachBucket(starts.size() - 1, uniques, [&](size_t b) {
-                for (size_t k = starts[b]; k < starts[b + 1]; ++k)
-                    entries[k] = Entry{cells[items[k]], items[k]};
+                for (size_t k = starts[b]; k < starts[b + 1]; ++k) {
+                    const uint32_t u = items[k];
+                    entries[k] =
+                        Entry{cellHash[u], {upos[3 * u], upos[3 * u + 1], upos[3 * u + 2]}, u};
+                }
                 std::sort(entries.begin() + starts[b], entries.begin() + starts[b + 1],
                           [](const Entry& a, const Entry& c) {
                               return a.cell < c.cell || (a.cell == c.cell && a.unique < c.unique);
                           });
-                for (size_t k = starts[b]; k < starts[b + 1]; ++k)
-                    slotOf[entries[k].unique] = uint32_t(k);
             });
             items.Release();
+            cellHash.Release();
             meter.Part(8);
-            auto cellRange = [&](const CellKey& cell) {
-                size_t b = bucketOf(cell);
-                auto lo = std::lower_bound(
-                    entries.begin() + starts[b], entries.begin() + starts[b + 1], cell,
-                    [](const Entry& e, const CellKey& k) { return e.cell < k; });
+            auto cellRange = [&](uint64_t cell) {
+                const size_t b = bucketOf(cell);
+                auto lo =
+                    std::lower_bound(entries.begin() + starts[b], entries.begin() + starts[b + 1],
+                                     cell, [](const Entry& e, uint64_t k) { return e.cell < k; });
                 auto hi = lo;
                 while (hi != entries.begin() + starts[b + 1] && hi->cell == cell)
                     ++hi;
                 return std::pair{lo, hi};
             };
-            auto within = [&](size_t a, size_t c) {
-                const float *p = &upos[3 * a], *q = &upos[3 * c];
+            auto near3 = [&](const float* p, const float* q) {
                 return std::fabs(p[0] - q[0]) < tolerance && std::fabs(p[1] - q[1]) < tolerance &&
                        std::fabs(p[2] - q[2]) < tolerance;
             };
-            auto forEachCell = [&](size_t u, auto&& f) {
-                const float* p = &upos[3 * u];
+            auto within = [&](size_t a, size_t c) { return near3(&upos[3 * a], &upos[3 * c]); };
+            auto forEachCell = [&](const float* p, auto&& f) {
                 int64_t lo[3], hi[3];
                 for (int a = 0; a < 3; ++a)
                     grid.Span(p[a], lo[a], hi[a]);
@@ -589,36 +676,42 @@ bool cPointCloud::WeldRecords(const stPositionRecords& source, size_t count, flo
             constexpr size_t kCrowded = 64;
             tBigArray<uint8_t> near(uniques);
             ParallelFor(uniques, [&](size_t begin, size_t end, unsigned) {
-                for (size_t u = begin; u < end; ++u) {
-                    const CellKey& own = cells[u];
-                    auto check = [&](const Entry* lo, const Entry* hi) {
+                size_t bucket = 0;
+                for (size_t k = begin; k < end; ++k) {
+                    const Entry& e = entries[k];
+                    while (starts[bucket + 1] <= k)
+                        ++bucket;
+                    // False when an entry in [lo, hi) lies within the tolerance of e, or when
+                    // there are too many to look at.
+                    auto apart = [&](const Entry* lo, const Entry* hi) {
                         if (size_t(hi - lo) > kCrowded) return false;
-                        for (const Entry* e = lo; e != hi; ++e)
-                            if (e->unique != u && within(u, e->unique)) return false;
+                        for (const Entry* o = lo; o != hi; ++o)
+                            if (o->unique != e.unique && near3(e.p, o->p)) return false;
                         return true;
                     };
                     // The own cell from the entry's neighbours, other cells by looking them up.
-                    const size_t b = bucketOf(own);
-                    const Entry* first = entries.begin() + starts[b];
-                    const Entry* last = entries.begin() + starts[b + 1];
-                    const Entry* lo = entries.begin() + slotOf[u];
+                    const Entry* first = entries.begin() + starts[bucket];
+                    const Entry* last = entries.begin() + starts[bucket + 1];
+                    const Entry* lo = &e;
                     const Entry* hi = lo + 1;
-                    while (lo > first && (lo - 1)->cell == own)
+                    while (lo > first && (lo - 1)->cell == e.cell && size_t(hi - lo) <= kCrowded)
                         --lo;
-                    while (hi < last && hi->cell == own)
+                    while (hi < last && hi->cell == e.cell && size_t(hi - lo) <= kCrowded)
                         ++hi;
-                    if (!check(lo, hi)) {
-                        near[u] = 1;
+                    if (!apart(lo, hi)) {
+                        near[e.unique] = 1;
                         continue;
                     }
-                    forEachCell(u, [&](const CellKey& cell) {
-                        if (cell == own) return true;
-                        auto [from, to] = cellRange(cell);
-                        if (!check(from, to)) return !(near[u] = 1);
+                    forEachCell(e.p, [&](const CellKey& cell) {
+                        const uint64_t hash = cell.Hash();
+                        if (hash == e.cell) return true;
+                        auto [from, to] = cellRange(hash);
+                        if (!apart(from, to)) return !(near[e.unique] = 1);
                         return true;
                     });
                 }
             });
+            entries.Release();
             meter.Part(8);
             // In order of first appearance, a marked position merges with the stored marked
             // position of lowest number within the tolerance, or is stored itself. Positions
@@ -627,7 +720,7 @@ bool cPointCloud::WeldRecords(const stPositionRecords& source, size_t count, flo
             for (size_t u = 0; u < uniques; ++u) {
                 if (!near[u]) continue;
                 uint32_t best = kNoIndex;
-                forEachCell(u, [&](const CellKey& cell) {
+                forEachCell(&upos[3 * u], [&](const CellKey& cell) {
                     auto it = stored.find(cell);
                     if (it == stored.end()) return true;
                     for (uint32_t s : it->second) {
@@ -642,7 +735,7 @@ bool cPointCloud::WeldRecords(const stPositionRecords& source, size_t count, flo
                 if (best != kNoIndex)
                     representative[u] = best;
                 else
-                    stored[cells[u]].push_back(uint32_t(u));
+                    stored[cellOf(u)].push_back(uint32_t(u));
             }
         }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <set>
 
@@ -122,4 +123,41 @@ TEST(RedBlackTree, StaysBalancedAndOrderedThroughInsertAndErase) {
     mixed.Clear();
     EXPECT_EQ(mixed.Count(), 0u);
     EXPECT_EQ(mixed.Root(), nullptr);
+}
+
+// Blocks freed during a load serve later blocks of any size: split when larger, gathered into
+// one when smaller. Every block handed out must be zero-filled and wholly usable.
+TEST(BigMemory, KeptBlocksServeBlocksOfOtherSizesZeroFilled) {
+    cBigMemoryScope scope;
+    constexpr size_t MB = size_t(1) << 20;
+    const size_t firstSizes[] = {3 * MB, 5 * MB, 8 * MB, 1 * MB + 7};
+    const size_t laterSizes[] = {2 * MB, 12 * MB, 9 * MB + 3, 4 * MB, 30 * MB};
+    std::vector<std::pair<void*, size_t>> blocks;
+    for (size_t size : firstSizes) {
+        void* block = AllocateBig(size);
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 0xA5, size);
+        blocks.emplace_back(block, size);
+    }
+    for (auto [block, size] : blocks)
+        FreeBig(block, size);
+    blocks.clear();
+    for (size_t size : laterSizes) {
+        auto* bytes = static_cast<unsigned char*>(AllocateBig(size));
+        ASSERT_NE(bytes, nullptr);
+        for (size_t i = 0; i < size; i += 4093)
+            ASSERT_EQ(bytes[i], 0) << size << " at " << i;
+        ASSERT_EQ(bytes[size - 1], 0);
+        // A byte of its own per block: overlapping blocks would spoil each other's bytes.
+        std::memset(bytes, int(0x10 + blocks.size()), size);
+        blocks.emplace_back(bytes, size);
+    }
+    for (size_t k = 0; k < blocks.size(); ++k) {
+        const auto* bytes = static_cast<const unsigned char*>(blocks[k].first);
+        for (size_t i = 0; i < blocks[k].second; i += 4093)
+            ASSERT_EQ(bytes[i], 0x10 + k) << k << " at " << i;
+        ASSERT_EQ(bytes[blocks[k].second - 1], 0x10 + k);
+    }
+    for (auto [block, size] : blocks)
+        FreeBig(block, size);
 }

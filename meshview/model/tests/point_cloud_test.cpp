@@ -71,52 +71,87 @@ TEST(Welding, AddVertexMergesOnlyWhenAsked) {
     EXPECT_EQ(cloud.WeldIndexCount(), 0u);
 }
 
-// All cores at once must give exactly what welding one position after the other gives.
+// All cores at once must give exactly what welding one position after the other gives. The
+// large cases reach every parallel pass: several parts, windows that fill up and start again,
+// and the same position first met in different parts and windows.
 TEST(Welding, TheParallelWeldEqualsTheSequentialOne) {
-    std::mt19937 random(11);
-    std::uniform_real_distribution<float> jitter(-0.00012f, 0.00012f);
-    std::vector<float> xyz;
+    struct Case {
+        int positions;
+        int clusters;
+        bool inOrder;  // positions of one cluster close together, as in a mesh file
+        bool dense;    // clusters packed in a small box (slow for the one-by-one weld)
+    };
+    const Case cases[] = {
+        {40000, 6000, false, true}, {420000, 90000, true, false}, {300000, 150000, false, false}};
     const float specials[] = {0.0f,
                               -0.0f,
                               std::numeric_limits<float>::infinity(),
                               std::numeric_limits<float>::quiet_NaN(),
                               3.0e9f,
                               -2.5e20f};
-    for (int i = 0; i < 40000; ++i) {
-        int cluster = int(random() % 6000);
-        float p[3] = {float(cluster % 37) * 0.0003f, float(cluster / 37 % 29) * 0.0002f,
-                      float(cluster / 1073)};
-        if (random() % 3 == 0)
-            for (float& c : p)
-                c += jitter(random);
-        if (random() % 500 == 0) p[random() % 3] = specials[random() % 6];
-        xyz.insert(xyz.end(), p, p + 3);
-    }
-    const size_t count = xyz.size() / 3;
-    cPointCloud sequential, parallel;
-    std::vector<uint32_t> expected;
-    for (size_t i = 0; i < count; ++i)
-        expected.push_back(
-            sequential.WeldVertex(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], kTolerance));
-    tBigArray<uint32_t> indices;
-    stSharedProgress shared;
-    ASSERT_TRUE(parallel.WeldVertices(xyz.data(), count, kTolerance, indices, &shared));
-    EXPECT_EQ(shared.done.load(), count);  // the whole weld counted
-    ASSERT_EQ(parallel.GetVertexCount(), sequential.GetVertexCount());
-    for (size_t i = 0; i < count; ++i)
-        ASSERT_EQ(indices[i], expected[i]) << i;
-    for (uint32_t v = 0; v < parallel.GetVertexCount(); ++v) {
-        const cVertex &a = parallel.Vertex(v), &b = sequential.Vertex(v);
-        ASSERT_EQ(std::memcmp(&a, &b, sizeof(cVertex)), 0) << v;
-    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.positions);
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> jitter(-0.00012f, 0.00012f);
+        std::vector<float> xyz;
+        for (int i = 0; i < c.positions; ++i) {
+            int cluster = c.inOrder ? (i / 6 + int(random() % 40)) % c.clusters
+                                    : int(random() % uint32_t(c.clusters));
+            float p[3] = {float(cluster % 37) * 0.0003f, float(cluster / 37 % 29) * 0.0002f,
+                          float(cluster / 1073)};
+            if (!c.dense) p[0] = float(cluster) * 0.0003f, p[2] = float(cluster % 7);
+            if (random() % 3 == 0)
+                for (float& v : p)
+                    v += jitter(random);
+            if (random() % 500 == 0) p[random() % 3] = specials[random() % 6];
+            xyz.insert(xyz.end(), p, p + 3);
+        }
+        const size_t count = xyz.size() / 3;
+        cPointCloud sequential, parallel;
+        std::vector<uint32_t> expected;
+        for (size_t i = 0; i < count; ++i)
+            expected.push_back(
+                sequential.WeldVertex(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], kTolerance));
+        tBigArray<uint32_t> indices;
+        stSharedProgress shared;
+        ASSERT_TRUE(parallel.WeldVertices(xyz.data(), count, kTolerance, indices, &shared));
+        EXPECT_EQ(shared.done.load(), count);  // the whole weld counted
+        ASSERT_EQ(parallel.GetVertexCount(), sequential.GetVertexCount());
+        for (size_t i = 0; i < count; ++i)
+            ASSERT_EQ(indices[i], expected[i]) << i;
+        for (uint32_t v = 0; v < parallel.GetVertexCount(); ++v) {
+            const cVertex &a = parallel.Vertex(v), &b = sequential.Vertex(v);
+            ASSERT_EQ(std::memcmp(&a, &b, sizeof(cVertex)), 0) << v;
+        }
 
-    // A weld asked to stop gives up and keeps nothing.
-    cPointCloud stopped;
-    stSharedProgress stopping;
-    stopping.stop = true;
-    EXPECT_FALSE(stopped.WeldVertices(xyz.data(), count, kTolerance, indices, &stopping));
-    EXPECT_EQ(stopped.GetVertexCount(), 0u);
-    EXPECT_LT(stopping.done.load(), count);
+        // A weld asked to stop gives up and keeps nothing.
+        cPointCloud stopped;
+        stSharedProgress stopping;
+        stopping.stop = true;
+        EXPECT_FALSE(stopped.WeldVertices(xyz.data(), count, kTolerance, indices, &stopping));
+        EXPECT_EQ(stopped.GetVertexCount(), 0u);
+        EXPECT_LT(stopping.done.load(), count);
+    }
+}
+
+// A source that cannot be read makes the weld fail and keep nothing, however far it came.
+TEST(Welding, AnUnreadableSourceFailsTheWeld) {
+    const size_t count = 300000;
+    for (size_t failAt : {size_t(0), count / 2, count - 1}) {
+        cPointCloud cloud;
+        tBigArray<uint32_t> indices;
+        bool released = false;
+        auto read = [&](size_t first, size_t n, float* out) {
+            if (failAt >= first && failAt < first + n) return false;
+            for (size_t i = 0; i < 3 * n; ++i)
+                out[i] = float((first * 3 + i) % 997);
+            return true;
+        };
+        EXPECT_FALSE(cloud.WeldVertices(read, count, kTolerance, indices, nullptr,
+                                        [&] { released = true; }));
+        EXPECT_FALSE(released);
+        EXPECT_EQ(cloud.GetVertexCount(), 0u);
+    }
 }
 
 TEST(Bounds, HiddenAndEmptyCloudsHaveNoBox) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -109,16 +110,17 @@ struct stPositionRecords {
         std::memcpy(out, Address<PerRecord>(i), 12);
     }
     template <uint32_t PerRecord>
-    void Prefetch(size_t i) const {
-        __builtin_prefetch(Address<PerRecord>(i));
-    }
-    template <uint32_t PerRecord>
     const char* Address(size_t i) const {
         const uint32_t per = PerRecord ? PerRecord : perRecord;
         const size_t record = i / per, within = i - record * per;
         return static_cast<const char*>(base) + record * recordStride + within * positionStride;
     }
 };
+
+// Positions handed over block by block: read(first, n, out) writes positions first to
+// first + n - 1 (x, y, z each) to out; false when they cannot be had. Several threads may read
+// different blocks at once.
+using tPositionBlocks = std::function<bool(size_t first, size_t n, float* out)>;
 
 // An entry of the welding index: a stored vertex and the tolerance it was welded with.
 struct cRBVertexNode {
@@ -165,9 +167,16 @@ public:
     // is set.
     bool WeldVertices(const float* xyz, size_t count, float tolerance, tBigArray<uint32_t>& indices,
                       stSharedProgress* shared = nullptr);
-    // The same for positions read straight from records (the facets of a mapped file).
+    // The same for positions read from records (the facets of a file in memory) or handed over
+    // block by block. Each position is read once; `sourceRead`, when given, is called as soon as
+    // the source is no longer needed (it may then be freed). A source that cannot be read makes
+    // the weld fail.
     bool WeldVertices(const stPositionRecords& source, size_t count, float tolerance,
-                      tBigArray<uint32_t>& indices, stSharedProgress* shared = nullptr);
+                      tBigArray<uint32_t>& indices, stSharedProgress* shared = nullptr,
+                      const std::function<void()>& sourceRead = {});
+    bool WeldVertices(const tPositionBlocks& read, size_t count, float tolerance,
+                      tBigArray<uint32_t>& indices, stSharedProgress* shared = nullptr,
+                      const std::function<void()>& sourceRead = {});
     // Empties the welding index.
     void ClearWeldIndex();
 
@@ -197,9 +206,6 @@ public:
 
 protected:
     uint32_t AppendVertex(float x, float y, float z);
-    template <uint32_t PerRecord>
-    bool WeldRecords(const stPositionRecords& source, size_t count, float tolerance,
-                     tBigArray<uint32_t>& indices, stSharedProgress* shared);
     // The stored vertex of lowest index that the key merges with, or none.
     cVertex* FindWeldPartner(float x, float y, float z) const;
 
