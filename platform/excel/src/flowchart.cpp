@@ -81,7 +81,10 @@ void drawAssemblyFlowchart(Application& application) {
             CellValue::ofText(node.name.empty() ? node.number : node.number + "\n" + node.name));
         box.setVerticalAlignment(xlCenter);
         box.setHorizontalAlignment(xlCenter);
-        sheet.cellAt(row, column).style.wrapText = true;
+        Cell& cell = sheet.cellAt(row, column);
+        Style wrapped = cell.style;
+        wrapped.wrapText = true;
+        sheet.setStyle(cell, wrapped);
         box.interior().setColorIndex(node.level == 1 ? 15 : 19);
         if (node.level == 1) box.font().setBold(true);
         box.borderAround(xlContinuous, xlThin, 16);

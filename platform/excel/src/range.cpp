@@ -44,9 +44,41 @@ void checkColorIndex(int index, bool noneAllowed) {
 
 }  // namespace
 
+// Which property a style change sets: the key under which its outcome is remembered.
+enum StyleProperty {
+    kNumberFormat = 1,
+    kHorizontal,
+    kVertical,
+    kBold,
+    kItalic,
+    kFontSize,
+    kFontColour,
+    kInterior,
+    kWrapText,
+    kBorderLine = 10,    // + edge
+    kBorderWeight = 30,  // + edge
+    kBorderColour = 50,  // + edge
+};
+
+template <typename Apply>
+void Worksheet::changeStyle(Cell& cell, const StyleChange& change, Apply&& apply) {
+    auto [known, added] = changes_.try_emplace(change, nullptr);
+    if (added) {
+        Style changed = cell.style;
+        apply(changed);
+        known->second = &tableStyle(changed);
+    }
+    pointAt(cell, *known->second);
+}
+
 template <typename Change>
-void Range::change(Change&& apply) const {
+void Range::change(int property, double value, const std::string& text, Change&& apply) const {
     Worksheet& sheet = *sheet_;
+    Worksheet::StyleChange key{nullptr, property, value, text};
+    auto changeCell = [&](Cell& cell) {
+        key.from = &cell.style;
+        sheet.changeStyle(cell, key, apply);
+    };
     switch (span_) {
         case Span::Cells: {
             const long count =
@@ -54,7 +86,7 @@ void Range::change(Change&& apply) const {
             if (count > kMaxCellsAtOnce) throw AutomationError("range too large");
             for (int r = area_.top; r <= area_.bottom; ++r)
                 for (int c = area_.left; c <= area_.right; ++c)
-                    apply(sheet.cellAt(r, c).style);
+                    changeCell(sheet.cellAt(r, c));
             break;
         }
         case Span::Rows:
@@ -67,10 +99,10 @@ void Range::change(Change&& apply) const {
                         sheet.cellAt(r, column);
             for (int r = area_.top; r <= area_.bottom; ++r)
                 apply(sheet.rowStyle(r));
-            // Cells are ordered by row: only the rows of the range are visited.
-            for (auto it = sheet.cells_.lower_bound({area_.top, 0});
-                 it != sheet.cells_.end() && it->first.first <= area_.bottom; ++it)
-                apply(it->second.style);
+            for (auto row = sheet.rows_.lower_bound(area_.top);
+                 row != sheet.rows_.end() && row->first <= area_.bottom; ++row)
+                for (auto& [column, cell] : row->second)
+                    changeCell(cell);
             break;
         case Span::Columns:
             for (int c = area_.left; c <= area_.right; ++c)
@@ -79,8 +111,10 @@ void Range::change(Change&& apply) const {
                         sheet.cellAt(row, c);
             for (int c = area_.left; c <= area_.right; ++c)
                 apply(sheet.columnStyle(c));
-            for (auto& [key, cell] : sheet.cells_)
-                if (key.second >= area_.left && key.second <= area_.right) apply(cell.style);
+            for (auto& [row, line] : sheet.rows_)
+                for (auto it = line.lower_bound(area_.left);
+                     it != line.end() && it->first <= area_.right; ++it)
+                    changeCell(it->second);
             break;
     }
 }
@@ -119,7 +153,9 @@ void Range::setValue(std::string_view text) {
                 cell.value = CellValue::ofText(std::string(text));
             }
             // Excel wraps a text with line breaks that it is given.
-            if (text.find('\n') != std::string_view::npos) cell.style.wrapText = true;
+            if (text.find('\n') != std::string_view::npos)
+                sheet_->changeStyle(cell, {&cell.style, kWrapText, 1, {}},
+                                    [](Style& s) { s.wrapText = true; });
         }
 }
 
@@ -142,7 +178,8 @@ std::string Range::numberFormat() const {
     return firstStyle().numberFormat;
 }
 void Range::setNumberFormat(const std::string& format) {
-    change([&](Style& s) { s.numberFormat = format.empty() ? "General" : format; });
+    const std::string text = format.empty() ? "General" : format;
+    change(kNumberFormat, 0, text, [&](Style& s) { s.numberFormat = text; });
 }
 
 int Range::horizontalAlignment() const {
@@ -150,7 +187,7 @@ int Range::horizontalAlignment() const {
 }
 void Range::setHorizontalAlignment(int alignment) {
     checkAlignment(alignment, {xlGeneral, xlLeft, xlCenter, xlRight});
-    change([&](Style& s) { s.horizontalAlignment = alignment; });
+    change(kHorizontal, alignment, {}, [&](Style& s) { s.horizontalAlignment = alignment; });
 }
 
 int Range::verticalAlignment() const {
@@ -158,34 +195,34 @@ int Range::verticalAlignment() const {
 }
 void Range::setVerticalAlignment(int alignment) {
     checkAlignment(alignment, {xlTop, xlCenter, xlBottom});
-    change([&](Style& s) { s.verticalAlignment = alignment; });
+    change(kVertical, alignment, {}, [&](Style& s) { s.verticalAlignment = alignment; });
 }
 
 bool Font::bold() const {
     return range_.firstStyle().bold;
 }
 void Font::setBold(bool on) {
-    range_.change([&](Style& s) { s.bold = on; });
+    range_.change(kBold, on, {}, [&](Style& s) { s.bold = on; });
 }
 bool Font::italic() const {
     return range_.firstStyle().italic;
 }
 void Font::setItalic(bool on) {
-    range_.change([&](Style& s) { s.italic = on; });
+    range_.change(kItalic, on, {}, [&](Style& s) { s.italic = on; });
 }
 double Font::size() const {
     return range_.firstStyle().fontSize;
 }
 void Font::setSize(double points) {
     if (!(points >= 1 && points <= 409)) throw AutomationError("font size out of range");
-    range_.change([&](Style& s) { s.fontSize = points; });
+    range_.change(kFontSize, points, {}, [&](Style& s) { s.fontSize = points; });
 }
 int Font::colorIndex() const {
     return range_.firstStyle().fontColorIndex;
 }
 void Font::setColorIndex(int index) {
     checkColorIndex(index, false);
-    range_.change([&](Style& s) { s.fontColorIndex = index; });
+    range_.change(kFontColour, index, {}, [&](Style& s) { s.fontColorIndex = index; });
 }
 
 int Interior::colorIndex() const {
@@ -193,7 +230,7 @@ int Interior::colorIndex() const {
 }
 void Interior::setColorIndex(int index) {
     checkColorIndex(index, true);
-    range_.change([&](Style& s) {
+    range_.change(kInterior, index, {}, [&](Style& s) {
         s.interiorColorIndex = index == xlColorIndexAutomatic ? xlColorIndexNone : index;
     });
 }
@@ -244,7 +281,9 @@ void Borders::setLineStyle(int style) {
     if (std::find(std::begin(known), std::end(known), style) == std::end(known))
         throw AutomationError("line style " + std::to_string(style) + " is not supported");
     const int edge = edge_;
-    edgeOf(range_, edge).change([&](Style& s) { s.border(edge).lineStyle = style; });
+    edgeOf(range_, edge).change(kBorderLine + edge, style, {}, [&](Style& s) {
+        s.border(edge).lineStyle = style;
+    });
 }
 
 void Borders::setWeight(int weight) {
@@ -252,7 +291,7 @@ void Borders::setWeight(int weight) {
         throw AutomationError("border weight " + std::to_string(weight) + " is not supported");
     const int edge = edge_;
     // Giving a border a weight draws it, as in Excel.
-    edgeOf(range_, edge).change([&](Style& s) {
+    edgeOf(range_, edge).change(kBorderWeight + edge, weight, {}, [&](Style& s) {
         Border& b = s.border(edge);
         b.weight = weight;
         if (!b.visible()) b.lineStyle = xlContinuous;
@@ -262,7 +301,7 @@ void Borders::setWeight(int weight) {
 void Borders::setColorIndex(int index) {
     checkColorIndex(index, false);
     const int edge = edge_;
-    edgeOf(range_, edge).change([&](Style& s) {
+    edgeOf(range_, edge).change(kBorderColour + edge, index, {}, [&](Style& s) {
         Border& b = s.border(edge);
         b.colorIndex = index;
         if (!b.visible()) b.lineStyle = xlContinuous;

@@ -456,7 +456,7 @@ void readSheet(Package& package, const std::string& name, const std::vector<std:
             nextColumn = where->left + 1;
             const QString type = attribute(xml, "t");
             Cell& cell = sheet.cellAt(where->top, where->left);
-            cell.style = styleAt(styles, attribute(xml, "s"));
+            sheet.setStyle(cell, styleAt(styles, attribute(xml, "s")));
             while (!xml.atEnd() && !isEnd(xml, "c")) {
                 xml.readNext();
                 if (isStart(xml, "v")) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "picture_info.h"
 #include "platform/codepage.h"
@@ -49,12 +50,19 @@ std::optional<int> shiftedIndex(int index, int at, int by) {
     return index + by;
 }
 
+// Moves the entries from `at` on by `by`, dropping the deleted ones and those pushed past
+// `last`; the entries themselves stay where they are in memory.
 template <typename Value>
-void shiftKeys(std::map<int, Value>& map, int at, int by) {
-    std::map<int, Value> result;
-    for (auto& [key, value] : map)
-        if (auto moved = shiftedIndex(key, at, by)) result.emplace(*moved, std::move(value));
-    map = std::move(result);
+void shiftKeys(std::map<int, Value>& map, int at, int by, int last = kMaxRows) {
+    std::map<int, Value> moved;
+    for (auto it = map.lower_bound(at); it != map.end();) {
+        auto node = map.extract(it++);
+        if (auto index = shiftedIndex(node.key(), at, by); index && *index <= last) {
+            node.key() = *index;
+            moved.insert(std::move(node));
+        }
+    }
+    map.merge(moved);
 }
 
 // Moves an anchor of a picture that goes with its cells; inside deleted lines it goes to the
@@ -107,29 +115,71 @@ Range Worksheet::columns() {
     return Range(*this, Area{1, 1, kMaxRows, kMaxColumns}, Range::Span::Columns);
 }
 
+size_t StyleHash::operator()(const Style& s) const {
+    size_t hash = std::hash<std::string>()(s.numberFormat);
+    auto mix = [&hash](int64_t v) { hash = (hash ^ static_cast<size_t>(v)) * 0x100000001b3ULL; };
+    for (int v : {s.horizontalAlignment, s.verticalAlignment, int(s.wrapText), int(s.bold),
+                  int(s.italic), int(s.fontSize * 100), s.fontColorIndex, s.interiorColorIndex})
+        mix(v);
+    for (const Border* b : {&s.left, &s.top, &s.bottom, &s.right}) {
+        mix(b->lineStyle);
+        mix(b->weight);
+        mix(b->colorIndex);
+    }
+    return hash;
+}
+
+size_t Worksheet::StyleChangeHash::operator()(const StyleChange& c) const {
+    size_t hash = std::hash<const void*>()(c.from) ^ (size_t(c.property) << 48) ^
+                  std::hash<double>()(c.value);
+    if (!c.text.empty()) hash ^= std::hash<std::string>()(c.text);
+    return hash;
+}
+
+const Style& Worksheet::tableStyle(const Style& style) {
+    // Entries never move or go: cells refer to them.
+    return *styles_.insert(style).first;
+}
+
+void Worksheet::setStyle(Cell& cell, const Style& style) {
+    pointAt(cell, tableStyle(style));
+}
+
+void Worksheet::pointAt(Cell& cell, const Style& entry) {
+    if (&entry == &cell.style) return;
+    // The cell's reference cannot be re-seated: the cell is made anew in its place, which keeps
+    // pointers to it valid.
+    CellValue value = std::move(cell.value);
+    std::destroy_at(&cell);
+    ::new (static_cast<void*>(&cell)) Cell{std::move(value), entry};
+}
+
 const Cell* Worksheet::cell(int row, int column) const {
-    auto it = cells_.find({row, column});
-    return it == cells_.end() ? nullptr : &it->second;
+    const auto line = rows_.find(row);
+    if (line == rows_.end()) return nullptr;
+    const auto it = line->second.find(column);
+    return it == line->second.end() ? nullptr : &it->second;
 }
 
 Cell& Worksheet::cellAt(int row, int column) {
     checkCell(row, column);
-    auto [it, inserted] = cells_.try_emplace({row, column});
-    if (inserted) {
-        // A new cell takes the format its row or column was given.
-        if (auto rowStyle = rowStyles_.find(row); rowStyle != rowStyles_.end())
-            it->second.style = rowStyle->second;
-        else if (auto columnStyle = columnStyles_.find(column); columnStyle != columnStyles_.end())
-            it->second.style = columnStyle->second;
-    }
-    return it->second;
+    CellRow& line = rows_[row];
+    if (auto it = line.find(column); it != line.end()) return it->second;
+    // A new cell takes the format its row or column was given.
+    static const Style standard;
+    const Style* style = &standard;
+    if (auto rowStyle = rowStyles_.find(row); rowStyle != rowStyles_.end())
+        style = &rowStyle->second;
+    else if (auto columnStyle = columnStyles_.find(column); columnStyle != columnStyles_.end())
+        style = &columnStyle->second;
+    return line.try_emplace(column, CellValue{}, tableStyle(*style)).first->second;
 }
 
 std::pair<int, int> Worksheet::lastCell() const {
     std::pair<int, int> last{0, 0};
-    for (const auto& [key, cell] : cells_) {
-        last.first = std::max(last.first, key.first);
-        last.second = std::max(last.second, key.second);
+    for (const auto& [row, line] : rows_) {
+        last.first = row;
+        last.second = std::max(last.second, line.rbegin()->first);
     }
     return last;
 }
@@ -481,14 +531,11 @@ Area Worksheet::currentRegion(const Area& start) const {
 
 void Worksheet::shiftRows(int at, int by) {
     if (by > 0)
-        for (const auto& [key, c] : cells_)
-            if (key.first > kMaxRows - by && !c.value.empty())
-                throw AutomationError("cells with data would be pushed off the sheet");
-    std::map<std::pair<int, int>, Cell> moved;
-    for (auto& [key, c] : cells_)
-        if (auto row = shiftedIndex(key.first, at, by); row && *row <= kMaxRows)
-            moved.emplace(std::pair{*row, key.second}, std::move(c));
-    cells_ = std::move(moved);
+        for (auto it = rows_.upper_bound(kMaxRows - by); it != rows_.end(); ++it)
+            for (const auto& [column, c] : it->second)
+                if (!c.value.empty())
+                    throw AutomationError("cells with data would be pushed off the sheet");
+    shiftKeys(rows_, at, by);
     forgetRowExtentsFrom(std::min(at, at + by));
     shiftKeys(rowHeights_, at, by);
     shiftKeys(rowStyles_, at, by);
@@ -525,14 +572,14 @@ void Worksheet::shiftRows(int at, int by) {
 
 void Worksheet::shiftColumns(int at, int by) {
     if (by > 0)
-        for (const auto& [key, c] : cells_)
-            if (key.second > kMaxColumns - by && !c.value.empty())
-                throw AutomationError("cells with data would be pushed off the sheet");
-    std::map<std::pair<int, int>, Cell> moved;
-    for (auto& [key, c] : cells_)
-        if (auto column = shiftedIndex(key.second, at, by); column && *column <= kMaxColumns)
-            moved.emplace(std::pair{key.first, *column}, std::move(c));
-    cells_ = std::move(moved);
+        for (const auto& [row, line] : rows_)
+            for (auto it = line.upper_bound(kMaxColumns - by); it != line.end(); ++it)
+                if (!it->second.value.empty())
+                    throw AutomationError("cells with data would be pushed off the sheet");
+    for (auto line = rows_.begin(); line != rows_.end();) {
+        shiftKeys(line->second, at, by, kMaxColumns);
+        line = line->second.empty() ? rows_.erase(line) : std::next(line);
+    }
     shiftKeys(columnWidths_, at, by);
     shiftKeys(columnStyles_, at, by);
 
@@ -618,8 +665,10 @@ std::string displayText(const Cell& cell) {
 void Worksheet::autoFitColumn(int column) {
     double widest = 0;
     bool any = false;
-    for (const auto& [key, c] : cells_) {
-        if (key.second != column || c.value.empty()) continue;
+    for (const auto& [row, line] : rows_) {
+        const auto it = line.find(column);
+        if (it == line.end() || it->second.value.empty()) continue;
+        const Cell& c = it->second;
         any = true;
         widest = std::max(widest, textWidth(displayText(c), c.style.fontSize, c.style.bold));
     }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 #include "platform/excel.h"
 
@@ -66,6 +67,12 @@ public:
         if (inserted) it->second = make(style);
         return it->second;
     }
+    // A cell's style: an entry of its sheet's style table, shared by many cells.
+    lxw_format* ofCell(const Cell& cell) {
+        auto [it, inserted] = ofEntry_.try_emplace(&cell.style, nullptr);
+        if (inserted) it->second = get(cell.style);
+        return it->second;
+    }
 
 private:
     lxw_format* make(const Style& s) {
@@ -107,6 +114,7 @@ private:
 
     lxw_workbook* book_;
     std::map<std::string, lxw_format*> formats_;
+    std::unordered_map<const Style*, lxw_format*> ofEntry_;
 };
 
 std::string describe(lxw_error error) {
@@ -145,25 +153,27 @@ lxw_error writeSheet(lxw_workbook* book, Formats& formats, const Worksheet& shee
             style == sheet.rowStyles().end() ? nullptr : formats.get(style->second)));
     }
 
-    for (const auto& [key, cell] : sheet.allCells()) {
-        const lxw_row_t row = lxw_row_t(key.first - 1);
-        const lxw_col_t column = lxw_col_t(key.second - 1);
-        lxw_format* format = formats.get(cell.style);
-        switch (cell.value.kind) {
-            case CellValue::Kind::Number:
-                keep(worksheet_write_number(ws, row, column, cell.value.number, format));
-                break;
-            case CellValue::Kind::Text:
-                if (!cell.value.text.empty()) {
-                    keep(worksheet_write_string(ws, row, column, cell.value.text.c_str(), format));
+    for (const auto& [r, line] : sheet.cellRows())
+        for (const auto& [c, cell] : line) {
+            const lxw_row_t row = lxw_row_t(r - 1);
+            const lxw_col_t column = lxw_col_t(c - 1);
+            lxw_format* format = formats.ofCell(cell);
+            switch (cell.value.kind) {
+                case CellValue::Kind::Number:
+                    keep(worksheet_write_number(ws, row, column, cell.value.number, format));
                     break;
-                }
-                [[fallthrough]];
-            case CellValue::Kind::Empty:
-                if (format) keep(worksheet_write_blank(ws, row, column, format));
-                break;
+                case CellValue::Kind::Text:
+                    if (!cell.value.text.empty()) {
+                        keep(worksheet_write_string(ws, row, column, cell.value.text.c_str(),
+                                                    format));
+                        break;
+                    }
+                    [[fallthrough]];
+                case CellValue::Kind::Empty:
+                    if (format) keep(worksheet_write_blank(ws, row, column, format));
+                    break;
+            }
         }
-    }
 
     if (sheet.frozenRows() > 0 || sheet.frozenColumns() > 0)
         worksheet_freeze_panes(ws, lxw_row_t(sheet.frozenRows()), lxw_col_t(sheet.frozenColumns()));

@@ -20,6 +20,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -115,9 +117,16 @@ struct Style {
     bool operator==(const Style&) const = default;
 };
 
+struct StyleHash {
+    size_t operator()(const Style& style) const;
+};
+
+// A cell of a sheet. Its style is an entry of the sheet's table of distinct styles, held once
+// however many cells share it: a sheet of 10,000 rows has a few hundred. Worksheet::setStyle
+// points the cell at another entry.
 struct Cell {
     CellValue value;
-    Style style;
+    const Style& style;
 };
 
 struct Area {
@@ -237,8 +246,10 @@ private:
     friend class Font;
     friend class Interior;
     friend class Borders;
+    // Applies a change of one style property (`property` with `value` or `text` tells which
+    // change it is) to every cell of the range, and to the rows or columns it spans.
     template <typename Change>
-    void change(Change&& apply) const;
+    void change(int property, double value, const std::string& text, Change&& apply) const;
     const Style& firstStyle() const;
 
     Worksheet* sheet_;
@@ -328,7 +339,12 @@ public:
     // The model as it stands.
     const Cell* cell(int row, int column) const;
     Cell& cellAt(int row, int column);  // created with the row's or column's style when missing
-    const std::map<std::pair<int, int>, Cell>& allCells() const { return cells_; }
+    // The cells by row and, within a row, by column; a row without cells is not listed.
+    using CellRow = std::map<int, Cell>;
+    const std::map<int, CellRow>& cellRows() const { return rows_; }
+    // The entry of the style table equal to `style` (added when new).
+    const Style& tableStyle(const Style& style);
+    void setStyle(Cell& cell, const Style& style);
     std::pair<int, int> lastCell() const;  // (last used row, last used column); (0, 0) when empty
     double columnWidth(int column) const;
     double rowHeight(int row) const;
@@ -367,6 +383,23 @@ public:
 
 private:
     friend class Range;
+    // A change of one style property as Range applies it; the same change of the same table
+    // entry always gives the same entry, so it is worked out once.
+    struct StyleChange {
+        const Style* from;
+        int property;
+        double value;
+        std::string text;
+        bool operator==(const StyleChange&) const = default;
+    };
+    struct StyleChangeHash {
+        size_t operator()(const StyleChange& change) const;
+    };
+    template <typename Apply>
+    void changeStyle(Cell& cell, const StyleChange& change, Apply&& apply);
+
+    // Points the cell at an entry of the style table.
+    void pointAt(Cell& cell, const Style& entry);
     void shiftRows(int at, int by);
     void shiftColumns(int at, int by);
 
@@ -383,7 +416,9 @@ private:
     std::pair<int, double> locateRow(double top) const;
 
     std::string name_;
-    std::map<std::pair<int, int>, Cell> cells_;
+    std::unordered_set<Style, StyleHash> styles_;
+    std::unordered_map<StyleChange, const Style*, StyleChangeHash> changes_;
+    std::map<int, CellRow> rows_;
     std::map<int, double> columnWidths_;
     std::map<int, double> rowHeights_;
     std::map<int, Style> rowStyles_;
