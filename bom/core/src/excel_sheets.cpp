@@ -290,6 +290,9 @@ void writeCommentList(x::Application& excel, const BomGrid& grid,
     for (int c = 1; c <= 5; ++c)
         sheet.cells(1, c).setValue(titles[c - 1]);
     sheet.rows(1).font().setBold(true);
+    // The comment values are texts as written: a revision "04" is not the number 4.
+    for (int c = 2; c <= 5; ++c)
+        sheet.columns(c).setNumberFormat("@");
     for (size_t i = 0; i < grid.rowCount(); ++i) {
         const Cells& row = grid.rows[i];
         const int r = static_cast<int>(i) + 2;
