@@ -15,10 +15,13 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "bom/excel_sheets.h"
 #include "bom/record.h"
+#include "bom_ui/excel_export.h"
 #include "bom_ui/form_main.h"
 #include "bom_ui/pictures.h"
 #include "colorbutton/colorbutton.h"
+#include "form_parts.h"
 #include "myfunctions/colors.h"
 #include "myfunctions/messages.h"
 #include "outlookbtn/outlookbtn.h"
@@ -245,6 +248,7 @@ TFormCompare::TFormCompare(TForm1& main)
 
     connect(FilterHintsBtn, &TOutlookBtn::clicked, this, &TFormCompare::FilterHintsBtnClick);
     connect(CloseBtn, &QPushButton::clicked, this, &TFormCompare::CloseBtnClick);
+    connect(SendToExcelBtn, &TOutlookBtn::clicked, this, &TFormCompare::SendToExcelBtnClick);
     connect(StringGrid1, &QTableView::clicked, this, [this] { StringGrid1Click(); });
     connect(StringGrid1, &QTableView::doubleClicked, this, [this] { StringGrid1DblClick(); });
     connect(Details1, &QAction::triggered, this, &TFormCompare::StringGrid1DblClick);
@@ -344,6 +348,22 @@ void TFormCompare::FitCompareColumns() {
         rest -= StringGrid1->columnWidth(column);
     StringGrid1->setColumnWidth(3, std::max(rest, 20));
     fitting = false;
+}
+
+void TFormCompare::SendToExcelBtnClick() {
+    bom::CompareReportInput input;
+    input.bomTitle = withoutLineEnds(main_.session.header.title);
+    input.creationDate = withoutLineEnds(main_.session.header.creationDate);
+    input.comparedName = ModellName->text().toStdString();
+    input.comparedDate = ErstellDatum->text().toStdString();
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        const bom::CompareRow* row = model_->rowAt(r);
+        input.rows.push_back({row->name, row->quantities, row->materials, row->mark});
+    }
+    TForm1::BusyScope busy(main_);
+    writeAndHandOver(
+        [&input](platform::excel::Application& excel) { bom::writeCompareReport(excel, input); },
+        true);
 }
 
 void TFormCompare::CloseBtnClick() {

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 #include "bom/compare.h"
 #include "bom/generator.h"
@@ -165,6 +166,81 @@ TEST(CompareWindow, ComparesWithAnOlderContainerAndFilters) {
     EXPECT_FALSE(fs::exists(firstFolder));
     form.close();
     EXPECT_FALSE(fs::exists(form.CompContainerPfad));
+}
+
+namespace {
+
+std::string cellText(const platform::excel::Worksheet& sheet, int row, int column) {
+    const platform::excel::Cell* cell = sheet.cell(row, column);
+    return cell ? cell->value.toString() : std::string();
+}
+
+}  // namespace
+
+TEST(CompareWindow, ReportToTheSpreadsheetFollowsTheFilter) {
+    namespace x = platform::excel;
+    Sandbox sandbox;
+    const fs::path box = writeFixtureContainer(sandbox, "box.bom");
+    const fs::path older = writeContainer(sandbox, "older.bom", olderRecords(), kOlderDate);
+    Window window({{box.string()}, sandbox.write("prog/Strukton", "")});
+    ASSERT_TRUE(window.waitForBuilds(1));
+    TFormCompare* compare = compareWith(window, older);
+    ASSERT_NE(compare, nullptr);
+    EXPECT_EQ(compare->SendToExcelBtn->toolTip(), "Create Excel Spret Sheet");
+
+    QTest::mouseClick(compare->SendToExcelBtn, Qt::LeftButton);
+    ASSERT_EQ(sandbox.excelOpened.size(), 1u);
+    x::Workbook all;
+    std::string error;
+    ASSERT_TRUE(x::readXlsx(sandbox.excelOpened[0], all, &error)) << error;
+    const x::Worksheet& sheet = all.worksheet(1);
+    EXPECT_EQ(cellText(sheet, 1, 1), "Tessa - Compare BOM Report");
+    EXPECT_EQ(cellText(sheet, 3, 2), " box.bom - 01.02.2026 10:11:12");
+    EXPECT_EQ(cellText(sheet, 4, 2), " older.bom - 15.01.2026 08:00:00");
+    EXPECT_EQ(cellText(sheet, 6, 5), "Result Description");
+    struct Line {
+        std::string result, name, quantity, material, description;
+        bool operator==(const Line&) const = default;
+    };
+    auto lines = [&](const x::Worksheet& s) {
+        std::vector<Line> found;
+        for (int r = 7; !cellText(s, r, 2).empty(); ++r)
+            found.push_back({cellText(s, r, 1), cellText(s, r, 2), cellText(s, r, 3),
+                             cellText(s, r, 4), cellText(s, r, 5)});
+        return found;
+    };
+    const std::vector<Line> expected = {
+        {"=", "4711-100+A01+Frame", "", "", ""},
+        {"=", "4711-101+A01+Bolt+X", "", "", ""},
+        {"<>", "4711-200+A01+Plate+X", "", "Steel/Alu", "Material Change"},
+        {"=", "4711-300+A01+Clip+LH", "", "", ""},
+        {"<>", "4711-400+A01+Foil+X", "1/0", "", "New Part"},
+        {"<>", "4711-500+A01+Gone+X", "0/1", "", "Part Removed"},
+    };
+    EXPECT_TRUE(lines(sheet) == expected);
+    EXPECT_EQ(sheet.cell(11, 3)->value, x::CellValue::ofText("1/0"));  // no date
+    EXPECT_EQ(sheet.cell(7, 1)->style.fontColorIndex, 4);
+    EXPECT_EQ(sheet.cell(9, 1)->style.fontColorIndex, 5);
+
+    // With the filter on, only the marked rows go into the report.
+    compare->FilterHintsBtnClick();
+    QTest::mouseClick(compare->SendToExcelBtn, Qt::LeftButton);
+    ASSERT_EQ(sandbox.excelOpened.size(), 2u);
+    x::Workbook filtered;
+    ASSERT_TRUE(x::readXlsx(sandbox.excelOpened[1], filtered, &error)) << error;
+    EXPECT_TRUE(lines(filtered.worksheet(1)) ==
+                (std::vector<Line>{expected[2], expected[4], expected[5]}));
+
+    // A spreadsheet program that cannot be started is reported as the main window reports it.
+    x::setOpener([](const fs::path&, std::string* why) {
+        if (why) *why = "no spreadsheet program";
+        return false;
+    });
+    Answerer answerer;
+    answerer.answers = {"OK"};
+    QTest::mouseClick(compare->SendToExcelBtn, Qt::LeftButton);
+    ASSERT_EQ(answerer.messages.size(), 1u);
+    EXPECT_EQ(answerer.messages[0].text, "Errors occurred while transfer data to Excel!");
 }
 
 TEST(CompareWindow, DateRuleAndSelfCompare) {

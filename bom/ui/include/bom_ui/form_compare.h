@@ -91,6 +91,9 @@ public:
     void StringGrid1DblClick();
     void FitCompareColumns();
     void CloseBtnClick();
+    // The compare report: the rows as the grid lists them (the filter applied) into a new
+    // workbook handed to the spreadsheet program.
+    void SendToExcelBtnClick();
 
     CompareModel* model() const { return model_; }
     bool FilterDifferences = false;
