@@ -17,6 +17,9 @@ echo "== layer check"
 python3 "$TESSA_ROOT/scripts/check_layers.py"
 
 echo "== tests"
+# Pictures of the spreadsheet outputs, drawn by the tests that write them (testing/sheet_picture);
+# said first, so that a failed run points at them too.
+echo "PNG pictures of the spreadsheet outputs go to ${TESSA_ARTEFACTS:-$TESSA_BUILD/artefacts}"
 cd "$TESSA_BUILD"
 ctest --output-on-failure -j "$(tessa_jobs)" --timeout 600 "$@"
 

@@ -5,12 +5,24 @@
 #include "bom/record.h"
 #include "platform/image.h"
 #include "testing/scratch.h"
+#include "testing/sheet_picture.h"
 
 using namespace bom;
 namespace x = platform::excel;
 using testing_support::Scratch;
+using testing_support::SheetPicture;
 
 namespace {
+
+// The pixels of a border line on the right edge of a cell.
+QRect rightEdge(const SheetPicture& picture, int row, int column) {
+    const QRect cell = picture.cellRect(row, column);
+    return QRect(cell.left() + cell.width(), cell.top() + 3, 1, cell.height() - 6);
+}
+QRect leftEdge(const SheetPicture& picture, int row, int column) {
+    const QRect cell = picture.cellRect(row, column);
+    return QRect(cell.left(), cell.top() + 3, 1, cell.height() - 6);
+}
 
 // Records what would have been opened with the spreadsheet program.
 struct RecordingOpener {
@@ -184,6 +196,15 @@ TEST(BomSheet, MultiLevelSheetAsTheUserGetsIt) {
         EXPECT_EQ(picture.from.row, 5 + i);
         EXPECT_EQ(picture.from.column, 1);
     }
+
+    const SheetPicture picture(sheet);
+    picture.save("bom_sheet");
+    EXPECT_TRUE(picture.hasInk(picture.cellRect(4, 6)));  // "Design #"
+    EXPECT_TRUE(picture.hasInk(picture.cellRect(6, 8)));  // "Side Bracket"
+    EXPECT_TRUE(picture.shows(picture.pictureRect(sheet.pictures()[0]), 0xFF0000, 8));
+    EXPECT_TRUE(picture.shows(picture.pictureRect(sheet.pictures()[1]), 0x0000FF, 8));
+    EXPECT_TRUE(picture.shows(rightEdge(picture, 6, 5), 0x808080, 8));
+    EXPECT_FALSE(picture.hasInk(picture.cellRect(6, 15)));  // no comment
 }
 
 TEST(BomSheet, SingleLevelSheetHasThirteenColumns) {
@@ -345,6 +366,12 @@ TEST(CommentList, OneRowPerGridRow) {
     EXPECT_EQ(text(2, 1), "4711-000+A01+Frame+");
     for (int c = 2; c <= 5; ++c)
         EXPECT_EQ(text(4, c), "");
+
+    const SheetPicture picture(sheet);
+    picture.save("comment_list");
+    EXPECT_TRUE(picture.hasInk(picture.cellRect(1, 1)));  // "Benennung"
+    EXPECT_TRUE(picture.hasInk(picture.cellRect(3, 5)));  // "Bent sheet"
+    EXPECT_FALSE(picture.hasInk(picture.cellRect(4, 5)));
 }
 
 TEST(CommentList, ValuesStayAsWritten) {
@@ -402,6 +429,12 @@ TEST(Flowchart, DrawnFromTheDataRun) {
     // The screw hangs below the plate: a line down the gap before it and across to it.
     EXPECT_TRUE(sheet.cell(5, 4)->style.left.visible());
     EXPECT_TRUE(sheet.cell(5, 4)->style.bottom.visible());
+
+    const SheetPicture picture(sheet);
+    picture.save("flowchart");
+    EXPECT_TRUE(picture.hasInk(picture.cellRect(3, 3)));   // "Side Bracket"'s box
+    EXPECT_TRUE(picture.hasInk(leftEdge(picture, 5, 4)));  // the connector
+    EXPECT_FALSE(picture.hasInk(picture.cellRect(2, 3)));  // nothing beside the top box
 }
 
 namespace {
@@ -470,6 +503,14 @@ TEST(CompareReport, ResultPerRow) {
     }
     EXPECT_EQ(sheet.cell(7, 3)->value, x::CellValue::ofText("3/2"));
     EXPECT_EQ(textOf(sheet, 10, 1), "");  // only the rows given
+
+    const SheetPicture picture(sheet);
+    picture.save("compare_report");
+    EXPECT_TRUE(picture.hasInk(picture.cellRect(1, 1)));
+    EXPECT_TRUE(picture.shows(picture.cellRect(6, 3), 0xC0C0C0, 4));  // the titles' grey
+    EXPECT_TRUE(picture.shows(picture.cellRect(9, 1), 0xFF0000));     // "!" in red
+    EXPECT_TRUE(picture.shows(picture.cellRect(7, 1), 0x0000FF));     // "<>" in blue
+    EXPECT_TRUE(picture.hasInk(picture.cellRect(7, 3)));              // "3/2"
 }
 
 TEST(PartMatrix, OneMember) {
@@ -531,6 +572,13 @@ TEST(PartMatrix, OneMember) {
     EXPECT_EQ(sheet.pictures()[1].from.row, 9);
     EXPECT_EQ(sheet.pictures()[2].from.row, 10);
     EXPECT_EQ(sheet.pictures()[2].bytes, red);
+
+    const SheetPicture picture(sheet);
+    picture.save("part_matrix");
+    EXPECT_TRUE(picture.hasInk(picture.cellRect(9, 4)));  // the product's name
+    EXPECT_TRUE(picture.shows(picture.pictureRect(sheet.pictures()[2]), 0xFF0000, 8));
+    EXPECT_TRUE(picture.shows(rightEdge(picture, 9, 3), 0x808080, 8));
+    EXPECT_FALSE(picture.hasInk(picture.cellRect(10, 9)));
 }
 
 TEST(PartMatrix, FromAFamily) {

@@ -631,11 +631,7 @@ void Worksheet::deleteColumns(int at, int count) {
     if (count > 0) shiftColumns(at, -std::min(count, kMaxColumns - at + 1));
 }
 
-namespace {
-
-// How a number looks in the formats the callers use ("00", "000", "0.00", "#,##0.00", "@");
-// anything else shows it in general form.
-std::string displayText(const Cell& cell) {
+std::string shownText(const Cell& cell) {
     const CellValue& value = cell.value;
     if (value.kind != CellValue::Kind::Number) return value.toString();
     const std::string& format = cell.style.numberFormat;
@@ -660,8 +656,6 @@ std::string displayText(const Cell& cell) {
     return text;
 }
 
-}  // namespace
-
 void Worksheet::autoFitColumn(int column) {
     double widest = 0;
     bool any = false;
@@ -670,7 +664,7 @@ void Worksheet::autoFitColumn(int column) {
         if (it == line.end() || it->second.value.empty()) continue;
         const Cell& c = it->second;
         any = true;
-        widest = std::max(widest, textWidth(displayText(c), c.style.fontSize, c.style.bold));
+        widest = std::max(widest, textWidth(shownText(c), c.style.fontSize, c.style.bold));
     }
     if (!any) {
         columnWidths_.erase(column);  // an empty column goes back to the standard width

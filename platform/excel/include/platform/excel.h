@@ -434,6 +434,9 @@ private:
 // Width in points of a text in the standard font (Calibri) at `size`, bold or not; the
 // widest line counts.
 double textWidth(std::string_view utf8, double size, bool bold);
+// The text a cell shows: a number in the formats the callers use ("00", "000", "0.00",
+// "#,##0.00"), else in general form; a text as it is.
+std::string shownText(const Cell& cell);
 // Column width units (characters) to points and back, as Excel rounds them to whole pixels.
 double columnWidthToPoints(double characters);
 
