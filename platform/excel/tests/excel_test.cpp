@@ -163,6 +163,42 @@ TEST(ExcelModel, FormattedRowMeetsFormattedColumn) {
     EXPECT_EQ(sheet.cell(2, 4)->style.numberFormat, "General");
 }
 
+TEST(ExcelModel, CellsShareEqualStylesAndChangeAlone) {
+    auto excel = Application::create();
+    excel->workbooks().add();
+    Worksheet& sheet = excel->activeSheet();
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 2; ++c)
+            sheet.cells(r, c).setValue(r * 10 + c);
+    sheet.range("A1:B3").font().setBold(true);
+    const Cell* a1 = sheet.cell(1, 1);
+    const Cell* b3 = sheet.cell(3, 2);
+    EXPECT_EQ(&a1->style, &b3->style);  // one style held for both
+
+    // A change of one cell leaves the others as they were; the cell stays where it was, with its
+    // value.
+    sheet.cells(1, 1).interior().setColorIndex(6);
+    sheet.cells(1, 1).borders(xlEdgeTop).setWeight(xlMedium);
+    EXPECT_EQ(sheet.cell(1, 1), a1);
+    EXPECT_EQ(a1->value, CellValue::ofNumber(11));
+    EXPECT_EQ(a1->style.interiorColorIndex, 6);
+    EXPECT_TRUE(a1->style.bold);
+    EXPECT_EQ(a1->style.top.weight, xlMedium);
+    EXPECT_EQ(b3->style.interiorColorIndex, xlColorIndexNone);
+    EXPECT_FALSE(b3->style.top.visible());
+    // The same change elsewhere gives the same style.
+    sheet.cells(3, 2).interior().setColorIndex(6);
+    sheet.cells(3, 2).borders(xlEdgeTop).setWeight(xlMedium);
+    EXPECT_EQ(&a1->style, &b3->style);
+    // Moved rows and columns keep their cells' values and styles.
+    sheet.rows(1).insert();
+    sheet.columns(1).deleteCells();
+    ASSERT_NE(sheet.cell(4, 1), nullptr);
+    EXPECT_EQ(sheet.cell(4, 1)->value, CellValue::ofNumber(32));
+    EXPECT_EQ(sheet.cell(4, 1)->style.interiorColorIndex, 6);
+    EXPECT_EQ(sheet.lastCell(), std::make_pair(4, 1));
+}
+
 TEST(ExcelFile, PictureFromBytesIsTheFileInMemory) {
     Scratch scratch;
     const auto photo = writePhoto(scratch, "photo.jpg", 150);
