@@ -619,3 +619,39 @@ TEST(PartMatrix, FromAFamily) {
     EXPECT_EQ(textOf(sheet, 11, 9), "6");
     EXPECT_EQ(textOf(sheet, 11, 10), "10");
 }
+
+TEST(PartMatrix, TopProductWeightsOfTheMembersOnly) {
+    Scratch scratch;
+    const std::string red = bitmapBytes(scratch, "red.bmp", 0xFFFF0000u);
+    const std::string none = bitmapBytes(scratch, "none.bmp", 0xFFFFFFFFu);
+    for (const bool weights : {true, false}) {
+        SheetPictures pictures(
+            {"top1.jpg", "top2.jpg", "plate.jpg"}, [&](int) { return red; }, none);
+        PartMatrixInput input;
+        input.titles = {"", "", " Family Member 1", " Family Member 2", " Total Amount"};
+        input.topPictures = {"", "", "top1", "top2", ""};
+        input.partNumbers = {"", "", "111", "222", ""};
+        input.amounts = {"", "", "1", "1", ""};
+        input.topProducts = {"top1;0;1;;111+01+Box;980;;;;;;;;",
+                             "top2;0;1;;222+01+Box;450;;;;;;;;"};
+        input.topProductWeights = weights;
+        input.rows = {{"plate", "12-346+1+Plate", "4", "2", "6"}};
+        input.compareLines = {" Box", "plate;2;4;;12-346+1+Plate;;55;Steel;;;;;;"};
+        input.members = {"box1.bom - 01.01.2026", "box2.bom - 02.01.2026"};
+        input.customerId = "zephorn";
+        input.pictures = &pictures;
+        const x::Workbook book =
+            handedOver([&](x::Application& excel) { writePartMatrix(excel, input); });
+        const x::Worksheet& sheet = book.worksheet(1);
+        // Each member's top product weight, none for the total; none at all without them.
+        EXPECT_EQ(textOf(sheet, 8, 8), weights ? "980 g" : "") << weights;
+        EXPECT_EQ(textOf(sheet, 8, 9), weights ? "450 g" : "") << weights;
+        EXPECT_EQ(textOf(sheet, 8, 10), "");
+        EXPECT_EQ(textOf(sheet, 8, 1), "Product Weight:");
+        // Frozen below the amounts; the members' pictures moved down with the four rows.
+        EXPECT_EQ(sheet.frozenRows(), 8);
+        ASSERT_EQ(sheet.pictures().size(), 3u);
+        EXPECT_EQ(sheet.pictures()[1].from.row, 6);
+        EXPECT_GT(sheet.pictures()[1].from.column, sheet.pictures()[0].from.column);
+    }
+}
