@@ -164,7 +164,8 @@ const Cell* Worksheet::cell(int row, int column) const {
 Cell& Worksheet::cellAt(int row, int column) {
     checkCell(row, column);
     CellRow& line = rows_[row];
-    if (auto it = line.find(column); it != line.end()) return it->second;
+    const auto at = line.lower_bound(column);
+    if (at != line.end() && at->first == column) return at->second;
     // A new cell takes the format its row or column was given.
     static const Style standard;
     const Style* style = &standard;
@@ -172,7 +173,10 @@ Cell& Worksheet::cellAt(int row, int column) {
         style = &rowStyle->second;
     else if (auto columnStyle = columnStyles_.find(column); columnStyle != columnStyles_.end())
         style = &columnStyle->second;
-    return line.try_emplace(column, CellValue{}, tableStyle(*style)).first->second;
+    return line
+        .emplace_hint(at, std::piecewise_construct, std::forward_as_tuple(column),
+                      std::forward_as_tuple(CellValue{}, tableStyle(*style)))
+        ->second;
 }
 
 std::pair<int, int> Worksheet::lastCell() const {
@@ -540,17 +544,14 @@ void Worksheet::shiftRows(int at, int by) {
     shiftKeys(rowHeights_, at, by);
     shiftKeys(rowStyles_, at, by);
 
-    std::vector<Picture> kept;
-    for (Picture& p : pictures_) {
-        if (p.placement == xlMoveAndSize && by < 0 && p.from.row >= at && p.to.row < at - by)
-            continue;  // its cells are gone
+    std::erase_if(pictures_, [&](const Picture& p) {  // those whose cells are gone
+        return p.placement == xlMoveAndSize && by < 0 && p.from.row >= at && p.to.row < at - by;
+    });
+    for (Picture& p : pictures_)
         if (p.placement != xlFreeFloating) {
             shiftAnchor(p.from.row, p.from.rowOffset, at, by);
             shiftAnchor(p.to.row, p.to.rowOffset, at, by);
         }
-        kept.push_back(std::move(p));
-    }
-    pictures_ = std::move(kept);
 
     // Rows inserted within the frozen rows widen them; deleted ones narrow them.
     if (by > 0 && at <= frozenRows_) frozenRows_ += by;
@@ -583,17 +584,15 @@ void Worksheet::shiftColumns(int at, int by) {
     shiftKeys(columnWidths_, at, by);
     shiftKeys(columnStyles_, at, by);
 
-    std::vector<Picture> kept;
-    for (Picture& p : pictures_) {
-        if (p.placement == xlMoveAndSize && by < 0 && p.from.column >= at && p.to.column < at - by)
-            continue;
+    std::erase_if(pictures_, [&](const Picture& p) {
+        return p.placement == xlMoveAndSize && by < 0 && p.from.column >= at &&
+               p.to.column < at - by;
+    });
+    for (Picture& p : pictures_)
         if (p.placement != xlFreeFloating) {
             shiftAnchor(p.from.column, p.from.columnOffset, at, by);
             shiftAnchor(p.to.column, p.to.columnOffset, at, by);
         }
-        kept.push_back(std::move(p));
-    }
-    pictures_ = std::move(kept);
 
     if (by > 0 && at <= frozenColumns_) frozenColumns_ += by;
     if (by < 0 && at <= frozenColumns_) frozenColumns_ -= std::min(-by, frozenColumns_ - at + 1);
