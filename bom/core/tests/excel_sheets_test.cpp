@@ -374,27 +374,6 @@ TEST(CommentList, OneRowPerGridRow) {
     EXPECT_FALSE(picture.hasInk(picture.cellRect(4, 5)));
 }
 
-TEST(CommentList, ValuesStayAsWritten) {
-    Scratch scratch;
-    const auto folder = scratch.path("bom");
-    scratch.write("bom/bracket.txt",
-                  "Revision: 03\r\nDefinition: 1.50\r\nRevision: 04\r\nDescription: 1e3\r\n");
-    BomGrid grid = multiLevelGrid();
-    RecordingOpener opener;
-    {
-        auto excel = x::Application::create();
-        writeCommentList(*excel, grid, folder);
-    }
-    ASSERT_EQ(opener.opened.size(), 1u);
-    x::Workbook book;
-    ASSERT_TRUE(x::readXlsx(opener.opened[0], book));
-    const x::Worksheet& sheet = book.worksheet(1);
-    EXPECT_EQ(sheet.cell(3, 2)->value, x::CellValue::ofText("04"));
-    EXPECT_EQ(sheet.cell(3, 3)->value, x::CellValue::ofText("1.50"));
-    EXPECT_EQ(sheet.cell(3, 5)->value, x::CellValue::ofText("1e3"));
-    EXPECT_EQ(sheet.cell(3, 2)->style.numberFormat, "@");
-}
-
 TEST(Flowchart, DrawnFromTheDataRun) {
     SheetRun run;
     run.grid.rows.push_back(row("screw", "3", "4/8", "4711-003+A01+Screw+", "2", "[ROW-ID4]"));
@@ -461,6 +440,20 @@ std::string textOf(const x::Worksheet& sheet, int row, int column) {
 }
 
 }  // namespace
+
+TEST(CommentList, ValuesStayAsWritten) {
+    Scratch scratch;
+    scratch.write("bom/bracket.txt",
+                  "Revision: 03\r\nDefinition: 1.50\r\nRevision: 04\r\nDescription: 1e3\r\n");
+    const BomGrid grid = multiLevelGrid();
+    const x::Workbook book = handedOver(
+        [&](x::Application& excel) { writeCommentList(excel, grid, scratch.path("bom")); });
+    const x::Worksheet& sheet = book.worksheet(1);
+    EXPECT_EQ(sheet.cell(3, 2)->value, x::CellValue::ofText("04"));
+    EXPECT_EQ(sheet.cell(3, 3)->value, x::CellValue::ofText("1.50"));
+    EXPECT_EQ(sheet.cell(3, 5)->value, x::CellValue::ofText("1e3"));
+    EXPECT_EQ(sheet.cell(3, 2)->style.numberFormat, "@");
+}
 
 TEST(CompareReport, Descriptions) {
     EXPECT_EQ(compareDescription("[quantity][name]"), "Different Quantity, Version/Name Change");

@@ -39,23 +39,6 @@ uint8_t borderStyle(const Border& border) {
     }
 }
 
-// The style's fields as bytes: a map key that costs no number formatting per cell.
-std::string styleKey(const Style& s) {
-    std::string key = s.numberFormat;
-    key += '\0';
-    auto add = [&key](double v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
-    for (double v : {double(s.horizontalAlignment), double(s.verticalAlignment), double(s.wrapText),
-                     double(s.bold), double(s.italic), s.fontSize, double(s.fontColorIndex),
-                     double(s.interiorColorIndex)})
-        add(v);
-    for (const Border* b : {&s.left, &s.top, &s.bottom, &s.right}) {
-        add(b->lineStyle);
-        add(b->weight);
-        add(b->colorIndex);
-    }
-    return key;
-}
-
 class Formats {
 public:
     explicit Formats(lxw_workbook* book) : book_(book) {}
@@ -63,7 +46,7 @@ public:
     lxw_format* get(const Style& style) {
         static const Style standard;
         if (style == standard) return nullptr;
-        auto [it, inserted] = formats_.try_emplace(styleKey(style), nullptr);
+        auto [it, inserted] = formats_.try_emplace(style, nullptr);
         if (inserted) it->second = make(style);
         return it->second;
     }
@@ -113,7 +96,7 @@ private:
     }
 
     lxw_workbook* book_;
-    std::map<std::string, lxw_format*> formats_;
+    std::unordered_map<Style, lxw_format*, StyleHash> formats_;
     std::unordered_map<const Style*, lxw_format*> ofEntry_;
 };
 
