@@ -52,9 +52,9 @@ std::optional<int> shiftedIndex(int index, int at, int by) {
 
 // Moves the entries from `at` on by `by`, dropping the deleted ones and those pushed past
 // `last`; the entries themselves stay where they are in memory.
-template <typename Value>
-void shiftKeys(std::map<int, Value>& map, int at, int by, int last = kMaxRows) {
-    std::map<int, Value> moved;
+template <typename Map>
+void shiftKeys(Map& map, int at, int by, int last = kMaxRows) {
+    Map moved(map.get_allocator());
     for (auto it = map.lower_bound(at); it != map.end();) {
         auto node = map.extract(it++);
         if (auto index = shiftedIndex(node.key(), at, by); index && *index <= last) {
@@ -163,7 +163,7 @@ const Cell* Worksheet::cell(int row, int column) const {
 
 Cell& Worksheet::cellAt(int row, int column) {
     checkCell(row, column);
-    CellRow& line = rows_[row];
+    CellRow& line = rows_.try_emplace(row, &cellMemory_).first->second;
     const auto at = line.lower_bound(column);
     if (at != line.end() && at->first == column) return at->second;
     // A new cell takes the format its row or column was given.

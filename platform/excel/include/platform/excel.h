@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -340,7 +341,7 @@ public:
     const Cell* cell(int row, int column) const;
     Cell& cellAt(int row, int column);  // created with the row's or column's style when missing
     // The cells by row and, within a row, by column; a row without cells is not listed.
-    using CellRow = std::map<int, Cell>;
+    using CellRow = std::pmr::map<int, Cell>;
     const std::map<int, CellRow>& cellRows() const { return rows_; }
     // The entry of the style table equal to `style` (added when new).
     const Style& tableStyle(const Style& style);
@@ -418,6 +419,8 @@ private:
     std::string name_;
     std::unordered_set<Style, StyleHash> styles_;
     std::unordered_map<StyleChange, const Style*, StyleChangeHash> changes_;
+    // The cells' memory: a sheet's cells come and go together, thousands at a time.
+    std::pmr::unsynchronized_pool_resource cellMemory_;
     std::map<int, CellRow> rows_;
     std::map<int, double> columnWidths_;
     std::map<int, double> rowHeights_;
