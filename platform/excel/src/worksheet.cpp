@@ -163,9 +163,9 @@ const Cell* Worksheet::cell(int row, int column) const {
 
 Cell& Worksheet::cellAt(int row, int column) {
     checkCell(row, column);
-    CellRow& line = rows_.try_emplace(row, &cellMemory_).first->second;
-    const auto at = line.lower_bound(column);
-    if (at != line.end() && at->first == column) return at->second;
+    const auto line = rows_.try_emplace(row, &cellMemory_).first;
+    const auto at = line->second.lower_bound(column);
+    if (at != line->second.end() && at->first == column) return at->second;
     // A new cell takes the format its row or column was given.
     static const Style standard;
     const Style* style = &standard;
@@ -173,10 +173,15 @@ Cell& Worksheet::cellAt(int row, int column) {
         style = &rowStyle->second;
     else if (auto columnStyle = columnStyles_.find(column); columnStyle != columnStyles_.end())
         style = &columnStyle->second;
-    return line
-        .emplace_hint(at, std::piecewise_construct, std::forward_as_tuple(column),
-                      std::forward_as_tuple(CellValue{}, tableStyle(*style)))
-        ->second;
+    try {
+        return line->second
+            .emplace_hint(at, std::piecewise_construct, std::forward_as_tuple(column),
+                          std::forward_as_tuple(CellValue{}, tableStyle(*style)))
+            ->second;
+    } catch (...) {
+        if (line->second.empty()) rows_.erase(line);  // no row without cells
+        throw;
+    }
 }
 
 std::pair<int, int> Worksheet::lastCell() const {
