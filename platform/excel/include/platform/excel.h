@@ -18,6 +18,7 @@
 #include <memory>
 #include <memory_resource>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -150,10 +151,42 @@ struct Anchor {
     bool operator==(const Anchor&) const = default;
 };
 
+// The bytes of a picture file (JPEG, PNG or BMP), shared by every copy: a thumbnail placed in
+// thousands of rows is held once.
+class PictureBytes {
+public:
+    PictureBytes() = default;
+    PictureBytes(std::string bytes)
+        : bytes_(std::make_shared<const std::string>(std::move(bytes))) {}
+    PictureBytes(const char* bytes) : PictureBytes(std::string(bytes)) {}
+
+    const std::string& str() const { return bytes_ ? *bytes_ : none(); }
+    operator const std::string&() const { return str(); }
+    const char* data() const { return str().data(); }
+    size_t size() const { return str().size(); }
+    bool empty() const { return str().empty(); }
+
+    friend bool operator==(const PictureBytes& a, const PictureBytes& b) {
+        return a.bytes_ == b.bytes_ || a.str() == b.str();
+    }
+    friend bool operator==(const PictureBytes& a, const std::string& b) { return a.str() == b; }
+    friend bool operator==(const PictureBytes& a, const char* b) { return a.str() == b; }
+    friend std::ostream& operator<<(std::ostream& out, const PictureBytes& bytes) {
+        return out << bytes.size() << " bytes";
+    }
+
+private:
+    static const std::string& none() {
+        static const std::string empty;
+        return empty;
+    }
+    std::shared_ptr<const std::string> bytes_;
+};
+
 struct Picture {
     int id = 0;  // unique within its sheet
     std::string name;
-    std::string bytes;   // the file as inserted: JPEG, PNG or BMP
+    PictureBytes bytes;  // the file as inserted: JPEG, PNG or BMP
     std::string format;  // "jpeg", "png", "bmp"
     int pixelWidth = 0, pixelHeight = 0;
     double xDpi = 96, yDpi = 96;
@@ -166,7 +199,7 @@ struct Picture {
 
 // A picture file's bytes (JPEG, PNG or BMP) held in memory.
 struct EncodedPicture {
-    std::string bytes;
+    PictureBytes bytes;
 };
 
 class Worksheet;
