@@ -151,7 +151,7 @@ void Worksheet::pointAt(Cell& cell, const Style& entry) {
     // pointers to it valid.
     CellValue value = std::move(cell.value);
     std::destroy_at(&cell);
-    ::new (static_cast<void*>(&cell)) Cell{std::move(value), entry};
+    ::new (static_cast<void*>(&cell)) Cell(std::move(value), entry);
 }
 
 const Cell* Worksheet::cell(int row, int column) const {

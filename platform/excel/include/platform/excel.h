@@ -127,6 +127,7 @@ struct StyleHash {
 // however many cells share it: a sheet of 10,000 rows has a few hundred. Worksheet::setStyle
 // points the cell at another entry.
 struct Cell {
+    Cell(CellValue value, const Style& style) : value(std::move(value)), style(style) {}
     CellValue value;
     const Style& style;
 };
