@@ -106,8 +106,8 @@ BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
         ~Reindex() { session.index.rebuild(session.records.lines); }
     } reindex{session};
 
-    // The record list itself serves as the buffer of the build: the steps work on the grid and on
-    // a working list of their own, and only the lasting none-volume hint is written into it.
+    // The record list itself serves as the buffer of the build: the steps work on working rows of
+    // their own, and only the lasting none-volume hint is written into the list.
     try {
         if (records.empty()) throw ConversionError("The export file holds no line.");
         header.title = " " + records[0];
@@ -117,17 +117,21 @@ BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
             if (!session.thumbnails->make(folder, &progress, &error)) throw ConversionError(error);
         }
         BomGrid& grid = session.grid;
-        fillGrid(grid, records, true);  // the working copy reads every "," as "."
+        WorkingRows rows;
+        rows.fill(records);  // the working copy reads every "," as "."
         progress.show("Generating Bill of Material...", 100);
-        productWeights(grid, records, &progress);
-        Lines working{commaToPoint(records[0])};
-        quantities(grid, working, &progress);
+        productWeights(rows, records, &progress);
+        std::string line0 = commaToPoint(records[0]);
+        quantities(rows, &progress);
         progress.setPosition(10000);
-        if (session.hideNoneVolume) removeNoneVolume(working);
-        FillResult filled = fillGrid(grid, working);
+        if (session.hideNoneVolume) removeNoneVolume(rows);
+        FillResult filled = fillResult(rows);
         header.hintCount = filled.hintCount;
         header.totalWeight = filled.totalWeight;
-        if (session.view == View::SingleLevel) singleLevelList(grid, working);
+        if (session.view == View::SingleLevel)
+            singleLevelList(grid, rows, line0);
+        else
+            fillGrid(grid, rows);
         cleanNames(grid, session.view);
         leftRightRules(grid);
         progress.hide();
