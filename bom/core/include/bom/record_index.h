@@ -35,16 +35,32 @@ private:
         int all = 0;
         int hidden = 0;
     };
+    using Parts = std::unordered_map<std::string, PartCount>;
+    // The lines that contain one row key, ascending. Most keys stand in one line, which needs no
+    // list of its own.
+    class KeyLines {
+    public:
+        bool empty() const { return single_ == 0 && many_.empty(); }
+        size_t last() const { return single_ ? single_ : many_.back(); }
+        void insert(size_t line);
+        void erase(size_t line);
+        void shift(size_t from, int by);
+
+    private:
+        size_t single_ = 0;         // the only line (lines count from 1)
+        std::vector<size_t> many_;  // when there are two or more
+    };
     void add(size_t line, std::string_view text);
     void subtract(size_t line, std::string_view text);
     void shiftLines(size_t from, int by);
 
-    // Row key -> ascending line numbers of the lines that contain it.
-    std::unordered_map<std::string, std::vector<size_t>> rowKeyLines_;
-    // Mirror flag + ";" + name -> its records.
-    std::unordered_map<std::string, PartCount> parts_;
-    // The part key of each line (index = line number; line 0 unused).
-    std::vector<std::string> partKeyOfLine_;
+    std::unordered_map<std::string, KeyLines> rowKeyLines_;
+    // Mirror flag + ";" + name -> its records. Entries stay when their count falls to zero, so
+    // the pointers below never dangle.
+    Parts parts_;
+    // The part entry of each line (index = line number; line 0 unused).
+    std::vector<Parts::value_type*> partOfLine_;
+    std::string partKey_;  // reused while keys are made
 };
 
 }  // namespace bom
