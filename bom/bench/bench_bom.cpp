@@ -46,9 +46,9 @@ int fail(const std::string& message) {
 
 double readAndSplit(const std::filesystem::path& file, size_t& lines) {
     auto start = Clock::now();
-    std::string bytes;
-    bom::readFileBytes(file, bytes, nullptr);
-    lines = bom::splitLines(bom::decodeOwnedText(std::move(bytes))).size();
+    bom::TextLines text;
+    bom::readTextLines(file, text, nullptr);
+    lines = text.lines.size();
     return since(start);
 }
 

@@ -67,9 +67,9 @@ bool readFileBytes(const std::filesystem::path& file, std::string& bytes, std::s
 }
 
 bool readTextLines(const std::filesystem::path& file, TextLines& result, std::string* error) {
-    std::string text;
-    if (!readTextFile(file, text, error, &result.encoding)) return false;
-    result.lines = splitLines(text);
+    std::string bytes;
+    if (!readFileBytes(file, bytes, error)) return false;
+    result.lines = MyFunctions::decodeLines(bytes, &result.encoding);
     return true;
 }
 

@@ -1,6 +1,6 @@
 // The faster paths of reading and building, compared with the plain rules on generated input:
-// line splitting, and product weights on exports in which lines repeat (the step skips what a
-// repeat would write again).
+// line splitting and decoding, product weights on exports in which lines repeat (the step skips
+// what a repeat would write again), and the build's working rows against the grid steps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,7 +131,8 @@ void interleaved(Lines& lines) {
 
 TEST(FastPaths, LineSplittingAndDecodingAsThePlainRule) {
     std::mt19937 random(7);
-    const std::string_view pieces[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\r", ";", "a", "Gehäuse"};
+    const std::string_view pieces[] = {"\r\n", "\n", "\r",      "\r\r\n",     "\n\r",
+                                       ";",    "a",  "Gehäuse", "Geh\xE4use", "\x80\x81"};
     for (int round = 0; round < 200; ++round) {
         std::string text;
         int count = std::uniform_int_distribution<int>(0, 400)(random);
@@ -143,6 +144,10 @@ TEST(FastPaths, LineSplittingAndDecodingAsThePlainRule) {
             std::string bytes = std::string(mark) + text;
             TextEncoding copied, taken;
             ASSERT_EQ(decodeOwnedText(std::string(bytes), &taken), decodeText(bytes, &copied));
+            ASSERT_EQ(taken, copied);
+            // Splitting before decoding gives the same lines.
+            std::string plain = decodeText(bytes, &copied);
+            ASSERT_EQ(MyFunctions::decodeLines(bytes, &taken), plainSplitLines(plain));
             ASSERT_EQ(taken, copied);
         }
     }

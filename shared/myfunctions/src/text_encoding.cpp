@@ -63,11 +63,13 @@ bool isAsciiText(std::string_view text) {
     return true;
 }
 
-std::vector<std::string> splitLines(std::string_view text) {
-    std::vector<std::string> lines;
+namespace {
+
+// Calls fn with each line of the text (see splitLines).
+template <class Fn>
+void forEachLine(std::string_view text, Fn fn) {
     const char* data = text.data();
     const size_t size = text.size();
-    lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     size_t start = 0;
     while (start < size) {
         // The next LF, and a CR before it (CR LF, or a CR alone); both found with memchr.
@@ -75,14 +77,40 @@ std::vector<std::string> splitLines(std::string_view text) {
         size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) : size;
         if (const void* cr = std::memchr(data + start, '\r', end - start))
             end = static_cast<size_t>(static_cast<const char*>(cr) - data);
-        if (end == size) {
-            lines.emplace_back(data + start, size - start);
-            break;
-        }
-        lines.emplace_back(data + start, end - start);
+        fn(text.substr(start, end - start));
+        if (end == size) break;
         start = end + 1;
         if (data[end] == '\r' && start < size && data[start] == '\n') ++start;
     }
+}
+
+size_t lineCountAtMost(std::string_view text) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+}
+
+}  // namespace
+
+std::vector<std::string> splitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    lines.reserve(lineCountAtMost(text));
+    forEachLine(text, [&](std::string_view line) { lines.emplace_back(line); });
+    return lines;
+}
+
+std::vector<std::string> decodeLines(std::string_view bytes, TextEncoding* encoding) {
+    if (bytes.substr(0, 2) == "\xFF\xFE") return splitLines(decodeText(bytes, encoding));
+    std::string_view text = bytes;
+    bool utf8 = text.substr(0, 3) == "\xEF\xBB\xBF";
+    if (utf8) text.remove_prefix(3);
+    if (encoding) *encoding = utf8 ? TextEncoding::Utf8Bom : TextEncoding::Ansi;
+    std::vector<std::string> lines;
+    lines.reserve(lineCountAtMost(text));
+    forEachLine(text, [&](std::string_view line) {
+        if (utf8 || isAsciiText(line))
+            lines.emplace_back(line);
+        else
+            lines.push_back(platform::cp1252ToUtf8(line));
+    });
     return lines;
 }
 

@@ -20,6 +20,9 @@ std::string encodeText(std::string_view utf8, TextEncoding encoding);
 
 // Splits text at CR LF, LF or CR; a final line break does not start another line.
 std::vector<std::string> splitLines(std::string_view text);
+// splitLines(decodeText(bytes)) in one pass: without a mark the bytes are split as they are (the
+// line breaks are the same bytes in the code page) and only lines with 8-bit bytes are converted.
+std::vector<std::string> decodeLines(std::string_view bytes, TextEncoding* encoding = nullptr);
 
 // True when every byte is 7-bit ASCII (the same text in every encoding without a mark).
 bool isAsciiText(std::string_view text);
