@@ -50,41 +50,92 @@ void RecordIndex::KeyLines::shift(size_t from, int by) {
         line = shifted(line, from, by);
 }
 
+void RecordIndex::TextIds::clear(size_t expected) {
+    texts_.clear();
+    spans_.clear();
+    size_t capacity = 16;
+    while (capacity < 2 * expected)
+        capacity *= 2;
+    table_.assign(std::max(capacity, table_.size()), 0);
+}
+
+void RecordIndex::TextIds::rehash(size_t capacity) {
+    table_.assign(capacity, 0);
+    const size_t mask = capacity - 1;
+    for (uint32_t id = 0; id < spans_.size(); ++id) {
+        size_t i = std::hash<std::string_view>()(text(id)) & mask;
+        while (table_[i])
+            i = (i + 1) & mask;
+        table_[i] = id + 1;
+    }
+}
+
+uint32_t RecordIndex::TextIds::find(std::string_view wanted) const {
+    if (table_.empty()) return kNone;
+    const size_t mask = table_.size() - 1;
+    for (size_t i = std::hash<std::string_view>()(wanted) & mask;; i = (i + 1) & mask) {
+        uint32_t slot = table_[i];
+        if (slot == 0) return kNone;
+        if (text(slot - 1) == wanted) return slot - 1;
+    }
+}
+
+uint32_t RecordIndex::TextIds::insert(std::string_view wanted) {
+    // At most half the slots are taken, so a search ends soon at a free one.
+    if (2 * (spans_.size() + 1) > table_.size()) rehash(std::max<size_t>(16, 2 * table_.size()));
+    const size_t mask = table_.size() - 1;
+    for (size_t i = std::hash<std::string_view>()(wanted) & mask;; i = (i + 1) & mask) {
+        uint32_t slot = table_[i];
+        if (slot == 0) {
+            uint32_t id = static_cast<uint32_t>(spans_.size());
+            spans_.emplace_back(texts_.size(), wanted.size());
+            texts_ += wanted;
+            table_[i] = id + 1;
+            return id;
+        }
+        if (text(slot - 1) == wanted) return slot - 1;
+    }
+}
+
 void RecordIndex::rebuild(const std::vector<std::string>& records) {
-    rowKeyLines_.clear();
-    parts_.clear();
-    rowKeyLines_.reserve(records.size());
-    partOfLine_.assign(records.size(), nullptr);
+    rowKeys_.clear(records.size());
+    keyLines_.clear();
+    partKeys_.clear(records.size());
+    partCounts_.clear();
+    partOfLine_.assign(records.size(), kNone);
     for (size_t line = 1; line < records.size(); ++line)
         add(line, records[line]);
 }
 
 void RecordIndex::add(size_t line, std::string_view text) {
-    forEachRowKey(text, [&](std::string_view key) { rowKeyLines_[std::string(key)].insert(line); });
-    if (partOfLine_.size() <= line) partOfLine_.resize(line + 1, nullptr);
+    forEachRowKey(text, [&](std::string_view key) {
+        uint32_t id = rowKeys_.insert(key);
+        if (id == keyLines_.size()) keyLines_.emplace_back();
+        keyLines_[id].insert(line);
+    });
+    if (partOfLine_.size() <= line) partOfLine_.resize(line + 1, kNone);
     makePartKey(text, partKey_);
-    auto part = parts_.try_emplace(partKey_).first;
-    partOfLine_[line] = &*part;
-    ++part->second.all;
-    if (contains(text, kHiddenTag)) ++part->second.hidden;
+    uint32_t part = partKeys_.insert(partKey_);
+    if (part == partCounts_.size()) partCounts_.emplace_back();
+    partOfLine_[line] = part;
+    ++partCounts_[part].all;
+    if (contains(text, kHiddenTag)) ++partCounts_[part].hidden;
 }
 
 void RecordIndex::subtract(size_t line, std::string_view text) {
     forEachRowKey(text, [&](std::string_view key) {
-        auto found = rowKeyLines_.find(std::string(key));
-        if (found == rowKeyLines_.end()) return;
-        found->second.erase(line);
-        if (found->second.empty()) rowKeyLines_.erase(found);
+        uint32_t id = rowKeys_.find(key);
+        if (id != kNone) keyLines_[id].erase(line);
     });
     makePartKey(text, partKey_);
-    auto found = parts_.find(partKey_);
-    if (found == parts_.end() || found->second.all <= 0) return;
-    --found->second.all;
-    if (contains(text, kHiddenTag)) --found->second.hidden;
+    uint32_t part = partKeys_.find(partKey_);
+    if (part == kNone || partCounts_[part].all <= 0) return;
+    --partCounts_[part].all;
+    if (contains(text, kHiddenTag)) --partCounts_[part].hidden;
 }
 
 void RecordIndex::shiftLines(size_t from, int by) {
-    for (auto& [key, lines] : rowKeyLines_)
+    for (KeyLines& lines : keyLines_)
         lines.shift(from, by);
 }
 
@@ -96,7 +147,7 @@ void RecordIndex::replaced(size_t line, std::string_view before, std::string_vie
 void RecordIndex::inserted(size_t line, std::string_view text) {
     shiftLines(line, 1);
     if (line <= partOfLine_.size())
-        partOfLine_.insert(partOfLine_.begin() + static_cast<long>(line), nullptr);
+        partOfLine_.insert(partOfLine_.begin() + static_cast<long>(line), kNone);
     add(line, text);
 }
 
@@ -107,15 +158,15 @@ void RecordIndex::removed(size_t line, std::string_view text) {
 }
 
 size_t RecordIndex::lineOfRowKey(std::string_view rowKey) const {
-    auto found = rowKeyLines_.find(std::string(rowKey));
-    return found == rowKeyLines_.end() || found->second.empty() ? 0 : found->second.last();
+    uint32_t id = rowKeys_.find(rowKey);
+    return id == kNone || keyLines_[id].empty() ? 0 : keyLines_[id].last();
 }
 
 bool RecordIndex::showsHiddenMark(std::string_view tagTail) const {
     if (!contains(tagTail, kHiddenTag)) return false;
     size_t line = lineOfRowKey(GetRowIdTag(tagTail));
-    if (line == 0 || line >= partOfLine_.size() || !partOfLine_[line]) return false;
-    const PartCount& count = partOfLine_[line]->second;
+    if (line == 0 || line >= partOfLine_.size() || partOfLine_[line] == kNone) return false;
+    const PartCount& count = partCounts_[partOfLine_[line]];
     return count.all > 0 && count.all == count.hidden;
 }
 

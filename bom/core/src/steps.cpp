@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <unordered_map>
@@ -249,6 +250,41 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress) {
             buffer[line] = MyFunctions::SetFieldSep(buffer[line], ';', FieldHint, kNoneVolumeHint);
 }
 
+// For each of the rows 0 to count-1 the first row with the same key (keyOf(row) gives a PairKey),
+// in an open-addressed table of row numbers: no node per row. `perRow` runs once per row.
+template <class KeyOf, class PerRow>
+std::vector<uint32_t> firstRowOfKey(size_t count, KeyOf keyOf, PerRow perRow) {
+    struct Slot {
+        uint32_t row = UINT32_MAX;  // empty
+        uint32_t tag = 0;           // high bits of the key's hash
+    };
+    size_t capacity = 16;
+    while (capacity < 2 * count)
+        capacity *= 2;
+    std::vector<Slot> slots(capacity);
+    std::vector<uint32_t> first(count);
+    PairKeyHash hash;
+    for (size_t r = 0; r < count; ++r) {
+        PairKey key = keyOf(r);
+        uint64_t h = hash(key);
+        uint32_t tag = static_cast<uint32_t>(h >> 32);
+        for (size_t i = h & (capacity - 1);; i = (i + 1) & (capacity - 1)) {
+            Slot& slot = slots[i];
+            if (slot.row == UINT32_MAX) {
+                slot = {static_cast<uint32_t>(r), tag};
+                first[r] = static_cast<uint32_t>(r);
+                break;
+            }
+            if (slot.tag == tag && keyOf(slot.row) == key) {
+                first[r] = slot.row;
+                break;
+            }
+        }
+        perRow();
+    }
+    return first;
+}
+
 // Counts and weights of quantities(); returns the rows the merged list keeps (the first of each
 // entry and parent), ascending.
 template <class Store>
@@ -269,33 +305,40 @@ std::vector<size_t> quantitiesOn(Store& rows, BuildProgress* progress) {
     bool tildeInFlag = false;
     for (size_t r = 0; r < count; ++r)
         tildeInFlag = tildeInFlag || contains(rows.get(r, FieldMirror), "~");
-    std::vector<std::string> joined(tildeInFlag ? 2 * count : 0);
-    auto makeKey = [&](size_t r, std::string_view name, size_t slot) -> PairKey {
-        if (!tildeInFlag) return {rows.get(r, FieldMirror), name};
-        joined[slot] = concat(rows.get(r, FieldMirror), "~", name);
-        return {{}, joined[slot]};
-    };
-    std::vector<PairKey> overallKeys(count), inParentKeys(count);
-    std::unordered_map<PairKey, int, PairKeyHash> overallCount, inParentCount;
-    overallCount.reserve(count);
-    inParentCount.reserve(count);
-    for (size_t r = 0; r < count; ++r) {
+    auto overallName = [&](size_t r) {
         std::string_view name = ownName(rows.get(r, FieldName));
-        if (isProductTail(rows.get(r, kTagTailCell))) name = beforeLastDot(name);
-        overallKeys[r] = makeKey(r, name, r);
-        ++overallCount[overallKeys[r]];
-        tick();
-    }
+        return isProductTail(rows.get(r, kTagTailCell)) ? beforeLastDot(name) : name;
+    };
+    std::vector<std::string> joined(tildeInFlag ? 2 * count : 0);
+    if (tildeInFlag)
+        for (size_t r = 0; r < count; ++r) {
+            joined[r] = concat(rows.get(r, FieldMirror), "~", overallName(r));
+            joined[count + r] = concat(rows.get(r, FieldMirror), "~", rows.get(r, FieldName));
+        }
+    // Mirror flag and name as a pair: the merged list's key, and the other two without a "~".
+    auto pairKey = [&](size_t r) -> PairKey {
+        return {rows.get(r, FieldMirror), rows.get(r, FieldName)};
+    };
+    auto overallKey = [&](size_t r) -> PairKey {
+        return tildeInFlag ? PairKey{{}, joined[r]}
+                           : PairKey{rows.get(r, FieldMirror), overallName(r)};
+    };
+    auto inParentKey = [&](size_t r) -> PairKey {
+        return tildeInFlag ? PairKey{{}, joined[count + r]} : pairKey(r);
+    };
+    std::vector<uint32_t> overallFirst = firstRowOfKey(count, overallKey, tick);
+    std::vector<uint32_t> inParentFirst = firstRowOfKey(count, inParentKey, [] {});
+    std::vector<int> overallCount(count), inParentCount(count);
     for (size_t r = 0; r < count; ++r) {
-        inParentKeys[r] = makeKey(r, rows.get(r, FieldName), count + r);
-        ++inParentCount[inParentKeys[r]];
+        ++overallCount[overallFirst[r]];
+        ++inParentCount[inParentFirst[r]];
     }
     std::string text;
     for (size_t r = 0; r < count; ++r) {
-        int n = inParentCount[inParentKeys[r]];
+        int n = inParentCount[inParentFirst[r]];
         text = std::to_string(n);
         text += '/';
-        text += std::to_string(overallCount[overallKeys[r]]);
+        text += std::to_string(overallCount[overallFirst[r]]);
         rows.set(r, FieldQuantity, rows.store(text));
         for (int column : {FieldPartWeight, FieldProductWeight}) {
             std::string_view cell = rows.get(r, column);
@@ -313,20 +356,13 @@ std::vector<size_t> quantitiesOn(Store& rows, BuildProgress* progress) {
     }
 
     // One record per entry and parent: the first row of each mirror flag and name (the in-parent
-    // key tells these pairs apart when no flag holds a "~"; else they are compared as texts
-    // joined by ";").
-    std::vector<std::string> mergeTexts(tildeInFlag ? count : 0);
-    std::vector<PairKey> mergeKeys = inParentKeys;
-    if (tildeInFlag)
-        for (size_t r = 0; r < count; ++r) {
-            mergeTexts[r] = concat(rows.get(r, FieldMirror), ";", rows.get(r, FieldName));
-            mergeKeys[r] = {{}, mergeTexts[r]};
-        }
+    // key when no flag holds a "~"; else the pair, as the texts joined by ";" compare: neither
+    // holds a ";").
+    std::vector<uint32_t> mergeFirst =
+        tildeInFlag ? firstRowOfKey(count, pairKey, [] {}) : std::move(inParentFirst);
     std::vector<size_t> kept;
-    std::unordered_set<PairKey, PairKeyHash> seen;
-    seen.reserve(count);
     for (size_t r = 0; r < count; ++r) {
-        if (seen.insert(mergeKeys[r]).second) kept.push_back(r);
+        if (mergeFirst[r] == r) kept.push_back(r);
         tick();
     }
     if (progress) progress->setPosition(0);

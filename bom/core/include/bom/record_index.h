@@ -3,9 +3,10 @@
 // hidden. The grid asks it for every row it paints, so it is kept current by every record edit
 // instead of scanning the list per cell.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace bom {
@@ -31,11 +32,28 @@ public:
     void removed(size_t line, std::string_view text);
 
 private:
+    static constexpr uint32_t kNone = UINT32_MAX;
+    // Texts numbered in the order they first came, kept in one buffer and found through an
+    // open-addressed table: no allocation per text, and a rebuild reuses the storage.
+    class TextIds {
+    public:
+        void clear(size_t expected);
+        uint32_t find(std::string_view text) const;  // kNone when absent
+        uint32_t insert(std::string_view text);      // the id, new or found
+        std::string_view text(uint32_t id) const {
+            return {texts_.data() + spans_[id].first, spans_[id].second};
+        }
+
+    private:
+        void rehash(size_t capacity);
+        std::string texts_;
+        std::vector<std::pair<size_t, size_t>> spans_;  // offset and size of each id's text
+        std::vector<uint32_t> table_;                   // id + 1; 0 marks a free slot
+    };
     struct PartCount {
         int all = 0;
         int hidden = 0;
     };
-    using Parts = std::unordered_map<std::string, PartCount>;
     // The lines that contain one row key, ascending. Most keys stand in one line, which needs no
     // list of its own.
     class KeyLines {
@@ -54,12 +72,14 @@ private:
     void subtract(size_t line, std::string_view text);
     void shiftLines(size_t from, int by);
 
-    std::unordered_map<std::string, KeyLines> rowKeyLines_;
-    // Mirror flag + ";" + name -> its records. Entries stay when their count falls to zero, so
-    // the pointers below never dangle.
-    Parts parts_;
-    // The part entry of each line (index = line number; line 0 unused).
-    std::vector<Parts::value_type*> partOfLine_;
+    // Row keys and the lines of each (by the key's id).
+    TextIds rowKeys_;
+    std::vector<KeyLines> keyLines_;
+    // Mirror flag + ";" + name, and the records of each part (by the part's id).
+    TextIds partKeys_;
+    std::vector<PartCount> partCounts_;
+    // The part of each line (index = line number; line 0 unused).
+    std::vector<uint32_t> partOfLine_;
     std::string partKey_;  // reused while keys are made
 };
 
