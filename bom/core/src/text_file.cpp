@@ -67,9 +67,29 @@ bool readFileBytes(const std::filesystem::path& file, std::string& bytes, std::s
 }
 
 bool readTextLines(const std::filesystem::path& file, TextLines& result, std::string* error) {
-    std::string bytes;
-    if (!readFileBytes(file, bytes, error)) return false;
-    result.lines = MyFunctions::decodeLines(bytes, &result.encoding);
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(error, "Cannot open file \"" + file.string() + "\". " + std::strerror(errno));
+    // Read in blocks and split as it comes: no buffer of the file's size is filled first.
+    MyFunctions::LineDecoder decoder;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0)
+        decoder.reserve(static_cast<size_t>(info.st_size) / 64 + 16);  // a guess; lines grow it
+    char block[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int savedErrno = errno;
+            ::close(fd);
+            return fail(error,
+                        "Cannot read file \"" + file.string() + "\". " + std::strerror(savedErrno));
+        }
+        if (n == 0) break;
+        decoder.feed(std::string_view(block, static_cast<size_t>(n)));
+    }
+    ::close(fd);
+    result.lines = decoder.finish(&result.encoding);
     return true;
 }
 

@@ -149,6 +149,15 @@ TEST(FastPaths, LineSplittingAndDecodingAsThePlainRule) {
             std::string plain = decodeText(bytes, &copied);
             ASSERT_EQ(MyFunctions::decodeLines(bytes, &taken), plainSplitLines(plain));
             ASSERT_EQ(taken, copied);
+            // So does decoding in pieces of any size, as a file is read in blocks.
+            MyFunctions::LineDecoder decoder;
+            for (size_t at = 0; at < bytes.size();) {
+                size_t size = std::uniform_int_distribution<size_t>(0, 9)(random);
+                decoder.feed(std::string_view(bytes).substr(at, size));
+                at += size;
+            }
+            ASSERT_EQ(decoder.finish(&taken), plainSplitLines(plain));
+            ASSERT_EQ(taken, copied);
         }
     }
 }

@@ -114,6 +114,72 @@ std::vector<std::string> decodeLines(std::string_view bytes, TextEncoding* encod
     return lines;
 }
 
+void LineDecoder::split(std::string_view text) {
+    forEachLine(text, [&](std::string_view line) {
+        if (mode_ == Mode::Utf8 || isAsciiText(line))
+            lines_.emplace_back(line);
+        else
+            lines_.push_back(platform::cp1252ToUtf8(line));
+    });
+}
+
+void LineDecoder::feed(std::string_view bytes) {
+    if (mode_ == Mode::Unknown) {
+        // The mark decides; until there are enough bytes to tell, they wait.
+        pending_ += bytes;
+        std::string_view start = pending_;
+        auto couldBe = [&](std::string_view mark) {
+            return start.size() < mark.size() && mark.substr(0, start.size()) == start;
+        };
+        if (couldBe("\xEF\xBB\xBF") || couldBe("\xFF\xFE")) return;
+        if (start.substr(0, 2) == "\xFF\xFE") {
+            mode_ = Mode::Utf16;
+            return;
+        }
+        mode_ = start.substr(0, 3) == "\xEF\xBB\xBF" ? Mode::Utf8 : Mode::Ansi;
+        if (mode_ == Mode::Utf8) pending_.erase(0, 3);
+        bytes = {};
+    }
+    if (mode_ == Mode::Utf16) {
+        pending_ += bytes;
+        return;
+    }
+    // Text that ends with a line feed splits as it would within the whole text.
+    if (!pending_.empty()) {
+        size_t lf = bytes.find('\n');
+        if (lf == std::string_view::npos) {
+            pending_ += bytes;
+            size_t last = pending_.rfind('\n');
+            if (last == std::string::npos) return;
+            split(std::string_view(pending_).substr(0, last + 1));
+            pending_.erase(0, last + 1);
+            return;
+        }
+        pending_ += bytes.substr(0, lf + 1);
+        split(pending_);
+        pending_.clear();
+        bytes.remove_prefix(lf + 1);
+    }
+    size_t last = bytes.rfind('\n');
+    if (last != std::string_view::npos) {
+        split(bytes.substr(0, last + 1));
+        bytes.remove_prefix(last + 1);
+    }
+    pending_.assign(bytes);
+}
+
+std::vector<std::string> LineDecoder::finish(TextEncoding* encoding) {
+    if (mode_ == Mode::Unknown || mode_ == Mode::Utf16) {
+        std::vector<std::string> lines = decodeLines(pending_, encoding);
+        pending_.clear();
+        return lines;
+    }
+    split(pending_);
+    pending_.clear();
+    if (encoding) *encoding = mode_ == Mode::Utf8 ? TextEncoding::Utf8Bom : TextEncoding::Ansi;
+    return std::move(lines_);
+}
+
 std::string decodeText(std::string_view bytes, TextEncoding* encoding) {
     TextEncoding found = TextEncoding::Ansi;
     std::string text;
