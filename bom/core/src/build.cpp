@@ -141,16 +141,23 @@ BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
         return outcome;
     }
 
-    Lines forCompare = forCompareLines(session.grid);
+    // forcompare.dat is written row by row from the grid, without a list of its lines.
     std::string error;
-    if (!writeTextLines(folder / files::kForCompare, forCompare, &error)) {
+    size_t written = 0;
+    const auto& rows = session.grid.rows;
+    auto nextLine = [&](std::string& line) {
+        if (written == rows.size()) return false;
+        appendForCompareLine(rows[written++], line);
+        return true;
+    };
+    if (!writeTextLines(folder / files::kForCompare, nextLine, &error)) {
         outcome.error = error;
         return outcome;
     }
     if (!session.container.empty()) header.title = " " + session.container.filename().string();
 
     if (session.view == View::SingleLevel) {
-        session.conflicts = findVersionConflicts(forCompare, rules);
+        session.conflicts = findVersionConflicts(forCompareLines(session.grid), rules);
         if (!session.conflicts.empty() && environment.resolveConflicts) {
             environment.resolveConflicts(session.conflicts);
             outcome.updateRequested = session.conflicts.empty();

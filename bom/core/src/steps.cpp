@@ -677,17 +677,18 @@ std::string mirroredTitle(const std::string& title, bool topMirrored) {
     });
 }
 
+void appendForCompareLine(const Cells& row, std::string& line) {
+    for (const auto& cell : row) {
+        line += cell;
+        line += ';';
+    }
+}
+
 Lines forCompareLines(const BomGrid& grid) {
     Lines lines;
     lines.reserve(grid.rows.size());
-    for (const auto& row : grid.rows) {
-        std::string line;
-        for (const auto& cell : row) {
-            line += cell;
-            line += ';';
-        }
-        lines.push_back(std::move(line));
-    }
+    for (const auto& row : grid.rows)
+        appendForCompareLine(row, lines.emplace_back());
     return lines;
 }
 
