@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <exception>
 #include <iterator>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -98,6 +101,34 @@ private:
 }  // namespace
 
 namespace {
+
+// Runs fn(begin, end) on chunks of [0, count) in `threads` threads (0: one per core); a list too
+// short to gain from threads runs in this one. The chunks are independent of one another.
+template <class Fn>
+void parallelChunks(size_t count, unsigned threads, Fn fn) {
+    constexpr size_t kRowsPerThread = 8192;
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    size_t chunks = std::min<size_t>(threads, count / kRowsPerThread);
+    if (chunks <= 1) {
+        fn(size_t{0}, count);
+        return;
+    }
+    std::vector<std::thread> pool;
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    for (size_t k = 0; k < chunks; ++k)
+        pool.emplace_back([&, k] {
+            try {
+                fn(count * k / chunks, count * (k + 1) / chunks);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(failureMutex);
+                if (!failure) failure = std::current_exception();
+            }
+        });
+    for (auto& thread : pool)
+        thread.join();
+    if (failure) std::rethrow_exception(failure);
+}
 
 // The steps below work on the public grid and on the build's working rows alike: a row store
 // gives views of its cells (get), keeps a written text (store) and points a cell at it (set).
@@ -493,29 +524,36 @@ void singleLevelList(BomGrid& grid, Lines& lines) {
 
 // The working rows.
 
-void WorkingRows::fill(const std::vector<std::string>& records) {
-    size_t total = 0;
-    for (size_t i = 1; i < records.size(); ++i)
-        total += records[i].size();
-    if (total >= kWritten) throw ConversionError("The export file is too large to be built.");
-    records_.clear();
-    records_.reserve(total);
+void WorkingRows::fill(const std::vector<std::string>& records, unsigned threads) {
+    const size_t count = records.empty() ? 0 : records.size() - 1;
+    // Where each record's text begins in the copy.
+    std::vector<size_t> start(count + 1, 0);
+    for (size_t r = 0; r < count; ++r)
+        start[r + 1] = start[r] + records[r + 1].size();
+    if (start[count] >= kWritten)
+        throw ConversionError("The export file is too large to be built.");
     written_.clear();
-    rows_.assign(records.empty() ? 0 : records.size() - 1, Row{});
-    CellSpans spans;
-    for (size_t i = 1; i < records.size(); ++i) {
-        const std::string& record = records[i];
-        // Positions from the record as it is: "," read as "." changes no position, but the
-        // search for the tail must see the original text.
-        recordCellSpans(record, spans);
-        uint32_t base = static_cast<uint32_t>(records_.size());
-        Row& row = rows_[i - 1];
-        for (int c = 0; c < kCellCount; ++c)
-            row[c] = {base + static_cast<uint32_t>(spans[c].offset),
-                      static_cast<uint32_t>(spans[c].size)};
-        records_ += record;
-    }
-    std::replace(records_.begin(), records_.end(), ',', '.');
+    // Sized without being written: each thread touches the memory of its own records first.
+    records_.clear();
+    records_.resize(start[count]);
+    rows_.clear();
+    rows_.resize(count);
+    parallelChunks(count, threads, [&](size_t begin, size_t end) {
+        CellSpans spans;
+        for (size_t r = begin; r < end; ++r) {
+            const std::string& record = records[r + 1];
+            // Positions from the record as it is: "," read as "." changes no position, but the
+            // search for the tail must see the original text.
+            recordCellSpans(record, spans);
+            const uint32_t base = static_cast<uint32_t>(start[r]);
+            Row& row = rows_[r];
+            for (int c = 0; c < kCellCount; ++c)
+                row[c] = {base + static_cast<uint32_t>(spans[c].offset),
+                          static_cast<uint32_t>(spans[c].size)};
+            char* copy = records_.data() + start[r];
+            std::replace_copy(record.begin(), record.end(), copy, ',', '.');
+        }
+    });
 }
 
 WorkingRows::Ref WorkingRows::store(std::string_view text) {
@@ -536,7 +574,7 @@ void quantities(WorkingRows& rows, BuildProgress* progress) {
     // ";", so only the tag tail can differ. Its first part up to a ";" may occur earlier in the
     // joined line (the tail then begins there), and an empty first part makes the whole line
     // the tail.
-    std::vector<WorkingRows::Row> merged;
+    WorkingRows::Rows merged;
     merged.reserve(kept.size());
     std::string line;
     for (size_t r : kept) {

@@ -327,3 +327,28 @@ TEST(FastPaths, WorkingRowsAsTheGridSteps) {
             }
     }
 }
+
+// The working rows filled by several threads are those one thread fills, on a list long enough
+// to be split (odd records included).
+TEST(FastPaths, WorkingRowsFilledInParallelAsInOneThread) {
+    Scratch scratch;
+    GeneratorOptions options;
+    options.records = 40000;
+    options.customerId = "velmora";
+    std::string error;
+    ASSERT_TRUE(generateExportFolder(scratch.path("export"), options, &error)) << error;
+    TextLines text;
+    ASSERT_TRUE(readExportFile(scratch.path("export") / files::kExport, text, &error));
+    std::mt19937 random(5);
+    oddRecords(text.lines, random);
+    WorkingRows one;
+    one.fill(text.lines, 1);
+    for (unsigned threads : {2u, 3u, 8u}) {
+        WorkingRows many;
+        many.fill(text.lines, threads);
+        ASSERT_EQ(many.size(), one.size());
+        for (size_t r = 0; r < one.size(); ++r)
+            for (int c = 0; c < kCellCount; ++c)
+                ASSERT_EQ(many.get(r, c), one.get(r, c)) << threads << " threads, row " << r;
+    }
+}
