@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bom/record.h"
+#include "platform/memory.h"
 
 namespace bom {
 namespace {
@@ -11,6 +12,14 @@ void makePartKey(std::string_view record, std::string& key) {
     key.assign(fieldView(record, FieldMirror));
     key += ';';
     key += fieldView(record, FieldName);
+}
+
+// Room for `count` elements, in huge pages where the list is large.
+template <class Vector>
+void reserveLarge(Vector& list, size_t count) {
+    if (list.capacity() >= count) return;
+    list.reserve(count);
+    platform::preferHugePages(list.data(), count * sizeof(typename Vector::value_type));
 }
 
 size_t shifted(size_t line, size_t from, int by) {
@@ -53,9 +62,14 @@ void RecordIndex::KeyLines::shift(size_t from, int by) {
 void RecordIndex::TextIds::clear(size_t expected) {
     texts_.clear();
     spans_.clear();
+    reserveLarge(spans_, expected);
     size_t capacity = 16;
     while (capacity < 2 * expected)
         capacity *= 2;
+    if (table_.capacity() < capacity) {
+        table_.clear();
+        reserveLarge(table_, capacity);
+    }
     table_.assign(std::max(capacity, table_.size()), 0);
 }
 
@@ -100,8 +114,10 @@ uint32_t RecordIndex::TextIds::insert(std::string_view wanted) {
 void RecordIndex::rebuild(const std::vector<std::string>& records) {
     rowKeys_.clear(records.size());
     keyLines_.clear();
+    reserveLarge(keyLines_, records.size());
     partKeys_.clear(records.size());
     partCounts_.clear();
+    reserveLarge(partOfLine_, records.size());
     partOfLine_.assign(records.size(), kNone);
     for (size_t line = 1; line < records.size(); ++line)
         add(line, records[line]);

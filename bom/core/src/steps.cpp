@@ -14,6 +14,7 @@
 #include "bom/chars.h"
 #include "bom/numbers.h"
 #include "myfunctions/fields.h"
+#include "platform/memory.h"
 
 namespace bom {
 namespace {
@@ -535,8 +536,12 @@ void WorkingRows::fill(const std::vector<std::string>& records, unsigned threads
     written_.clear();
     // Sized without being written: each thread touches the memory of its own records first.
     records_.clear();
+    records_.reserve(start[count]);
+    platform::preferHugePages(records_.data(), start[count]);
     records_.resize(start[count]);
     rows_.clear();
+    rows_.reserve(count);
+    platform::preferHugePages(rows_.data(), count * sizeof(Row));
     rows_.resize(count);
     parallelChunks(count, threads, [&](size_t begin, size_t end) {
         CellSpans spans;
@@ -613,6 +618,11 @@ FillResult fillResult(const WorkingRows& rows) {
 }
 
 void fillGrid(BomGrid& grid, const WorkingRows& rows) {
+    if (grid.rows.capacity() < rows.size()) {
+        grid.rows.clear();
+        grid.rows.reserve(rows.size());
+        platform::preferHugePages(grid.rows.data(), rows.size() * sizeof(Cells));
+    }
     grid.rows.resize(rows.size());
     for (size_t r = 0; r < rows.size(); ++r)
         for (int c = 0; c < kCellCount; ++c) {

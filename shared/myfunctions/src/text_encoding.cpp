@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/codepage.h"
+#include "platform/memory.h"
 
 namespace MyFunctions {
 namespace {
@@ -112,6 +113,12 @@ std::vector<std::string> decodeLines(std::string_view bytes, TextEncoding* encod
             lines.push_back(platform::cp1252ToUtf8(line));
     });
     return lines;
+}
+
+void LineDecoder::reserve(size_t lines) {
+    if (lines_.capacity() >= lines) return;
+    lines_.reserve(lines);
+    platform::preferHugePages(lines_.data(), lines * sizeof(std::string));
 }
 
 void LineDecoder::split(std::string_view text) {

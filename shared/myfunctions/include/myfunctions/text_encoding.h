@@ -28,7 +28,7 @@ std::vector<std::string> decodeLines(std::string_view bytes, TextEncoding* encod
 // and no buffer holds more than an unfinished line (a UTF-16 file is kept whole).
 class LineDecoder {
 public:
-    void reserve(size_t lines) { lines_.reserve(lines); }
+    void reserve(size_t lines);
     void feed(std::string_view bytes);
     // After the last bytes: the lines and the encoding found.
     std::vector<std::string> finish(TextEncoding* encoding = nullptr);
