@@ -98,13 +98,24 @@ BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
     std::string lowerId = header.customerId;
     for (char& c : lowerId)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lowerId == "taldor") taldorFixup(records, rules);
-    // The build's lasting changes (the fix-up above, the none-volume hint of zero-weight
-    // products) reach the index when the build ends, however it ends.
+    // The build's lasting changes (the fix-up below, the none-volume hint of zero-weight
+    // products) reach the index when the build ends, however it ends: line by line when the
+    // index was made of these very records, else by a rebuild.
+    ChangedRecords changed;
     struct Reindex {
         BomSession& session;
-        ~Reindex() { session.index.rebuild(session.records.lines); }
-    } reindex{session};
+        const ChangedRecords& changed;
+        bool current;
+        ~Reindex() {
+            if (!current) {
+                session.index.rebuild(session.records.lines);
+                return;
+            }
+            for (const auto& [line, before] : changed.before)
+                session.index.replaced(line, before, session.records.lines[line]);
+        }
+    } reindex{session, changed, session.index.indexes(records)};
+    if (lowerId == "taldor") taldorFixup(records, rules, &changed);
 
     // The record list itself serves as the buffer of the build: the steps work on working rows of
     // their own, and only the lasting none-volume hint is written into the list.
@@ -120,7 +131,7 @@ BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
         WorkingRows rows;
         rows.fill(records);  // the working copy reads every "," as "."
         progress.show("Generating Bill of Material...", 100);
-        productWeights(rows, records, &progress);
+        productWeights(rows, records, &progress, &changed);
         std::string line0 = commaToPoint(records[0]);
         quantities(rows, &progress);
         progress.setPosition(10000);

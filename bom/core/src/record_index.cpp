@@ -22,6 +22,22 @@ void reserveLarge(Vector& list, size_t count) {
     platform::preferHugePages(list.data(), count * sizeof(typename Vector::value_type));
 }
 
+// A line's share of the fingerprint: its text's hash mixed with its number.
+uint64_t lineFingerprint(size_t line, std::string_view text) {
+    uint64_t h = std::hash<std::string_view>()(text) ^ (line * 0x9E3779B97F4A7C15ull);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return h;
+}
+
+uint64_t fingerprintOf(const std::vector<std::string>& records) {
+    uint64_t sum = records.size();
+    for (size_t line = 1; line < records.size(); ++line)
+        sum += lineFingerprint(line, records[line]);
+    return sum;
+}
+
 size_t shifted(size_t line, size_t from, int by) {
     return line >= from ? static_cast<size_t>(static_cast<long long>(line) + by) : line;
 }
@@ -121,6 +137,12 @@ void RecordIndex::rebuild(const std::vector<std::string>& records) {
     partOfLine_.assign(records.size(), kNone);
     for (size_t line = 1; line < records.size(); ++line)
         add(line, records[line]);
+    fingerprint_ = fingerprintOf(records);
+    fingerprintKnown_ = true;
+}
+
+bool RecordIndex::indexes(const std::vector<std::string>& records) const {
+    return fingerprintKnown_ && fingerprint_ == fingerprintOf(records);
 }
 
 void RecordIndex::add(size_t line, std::string_view text) {
@@ -158,9 +180,11 @@ void RecordIndex::shiftLines(size_t from, int by) {
 void RecordIndex::replaced(size_t line, std::string_view before, std::string_view after) {
     subtract(line, before);
     add(line, after);
+    fingerprint_ += lineFingerprint(line, after) - lineFingerprint(line, before);
 }
 
 void RecordIndex::inserted(size_t line, std::string_view text) {
+    fingerprintKnown_ = false;
     shiftLines(line, 1);
     if (line <= partOfLine_.size())
         partOfLine_.insert(partOfLine_.begin() + static_cast<long>(line), kNone);
@@ -168,6 +192,7 @@ void RecordIndex::inserted(size_t line, std::string_view text) {
 }
 
 void RecordIndex::removed(size_t line, std::string_view text) {
+    fingerprintKnown_ = false;
     subtract(line, text);
     if (line < partOfLine_.size()) partOfLine_.erase(partOfLine_.begin() + static_cast<long>(line));
     shiftLines(line + 1, -1);

@@ -150,7 +150,8 @@ private:
 
 // Part hints, product weights and the lasting none-volume hint (productWeights).
 template <class Store>
-void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress) {
+void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
+                      ChangedRecords* changed = nullptr) {
     using Ref = typename Store::Ref;
     const Ref noneVolume = rows.store(kNoneVolumeHint);
     for (size_t r = 0; r < rows.size(); ++r) {
@@ -278,8 +279,10 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress) {
     if (zeroKeys.empty()) return;
     RowKeyIndex keys(buffer);
     for (const auto& key : zeroKeys)
-        for (size_t line : keys.linesContaining(key))
+        for (size_t line : keys.linesContaining(key)) {
+            if (changed) changed->note(line, buffer[line]);
             buffer[line] = MyFunctions::SetFieldSep(buffer[line], ';', FieldHint, kNoneVolumeHint);
+        }
 }
 
 // For each of the rows 0 to count-1 the first row with the same key (keyOf(row) gives a PairKey),
@@ -569,8 +572,9 @@ WorkingRows::Ref WorkingRows::store(std::string_view text) {
     return ref;
 }
 
-void productWeights(WorkingRows& rows, Lines& buffer, BuildProgress* progress) {
-    productWeightsOn(rows, buffer, progress);
+void productWeights(WorkingRows& rows, Lines& buffer, BuildProgress* progress,
+                    ChangedRecords* changed) {
+    productWeightsOn(rows, buffer, progress, changed);
 }
 
 void quantities(WorkingRows& rows, BuildProgress* progress) {
@@ -686,7 +690,11 @@ void leftRightRules(BomGrid& grid) {
         if (row[FieldMirror] == "X") row[FieldName] = rightHandName(row[FieldName]);
 }
 
-bool taldorFixup(Lines& lines, const PartNumberRules& rules) {
+void ChangedRecords::note(size_t line, const std::string& text) {
+    if (noted_.insert(line).second) before.emplace_back(line, text);
+}
+
+bool taldorFixup(Lines& lines, const PartNumberRules& rules, ChangedRecords* changedRecords) {
     bool changed = false;
     for (size_t i = 1; i < lines.size(); ++i) {
         std::string number = rules.GetPartNumber(fieldView(lines[i], FieldName));
@@ -696,6 +704,7 @@ bool taldorFixup(Lines& lines, const PartNumberRules& rules) {
                           (p.size() == 6 && p[0] == '3') ||
                           (!p.empty() && (p[0] == 'A' || p[0] == 'a')) || p.size() == 7;
         if (noVariants && !fieldView(lines[i], FieldMirror).empty()) {
+            if (changedRecords) changedRecords->note(i, lines[i]);
             lines[i] = MyFunctions::SetFieldSep(lines[i], ';', FieldMirror, "");
             changed = true;
         }

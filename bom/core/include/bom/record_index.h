@@ -31,6 +31,11 @@ public:
     void inserted(size_t line, std::string_view text);
     void removed(size_t line, std::string_view text);
 
+    // True when the index is known to be made of exactly these records (a fingerprint of every
+    // line and its number, kept by rebuild() and replaced()), so that changes to single lines
+    // can be told through replaced() instead of a rebuild.
+    bool indexes(const std::vector<std::string>& records) const;
+
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
     // Texts numbered in the order they first came, kept in one buffer and found through an
@@ -81,6 +86,9 @@ private:
     // The part of each line (index = line number; line 0 unused).
     std::vector<uint32_t> partOfLine_;
     std::string partKey_;  // reused while keys are made
+    // The sum of the lines' fingerprints; unknown after a line was inserted or removed.
+    uint64_t fingerprint_ = 0;
+    bool fingerprintKnown_ = false;
 };
 
 }  // namespace bom

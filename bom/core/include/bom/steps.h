@@ -3,6 +3,8 @@
 // They throw ConversionError where a record breaks the reader's rules.
 
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "bom/grid.h"
@@ -14,6 +16,16 @@ namespace bom {
 enum class View { SingleLevel, MultiLevel };
 
 using Lines = std::vector<std::string>;
+
+// The record lines a step changed, each with its text before the first change (what the record
+// index is told).
+struct ChangedRecords {
+    std::vector<std::pair<size_t, std::string>> before;
+    void note(size_t line, const std::string& text);
+
+private:
+    std::unordered_set<size_t> noted_;
+};
 
 struct FillResult {
     int hintCount = 0;        // rows whose hint cell is not a single blank
@@ -44,7 +56,8 @@ void singleLevelList(BomGrid& grid, Lines& lines);
 // from the record list (WorkingRows::fill), productWeights, quantities (the rows then are the
 // merged list as fillGrid reads it), removeNoneVolume when asked, then fillResult and either
 // fillGrid (Multi Level) or singleLevelList with the working list's line 0 (Single Level).
-void productWeights(WorkingRows& rows, Lines& buffer, BuildProgress* progress = nullptr);
+void productWeights(WorkingRows& rows, Lines& buffer, BuildProgress* progress = nullptr,
+                    ChangedRecords* changed = nullptr);
 void quantities(WorkingRows& rows, BuildProgress* progress = nullptr);
 void removeNoneVolume(WorkingRows& rows);
 FillResult fillResult(const WorkingRows& rows);
@@ -61,7 +74,8 @@ std::string rightHandName(const std::string& name);
 
 // The Taldor edition's mirror-flag fix-up on the record list (`Tessa3erClick`). True when a
 // record changed.
-bool taldorFixup(Lines& lines, const PartNumberRules& rules);
+bool taldorFixup(Lines& lines, const PartNumberRules& rules,
+                 ChangedRecords* changedRecords = nullptr);
 
 // Mirrors the whole product: every record's mirror flag toggled (line 0 left alone).
 void toggleMirrorFlags(Lines& lines);
