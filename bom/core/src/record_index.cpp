@@ -86,27 +86,30 @@ void RecordIndex::TextIds::clear(size_t expected) {
         table_.clear();
         reserveLarge(table_, capacity);
     }
-    table_.assign(std::max(capacity, table_.size()), 0);
+    table_.assign(std::max(capacity, table_.size()), {0, 0});
 }
 
 void RecordIndex::TextIds::rehash(size_t capacity) {
-    table_.assign(capacity, 0);
+    table_.assign(capacity, {0, 0});
     const size_t mask = capacity - 1;
     for (uint32_t id = 0; id < spans_.size(); ++id) {
-        size_t i = std::hash<std::string_view>()(text(id)) & mask;
-        while (table_[i])
+        uint64_t h = std::hash<std::string_view>()(text(id));
+        size_t i = h & mask;
+        while (table_[i].first)
             i = (i + 1) & mask;
-        table_[i] = id + 1;
+        table_[i] = {id + 1, static_cast<uint32_t>(h >> 32)};
     }
 }
 
 uint32_t RecordIndex::TextIds::find(std::string_view wanted) const {
     if (table_.empty()) return kNone;
     const size_t mask = table_.size() - 1;
-    for (size_t i = std::hash<std::string_view>()(wanted) & mask;; i = (i + 1) & mask) {
-        uint32_t slot = table_[i];
+    const uint64_t h = std::hash<std::string_view>()(wanted);
+    const uint32_t tag = static_cast<uint32_t>(h >> 32);
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        auto [slot, slotTag] = table_[i];
         if (slot == 0) return kNone;
-        if (text(slot - 1) == wanted) return slot - 1;
+        if (slotTag == tag && text(slot - 1) == wanted) return slot - 1;
     }
 }
 
@@ -114,16 +117,18 @@ uint32_t RecordIndex::TextIds::insert(std::string_view wanted) {
     // At most half the slots are taken, so a search ends soon at a free one.
     if (2 * (spans_.size() + 1) > table_.size()) rehash(std::max<size_t>(16, 2 * table_.size()));
     const size_t mask = table_.size() - 1;
-    for (size_t i = std::hash<std::string_view>()(wanted) & mask;; i = (i + 1) & mask) {
-        uint32_t slot = table_[i];
+    const uint64_t h = std::hash<std::string_view>()(wanted);
+    const uint32_t tag = static_cast<uint32_t>(h >> 32);
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        auto [slot, slotTag] = table_[i];
         if (slot == 0) {
             uint32_t id = static_cast<uint32_t>(spans_.size());
             spans_.emplace_back(texts_.size(), wanted.size());
             texts_ += wanted;
-            table_[i] = id + 1;
+            table_[i] = {id + 1, tag};
             return id;
         }
-        if (text(slot - 1) == wanted) return slot - 1;
+        if (slotTag == tag && text(slot - 1) == wanted) return slot - 1;
     }
 }
 

@@ -48,6 +48,7 @@ bool isWeight(std::string_view cell) {
 // Sorted text keys that answer "which rows have a key beginning with P" in O(log n + hits).
 class PrefixIndex {
 public:
+    void reserve(size_t count) { entries_.reserve(count); }
     void add(std::string_view key, size_t row) { entries_.emplace_back(key, row); }
     void finish() { std::sort(entries_.begin(), entries_.end()); }
     // Rows (ascending, without repeats) with a key that begins with `prefix`.
@@ -176,6 +177,8 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
     // Own rows: column 4 begins with P. Children: column 4 contains "*IP" + P. The names are
     // never written here, so the views stay valid.
     PrefixIndex ownIndex, childIndex;
+    ownIndex.reserve(rows.size());
+    childIndex.reserve(rows.size());  // most names have one parent
     for (size_t r = 0; r < rows.size(); ++r) {
         std::string_view name = rows.get(r, FieldName);
         ownIndex.add(name, r);

@@ -53,7 +53,9 @@ private:
         void rehash(size_t capacity);
         std::string texts_;
         std::vector<std::pair<size_t, size_t>> spans_;  // offset and size of each id's text
-        std::vector<uint32_t> table_;                   // id + 1; 0 marks a free slot
+        // Per slot: id + 1 (0 marks a free slot) and the high half of the text's hash, so that
+        // most texts that differ are told apart without comparing them.
+        std::vector<std::pair<uint32_t, uint32_t>> table_;
     };
     struct PartCount {
         int all = 0;
