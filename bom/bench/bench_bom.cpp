@@ -123,6 +123,18 @@ int benchSteps(const std::filesystem::path& folder) {
 }
 
 int benchBuild(const std::filesystem::path& folder, bool thumbnails) {
+    // The memory peaks first, while this process is small: a started process counts the memory
+    // of its parent until its program is loaded.
+    std::filesystem::path file = folder / bom::files::kExport;
+    double fileBytes = static_cast<double>(std::filesystem::file_size(file));
+    std::string self = platform::process::ownProgramPath().string();
+    long peaks[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        ChildRun build = runChild({self, "--one-build", i == 0 ? "single" : "multi", folder});
+        if (!build.ok) return fail("the build in a process of its own failed");
+        peaks[i] = build.peakBytes;
+    }
+
     // Every figure is the best of kRuns runs: the machine may be busy with other work.
     size_t lineCount = 0;
     double readSeconds = 1e9;
@@ -157,8 +169,7 @@ int benchBuild(const std::filesystem::path& folder, bool thumbnails) {
     std::printf("records=%zu single_rows=%zu multi_rows=%zu seconds=%.4f\n",
                 lineCount ? lineCount - 1 : 0, rows[0], rows[1], seconds[0] + seconds[1]);
 
-    // The same file split by awk, and the memory peaks, in this run beside the figures above.
-    std::filesystem::path file = folder / bom::files::kExport;
+    // The same file split by awk in this run, beside the figures above.
     double awkSeconds = 1e9;
     for (int run = 0; run < kRuns; ++run) {
         ChildRun awk = runChild({"awk", "-F;", "{ fields += NF } END { print fields }", file});
@@ -167,14 +178,6 @@ int benchBuild(const std::filesystem::path& folder, bool thumbnails) {
     }
     std::printf("awk_seconds=%.4f read_split/awk=%.2f single/awk=%.2f multi/awk=%.2f\n", awkSeconds,
                 readSeconds / awkSeconds, seconds[0] / awkSeconds, seconds[1] / awkSeconds);
-    double fileBytes = static_cast<double>(std::filesystem::file_size(file));
-    std::string self = platform::process::ownProgramPath().string();
-    long peaks[2] = {0, 0};
-    for (int i = 0; i < 2; ++i) {
-        ChildRun build = runChild({self, "--one-build", i == 0 ? "single" : "multi", folder});
-        if (!build.ok) return fail("the build in a process of its own failed");
-        peaks[i] = build.peakBytes;
-    }
     std::printf(
         "file_mb=%.1f single_peak_mb=%.1f multi_peak_mb=%.1f single_peak/file=%.2f "
         "multi_peak/file=%.2f\n",
