@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <exception>
 #include <iterator>
 #include <map>
-#include <mutex>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "bom/chars.h"
 #include "bom/numbers.h"
+#include "bom/parallel.h"
 #include "myfunctions/fields.h"
 #include "platform/memory.h"
 
@@ -50,7 +48,7 @@ class PrefixIndex {
 public:
     void reserve(size_t count) { entries_.reserve(count); }
     void add(std::string_view key, size_t row) { entries_.emplace_back(key, row); }
-    void finish() { std::sort(entries_.begin(), entries_.end()); }
+    void finish() { parallelSort(entries_); }  // keys and rows as pairs: no two alike
     // Rows (ascending, without repeats) with a key that begins with `prefix`.
     std::vector<size_t> rowsWithPrefix(std::string_view prefix) const {
         std::vector<size_t> rows;
@@ -103,34 +101,6 @@ private:
 }  // namespace
 
 namespace {
-
-// Runs fn(begin, end) on chunks of [0, count) in `threads` threads (0: one per core); a list too
-// short to gain from threads runs in this one. The chunks are independent of one another.
-template <class Fn>
-void parallelChunks(size_t count, unsigned threads, Fn fn) {
-    constexpr size_t kRowsPerThread = 8192;
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    size_t chunks = std::min<size_t>(threads, count / kRowsPerThread);
-    if (chunks <= 1) {
-        fn(size_t{0}, count);
-        return;
-    }
-    std::vector<std::thread> pool;
-    std::exception_ptr failure;
-    std::mutex failureMutex;
-    for (size_t k = 0; k < chunks; ++k)
-        pool.emplace_back([&, k] {
-            try {
-                fn(count * k / chunks, count * (k + 1) / chunks);
-            } catch (...) {
-                std::lock_guard<std::mutex> lock(failureMutex);
-                if (!failure) failure = std::current_exception();
-            }
-        });
-    for (auto& thread : pool)
-        thread.join();
-    if (failure) std::rethrow_exception(failure);
-}
 
 // The steps below work on the public grid and on the build's working rows alike: a row store
 // gives views of its cells (get), keeps a written text (store) and points a cell at it (set).

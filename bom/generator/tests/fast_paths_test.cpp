@@ -8,6 +8,7 @@
 
 #include "bom/generator.h"
 #include "bom/numbers.h"
+#include "bom/parallel.h"
 #include "bom/record.h"
 #include "bom/steps.h"
 #include "myfunctions/fields.h"
@@ -350,5 +351,30 @@ TEST(FastPaths, WorkingRowsFilledInParallelAsInOneThread) {
         for (size_t r = 0; r < one.size(); ++r)
             for (int c = 0; c < kCellCount; ++c)
                 ASSERT_EQ(many.get(r, c), one.get(r, c)) << threads << " threads, row " << r;
+    }
+}
+
+// Sorting in chunks side by side and merging them gives what one sort gives: on the names of a
+// long generated export, repeated names among them, with their row numbers.
+TEST(FastPaths, ParallelSortAsOneSort) {
+    Scratch scratch;
+    GeneratorOptions options;
+    options.records = 40000;
+    options.repeat = 500;
+    std::string error;
+    ASSERT_TRUE(generateExportFolder(scratch.path("export"), options, &error)) << error;
+    TextLines text;
+    ASSERT_TRUE(readExportFile(scratch.path("export") / files::kExport, text, &error));
+    std::vector<std::pair<std::string_view, size_t>> keys;
+    for (size_t i = 1; i < text.lines.size(); ++i)
+        keys.emplace_back(fieldView(text.lines[i], FieldName), i);
+    std::mt19937 random(3);
+    std::shuffle(keys.begin(), keys.end(), random);
+    auto sorted = keys;
+    std::sort(sorted.begin(), sorted.end());
+    for (unsigned threads : {2u, 3u, 5u, 8u}) {
+        auto list = keys;
+        parallelSort(list, threads);
+        ASSERT_EQ(list, sorted) << threads << " threads";
     }
 }
