@@ -616,9 +616,11 @@ void singleLevelList(BomGrid& grid, const WorkingRows& rows, const std::string& 
 void cleanNames(BomGrid& grid, View view) {
     auto& rows = grid.rows;
     for (auto& row : rows) {
-        row[FieldName] = std::string(ownName(row[FieldName]));
+        // Both names are the beginning of the text: cut in place.
+        std::string& name = row[FieldName];
+        name.resize(ownName(name).size());
         if (view == View::MultiLevel && isProductTail(row[kTagTailCell]))
-            row[FieldName] = std::string(beforeLastDot(row[FieldName]));
+            name.resize(beforeLastDot(name).size());
         std::string& level = row[FieldLevel];
         if (!level.empty()) {
             long long depth = parseInteger(level);
