@@ -1,10 +1,18 @@
 // bench_bom EXPORT_FOLDER [--thumbnails]
 //     Builds the single- and the multi-level BOM of an export folder and ends with the line
 //     "records=N single_rows=S multi_rows=M seconds=T" (T: both builds with their loading).
-//     Before it: the time to merely read and split the export file's lines, and each build alone.
+//     Before it: the time to merely read and split the export file's lines, and each build alone;
+//     after it, side by side in the same run: "awk -F';'" splitting the same file, each figure's
+//     ratio to it, and the memory peak of one build of each view (in a process of its own)
+//     against the file's size.
 // bench_bom --container FOLDER ARCHIVE
 //     Saves the folder into a container and opens it again; prints the seconds of each.
 // Each figure is the best of three runs.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -12,11 +20,15 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "bom/build.h"
 #include "bom/container.h"
 #include "bom/steps.h"
 #include "bom/thumbnails.h"
+#include "platform/process.h"
+
+extern char** environ;
 
 namespace {
 
@@ -34,10 +46,52 @@ int fail(const std::string& message) {
 
 double readAndSplit(const std::filesystem::path& file, size_t& lines) {
     auto start = Clock::now();
-    std::string bytes;
-    bom::readFileBytes(file, bytes, nullptr);
-    lines = bom::splitLines(bom::decodeOwnedText(std::move(bytes))).size();
+    bom::TextLines text;
+    bom::readTextLines(file, text, nullptr);
+    lines = text.lines.size();
     return since(start);
+}
+
+// Runs a program to its end with its output discarded: its seconds and its memory peak in bytes.
+struct ChildRun {
+    double seconds = 0;
+    long peakBytes = 0;
+    bool ok = false;
+};
+ChildRun runChild(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const auto& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    ChildRun run;
+    auto start = Clock::now();
+    pid_t pid = 0;
+    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return run;
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid) return run;
+    run.seconds = since(start);
+    run.peakBytes = usage.ru_maxrss * 1024L;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+// One build of a view, alone in this process (--one-build): what the memory peak is measured on.
+int oneBuild(const std::filesystem::path& folder, bom::View view) {
+    bom::BomSession session;
+    session.folder = folder;
+    session.view = view;
+    std::string error;
+    if (!session.loadRecords(&error)) return fail(error);
+    bom::BuildEnvironment environment;
+    environment.userName = "bench";
+    bom::BuildOutcome outcome = bom::build(session, environment);
+    return outcome.ok ? 0 : fail(outcome.error);
 }
 
 // The steps of a multi-level build one by one (--steps).
@@ -69,6 +123,18 @@ int benchSteps(const std::filesystem::path& folder) {
 }
 
 int benchBuild(const std::filesystem::path& folder, bool thumbnails) {
+    // The memory peaks first, while this process is small: a started process counts the memory
+    // of its parent until its program is loaded.
+    std::filesystem::path file = folder / bom::files::kExport;
+    double fileBytes = static_cast<double>(std::filesystem::file_size(file));
+    std::string self = platform::process::ownProgramPath().string();
+    long peaks[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        ChildRun build = runChild({self, "--one-build", i == 0 ? "single" : "multi", folder});
+        if (!build.ok) return fail("the build in a process of its own failed");
+        peaks[i] = build.peakBytes;
+    }
+
     // Every figure is the best of kRuns runs: the machine may be busy with other work.
     size_t lineCount = 0;
     double readSeconds = 1e9;
@@ -102,6 +168,21 @@ int benchBuild(const std::filesystem::path& folder, bool thumbnails) {
     }
     std::printf("records=%zu single_rows=%zu multi_rows=%zu seconds=%.4f\n",
                 lineCount ? lineCount - 1 : 0, rows[0], rows[1], seconds[0] + seconds[1]);
+
+    // The same file split by awk in this run, beside the figures above.
+    double awkSeconds = 1e9;
+    for (int run = 0; run < kRuns; ++run) {
+        ChildRun awk = runChild({"awk", "-F;", "{ fields += NF } END { print fields }", file});
+        if (!awk.ok) return fail("awk did not run");
+        awkSeconds = std::min(awkSeconds, awk.seconds);
+    }
+    std::printf("awk_seconds=%.4f read_split/awk=%.2f single/awk=%.2f multi/awk=%.2f\n", awkSeconds,
+                readSeconds / awkSeconds, seconds[0] / awkSeconds, seconds[1] / awkSeconds);
+    std::printf(
+        "file_mb=%.1f single_peak_mb=%.1f multi_peak_mb=%.1f single_peak/file=%.2f "
+        "multi_peak/file=%.2f\n",
+        fileBytes / 1e6, peaks[0] / 1e6, peaks[1] / 1e6, peaks[0] / fileBytes,
+        peaks[1] / fileBytes);
     return 0;
 }
 
@@ -131,6 +212,9 @@ int benchContainer(const std::filesystem::path& folder, const std::filesystem::p
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--steps") == 0) return benchSteps(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--one-build") == 0)
+        return oneBuild(argv[3], std::strcmp(argv[2], "multi") == 0 ? bom::View::MultiLevel
+                                                                    : bom::View::SingleLevel);
     if (argc == 4 && std::strcmp(argv[1], "--container") == 0)
         return benchContainer(argv[2], argv[3]);
     if (argc == 2 || (argc == 3 && std::strcmp(argv[2], "--thumbnails") == 0))

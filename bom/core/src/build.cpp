@@ -98,16 +98,27 @@ BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
     std::string lowerId = header.customerId;
     for (char& c : lowerId)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lowerId == "taldor") taldorFixup(records, rules);
-    // The build's lasting changes (the fix-up above, the none-volume hint of zero-weight
-    // products) reach the index when the build ends, however it ends.
+    // The build's lasting changes (the fix-up below, the none-volume hint of zero-weight
+    // products) reach the index when the build ends, however it ends: line by line when the
+    // index was made of these very records, else by a rebuild.
+    ChangedRecords changed;
     struct Reindex {
         BomSession& session;
-        ~Reindex() { session.index.rebuild(session.records.lines); }
-    } reindex{session};
+        const ChangedRecords& changed;
+        bool current;
+        ~Reindex() {
+            if (!current) {
+                session.index.rebuild(session.records.lines);
+                return;
+            }
+            for (const auto& [line, before] : changed.before)
+                session.index.replaced(line, before, session.records.lines[line]);
+        }
+    } reindex{session, changed, session.index.indexes(records)};
+    if (lowerId == "taldor") taldorFixup(records, rules, &changed);
 
-    // The record list itself serves as the buffer of the build: the steps work on the grid and on
-    // a working list of their own, and only the lasting none-volume hint is written into it.
+    // The record list itself serves as the buffer of the build: the steps work on working rows of
+    // their own, and only the lasting none-volume hint is written into the list.
     try {
         if (records.empty()) throw ConversionError("The export file holds no line.");
         header.title = " " + records[0];
@@ -117,17 +128,21 @@ BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
             if (!session.thumbnails->make(folder, &progress, &error)) throw ConversionError(error);
         }
         BomGrid& grid = session.grid;
-        fillGrid(grid, records, true);  // the working copy reads every "," as "."
+        WorkingRows rows;
+        rows.fill(records);  // the working copy reads every "," as "."
         progress.show("Generating Bill of Material...", 100);
-        productWeights(grid, records, &progress);
-        Lines working{commaToPoint(records[0])};
-        quantities(grid, working, &progress);
+        productWeights(rows, records, &progress, &changed);
+        std::string line0 = commaToPoint(records[0]);
+        quantities(rows, &progress);
         progress.setPosition(10000);
-        if (session.hideNoneVolume) removeNoneVolume(working);
-        FillResult filled = fillGrid(grid, working);
+        if (session.hideNoneVolume) removeNoneVolume(rows);
+        FillResult filled = fillResult(rows);
         header.hintCount = filled.hintCount;
         header.totalWeight = filled.totalWeight;
-        if (session.view == View::SingleLevel) singleLevelList(grid, working);
+        if (session.view == View::SingleLevel)
+            singleLevelList(grid, rows, line0);
+        else
+            fillGrid(grid, rows);
         cleanNames(grid, session.view);
         leftRightRules(grid);
         progress.hide();
@@ -137,16 +152,23 @@ BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
         return outcome;
     }
 
-    Lines forCompare = forCompareLines(session.grid);
+    // forcompare.dat is written row by row from the grid, without a list of its lines.
     std::string error;
-    if (!writeTextLines(folder / files::kForCompare, forCompare, &error)) {
+    size_t written = 0;
+    const auto& rows = session.grid.rows;
+    auto nextLine = [&](std::string& line) {
+        if (written == rows.size()) return false;
+        appendForCompareLine(rows[written++], line);
+        return true;
+    };
+    if (!writeTextLines(folder / files::kForCompare, nextLine, &error)) {
         outcome.error = error;
         return outcome;
     }
     if (!session.container.empty()) header.title = " " + session.container.filename().string();
 
     if (session.view == View::SingleLevel) {
-        session.conflicts = findVersionConflicts(forCompare, rules);
+        session.conflicts = findVersionConflicts(forCompareLines(session.grid), rules);
         if (!session.conflicts.empty() && environment.resolveConflicts) {
             environment.resolveConflicts(session.conflicts);
             outcome.updateRequested = session.conflicts.empty();

@@ -16,40 +16,46 @@ Cells splitRecord(std::string_view record) {
     return cells;
 }
 
-void splitRecordInto(std::string_view record, Cells& cells, bool commaToPoint) {
+void recordCellSpans(std::string_view record, CellSpans& spans) {
     // The same cells as GetFieldSep for 0..12 and TailFromField13, in one pass.
-    auto assign = [commaToPoint](std::string& cell, std::string_view text) {
-        cell.assign(text.data(), text.size());
-        if (commaToPoint)
-            for (char& c : cell)
-                if (c == ',') c = '.';
-    };
     size_t start = 0;
     int index = 0;
     for (; index < kFieldCount; ++index) {
         size_t end = record.find(';', start);
         if (end == std::string_view::npos) {
-            assign(cells[index], record.substr(start));
+            spans[index] = {start, record.size() - start};
             start = std::string_view::npos;
             ++index;
             break;
         }
-        assign(cells[index], record.substr(start, end - start));
+        spans[index] = {start, end - start};
         start = end + 1;
     }
     for (int rest = index; rest < kFieldCount; ++rest)
-        cells[rest].clear();
+        spans[rest] = {};
     if (start == std::string_view::npos) {
         // Fewer than 13 separators: field 13 is empty, the tail is the whole record.
-        assign(cells[kTagTailCell], record);
+        spans[kTagTailCell] = {0, record.size()};
         return;
     }
     std::string_view field13 = record.substr(start);
     field13 = field13.substr(0, field13.find(';'));
-    if (field13.empty())
-        assign(cells[kTagTailCell], record);
-    else
-        assign(cells[kTagTailCell], record.substr(record.find(field13)));
+    // The tail begins where the text of field 13 first occurs in the record, which may be before
+    // field 13 itself.
+    size_t tail = field13.empty() ? 0 : record.find(field13);
+    spans[kTagTailCell] = {tail, record.size() - tail};
+}
+
+void splitRecordInto(std::string_view record, Cells& cells, bool commaToPoint) {
+    CellSpans spans;
+    recordCellSpans(record, spans);
+    for (int i = 0; i < kCellCount; ++i) {
+        std::string& cell = cells[i];
+        cell.assign(record.data() + spans[i].offset, spans[i].size);
+        if (commaToPoint)
+            for (char& c : cell)
+                if (c == ',') c = '.';
+    }
 }
 
 std::string joinCells(const Cells& cells) {

@@ -3,91 +3,217 @@
 #include <algorithm>
 
 #include "bom/record.h"
+#include "platform/memory.h"
 
 namespace bom {
 namespace {
 
-std::string partKey(std::string_view record) {
-    std::string key(fieldView(record, FieldMirror));
+void makePartKey(std::string_view record, std::string& key) {
+    key.assign(fieldView(record, FieldMirror));
     key += ';';
     key += fieldView(record, FieldName);
-    return key;
+}
+
+// Room for `count` elements, in huge pages where the list is large.
+template <class Vector>
+void reserveLarge(Vector& list, size_t count) {
+    if (list.capacity() >= count) return;
+    list.reserve(count);
+    platform::preferHugePages(list.data(), count * sizeof(typename Vector::value_type));
+}
+
+// A line's share of the fingerprint: its text's hash mixed with its number.
+uint64_t lineFingerprint(size_t line, std::string_view text) {
+    uint64_t h = std::hash<std::string_view>()(text) ^ (line * 0x9E3779B97F4A7C15ull);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return h;
+}
+
+uint64_t fingerprintOf(const std::vector<std::string>& records) {
+    uint64_t sum = records.size();
+    for (size_t line = 1; line < records.size(); ++line)
+        sum += lineFingerprint(line, records[line]);
+    return sum;
+}
+
+size_t shifted(size_t line, size_t from, int by) {
+    return line >= from ? static_cast<size_t>(static_cast<long long>(line) + by) : line;
 }
 
 }  // namespace
 
+void RecordIndex::KeyLines::insert(size_t line) {
+    if (empty()) {
+        single_ = line;
+    } else if (single_) {
+        if (single_ == line) return;
+        many_ = {std::min(single_, line), std::max(single_, line)};
+        single_ = 0;
+    } else {
+        auto at = std::lower_bound(many_.begin(), many_.end(), line);
+        if (at == many_.end() || *at != line) many_.insert(at, line);
+    }
+}
+
+void RecordIndex::KeyLines::erase(size_t line) {
+    if (single_) {
+        if (single_ == line) single_ = 0;
+        return;
+    }
+    many_.erase(std::remove(many_.begin(), many_.end(), line), many_.end());
+    if (many_.size() == 1) {
+        single_ = many_.front();
+        many_.clear();
+    }
+}
+
+void RecordIndex::KeyLines::shift(size_t from, int by) {
+    single_ = single_ ? shifted(single_, from, by) : 0;
+    for (size_t& line : many_)
+        line = shifted(line, from, by);
+}
+
+void RecordIndex::TextIds::clear(size_t expected) {
+    texts_.clear();
+    spans_.clear();
+    reserveLarge(spans_, expected);
+    size_t capacity = 16;
+    while (capacity < 2 * expected)
+        capacity *= 2;
+    if (table_.capacity() < capacity) {
+        table_.clear();
+        reserveLarge(table_, capacity);
+    }
+    table_.assign(std::max(capacity, table_.size()), {0, 0});
+}
+
+void RecordIndex::TextIds::rehash(size_t capacity) {
+    table_.assign(capacity, {0, 0});
+    const size_t mask = capacity - 1;
+    for (uint32_t id = 0; id < spans_.size(); ++id) {
+        uint64_t h = std::hash<std::string_view>()(text(id));
+        size_t i = h & mask;
+        while (table_[i].first)
+            i = (i + 1) & mask;
+        table_[i] = {id + 1, static_cast<uint32_t>(h >> 32)};
+    }
+}
+
+uint32_t RecordIndex::TextIds::find(std::string_view wanted) const {
+    if (table_.empty()) return kNone;
+    const size_t mask = table_.size() - 1;
+    const uint64_t h = std::hash<std::string_view>()(wanted);
+    const uint32_t tag = static_cast<uint32_t>(h >> 32);
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        auto [slot, slotTag] = table_[i];
+        if (slot == 0) return kNone;
+        if (slotTag == tag && text(slot - 1) == wanted) return slot - 1;
+    }
+}
+
+uint32_t RecordIndex::TextIds::insert(std::string_view wanted) {
+    // At most half the slots are taken, so a search ends soon at a free one.
+    if (2 * (spans_.size() + 1) > table_.size()) rehash(std::max<size_t>(16, 2 * table_.size()));
+    const size_t mask = table_.size() - 1;
+    const uint64_t h = std::hash<std::string_view>()(wanted);
+    const uint32_t tag = static_cast<uint32_t>(h >> 32);
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        auto [slot, slotTag] = table_[i];
+        if (slot == 0) {
+            uint32_t id = static_cast<uint32_t>(spans_.size());
+            spans_.emplace_back(texts_.size(), wanted.size());
+            texts_ += wanted;
+            table_[i] = {id + 1, tag};
+            return id;
+        }
+        if (slotTag == tag && text(slot - 1) == wanted) return slot - 1;
+    }
+}
+
 void RecordIndex::rebuild(const std::vector<std::string>& records) {
-    rowKeyLines_.clear();
-    parts_.clear();
-    partKeyOfLine_.assign(records.size(), std::string());
+    rowKeys_.clear(records.size());
+    keyLines_.clear();
+    reserveLarge(keyLines_, records.size());
+    partKeys_.clear(records.size());
+    partCounts_.clear();
+    reserveLarge(partOfLine_, records.size());
+    partOfLine_.assign(records.size(), kNone);
     for (size_t line = 1; line < records.size(); ++line)
         add(line, records[line]);
+    fingerprint_ = fingerprintOf(records);
+    fingerprintKnown_ = true;
+}
+
+bool RecordIndex::indexes(const std::vector<std::string>& records) const {
+    return fingerprintKnown_ && fingerprint_ == fingerprintOf(records);
 }
 
 void RecordIndex::add(size_t line, std::string_view text) {
     forEachRowKey(text, [&](std::string_view key) {
-        auto& lines = rowKeyLines_[std::string(key)];
-        auto at = std::lower_bound(lines.begin(), lines.end(), line);
-        if (at == lines.end() || *at != line) lines.insert(at, line);
+        uint32_t id = rowKeys_.insert(key);
+        if (id == keyLines_.size()) keyLines_.emplace_back();
+        keyLines_[id].insert(line);
     });
-    if (partKeyOfLine_.size() <= line) partKeyOfLine_.resize(line + 1);
-    partKeyOfLine_[line] = partKey(text);
-    PartCount& count = parts_[partKeyOfLine_[line]];
-    ++count.all;
-    if (contains(text, kHiddenTag)) ++count.hidden;
+    if (partOfLine_.size() <= line) partOfLine_.resize(line + 1, kNone);
+    makePartKey(text, partKey_);
+    uint32_t part = partKeys_.insert(partKey_);
+    if (part == partCounts_.size()) partCounts_.emplace_back();
+    partOfLine_[line] = part;
+    ++partCounts_[part].all;
+    if (contains(text, kHiddenTag)) ++partCounts_[part].hidden;
 }
 
 void RecordIndex::subtract(size_t line, std::string_view text) {
     forEachRowKey(text, [&](std::string_view key) {
-        auto found = rowKeyLines_.find(std::string(key));
-        if (found == rowKeyLines_.end()) return;
-        auto& lines = found->second;
-        lines.erase(std::remove(lines.begin(), lines.end(), line), lines.end());
-        if (lines.empty()) rowKeyLines_.erase(found);
+        uint32_t id = rowKeys_.find(key);
+        if (id != kNone) keyLines_[id].erase(line);
     });
-    auto found = parts_.find(partKey(text));
-    if (found == parts_.end()) return;
-    --found->second.all;
-    if (contains(text, kHiddenTag)) --found->second.hidden;
-    if (found->second.all <= 0) parts_.erase(found);
+    makePartKey(text, partKey_);
+    uint32_t part = partKeys_.find(partKey_);
+    if (part == kNone || partCounts_[part].all <= 0) return;
+    --partCounts_[part].all;
+    if (contains(text, kHiddenTag)) --partCounts_[part].hidden;
 }
 
 void RecordIndex::shiftLines(size_t from, int by) {
-    for (auto& [key, lines] : rowKeyLines_)
-        for (size_t& line : lines)
-            if (line >= from) line = static_cast<size_t>(static_cast<long long>(line) + by);
+    for (KeyLines& lines : keyLines_)
+        lines.shift(from, by);
 }
 
 void RecordIndex::replaced(size_t line, std::string_view before, std::string_view after) {
     subtract(line, before);
     add(line, after);
+    fingerprint_ += lineFingerprint(line, after) - lineFingerprint(line, before);
 }
 
 void RecordIndex::inserted(size_t line, std::string_view text) {
+    fingerprintKnown_ = false;
     shiftLines(line, 1);
-    if (line <= partKeyOfLine_.size())
-        partKeyOfLine_.insert(partKeyOfLine_.begin() + static_cast<long>(line), std::string());
+    if (line <= partOfLine_.size())
+        partOfLine_.insert(partOfLine_.begin() + static_cast<long>(line), kNone);
     add(line, text);
 }
 
 void RecordIndex::removed(size_t line, std::string_view text) {
+    fingerprintKnown_ = false;
     subtract(line, text);
-    if (line < partKeyOfLine_.size())
-        partKeyOfLine_.erase(partKeyOfLine_.begin() + static_cast<long>(line));
+    if (line < partOfLine_.size()) partOfLine_.erase(partOfLine_.begin() + static_cast<long>(line));
     shiftLines(line + 1, -1);
 }
 
 size_t RecordIndex::lineOfRowKey(std::string_view rowKey) const {
-    auto found = rowKeyLines_.find(std::string(rowKey));
-    return found == rowKeyLines_.end() || found->second.empty() ? 0 : found->second.back();
+    uint32_t id = rowKeys_.find(rowKey);
+    return id == kNone || keyLines_[id].empty() ? 0 : keyLines_[id].last();
 }
 
 bool RecordIndex::showsHiddenMark(std::string_view tagTail) const {
     if (!contains(tagTail, kHiddenTag)) return false;
     size_t line = lineOfRowKey(GetRowIdTag(tagTail));
-    if (line == 0 || line >= partKeyOfLine_.size()) return false;
-    auto found = parts_.find(partKeyOfLine_[line]);
-    return found != parts_.end() && found->second.all == found->second.hidden;
+    if (line == 0 || line >= partOfLine_.size() || partOfLine_[line] == kNone) return false;
+    const PartCount& count = partCounts_[partOfLine_[line]];
+    return count.all > 0 && count.all == count.hidden;
 }
 
 }  // namespace bom

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <unordered_map>
@@ -9,7 +10,9 @@
 
 #include "bom/chars.h"
 #include "bom/numbers.h"
+#include "bom/parallel.h"
 #include "myfunctions/fields.h"
+#include "platform/memory.h"
 
 namespace bom {
 namespace {
@@ -36,15 +39,16 @@ struct PairKeyHash {
     }
 };
 
-bool isWeight(const std::string& cell) {
+bool isWeight(std::string_view cell) {
     return !cell.empty() && cell != kNotAvailable;
 }
 
 // Sorted text keys that answer "which rows have a key beginning with P" in O(log n + hits).
 class PrefixIndex {
 public:
+    void reserve(size_t count) { entries_.reserve(count); }
     void add(std::string_view key, size_t row) { entries_.emplace_back(key, row); }
-    void finish() { std::sort(entries_.begin(), entries_.end()); }
+    void finish() { parallelSort(entries_); }  // keys and rows as pairs: no two alike
     // Rows (ascending, without repeats) with a key that begins with `prefix`.
     std::vector<size_t> rowsWithPrefix(std::string_view prefix) const {
         std::vector<size_t> rows;
@@ -96,46 +100,57 @@ private:
 
 }  // namespace
 
-FillResult fillGrid(BomGrid& grid, const Lines& lines, bool commaToPoint) {
-    FillResult result;
-    // Rows are reused from the previous fill, so their cells keep their storage.
-    grid.rows.resize(lines.empty() ? 0 : lines.size() - 1);
-    for (size_t i = 1; i < lines.size(); ++i) {
-        Cells& row = grid.rows[i - 1];
-        splitRecordInto(lines[i], row, commaToPoint);
-        if (row[FieldHint] != kNoHint) ++result.hintCount;
-    }
-    if (!grid.rows.empty()) {
-        const std::string& weight = grid.rows[0][FieldProductWeight];
-        result.totalWeight = weight == kNotAvailable ? weight : weight + " g";
-    }
-    return result;
-}
+namespace {
 
-void productWeights(BomGrid& grid, Lines& buffer, BuildProgress* progress) {
-    auto& rows = grid.rows;
-    for (auto& row : rows) {
-        if (row[FieldPartWeight] == "0" && !contains(row[FieldHint], "#2>") &&
-            !contains(row[FieldHint], "#5> Missing Parameter"))
-            row[FieldHint] = kNoneVolumeHint;
+// The steps below work on the public grid and on the build's working rows alike: a row store
+// gives views of its cells (get), keeps a written text (store) and points a cell at it (set).
+class GridCells {
+public:
+    using Ref = std::string_view;  // copied into the cell by set()
+    explicit GridCells(BomGrid& grid) : rows_(grid.rows) {}
+    size_t size() const { return rows_.size(); }
+    std::string_view get(size_t row, int column) const { return rows_[row][column]; }
+    static std::string_view store(std::string_view text) { return text; }
+    void set(size_t row, int column, std::string_view text) {
+        rows_[row][column].assign(text.data(), text.size());
+    }
+
+private:
+    std::vector<Cells>& rows_;
+};
+
+// Part hints, product weights and the lasting none-volume hint (productWeights).
+template <class Store>
+void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
+                      ChangedRecords* changed = nullptr) {
+    using Ref = typename Store::Ref;
+    const Ref noneVolume = rows.store(kNoneVolumeHint);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::string_view hint = rows.get(r, FieldHint);
+        if (rows.get(r, FieldPartWeight) == "0" && !contains(hint, "#2>") &&
+            !contains(hint, "#5> Missing Parameter"))
+            rows.set(r, FieldHint, noneVolume);
     }
 
     // Products from the deepest level up to level 0, in row order within a level.
     std::vector<std::pair<long long, size_t>> products;
     long long deepest = 0;
     for (size_t r = 0; r < rows.size(); ++r) {
-        if (!isProductTail(rows[r][kTagTailCell])) continue;
-        long long level = parseInteger(rows[r][FieldLevel]);
+        if (!isProductTail(rows.get(r, kTagTailCell))) continue;
+        long long level = parseInteger(rows.get(r, FieldLevel));
         deepest = std::max(deepest, level);
         products.emplace_back(level, r);
     }
     std::stable_sort(products.begin(), products.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
 
-    // Own rows: column 4 begins with P. Children: column 4 contains "*IP" + P.
+    // Own rows: column 4 begins with P. Children: column 4 contains "*IP" + P. The names are
+    // never written here, so the views stay valid.
     PrefixIndex ownIndex, childIndex;
+    ownIndex.reserve(rows.size());
+    childIndex.reserve(rows.size());  // most names have one parent
     for (size_t r = 0; r < rows.size(); ++r) {
-        std::string_view name = rows[r][FieldName];
+        std::string_view name = rows.get(r, FieldName);
         ownIndex.add(name, r);
         for (size_t at = name.find(kParentMarker); at != std::string_view::npos;
              at = name.find(kParentMarker, at + 1))
@@ -157,6 +172,7 @@ void productWeights(BomGrid& grid, Lines& buffer, BuildProgress* progress) {
         std::vector<size_t> children, own;
         size_t pass = 0;  // 0: not computed yet
         std::string text;
+        Ref ref{};             // `text` as the store keeps it
         bool zero = false;     // the hint a zero weight sets
         bool selfFed = false;  // one of its own rows is also one of its children
     };
@@ -164,9 +180,10 @@ void productWeights(BomGrid& grid, Lines& buffer, BuildProgress* progress) {
     std::vector<size_t> written(rows.size(), 0);
     size_t pass = 0;
     const Named* previous = nullptr;
+    std::string weightText;
     for (const auto& [level, productRow] : products) {
         if (level < 0) continue;
-        std::string_view productName = ownName(rows[productRow][FieldName]);
+        std::string_view productName = ownName(rows.get(productRow, FieldName));
         auto [entry, fresh] = named.try_emplace(productName);
         Named& product = entry->second;
         if (fresh) {
@@ -194,8 +211,9 @@ void productWeights(BomGrid& grid, Lines& buffer, BuildProgress* progress) {
                 long double sum = 0;
                 bool failed = false;
                 for (size_t child : product.children) {
-                    auto value = tryParseNumber(rows[child][FieldProductWeight] +
-                                                rows[child][FieldPartWeight]);
+                    weightText.assign(rows.get(child, FieldProductWeight));
+                    weightText.append(rows.get(child, FieldPartWeight));
+                    auto value = tryParseNumber(weightText);
                     if (value)
                         sum += *value;
                     else
@@ -203,14 +221,15 @@ void productWeights(BomGrid& grid, Lines& buffer, BuildProgress* progress) {
                 }
                 double weight = roundToOneDecimal(sum);
                 product.text = failed ? std::string(kNotAvailable) : formatGeneral(weight);
+                product.ref = rows.store(product.text);
                 // An unknown weight ("n/a") is not a none-volume product.
                 product.zero = !failed && weight == 0;
             }
             product.pass = ++pass;
             for (size_t own : product.own) {
-                rows[own][FieldProductWeight] = product.text;
+                rows.set(own, FieldProductWeight, product.ref);
                 written[own] = pass;
-                if (product.zero) rows[own][FieldHint] = kNoneVolumeHint;
+                if (product.zero) rows.set(own, FieldHint, noneVolume);
             }
         }
         previous = &product;
@@ -225,20 +244,60 @@ void productWeights(BomGrid& grid, Lines& buffer, BuildProgress* progress) {
     std::vector<std::string> zeroKeys;
     std::unordered_set<std::string> zeroKeySeen;
     for (const auto& [level, productRow] : products) {
-        if (rows[productRow][FieldProductWeight] != "0") continue;
-        std::string key = GetRowIdTag(rows[productRow][kTagTailCell]);
+        if (rows.get(productRow, FieldProductWeight) != "0") continue;
+        std::string key = GetRowIdTag(rows.get(productRow, kTagTailCell));
         // An empty key matches every line.
         if (!key.empty() && zeroKeySeen.insert(key).second) zeroKeys.push_back(std::move(key));
     }
     if (zeroKeys.empty()) return;
     RowKeyIndex keys(buffer);
     for (const auto& key : zeroKeys)
-        for (size_t line : keys.linesContaining(key))
+        for (size_t line : keys.linesContaining(key)) {
+            if (changed) changed->note(line, buffer[line]);
             buffer[line] = MyFunctions::SetFieldSep(buffer[line], ';', FieldHint, kNoneVolumeHint);
+        }
 }
 
-void quantities(BomGrid& grid, Lines& lines, BuildProgress* progress) {
-    auto& rows = grid.rows;
+// For each of the rows 0 to count-1 the first row with the same key (keyOf(row) gives a PairKey),
+// in an open-addressed table of row numbers: no node per row. `perRow` runs once per row.
+template <class KeyOf, class PerRow>
+std::vector<uint32_t> firstRowOfKey(size_t count, KeyOf keyOf, PerRow perRow) {
+    struct Slot {
+        uint32_t row = UINT32_MAX;  // empty
+        uint32_t tag = 0;           // high bits of the key's hash
+    };
+    size_t capacity = 16;
+    while (capacity < 2 * count)
+        capacity *= 2;
+    std::vector<Slot> slots(capacity);
+    std::vector<uint32_t> first(count);
+    PairKeyHash hash;
+    for (size_t r = 0; r < count; ++r) {
+        PairKey key = keyOf(r);
+        uint64_t h = hash(key);
+        uint32_t tag = static_cast<uint32_t>(h >> 32);
+        for (size_t i = h & (capacity - 1);; i = (i + 1) & (capacity - 1)) {
+            Slot& slot = slots[i];
+            if (slot.row == UINT32_MAX) {
+                slot = {static_cast<uint32_t>(r), tag};
+                first[r] = static_cast<uint32_t>(r);
+                break;
+            }
+            if (slot.tag == tag && keyOf(slot.row) == key) {
+                first[r] = slot.row;
+                break;
+            }
+        }
+        perRow();
+    }
+    return first;
+}
+
+// Counts and weights of quantities(); returns the rows the merged list keeps (the first of each
+// entry and parent), ascending.
+template <class Store>
+std::vector<size_t> quantitiesOn(Store& rows, BuildProgress* progress) {
+    const size_t count = rows.size();
     auto tick = [&] {
         if (progress) {
             progress->advance();
@@ -249,100 +308,107 @@ void quantities(BomGrid& grid, Lines& lines, BuildProgress* progress) {
 
     // A key is the mirror flag and a name, joined by "~". Without a "~" in any mirror flag the
     // pair of the two texts tells the keys apart exactly, so no joined text is built; otherwise
-    // the joined texts are kept in `joined`.
+    // the joined texts are kept in `joined`. Mirror flags and names are not written here, so
+    // their views stay valid.
     bool tildeInFlag = false;
-    for (const auto& row : rows)
-        tildeInFlag = tildeInFlag || contains(row[FieldMirror], "~");
-    std::vector<std::string> joined(tildeInFlag ? 2 * rows.size() : 0);
-    auto makeKey = [&](size_t r, std::string_view name, size_t slot) -> PairKey {
-        if (!tildeInFlag) return {rows[r][FieldMirror], name};
-        joined[slot] = concat(rows[r][FieldMirror], "~", name);
-        return {{}, joined[slot]};
+    for (size_t r = 0; r < count; ++r)
+        tildeInFlag = tildeInFlag || contains(rows.get(r, FieldMirror), "~");
+    auto overallName = [&](size_t r) {
+        std::string_view name = ownName(rows.get(r, FieldName));
+        return isProductTail(rows.get(r, kTagTailCell)) ? beforeLastDot(name) : name;
     };
-    std::vector<PairKey> overallKeys(rows.size()), inParentKeys(rows.size());
-    std::unordered_map<PairKey, int, PairKeyHash> overallCount, inParentCount;
-    overallCount.reserve(rows.size());
-    inParentCount.reserve(rows.size());
-    for (size_t r = 0; r < rows.size(); ++r) {
-        std::string_view name = ownName(rows[r][FieldName]);
-        if (isProductTail(rows[r][kTagTailCell])) name = beforeLastDot(name);
-        overallKeys[r] = makeKey(r, name, r);
-        ++overallCount[overallKeys[r]];
-        tick();
+    std::vector<std::string> joined(tildeInFlag ? 2 * count : 0);
+    if (tildeInFlag)
+        for (size_t r = 0; r < count; ++r) {
+            joined[r] = concat(rows.get(r, FieldMirror), "~", overallName(r));
+            joined[count + r] = concat(rows.get(r, FieldMirror), "~", rows.get(r, FieldName));
+        }
+    // Mirror flag and name as a pair: the merged list's key, and the other two without a "~".
+    auto pairKey = [&](size_t r) -> PairKey {
+        return {rows.get(r, FieldMirror), rows.get(r, FieldName)};
+    };
+    auto overallKey = [&](size_t r) -> PairKey {
+        return tildeInFlag ? PairKey{{}, joined[r]}
+                           : PairKey{rows.get(r, FieldMirror), overallName(r)};
+    };
+    auto inParentKey = [&](size_t r) -> PairKey {
+        return tildeInFlag ? PairKey{{}, joined[count + r]} : pairKey(r);
+    };
+    std::vector<uint32_t> overallFirst = firstRowOfKey(count, overallKey, tick);
+    std::vector<uint32_t> inParentFirst = firstRowOfKey(count, inParentKey, [] {});
+    std::vector<int> overallCount(count), inParentCount(count);
+    for (size_t r = 0; r < count; ++r) {
+        ++overallCount[overallFirst[r]];
+        ++inParentCount[inParentFirst[r]];
     }
-    for (size_t r = 0; r < rows.size(); ++r) {
-        inParentKeys[r] = makeKey(r, rows[r][FieldName], rows.size() + r);
-        ++inParentCount[inParentKeys[r]];
-    }
-    for (size_t r = 0; r < rows.size(); ++r) {
-        int n = inParentCount[inParentKeys[r]];
-        rows[r][FieldQuantity] =
-            std::to_string(n) + "/" + std::to_string(overallCount[overallKeys[r]]);
+    std::string text;
+    for (size_t r = 0; r < count; ++r) {
+        int n = inParentCount[inParentFirst[r]];
+        text = std::to_string(n);
+        text += '/';
+        text += std::to_string(overallCount[overallFirst[r]]);
+        rows.set(r, FieldQuantity, rows.store(text));
         for (int column : {FieldPartWeight, FieldProductWeight}) {
-            std::string& cell = rows[r][column];
+            std::string_view cell = rows.get(r, column);
             if (!isWeight(cell)) continue;
             double weight = parseNumber(commaToPoint(cell));
-            if (n > 1) cell = formatGeneral(n * weight) + " (" + cell + ")";
+            if (n > 1) {
+                text = formatGeneral(n * weight);
+                text += " (";
+                text += cell;
+                text += ')';
+                rows.set(r, column, rows.store(text));
+            }
         }
         tick();
     }
 
-    // The list rewritten from the grid, then one record per entry and parent: the first row of
-    // each mirror flag and name (the in-parent key tells these pairs apart when no flag holds a
-    // "~"; else they are compared as texts joined by ";").
-    std::vector<std::string> mergeTexts(tildeInFlag ? rows.size() : 0);
-    std::vector<PairKey> mergeKeys = inParentKeys;
-    if (tildeInFlag)
-        for (size_t r = 0; r < rows.size(); ++r) {
-            mergeTexts[r] = concat(rows[r][FieldMirror], ";", rows[r][FieldName]);
-            mergeKeys[r] = {{}, mergeTexts[r]};
-        }
-    Lines merged;
-    merged.reserve(lines.size());
-    if (!lines.empty()) merged.push_back(std::move(lines[0]));
-    std::unordered_set<PairKey, PairKeyHash> seen;
-    seen.reserve(rows.size());
-    for (size_t r = 0; r < rows.size(); ++r) {
-        if (seen.insert(mergeKeys[r]).second) merged.push_back(joinCells(rows[r]));
+    // One record per entry and parent: the first row of each mirror flag and name (the in-parent
+    // key when no flag holds a "~"; else the pair, as the texts joined by ";" compare: neither
+    // holds a ";").
+    std::vector<uint32_t> mergeFirst =
+        tildeInFlag ? firstRowOfKey(count, pairKey, [] {}) : std::move(inParentFirst);
+    std::vector<size_t> kept;
+    for (size_t r = 0; r < count; ++r) {
+        if (mergeFirst[r] == r) kept.push_back(r);
         tick();
     }
-    lines = std::move(merged);
     if (progress) progress->setPosition(0);
+    return kept;
 }
 
-void removeNoneVolume(Lines& lines) {
-    if (lines.empty()) return;
-    auto first = lines.begin() + 1;
-    lines.erase(std::remove_if(first, lines.end(),
-                               [](const std::string& line) { return contains(line, "#0>"); }),
-                lines.end());
-}
-
-void singleLevelList(BomGrid& grid, Lines& lines) {
-    auto& rows = grid.rows;
+// The lines of the single-level list (line 0 first when given, then products, then parts),
+// from rows as a fill of the merged list holds them (singleLevelList).
+template <class Store>
+Lines singleLevelLines(const Store& rows, const std::string* line0) {
     Lines products, parts;
     std::unordered_set<std::string> seen;
-    if (!lines.empty()) {
-        seen.insert(MyFunctions::GetFieldSep(lines[0], ';', FieldMirror) + ";" +
-                    MyFunctions::GetFieldSep(lines[0], ';', FieldName));
+    if (line0) {
+        seen.insert(MyFunctions::GetFieldSep(*line0, ';', FieldMirror) + ";" +
+                    MyFunctions::GetFieldSep(*line0, ';', FieldName));
     }
+    std::string key, singleName;
     for (size_t r = 0; r < rows.size(); ++r) {
-        const Cells& row = rows[r];
-        const std::string& name = row[FieldName];
-        std::string singleName;
-        if (isProductTail(row[kTagTailCell])) {
+        std::string_view name = rows.get(r, FieldName);
+        if (isProductTail(rows.get(r, kTagTailCell))) {
             size_t id = name.find(kProductIdMarker);
             std::string_view head =
-                id == std::string::npos ? std::string_view() : std::string_view(name).substr(0, id);
-            singleName = concat(beforeLastDot(head), kParentMarker, "");
+                id == std::string::npos ? std::string_view() : name.substr(0, id);
+            singleName.assign(beforeLastDot(head));
         } else {
-            singleName = concat(ownName(name), kParentMarker, "");
+            singleName.assign(ownName(name));
         }
-        if (seen.count(concat(row[FieldMirror], ";", singleName))) continue;
+        singleName += kParentMarker;
+        key.assign(rows.get(r, FieldMirror));
+        key += ';';
+        key += singleName;
+        if (seen.count(key)) continue;
 
-        Cells cells = row;
+        Cells cells;
+        for (int c = 0; c < kCellCount; ++c)
+            cells[c].assign(rows.get(r, c));
         cells[FieldLevel].clear();
-        const std::string& quantity = row[FieldQuantity];
+        std::string_view quantity = rows.get(r, FieldQuantity);
         size_t slash = quantity.find('/');
         if (slash != std::string::npos) cells[FieldQuantity] = quantity.substr(slash + 1);
         if (r != 0) cells[FieldName] = singleName;
@@ -360,15 +426,18 @@ void singleLevelList(BomGrid& grid, Lines& lines) {
     }
     Lines result;
     result.reserve(1 + products.size() + parts.size());
-    if (!lines.empty()) result.push_back(std::move(lines[0]));
+    if (line0) result.push_back(*line0);
     for (auto& line : products)
         result.push_back(std::move(line));
     for (auto& line : parts)
         result.push_back(std::move(line));
-    lines = std::move(result);
+    return result;
+}
 
+// The grid filled from the single-level list, part weights times the count.
+void fillSingleLevel(BomGrid& grid, const Lines& lines) {
     fillGrid(grid, lines);
-    for (auto& row : rows) {
+    for (auto& row : grid.rows) {
         std::string& weight = row[FieldPartWeight];
         if (!isWeight(weight) || row[FieldQuantity] == "1") continue;
         double count = parseNumber(row[FieldQuantity]);
@@ -376,12 +445,182 @@ void singleLevelList(BomGrid& grid, Lines& lines) {
     }
 }
 
+FillResult fillResultOf(size_t rowCount, auto cell) {
+    FillResult result;
+    for (size_t r = 0; r < rowCount; ++r)
+        if (cell(r, FieldHint) != kNoHint) ++result.hintCount;
+    if (rowCount > 0) {
+        std::string_view weight = cell(0, FieldProductWeight);
+        result.totalWeight =
+            weight == kNotAvailable ? std::string(weight) : concat(weight, " g", "");
+    }
+    return result;
+}
+
+}  // namespace
+
+FillResult fillGrid(BomGrid& grid, const Lines& lines, bool commaToPoint) {
+    // Rows are reused from the previous fill, so their cells keep their storage.
+    grid.rows.resize(lines.empty() ? 0 : lines.size() - 1);
+    for (size_t i = 1; i < lines.size(); ++i)
+        splitRecordInto(lines[i], grid.rows[i - 1], commaToPoint);
+    return fillResultOf(grid.rows.size(),
+                        [&](size_t r, int c) -> std::string_view { return grid.rows[r][c]; });
+}
+
+void productWeights(BomGrid& grid, Lines& buffer, BuildProgress* progress) {
+    GridCells rows(grid);
+    productWeightsOn(rows, buffer, progress);
+}
+
+void quantities(BomGrid& grid, Lines& lines, BuildProgress* progress) {
+    GridCells rows(grid);
+    std::vector<size_t> kept = quantitiesOn(rows, progress);
+    // The list rewritten from the grid, one record per entry and parent.
+    Lines merged;
+    merged.reserve(kept.size() + 1);
+    if (!lines.empty()) merged.push_back(std::move(lines[0]));
+    for (size_t r : kept)
+        merged.push_back(joinCells(grid.rows[r]));
+    lines = std::move(merged);
+}
+
+void removeNoneVolume(Lines& lines) {
+    if (lines.empty()) return;
+    auto first = lines.begin() + 1;
+    lines.erase(std::remove_if(first, lines.end(),
+                               [](const std::string& line) { return contains(line, "#0>"); }),
+                lines.end());
+}
+
+void singleLevelList(BomGrid& grid, Lines& lines) {
+    GridCells rows(grid);
+    lines = singleLevelLines(rows, lines.empty() ? nullptr : &lines[0]);
+    fillSingleLevel(grid, lines);
+}
+
+// The working rows.
+
+void WorkingRows::fill(const std::vector<std::string>& records, unsigned threads) {
+    const size_t count = records.empty() ? 0 : records.size() - 1;
+    // Where each record's text begins in the copy.
+    std::vector<size_t> start(count + 1, 0);
+    for (size_t r = 0; r < count; ++r)
+        start[r + 1] = start[r] + records[r + 1].size();
+    if (start[count] >= kWritten)
+        throw ConversionError("The export file is too large to be built.");
+    written_.clear();
+    // Sized without being written: each thread touches the memory of its own records first.
+    records_.clear();
+    records_.reserve(start[count]);
+    platform::preferHugePages(records_.data(), start[count]);
+    records_.resize(start[count]);
+    rows_.clear();
+    rows_.reserve(count);
+    platform::preferHugePages(rows_.data(), count * sizeof(Row));
+    rows_.resize(count);
+    parallelChunks(count, threads, [&](size_t begin, size_t end) {
+        CellSpans spans;
+        for (size_t r = begin; r < end; ++r) {
+            const std::string& record = records[r + 1];
+            // Positions from the record as it is: "," read as "." changes no position, but the
+            // search for the tail must see the original text.
+            recordCellSpans(record, spans);
+            const uint32_t base = static_cast<uint32_t>(start[r]);
+            Row& row = rows_[r];
+            for (int c = 0; c < kCellCount; ++c)
+                row[c] = {base + static_cast<uint32_t>(spans[c].offset),
+                          static_cast<uint32_t>(spans[c].size)};
+            char* copy = records_.data() + start[r];
+            std::replace_copy(record.begin(), record.end(), copy, ',', '.');
+        }
+    });
+}
+
+WorkingRows::Ref WorkingRows::store(std::string_view text) {
+    if (written_.size() + text.size() >= kWritten)
+        throw ConversionError("The export file is too large to be built.");
+    Ref ref{static_cast<uint32_t>(written_.size()) | kWritten, static_cast<uint32_t>(text.size())};
+    written_.append(text.data(), text.size());
+    return ref;
+}
+
+void productWeights(WorkingRows& rows, Lines& buffer, BuildProgress* progress,
+                    ChangedRecords* changed) {
+    productWeightsOn(rows, buffer, progress, changed);
+}
+
+void quantities(WorkingRows& rows, BuildProgress* progress) {
+    std::vector<size_t> kept = quantitiesOn(rows, progress);
+    // The kept rows as a fill of their joined record lines reads them: fields 0 to 12 hold no
+    // ";", so only the tag tail can differ. Its first part up to a ";" may occur earlier in the
+    // joined line (the tail then begins there), and an empty first part makes the whole line
+    // the tail.
+    WorkingRows::Rows merged;
+    merged.reserve(kept.size());
+    std::string line;
+    for (size_t r : kept) {
+        WorkingRows::Row row = rows.rows()[r];
+        line.clear();
+        for (int c = 0; c < kFieldCount; ++c) {
+            line += rows.get(r, c);
+            line += ';';
+        }
+        size_t tailStart = line.size();
+        std::string_view tail = rows.get(r, kTagTailCell);
+        line += tail;
+        std::string_view first = tail.substr(0, tail.find(';'));
+        size_t at = first.empty() ? 0 : line.find(first);
+        if (at != tailStart) row[kTagTailCell] = rows.store(std::string_view(line).substr(at));
+        merged.push_back(row);
+    }
+    rows.rows() = std::move(merged);
+}
+
+void removeNoneVolume(WorkingRows& rows) {
+    auto& list = rows.rows();
+    size_t kept = 0;
+    for (size_t r = 0; r < list.size(); ++r) {
+        bool noneVolume = false;
+        // "#0>" holds no ";", so it lies within one cell of the record line.
+        for (int c = 0; c < kCellCount && !noneVolume; ++c)
+            noneVolume = contains(rows.get(r, c), "#0>");
+        if (!noneVolume) list[kept++] = list[r];
+    }
+    list.resize(kept);
+}
+
+FillResult fillResult(const WorkingRows& rows) {
+    return fillResultOf(rows.size(), [&](size_t r, int c) { return rows.get(r, c); });
+}
+
+void fillGrid(BomGrid& grid, const WorkingRows& rows) {
+    if (grid.rows.capacity() < rows.size()) {
+        grid.rows.clear();
+        grid.rows.reserve(rows.size());
+        platform::preferHugePages(grid.rows.data(), rows.size() * sizeof(Cells));
+    }
+    grid.rows.resize(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < kCellCount; ++c) {
+            std::string_view text = rows.get(r, c);
+            grid.rows[r][c].assign(text.data(), text.size());
+        }
+}
+
+void singleLevelList(BomGrid& grid, const WorkingRows& rows, const std::string& line0) {
+    Lines lines = singleLevelLines(rows, &line0);
+    fillSingleLevel(grid, lines);
+}
+
 void cleanNames(BomGrid& grid, View view) {
     auto& rows = grid.rows;
     for (auto& row : rows) {
-        row[FieldName] = std::string(ownName(row[FieldName]));
+        // Both names are the beginning of the text: cut in place.
+        std::string& name = row[FieldName];
+        name.resize(ownName(name).size());
         if (view == View::MultiLevel && isProductTail(row[kTagTailCell]))
-            row[FieldName] = std::string(beforeLastDot(row[FieldName]));
+            name.resize(beforeLastDot(name).size());
         std::string& level = row[FieldLevel];
         if (!level.empty()) {
             long long depth = parseInteger(level);
@@ -426,7 +665,11 @@ void leftRightRules(BomGrid& grid) {
         if (row[FieldMirror] == "X") row[FieldName] = rightHandName(row[FieldName]);
 }
 
-bool taldorFixup(Lines& lines, const PartNumberRules& rules) {
+void ChangedRecords::note(size_t line, const std::string& text) {
+    if (noted_.insert(line).second) before.emplace_back(line, text);
+}
+
+bool taldorFixup(Lines& lines, const PartNumberRules& rules, ChangedRecords* changedRecords) {
     bool changed = false;
     for (size_t i = 1; i < lines.size(); ++i) {
         std::string number = rules.GetPartNumber(fieldView(lines[i], FieldName));
@@ -436,6 +679,7 @@ bool taldorFixup(Lines& lines, const PartNumberRules& rules) {
                           (p.size() == 6 && p[0] == '3') ||
                           (!p.empty() && (p[0] == 'A' || p[0] == 'a')) || p.size() == 7;
         if (noVariants && !fieldView(lines[i], FieldMirror).empty()) {
+            if (changedRecords) changedRecords->note(i, lines[i]);
             lines[i] = MyFunctions::SetFieldSep(lines[i], ';', FieldMirror, "");
             changed = true;
         }
@@ -465,17 +709,18 @@ std::string mirroredTitle(const std::string& title, bool topMirrored) {
     });
 }
 
+void appendForCompareLine(const Cells& row, std::string& line) {
+    for (const auto& cell : row) {
+        line += cell;
+        line += ';';
+    }
+}
+
 Lines forCompareLines(const BomGrid& grid) {
     Lines lines;
     lines.reserve(grid.rows.size());
-    for (const auto& row : grid.rows) {
-        std::string line;
-        for (const auto& cell : row) {
-            line += cell;
-            line += ';';
-        }
-        lines.push_back(std::move(line));
-    }
+    for (const auto& row : grid.rows)
+        appendForCompareLine(row, lines.emplace_back());
     return lines;
 }
 

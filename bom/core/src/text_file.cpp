@@ -67,40 +67,124 @@ bool readFileBytes(const std::filesystem::path& file, std::string& bytes, std::s
 }
 
 bool readTextLines(const std::filesystem::path& file, TextLines& result, std::string* error) {
-    std::string text;
-    if (!readTextFile(file, text, error, &result.encoding)) return false;
-    result.lines = splitLines(text);
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(error, "Cannot open file \"" + file.string() + "\". " + std::strerror(errno));
+    // Read in blocks and split as it comes: no buffer of the file's size is filled first.
+    MyFunctions::LineDecoder decoder;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0)
+        decoder.reserve(static_cast<size_t>(info.st_size) / 64 + 16);  // a guess; lines grow it
+    char block[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int savedErrno = errno;
+            ::close(fd);
+            return fail(error,
+                        "Cannot read file \"" + file.string() + "\". " + std::strerror(savedErrno));
+        }
+        if (n == 0) break;
+        decoder.feed(std::string_view(block, static_cast<size_t>(n)));
+    }
+    ::close(fd);
+    result.lines = decoder.finish(&result.encoding);
     return true;
 }
 
+namespace {
+
+// A file written through a temporary file beside it, renamed over the target when complete; a
+// write that fails leaves the old file as it was.
+class AtomicFile {
+public:
+    explicit AtomicFile(const std::filesystem::path& file) : file_(file) {
+        static std::mt19937_64 random{std::random_device{}()};
+        temporary_ = file;
+        temporary_ += ".tmp" + std::to_string(random() % 1000000000);
+        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        created_ = fd_ >= 0;
+        if (!created_) errno_ = errno;
+    }
+    ~AtomicFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (created_ && !committed_) ::unlink(temporary_.c_str());
+    }
+
+    bool write(std::string_view bytes) {
+        while (fd_ >= 0 && errno_ == 0 && !bytes.empty()) {
+            ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                errno_ = n < 0 ? errno : EIO;
+                break;
+            }
+            bytes.remove_prefix(static_cast<size_t>(n));
+        }
+        return fd_ >= 0 && errno_ == 0;
+    }
+
+    bool commit(std::string* error) {
+        if (!created_)
+            return fail(error,
+                        "Cannot create file \"" + file_.string() + "\". " + std::strerror(errno_));
+        bool ok = errno_ == 0;
+        if (::close(fd_) != 0 && ok) {
+            errno_ = errno;
+            ok = false;
+        }
+        fd_ = -1;
+        if (ok && ::rename(temporary_.c_str(), file_.c_str()) != 0) {
+            errno_ = errno;
+            ok = false;
+        }
+        if (!ok)
+            return fail(error,
+                        "Cannot write file \"" + file_.string() + "\". " + std::strerror(errno_));
+        committed_ = true;
+        return true;
+    }
+
+private:
+    std::filesystem::path file_, temporary_;
+    int fd_ = -1;
+    int errno_ = 0;
+    bool created_ = false, committed_ = false;
+};
+
+}  // namespace
+
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes,
                          std::string* error) {
-    static std::mt19937_64 random{std::random_device{}()};
-    std::filesystem::path temporary = file;
-    temporary += ".tmp" + std::to_string(random() % 1000000000);
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return fail(error, "Cannot create file \"" + file.string() + "\". " + std::strerror(errno));
-    size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<size_t>(n);
+    AtomicFile out(file);
+    out.write(bytes);
+    return out.commit(error);
+}
+
+bool writeTextLines(const std::filesystem::path& file,
+                    const std::function<bool(std::string& line)>& next, std::string* error,
+                    TextEncoding encoding) {
+    AtomicFile out(file);
+    // The mark alone, then each line with its break in the encoding, gathered into blocks.
+    const size_t markSize = encodeText("", encoding).size();
+    std::string block = encodeText("", encoding), line;
+    constexpr size_t kBlock = 1 << 16;
+    block.reserve(kBlock + 4096);
+    while (next(line)) {
+        line += "\r\n";
+        if (encoding == TextEncoding::Ansi && MyFunctions::isAsciiText(line))
+            block += line;
+        else
+            block += std::string_view(encodeText(line, encoding)).substr(markSize);
+        if (block.size() >= kBlock) {
+            out.write(block);
+            block.clear();
+        }
+        line.clear();
     }
-    int savedErrno = errno;
-    bool ok = written == bytes.size();
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(temporary.c_str(), file.c_str()) != 0) {
-        savedErrno = errno;
-        ok = false;
-    }
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return fail(error,
-                    "Cannot write file \"" + file.string() + "\". " + std::strerror(savedErrno));
-    }
-    return true;
+    out.write(block);
+    return out.commit(error);
 }
 
 bool writeTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines,

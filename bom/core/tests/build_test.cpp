@@ -163,3 +163,44 @@ TEST(Build, ContainerNameBecomesTheTitle) {
     ASSERT_TRUE(built.outcome.ok);
     EXPECT_EQ(built.session.header.title, " My BOM.bom");
 }
+
+// The build's lasting changes reach the record index, whether the index was made of these
+// records (it is told of the changed lines) or the list was changed past it (it is made again):
+// the Taldor fix-up makes a hidden mirrored record and a shown plain one records of one part, and
+// a zero-weight product gets its hint.
+TEST(Build, IndexAnswersAsOneMadeAfresh) {
+    const std::vector<std::string> lines = {
+        "BOM",
+        product("top", 0, "Top.1[ZID1]*IP", "1"),
+        part("a", 1, "A123456+01+X*IPTop.1[ZID1]", "1", "2", "X") + "[~Hidden]",
+        part("a", 1, "A123456+01+X*IPTop.1[ZID1]", "1", "3"),
+        product("e", 1, "Empty.1[ZID4]*IPTop.1[ZID1]", "4"),
+        part("z", 2, "Z+01*IPEmpty.1[ZID4]", "0", "5"),
+        part("b", 1, "B+01*IPTop.1[ZID1]", "1", "6", "", " ", "7.85") + "[~Hidden]"};
+    for (bool changedPastTheIndex : {false, true}) {
+        SCOPED_TRACE(changedPastTheIndex ? "list changed past the index" : "index current");
+        Scratch scratch;
+        BomSession session;
+        session.folder = scratch.path("bom");
+        fs::create_directories(session.folder);
+        session.records.lines = lines;
+        session.index.rebuild(lines);
+        if (changedPastTheIndex)
+            session.records.lines[6] = part("b", 1, "B+01*IPTop.1[ZID1]", "1", "7");
+        BuildEnvironment environment;
+        environment.userName = "nobody";
+        BuildOutcome outcome = build(session, environment);
+        ASSERT_TRUE(outcome.ok) << outcome.error;
+        ASSERT_TRUE(contains(session.records.lines[4], "#0> None volume part"));
+        RecordIndex fresh(session.records.lines);
+        for (const std::string id : {"1", "2", "3", "4", "5", "6", "7"}) {
+            std::string key = "[ROW-ID" + id + "]";
+            EXPECT_EQ(session.index.lineOfRowKey(key), fresh.lineOfRowKey(key)) << key;
+            EXPECT_EQ(session.index.showsHiddenMark(key + "[~Hidden]"),
+                      fresh.showsHiddenMark(key + "[~Hidden]"))
+                << key;
+        }
+        EXPECT_FALSE(session.index.showsHiddenMark("[ROW-ID2][~Hidden]"));
+        EXPECT_TRUE(session.index.indexes(session.records.lines));
+    }
+}

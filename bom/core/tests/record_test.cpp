@@ -57,6 +57,34 @@ TEST(Record, AnsiFilesRoundTripByteExact) {
     EXPECT_EQ(Scratch::read(copy), bytes);
 }
 
+// Lines written one at a time give the bytes the whole list gives, in every encoding and across
+// the blocks the writer gathers; a folder that cannot be written gives the reason.
+TEST(Record, LinesWrittenOneAtATimeAsTheWholeList) {
+    Scratch scratch;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3000; ++i)
+        lines.push_back("x;" + std::to_string(i) +
+                        (i % 7 ? ";Teil" : ";Teil \xC3\xBC \xE2\x82\xAC"));
+    for (TextEncoding encoding :
+         {TextEncoding::Ansi, TextEncoding::Utf8Bom, TextEncoding::Utf16LeBom}) {
+        std::string error;
+        auto whole = scratch.path("whole.dat"), pieces = scratch.path("pieces.dat");
+        ASSERT_TRUE(writeTextLines(whole, lines, &error, encoding)) << error;
+        size_t next = 0;
+        auto line = [&](std::string& out) {
+            if (next == lines.size()) return false;
+            out = lines[next++];
+            return true;
+        };
+        ASSERT_TRUE(writeTextLines(pieces, line, &error, encoding)) << error;
+        EXPECT_EQ(Scratch::read(pieces), Scratch::read(whole));
+    }
+    std::string error;
+    EXPECT_FALSE(writeTextLines(
+        scratch.path("missing/x.dat"), [](std::string&) { return false; }, &error));
+    EXPECT_NE(error.find("Cannot create file"), std::string::npos) << error;
+}
+
 TEST(Record, MarkersKeepTheirWholeText) {
     Scratch scratch;
     scratch.write("customerid.vzk", "velmora\r\n");

@@ -310,4 +310,14 @@ TEST(RecordIndex, KeptCurrentByEditsAndAgreesWithAScan) {
     session.insertRecord(5, part("z", 1, "Z*IPTop.1[ZID1]", "1", "7"));
     EXPECT_EQ(session.index.lineOfRowKey("[ROW-ID7]"), 5u);
     check("repeated key");
+    session.insertRecord(1, part("y", 1, "Y*IPTop.1[ZID1]", "1", "7"));
+    EXPECT_EQ(session.index.lineOfRowKey("[ROW-ID7]"), 6u);
+    check("key in three lines");
+    session.removeRecord(6);
+    EXPECT_EQ(session.index.lineOfRowKey("[ROW-ID7]"), 2u);
+    session.removeRecord(2);
+    EXPECT_EQ(session.index.lineOfRowKey("[ROW-ID7]"), 1u);
+    session.removeRecord(1);
+    EXPECT_EQ(session.index.lineOfRowKey("[ROW-ID7]"), 0u);
+    check("repeated key removed");
 }

@@ -1,6 +1,6 @@
 // The faster paths of reading and building, compared with the plain rules on generated input:
-// line splitting, and product weights on exports in which lines repeat (the step skips what a
-// repeat would write again).
+// line splitting and decoding, product weights on exports in which lines repeat (the step skips
+// what a repeat would write again), and the build's working rows against the grid steps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 
 #include "bom/generator.h"
 #include "bom/numbers.h"
+#include "bom/parallel.h"
 #include "bom/record.h"
 #include "bom/steps.h"
 #include "myfunctions/fields.h"
@@ -131,7 +132,8 @@ void interleaved(Lines& lines) {
 
 TEST(FastPaths, LineSplittingAndDecodingAsThePlainRule) {
     std::mt19937 random(7);
-    const std::string_view pieces[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\r", ";", "a", "Gehäuse"};
+    const std::string_view pieces[] = {"\r\n", "\n", "\r",      "\r\r\n",     "\n\r",
+                                       ";",    "a",  "Gehäuse", "Geh\xE4use", "\x80\x81"};
     for (int round = 0; round < 200; ++round) {
         std::string text;
         int count = std::uniform_int_distribution<int>(0, 400)(random);
@@ -143,6 +145,19 @@ TEST(FastPaths, LineSplittingAndDecodingAsThePlainRule) {
             std::string bytes = std::string(mark) + text;
             TextEncoding copied, taken;
             ASSERT_EQ(decodeOwnedText(std::string(bytes), &taken), decodeText(bytes, &copied));
+            ASSERT_EQ(taken, copied);
+            // Splitting before decoding gives the same lines.
+            std::string plain = decodeText(bytes, &copied);
+            ASSERT_EQ(MyFunctions::decodeLines(bytes, &taken), plainSplitLines(plain));
+            ASSERT_EQ(taken, copied);
+            // So does decoding in pieces of any size, as a file is read in blocks.
+            MyFunctions::LineDecoder decoder;
+            for (size_t at = 0; at < bytes.size();) {
+                size_t size = std::uniform_int_distribution<size_t>(0, 9)(random);
+                decoder.feed(std::string_view(bytes).substr(at, size));
+                at += size;
+            }
+            ASSERT_EQ(decoder.finish(&taken), plainSplitLines(plain));
             ASSERT_EQ(taken, copied);
         }
     }
@@ -183,5 +198,183 @@ TEST(FastPaths, ProductWeightsOnRepeatedLinesAsThePlainRule) {
         if (c.edit == weightlessChildren) {
             EXPECT_NE(buffer, text.lines);  // the hint reached the record list
         }
+    }
+}
+
+namespace {
+
+// The build's steps through the grid and its lists, as the build ran them before it had working
+// rows.
+struct Steps {
+    BomGrid grid;
+    Lines records;
+    FillResult filled;
+};
+Steps gridSteps(const Lines& records, View view, bool hideNoneVolume) {
+    Steps out;
+    out.records = records;
+    fillGrid(out.grid, out.records, true);
+    productWeights(out.grid, out.records);
+    Lines working{commaToPoint(out.records[0])};
+    quantities(out.grid, working);
+    if (hideNoneVolume) removeNoneVolume(working);
+    out.filled = fillGrid(out.grid, working);
+    if (view == View::SingleLevel) singleLevelList(out.grid, working);
+    return out;
+}
+Steps workingRowSteps(const Lines& records, View view, bool hideNoneVolume) {
+    Steps out;
+    out.records = records;
+    WorkingRows rows;
+    rows.fill(out.records);
+    productWeights(rows, out.records);
+    std::string line0 = commaToPoint(out.records[0]);
+    quantities(rows);
+    if (hideNoneVolume) removeNoneVolume(rows);
+    out.filled = fillResult(rows);
+    if (view == View::SingleLevel)
+        singleLevelList(out.grid, rows, line0);
+    else
+        fillGrid(out.grid, rows);
+    return out;
+}
+
+// Records that the cell rules treat in their own ways, written over generated part lines.
+void oddRecords(Lines& lines, std::mt19937& random) {
+    std::vector<size_t> parts;
+    for (size_t i = 1; i < lines.size(); ++i)
+        if (!isProductTail(tagTailOf(lines[i]))) parts.push_back(i);
+    std::shuffle(parts.begin(), parts.end(), random);
+    size_t next = 0;
+    auto each = [&](size_t count, auto edit) {
+        for (size_t k = 0; k < count && next < parts.size(); ++k) {
+            std::string& line = lines[parts[next++]];
+            line = edit(line);
+        }
+    };
+    // No tag tail: the tail is the whole record.
+    each(20, [](const std::string& line) {
+        std::string cut;
+        for (int f = 0; f < 9; ++f)
+            cut += std::string(fieldView(line, f)) + (f < 8 ? ";" : "");
+        return cut;
+    });
+    // The tail's first part written into the comment: the tail then begins at the comment.
+    each(20, [](const std::string& line) {
+        std::string_view tail = tagTailOf(line);
+        return MyFunctions::SetFieldSep(line, ';', FieldComment, tail.substr(0, tail.find(';')));
+    });
+    // The tail's first part in the name: only the merged list's lines show it earlier.
+    each(20, [](const std::string& line) {
+        std::string_view tail = tagTailOf(line);
+        std::string name(fieldView(line, FieldName));
+        size_t marker = name.find(kParentMarker);
+        name.insert(marker == std::string::npos ? 0 : marker, tail.substr(0, tail.find(';')));
+        return MyFunctions::SetFieldSep(line, ';', FieldName, name);
+    });
+    // An empty field 13: the whole record is the tail.
+    each(20, [](const std::string& line) {
+        std::string_view tail = tagTailOf(line);
+        return std::string(line.substr(0, line.size() - tail.size())) + ";" + std::string(tail);
+    });
+    // None-volume hints and a "~" in a mirror flag.
+    each(30, [](const std::string& line) {
+        return MyFunctions::SetFieldSep(line, ';', FieldHint, "#0> None volume part");
+    });
+    each(1, [](const std::string& line) {
+        return MyFunctions::SetFieldSep(line, ';', FieldMirror, "~X");
+    });
+}
+
+}  // namespace
+
+// The build's working rows give the grid, the header figures and the record list that the grid
+// steps give, in both views, with and without none-volume rows, on every edition's export.
+TEST(FastPaths, WorkingRowsAsTheGridSteps) {
+    struct Case {
+        const char* edition;
+        size_t repeat;
+        bool odd;
+    } cases[] = {{"taldor", 1, false},
+                 {"velmora", 1, true},
+                 {"zephorn", 1, true},
+                 {"taldor", 300, true},
+                 {"", 1, true}};
+    for (const Case& c : cases) {
+        Scratch scratch;
+        GeneratorOptions options;
+        options.records = 5000;
+        options.customerId = c.edition;
+        options.repeat = c.repeat;
+        std::string error;
+        ASSERT_TRUE(generateExportFolder(scratch.path("export"), options, &error)) << error;
+        TextLines text;
+        ASSERT_TRUE(readExportFile(scratch.path("export") / files::kExport, text, &error));
+        std::mt19937 random(7);
+        if (c.odd) oddRecords(text.lines, random);
+        for (View view : {View::SingleLevel, View::MultiLevel})
+            for (bool hide : {false, true}) {
+                SCOPED_TRACE(std::string(c.edition) + " repeat " + std::to_string(c.repeat) +
+                             (view == View::SingleLevel ? " single" : " multi") +
+                             (hide ? " hiding none-volume rows" : ""));
+                Steps expected = gridSteps(text.lines, view, hide);
+                Steps got = workingRowSteps(text.lines, view, hide);
+                ASSERT_EQ(got.grid.rows.size(), expected.grid.rows.size());
+                for (size_t r = 0; r < got.grid.rows.size(); ++r)
+                    ASSERT_EQ(got.grid.rows[r], expected.grid.rows[r]) << "row " << r;
+                EXPECT_EQ(got.filled.hintCount, expected.filled.hintCount);
+                EXPECT_EQ(got.filled.totalWeight, expected.filled.totalWeight);
+                EXPECT_EQ(got.records, expected.records);
+            }
+    }
+}
+
+// The working rows filled by several threads are those one thread fills, on a list long enough
+// to be split (odd records included).
+TEST(FastPaths, WorkingRowsFilledInParallelAsInOneThread) {
+    Scratch scratch;
+    GeneratorOptions options;
+    options.records = 40000;
+    options.customerId = "velmora";
+    std::string error;
+    ASSERT_TRUE(generateExportFolder(scratch.path("export"), options, &error)) << error;
+    TextLines text;
+    ASSERT_TRUE(readExportFile(scratch.path("export") / files::kExport, text, &error));
+    std::mt19937 random(5);
+    oddRecords(text.lines, random);
+    WorkingRows one;
+    one.fill(text.lines, 1);
+    for (unsigned threads : {2u, 3u, 8u}) {
+        WorkingRows many;
+        many.fill(text.lines, threads);
+        ASSERT_EQ(many.size(), one.size());
+        for (size_t r = 0; r < one.size(); ++r)
+            for (int c = 0; c < kCellCount; ++c)
+                ASSERT_EQ(many.get(r, c), one.get(r, c)) << threads << " threads, row " << r;
+    }
+}
+
+// Sorting in chunks side by side and merging them gives what one sort gives: on the names of a
+// long generated export, repeated names among them, with their row numbers.
+TEST(FastPaths, ParallelSortAsOneSort) {
+    Scratch scratch;
+    GeneratorOptions options;
+    options.records = 40000;
+    options.repeat = 500;
+    std::string error;
+    ASSERT_TRUE(generateExportFolder(scratch.path("export"), options, &error)) << error;
+    TextLines text;
+    ASSERT_TRUE(readExportFile(scratch.path("export") / files::kExport, text, &error));
+    std::vector<std::pair<std::string_view, size_t>> keys;
+    for (size_t i = 1; i < text.lines.size(); ++i)
+        keys.emplace_back(fieldView(text.lines[i], FieldName), i);
+    std::mt19937 random(3);
+    std::shuffle(keys.begin(), keys.end(), random);
+    auto sorted = keys;
+    std::sort(sorted.begin(), sorted.end());
+    for (unsigned threads : {2u, 3u, 5u, 8u}) {
+        auto list = keys;
+        parallelSort(list, threads);
+        ASSERT_EQ(list, sorted) << threads << " threads";
     }
 }

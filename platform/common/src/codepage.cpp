@@ -1,6 +1,8 @@
 #include "platform/codepage.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -60,6 +62,19 @@ size_t decodeOne(std::string_view text, size_t pos, char32_t& cp) {
     return length;
 }
 
+// The length of the 7-bit ASCII run at text[pos], eight bytes at a time: runs are copied whole.
+size_t asciiRun(std::string_view text, size_t pos) {
+    size_t end = pos;
+    for (; end + 8 <= text.size(); end += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + end, 8);
+        if (word & 0x8080808080808080ull) break;
+    }
+    while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80)
+        ++end;
+    return end - pos;
+}
+
 }  // namespace
 
 void appendUtf8(std::string& out, char32_t cp) {
@@ -84,6 +99,11 @@ std::string utf8ToCp1252(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (size_t pos = 0; pos < utf8.size();) {
+        if (size_t run = asciiRun(utf8, pos)) {
+            out.append(utf8.data() + pos, run);
+            pos += run;
+            continue;
+        }
         char32_t cp = 0;
         size_t length = decodeOne(utf8, pos, cp);
         if (length == 0) {
@@ -101,8 +121,14 @@ std::string utf8ToCp1252(std::string_view utf8) {
 std::string cp1252ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
-    for (char c : bytes)
-        appendUtf8(out, cp1252ByteToCodePoint(static_cast<unsigned char>(c)));
+    for (size_t pos = 0; pos < bytes.size();) {
+        if (size_t run = asciiRun(bytes, pos)) {
+            out.append(bytes.data() + pos, run);
+            pos += run;
+            continue;
+        }
+        appendUtf8(out, cp1252ByteToCodePoint(static_cast<unsigned char>(bytes[pos++])));
+    }
     return out;
 }
 

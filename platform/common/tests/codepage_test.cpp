@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace platform;
 
 TEST(Codepage, RoundTripsEveryDefinedByte) {
@@ -40,4 +42,34 @@ TEST(Codepage, MalformedUtf8KeepsItsBytes) {
     EXPECT_FALSE(isValidUtf8("a\xC4z"));
     EXPECT_TRUE(isValidUtf8("\xC3\x84"));
     EXPECT_EQ(utf8ToCodePoints("a\xFF"), std::u32string(U"a\uFFFD"));
+}
+
+// ASCII runs are copied whole: the result is the same as converting the text piece by piece at
+// every ASCII byte, on random text with runs of every length between other bytes.
+TEST(Codepage, RunsConvertAsPieceByPiece) {
+    std::mt19937 random(11);
+    const std::string_view pieces[] = {
+        "a",    "abcdefgh", "0123456789abcdef;", "\xE4", "\x80",
+        "\x81", "\xC3\xA4", "\xE2\x82\xAC",      "\xC3", "\xF0\x9F\x98\x80",
+        "\xFF"};
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        int count = std::uniform_int_distribution<int>(0, 60)(random);
+        for (int k = 0; k < count; ++k)
+            text += pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(random)];
+        std::string toUtf8, toCp1252;
+        for (size_t at = 0; at < text.size();) {
+            size_t end = at + 1;
+            if (static_cast<unsigned char>(text[at]) >= 0x80)
+                while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80)
+                    ++end;
+            std::string_view piece = std::string_view(text).substr(at, end - at);
+            for (char byte : piece)
+                toUtf8 += cp1252ToUtf8(std::string(1, byte));
+            toCp1252 += utf8ToCp1252(piece);
+            at = end;
+        }
+        ASSERT_EQ(cp1252ToUtf8(text), toUtf8);
+        ASSERT_EQ(utf8ToCp1252(text), toCp1252);
+    }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/codepage.h"
+#include "platform/memory.h"
 
 namespace MyFunctions {
 namespace {
@@ -63,11 +64,13 @@ bool isAsciiText(std::string_view text) {
     return true;
 }
 
-std::vector<std::string> splitLines(std::string_view text) {
-    std::vector<std::string> lines;
+namespace {
+
+// Calls fn with each line of the text (see splitLines).
+template <class Fn>
+void forEachLine(std::string_view text, Fn fn) {
     const char* data = text.data();
     const size_t size = text.size();
-    lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     size_t start = 0;
     while (start < size) {
         // The next LF, and a CR before it (CR LF, or a CR alone); both found with memchr.
@@ -75,15 +78,113 @@ std::vector<std::string> splitLines(std::string_view text) {
         size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) : size;
         if (const void* cr = std::memchr(data + start, '\r', end - start))
             end = static_cast<size_t>(static_cast<const char*>(cr) - data);
-        if (end == size) {
-            lines.emplace_back(data + start, size - start);
-            break;
-        }
-        lines.emplace_back(data + start, end - start);
+        fn(text.substr(start, end - start));
+        if (end == size) break;
         start = end + 1;
         if (data[end] == '\r' && start < size && data[start] == '\n') ++start;
     }
+}
+
+size_t lineCountAtMost(std::string_view text) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+}
+
+}  // namespace
+
+std::vector<std::string> splitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    lines.reserve(lineCountAtMost(text));
+    forEachLine(text, [&](std::string_view line) { lines.emplace_back(line); });
     return lines;
+}
+
+std::vector<std::string> decodeLines(std::string_view bytes, TextEncoding* encoding) {
+    if (bytes.substr(0, 2) == "\xFF\xFE") return splitLines(decodeText(bytes, encoding));
+    std::string_view text = bytes;
+    bool utf8 = text.substr(0, 3) == "\xEF\xBB\xBF";
+    if (utf8) text.remove_prefix(3);
+    if (encoding) *encoding = utf8 ? TextEncoding::Utf8Bom : TextEncoding::Ansi;
+    std::vector<std::string> lines;
+    lines.reserve(lineCountAtMost(text));
+    forEachLine(text, [&](std::string_view line) {
+        if (utf8 || isAsciiText(line))
+            lines.emplace_back(line);
+        else
+            lines.push_back(platform::cp1252ToUtf8(line));
+    });
+    return lines;
+}
+
+void LineDecoder::reserve(size_t lines) {
+    if (lines_.capacity() >= lines) return;
+    lines_.reserve(lines);
+    platform::preferHugePages(lines_.data(), lines * sizeof(std::string));
+}
+
+void LineDecoder::split(std::string_view text) {
+    forEachLine(text, [&](std::string_view line) {
+        if (mode_ == Mode::Utf8 || isAsciiText(line))
+            lines_.emplace_back(line);
+        else
+            lines_.push_back(platform::cp1252ToUtf8(line));
+    });
+}
+
+void LineDecoder::feed(std::string_view bytes) {
+    if (mode_ == Mode::Unknown) {
+        // The mark decides; until there are enough bytes to tell, they wait.
+        pending_ += bytes;
+        std::string_view start = pending_;
+        auto couldBe = [&](std::string_view mark) {
+            return start.size() < mark.size() && mark.substr(0, start.size()) == start;
+        };
+        if (couldBe("\xEF\xBB\xBF") || couldBe("\xFF\xFE")) return;
+        if (start.substr(0, 2) == "\xFF\xFE") {
+            mode_ = Mode::Utf16;
+            return;
+        }
+        mode_ = start.substr(0, 3) == "\xEF\xBB\xBF" ? Mode::Utf8 : Mode::Ansi;
+        if (mode_ == Mode::Utf8) pending_.erase(0, 3);
+        bytes = {};
+    }
+    if (mode_ == Mode::Utf16) {
+        pending_ += bytes;
+        return;
+    }
+    // Text that ends with a line feed splits as it would within the whole text.
+    if (!pending_.empty()) {
+        size_t lf = bytes.find('\n');
+        if (lf == std::string_view::npos) {
+            pending_ += bytes;
+            size_t last = pending_.rfind('\n');
+            if (last == std::string::npos) return;
+            split(std::string_view(pending_).substr(0, last + 1));
+            pending_.erase(0, last + 1);
+            return;
+        }
+        pending_ += bytes.substr(0, lf + 1);
+        split(pending_);
+        pending_.clear();
+        bytes.remove_prefix(lf + 1);
+    }
+    size_t last = bytes.rfind('\n');
+    if (last != std::string_view::npos) {
+        split(bytes.substr(0, last + 1));
+        bytes.remove_prefix(last + 1);
+    }
+    pending_.assign(bytes);
+}
+
+std::vector<std::string> LineDecoder::finish(TextEncoding* encoding) {
+    if (mode_ == Mode::Unknown || mode_ == Mode::Utf16) {
+        std::vector<std::string> lines = decodeLines(pending_, encoding);
+        pending_.clear();
+        return lines;
+    }
+    split(pending_);
+    pending_.clear();
+    if (encoding) *encoding = mode_ == Mode::Utf8 ? TextEncoding::Utf8Bom : TextEncoding::Ansi;
+    return std::move(lines_);
 }
 
 std::string decodeText(std::string_view bytes, TextEncoding* encoding) {

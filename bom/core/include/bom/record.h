@@ -54,6 +54,12 @@ Cells splitRecord(std::string_view record);
 // The same into existing cells (their storage is reused); with `commaToPoint` every "," of the
 // record is read as ".".
 void splitRecordInto(std::string_view record, Cells& cells, bool commaToPoint = false);
+// Where the cells of a record lie in its text (the rule of splitRecord, as positions).
+struct CellSpan {
+    size_t offset = 0, size = 0;
+};
+using CellSpans = std::array<CellSpan, kCellCount>;
+void recordCellSpans(std::string_view record, CellSpans& spans);
 // Cells joined by ";" (the record form).
 std::string joinCells(const Cells& cells);
 

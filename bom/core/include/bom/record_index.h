@@ -3,9 +3,10 @@
 // hidden. The grid asks it for every row it paints, so it is kept current by every record edit
 // instead of scanning the list per cell.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace bom {
@@ -30,21 +31,66 @@ public:
     void inserted(size_t line, std::string_view text);
     void removed(size_t line, std::string_view text);
 
+    // True when the index is known to be made of exactly these records (a fingerprint of every
+    // line and its number, kept by rebuild() and replaced()), so that changes to single lines
+    // can be told through replaced() instead of a rebuild.
+    bool indexes(const std::vector<std::string>& records) const;
+
 private:
+    static constexpr uint32_t kNone = UINT32_MAX;
+    // Texts numbered in the order they first came, kept in one buffer and found through an
+    // open-addressed table: no allocation per text, and a rebuild reuses the storage.
+    class TextIds {
+    public:
+        void clear(size_t expected);
+        uint32_t find(std::string_view text) const;  // kNone when absent
+        uint32_t insert(std::string_view text);      // the id, new or found
+        std::string_view text(uint32_t id) const {
+            return {texts_.data() + spans_[id].first, spans_[id].second};
+        }
+
+    private:
+        void rehash(size_t capacity);
+        std::string texts_;
+        std::vector<std::pair<size_t, size_t>> spans_;  // offset and size of each id's text
+        // Per slot: id + 1 (0 marks a free slot) and the high half of the text's hash, so that
+        // most texts that differ are told apart without comparing them.
+        std::vector<std::pair<uint32_t, uint32_t>> table_;
+    };
     struct PartCount {
         int all = 0;
         int hidden = 0;
+    };
+    // The lines that contain one row key, ascending. Most keys stand in one line, which needs no
+    // list of its own.
+    class KeyLines {
+    public:
+        bool empty() const { return single_ == 0 && many_.empty(); }
+        size_t last() const { return single_ ? single_ : many_.back(); }
+        void insert(size_t line);
+        void erase(size_t line);
+        void shift(size_t from, int by);
+
+    private:
+        size_t single_ = 0;         // the only line (lines count from 1)
+        std::vector<size_t> many_;  // when there are two or more
     };
     void add(size_t line, std::string_view text);
     void subtract(size_t line, std::string_view text);
     void shiftLines(size_t from, int by);
 
-    // Row key -> ascending line numbers of the lines that contain it.
-    std::unordered_map<std::string, std::vector<size_t>> rowKeyLines_;
-    // Mirror flag + ";" + name -> its records.
-    std::unordered_map<std::string, PartCount> parts_;
-    // The part key of each line (index = line number; line 0 unused).
-    std::vector<std::string> partKeyOfLine_;
+    // Row keys and the lines of each (by the key's id).
+    TextIds rowKeys_;
+    std::vector<KeyLines> keyLines_;
+    // Mirror flag + ";" + name, and the records of each part (by the part's id).
+    TextIds partKeys_;
+    std::vector<PartCount> partCounts_;
+    // The part of each line (index = line number; line 0 unused).
+    std::vector<uint32_t> partOfLine_;
+    std::string partKey_;  // reused while keys are made
+    // The sum of the lines' fingerprints; unknown after a line was inserted or removed.
+    uint64_t fingerprint_ = 0;
+    bool fingerprintKnown_ = false;
 };
 
 }  // namespace bom

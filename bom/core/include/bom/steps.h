@@ -3,16 +3,29 @@
 // They throw ConversionError where a record breaks the reader's rules.
 
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "bom/grid.h"
 #include "bom/part_number.h"
+#include "bom/working_rows.h"
 
 namespace bom {
 
 enum class View { SingleLevel, MultiLevel };
 
 using Lines = std::vector<std::string>;
+
+// The record lines a step changed, each with its text before the first change (what the record
+// index is told).
+struct ChangedRecords {
+    std::vector<std::pair<size_t, std::string>> before;
+    void note(size_t line, const std::string& text);
+
+private:
+    std::unordered_set<size_t> noted_;
+};
 
 struct FillResult {
     int hintCount = 0;        // rows whose hint cell is not a single blank
@@ -39,6 +52,18 @@ void removeNoneVolume(Lines& lines);
 // (`DoQuantityBOMClick`).
 void singleLevelList(BomGrid& grid, Lines& lines);
 
+// The build's path through the steps above on its working rows, with the same results: fill them
+// from the record list (WorkingRows::fill), productWeights, quantities (the rows then are the
+// merged list as fillGrid reads it), removeNoneVolume when asked, then fillResult and either
+// fillGrid (Multi Level) or singleLevelList with the working list's line 0 (Single Level).
+void productWeights(WorkingRows& rows, Lines& buffer, BuildProgress* progress = nullptr,
+                    ChangedRecords* changed = nullptr);
+void quantities(WorkingRows& rows, BuildProgress* progress = nullptr);
+void removeNoneVolume(WorkingRows& rows);
+FillResult fillResult(const WorkingRows& rows);
+void fillGrid(BomGrid& grid, const WorkingRows& rows);
+void singleLevelList(BomGrid& grid, const WorkingRows& rows, const std::string& line0);
+
 // Plain names, level dots, top quantity, densities in one unit (`CleanNameClick`).
 void cleanNames(BomGrid& grid, View view);
 
@@ -49,7 +74,8 @@ std::string rightHandName(const std::string& name);
 
 // The Taldor edition's mirror-flag fix-up on the record list (`Tessa3erClick`). True when a
 // record changed.
-bool taldorFixup(Lines& lines, const PartNumberRules& rules);
+bool taldorFixup(Lines& lines, const PartNumberRules& rules,
+                 ChangedRecords* changedRecords = nullptr);
 
 // Mirrors the whole product: every record's mirror flag toggled (line 0 left alone).
 void toggleMirrorFlags(Lines& lines);
@@ -59,6 +85,8 @@ std::string mirroredTitle(const std::string& title, bool topMirrored);
 
 // The lines of forcompare.dat: every cell of a row followed by ";".
 Lines forCompareLines(const BomGrid& grid);
+// One of them, appended to `line`.
+void appendForCompareLine(const Cells& row, std::string& line);
 
 // Rows that share a part number with another row, products left out (`DoVersionCheckClick`).
 struct VersionConflicts {

@@ -4,6 +4,7 @@
 // way. Inside the program all text is UTF-8. Lines are written with CR LF.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ bool writeTextLines(const std::filesystem::path& file, const std::vector<std::st
                     std::string* error, TextEncoding encoding = TextEncoding::Ansi);
 bool writeTextFile(const std::filesystem::path& file, std::string_view utf8, std::string* error,
                    TextEncoding encoding = TextEncoding::Ansi);
+// The same for lines made one at a time: `next` fills the next line and returns false after the
+// last. No text of the whole file is held.
+bool writeTextLines(const std::filesystem::path& file,
+                    const std::function<bool(std::string& line)>& next, std::string* error,
+                    TextEncoding encoding = TextEncoding::Ansi);
 
 // Writes bytes to a temporary file beside the target and renames it over the target.
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes,

@@ -20,6 +20,27 @@ std::string encodeText(std::string_view utf8, TextEncoding encoding);
 
 // Splits text at CR LF, LF or CR; a final line break does not start another line.
 std::vector<std::string> splitLines(std::string_view text);
+// splitLines(decodeText(bytes)) in one pass: without a mark the bytes are split as they are (the
+// line breaks are the same bytes in the code page) and only lines with 8-bit bytes are converted.
+std::vector<std::string> decodeLines(std::string_view bytes, TextEncoding* encoding = nullptr);
+
+// decodeLines for bytes that come piece by piece (a file read in blocks): the lines are the same,
+// and no buffer holds more than an unfinished line (a UTF-16 file is kept whole).
+class LineDecoder {
+public:
+    void reserve(size_t lines);
+    void feed(std::string_view bytes);
+    // After the last bytes: the lines and the encoding found.
+    std::vector<std::string> finish(TextEncoding* encoding = nullptr);
+
+private:
+    enum class Mode { Unknown, Ansi, Utf8, Utf16 };
+    void split(std::string_view text);
+    Mode mode_ = Mode::Unknown;
+    std::string
+        pending_;  // the bytes after the last line feed (all of them before the mark is known)
+    std::vector<std::string> lines_;
+};
 
 // True when every byte is 7-bit ASCII (the same text in every encoding without a mark).
 bool isAsciiText(std::string_view text);

@@ -1,0 +1,73 @@
+#pragma once
+// Work split among threads, one per core, where each part is independent of the others. Short
+// lists stay in the calling thread: starting threads would cost more than they save.
+
+#include <algorithm>
+#include <cstddef>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace bom {
+
+inline constexpr size_t kItemsPerThread = 8192;
+
+// How many threads `count` items are worth, at most `threads` (0: one per core).
+inline size_t threadsFor(size_t count, unsigned threads) {
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    return std::max<size_t>(1, std::min<size_t>(threads, count / kItemsPerThread));
+}
+
+// Runs task(k) for k in [0, tasks), each in a thread of its own; the first exception a task
+// throws is thrown again here once all have ended.
+template <class Task>
+void runTogether(size_t tasks, Task task) {
+    if (tasks == 1) {
+        task(size_t{0});
+        return;
+    }
+    std::vector<std::thread> pool;
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    for (size_t k = 0; k < tasks; ++k)
+        pool.emplace_back([&, k] {
+            try {
+                task(k);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(failureMutex);
+                if (!failure) failure = std::current_exception();
+            }
+        });
+    for (auto& thread : pool)
+        thread.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+// Runs fn(begin, end) on chunks of [0, count).
+template <class Fn>
+void parallelChunks(size_t count, unsigned threads, Fn fn) {
+    size_t chunks = threadsFor(count, threads);
+    runTogether(chunks, [&](size_t k) { fn(count * k / chunks, count * (k + 1) / chunks); });
+}
+
+// std::sort on chunks side by side, then the sorted chunks merged in pairs. For a strict total
+// order (no two elements equal) the result is the one std::sort gives.
+template <class T>
+void parallelSort(std::vector<T>& list, unsigned threads = 0) {
+    const size_t chunks = threadsFor(list.size(), threads);
+    auto at = [&](size_t k) {
+        return list.begin() + static_cast<long>(list.size() * std::min(k, chunks) / chunks);
+    };
+    runTogether(chunks, [&](size_t k) { std::sort(at(k), at(k + 1)); });
+    for (size_t width = 1; width < chunks; width *= 2) {
+        size_t pairs = (chunks + 2 * width - 1) / (2 * width);
+        runTogether(pairs, [&](size_t p) {
+            size_t first = 2 * width * p;
+            if (first + width < chunks)
+                std::inplace_merge(at(first), at(first + width), at(first + 2 * width));
+        });
+    }
+}
+
+}  // namespace bom
