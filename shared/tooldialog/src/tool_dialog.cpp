@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
@@ -42,7 +43,21 @@ ScreenRect toScreenRect(const platform::desktop::Rect& r) {
     return {r.left, r.top, r.width, r.height};
 }
 
+// The logo is a PNG, which Qt reads itself. Named as such, so that the reader does not load every
+// image format plugin to ask whether it knows the file better.
+QPixmap logoPicture() {
+    QImageReader reader(QStringLiteral(":/tooldialog/logo.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
 }  // namespace
+
+QFont dialogFont() {
+    QFont font("Tahoma");
+    font.setPixelSize(11);
+    return font;
+}
 
 QStringList toolArguments(int argc, char** argv) {
     QStringList arguments;
@@ -68,16 +83,14 @@ ToolDialog::ToolDialog(ToolParameters parameters, const QStringList& arguments, 
     palette.setColor(QPalette::Base, MyFunctions::WindowsColor(0xF5F7F4));
     setPalette(palette);
     setAutoFillBackground(true);
-    QFont font("Tahoma");
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(dialogFont());
 
     content_ = new QWidget(this);
     initToolDialogResources();
     logo_ = new QLabel(this);
     logo_->setObjectName("Logo");
     logo_->setAttribute(Qt::WA_TranslucentBackground);
-    logo_->setPixmap(QPixmap(QStringLiteral(":/tooldialog/logo.png")));
+    logo_->setPixmap(logoPicture());
 
     apply_ = new QPushButton("Apply", this);
     apply_->setObjectName("ApplyBtn");

@@ -5,6 +5,7 @@
 // InstantStart, placement, Apply, Cancel, the macro start and the wake-up keys) is done here.
 
 #include <QDialog>
+#include <QFont>
 #include <QStringList>
 #include <filesystem>
 #include <memory>
@@ -100,5 +101,8 @@ private:
 
 // The command line without the program, as the dialog takes it.
 QStringList toolArguments(int argc, char** argv);
+
+// The font of the dialog and its controls.
+QFont dialogFont();
 
 }  // namespace tooldialog
