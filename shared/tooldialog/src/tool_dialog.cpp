@@ -14,7 +14,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "myfunctions/colors.h"
 #include "myfunctions/messages.h"
@@ -37,6 +39,12 @@ std::vector<std::string> toStd(const QStringList& list) {
     for (const QString& s : list)
         result.push_back(s.toStdString());
     return result;
+}
+
+// As the desktop layer finds the launcher: by its window class, in any letter case.
+bool isLauncherWindow(const platform::desktop::WindowInfo& window) {
+    return QString::fromStdString(window.className)
+               .compare(QLatin1String(kLauncherWindowClass), Qt::CaseInsensitive) == 0;
 }
 
 ScreenRect toScreenRect(const platform::desktop::Rect& r) {
@@ -220,7 +228,12 @@ void ToolDialog::closeOtherOptionForms() {
     // the platform gives the dialog a new native window when its stay-on-top style changes (as
     // around a message), and a stale id would let the dialog close itself.
     const uint32_t ownProcess = uint32_t(QCoreApplication::applicationPid());
-    for (const platform::desktop::WindowInfo& window : platform::desktop::topLevelWindows()) {
+    const std::vector<platform::desktop::WindowInfo> windows = platform::desktop::topLevelWindows();
+    // The launcher check follows at once: it takes its answer from this list instead of listing
+    // every window of the desktop again.
+    launcherInList_ = std::any_of(windows.begin(), windows.end(),
+                                  [](const auto& window) { return isLauncherWindow(window); });
+    for (const platform::desktop::WindowInfo& window : windows) {
         if (!window.visible || window.processId == ownProcess) continue;
         if (platform::desktop::enumerationLine(window).find("OptionFormTB") == std::string::npos)
             continue;
@@ -229,6 +242,8 @@ void ToolDialog::closeOtherOptionForms() {
 }
 
 bool ToolDialog::launcherRunning() {
+    if (const std::optional<bool> listed = std::exchange(launcherInList_, std::nullopt))
+        return *listed;
     return platform::desktop::findWindow(kLauncherWindowClass) != 0;
 }
 

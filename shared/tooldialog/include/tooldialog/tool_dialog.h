@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "tooldialog/activation.h"
 #include "tooldialog/parameters.h"
@@ -95,7 +96,8 @@ private:
     QPushButton* cancel_ = nullptr;
     QPushButton* runMacro_ = nullptr;
     QLabel* logo_ = nullptr;
-    bool programHadFocus_ = false;  // a window of this program is the focus window
+    std::optional<bool> launcherInList_;  // from the window list of the closing step, used once
+    bool programHadFocus_ = false;        // a window of this program is the focus window
     ActivationFrom activationFrom_ = ActivationFrom::OtherProgram;  // of the last activation
 };
 
