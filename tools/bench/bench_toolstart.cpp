@@ -1,18 +1,25 @@
-// bench_toolstart [RUNS]: the time from the start of Slotmark (as the launcher starts it, with
-// the launcher's window and the CATIA stand-in present) until its dialog window is mapped, and the
-// same for a minimal Qt Widgets program that maps an empty dialog (the floor). Each is started
-// RUNS times (default 20) in turns; the medians end the output:
+// bench_toolstart [--no-session-bus] [RUNS]: the time from the start of Slotmark (as the launcher
+// starts it, with the launcher's window and the CATIA stand-in present) until its dialog window is
+// mapped, and the same for a minimal Qt Widgets program that maps an empty dialog (the floor).
+// Each is started RUNS times (default 20) in turns; the medians end the output:
 //   tool_ms=A floor_ms=B ratio=R
 // Needs an X display of its own (cmake/with-private-display.sh).
+//
+// A desktop session has a message bus, which every Qt program asks, when it shows its first text,
+// whether assistive technology listens. Without a bus, libdbus tries to launch one instead (a fork
+// of the asking program), which a desktop user never pays. The runs get a private bus of their
+// own, as on a desktop; --no-session-bus measures on the bare X server.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/desktop.h"
 #include "testing/tool_session.h"
+#include "testing/wait.h"
 
 namespace desktop = platform::desktop;
 using namespace std::chrono_literals;
@@ -49,6 +56,35 @@ double timeStart(const std::function<std::unique_ptr<testing_support::Child>()>&
     return window ? ms : -1;
 }
 
+// A private session bus for the programs that this process starts from now on.
+class SessionBus {
+public:
+    ~SessionBus() {
+        daemon_.reset();
+        if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    }
+
+    bool start() {
+        char folder[] = "/tmp/bench-bus-XXXXXX";
+        if (!::mkdtemp(folder)) return false;
+        folder_ = folder;
+        const std::filesystem::path socket = folder_ / "bus";
+        const std::string address = "unix:path=" + socket.string();
+        daemon_ = std::make_unique<testing_support::Child>(
+            "dbus-daemon",
+            std::vector<std::string>{"--session", "--nofork", "--address=" + address});
+        if (!testing_support::waitUntil(
+                [&] { return std::filesystem::exists(socket) || !daemon_->running(); }, 5s) ||
+            !daemon_->running())
+            return false;
+        return ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1) == 0;
+    }
+
+private:
+    std::filesystem::path folder_;
+    std::unique_ptr<testing_support::Child> daemon_;
+};
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     size_t n = values.size();
@@ -58,12 +94,27 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    bool sessionBus = true;
+    int runs = 20;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--no-session-bus")
+            sessionBus = false;
+        else
+            runs = std::max(1, std::atoi(argv[i]));
+    }
     if (!std::getenv("DISPLAY")) {
         std::fprintf(stderr,
                      "bench_toolstart: no X display (run it through with-private-display.sh)\n");
         return 2;
     }
+    SessionBus bus;
+    if (sessionBus && !bus.start()) {
+        std::fprintf(stderr,
+                     "bench_toolstart: the private session bus did not start "
+                     "(dbus-daemon; --no-session-bus measures without one)\n");
+        return 1;
+    }
+    std::printf("session bus: %s\n", sessionBus ? "private dbus-daemon" : "none");
     tool_session::Session session({TOOL_FILES(SLOTMARK)});
     if (!session.startCatia() || !session.startLauncher()) {
         std::fprintf(stderr, "bench_toolstart: the CATIA stand-in or the launcher did not start\n");

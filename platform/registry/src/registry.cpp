@@ -1,6 +1,8 @@
 #include "platform/registry.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QString>
 
 #include <algorithm>
@@ -195,32 +197,102 @@ Value decode(int type, const uint8_t* data, size_t size) {
     return value;
 }
 
-// One connection, opened for a single call and closed again.
+// The store connection of this thread, kept open from one call to the next: opening the store
+// (the file, its schema, the shared WAL index) costs more than most reads. Each call still runs in
+// a transaction of its own, so it sees everything any process committed before it began. The
+// connection serves again only while the path names the same file in the same process; after a
+// failure it is closed, and the next call opens the store afresh.
+class OpenStore {
+public:
+    OpenStore() = default;
+    OpenStore(const OpenStore&) = delete;
+    OpenStore& operator=(const OpenStore&) = delete;
+    ~OpenStore() { forget(); }
+
+    // The connection to `file` (whose current state is `now`), or null when it must be opened.
+    sqlite3* reuse(const std::string& file, const struct stat& now) {
+        if (db_ && (file != file_ || process_ != ::getpid() || now.st_dev != device_ ||
+                    now.st_ino != inode_))
+            forget();
+        return db_;
+    }
+    void keep(sqlite3* db, const std::string& file) {
+        forget();
+        struct stat now {};
+        if (::stat(file.c_str(), &now) != 0) return;  // not kept: the call closes it
+        db_ = db;
+        file_ = file;
+        device_ = now.st_dev;
+        inode_ = now.st_ino;
+        process_ = ::getpid();
+        writable_ = false;
+    }
+    // Drops the connection; one inherited from the parent of a forked process is left alone.
+    void forget() {
+        if (db_ && process_ == ::getpid()) sqlite3_close_v2(db_);
+        db_ = nullptr;
+        file_.clear();
+    }
+    bool owns(sqlite3* db) const { return db && db == db_; }
+    // Set up for writing (WAL journal, synchronous mode) once per connection.
+    bool writable() const { return writable_; }
+    void setWritable() { writable_ = true; }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::string file_;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    pid_t process_ = 0;
+    bool writable_ = false;
+};
+
+OpenStore& openStore() {
+    thread_local OpenStore store;
+    return store;
+}
+
+// The store for a single call: the thread's open connection, or a new one that stays open after.
 class Connection {
 public:
     ~Connection() {
         for (sqlite3_stmt* statement : statements_)
             sqlite3_finalize(statement);
-        if (db_) sqlite3_close_v2(db_);
+        if (!db_) return;
+        if (!openStore().owns(db_)) {
+            sqlite3_close_v2(db_);
+            return;
+        }
+        // A transaction left open by a failed call would hold an old snapshot for the next one.
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (failed_ || !sqlite3_get_autocommit(db_)) openStore().forget();
     }
 
     // Opens for reading. Sets `missing` when there is no store file yet (not an error).
     bool openForReading(const std::filesystem::path& file, bool& missing, std::string* error) {
-        std::error_code ec;
-        missing = !std::filesystem::exists(file, ec);
-        if (missing) return false;
+        struct stat now {};
+        missing = ::stat(file.c_str(), &now) != 0;
+        if (missing) {
+            openStore().forget();
+            return false;
+        }
         // Read-write without create: a WAL reader may need to create the shared-memory file.
-        return open(file, SQLITE_OPEN_READWRITE, error);
+        return open(file, now, SQLITE_OPEN_READWRITE, error);
     }
 
     bool openForWriting(const std::filesystem::path& file, std::string* error) {
         std::error_code ec;
         if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-        if (!open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error)) return false;
+        struct stat now {};
+        if (::stat(file.c_str(), &now) != 0) now = {};
+        if (!open(file, now, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error)) return false;
+        if (openStore().owns(db_) && openStore().writable()) return true;
         std::string mode;
         if (!queryText("PRAGMA journal_mode", mode, error)) return false;
         if (mode != "wal" && !queryText("PRAGMA journal_mode=WAL", mode, error)) return false;
-        return exec("PRAGMA synchronous=NORMAL", error);
+        if (!exec("PRAGMA synchronous=NORMAL", error)) return false;
+        if (openStore().owns(db_)) openStore().setWritable();
+        return true;
     }
 
     bool exec(const char* sql, std::string* error) {
@@ -228,6 +300,7 @@ public:
         if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
             std::string text = message ? message : sqlite3_errmsg(db_);
             sqlite3_free(message);
+            failed_ = true;
             return setError(error, "registry store " + file_ + ": " + text);
         }
         return true;
@@ -254,6 +327,7 @@ public:
                 *noTables = true;
                 return nullptr;
             }
+            failed_ = true;
             setError(error, "registry store " + file_ + ": " + message);
             return nullptr;
         }
@@ -262,19 +336,28 @@ public:
     }
 
     bool stepError(std::string* error) {
+        failed_ = true;
         return setError(error, "registry store " + file_ + ": " + sqlite3_errmsg(db_));
     }
 
 private:
-    bool open(const std::filesystem::path& file, int flags, std::string* error) {
+    bool open(const std::filesystem::path& file, const struct stat& now, int flags,
+              std::string* error) {
         file_ = file.string();
-        std::error_code ec;
-        if (std::filesystem::is_directory(file, ec))
+        if (S_ISDIR(now.st_mode)) {
+            openStore().forget();
             return setError(error, "registry store " + file_ + " is a folder, not a file");
-        if (sqlite3_open_v2(file_.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        }
+        db_ = openStore().reuse(file_, now);
+        if (db_) return true;
+        if (sqlite3_open_v2(file_.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK) {
+            failed_ = true;
             return setError(error, "cannot open registry store " + file_ + ": " +
                                        (db_ ? sqlite3_errmsg(db_) : "out of memory"));
+        }
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        openStore().keep(db_, file_);
         return true;
     }
 
@@ -293,6 +376,7 @@ private:
 
     sqlite3* db_ = nullptr;
     std::string file_;
+    bool failed_ = false;
     std::vector<sqlite3_stmt*> statements_;
 };
 

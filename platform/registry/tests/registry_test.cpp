@@ -151,6 +151,44 @@ TEST(Registry, UpdateSeesTheCurrentValue) {
     EXPECT_FALSE(store.keyExists(Root::CurrentUser, "Software\\d"));
 }
 
+// The store stays open in the process from call to call, yet every call sees what another process
+// has just done to it: written into a store that had no tables yet, put another file in its
+// place, or removed it.
+TEST(Registry, EveryCallSeesWhatAnotherProcessJustDid) {
+    Scratch scratch;
+    Registry store(scratch.registry());
+    auto number = [&](const char* name) -> std::optional<uint64_t> {
+        std::string error;
+        auto value = store.value(Root::CurrentUser, "Software\\Tessa", name, &error);
+        EXPECT_EQ(error, "") << name;
+        if (!value) return std::nullopt;
+        return value->number;
+    };
+    auto removeStore = [&] {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(scratch.registry().string() + suffix);
+    };
+
+    scratch.write("registry.db", "");  // an empty file is a store without tables
+    EXPECT_EQ(number("Top"), std::nullopt);
+    ASSERT_EQ(tessareg(scratch, "set 'HKCU\\Software\\Tessa' Top REG_DWORD 5").exitCode, 0);
+    EXPECT_EQ(number("Top"), 5u);
+    ASSERT_EQ(tessareg(scratch, "set 'HKCU\\Software\\Tessa' Top REG_DWORD 6").exitCode, 0);
+    EXPECT_EQ(number("Top"), 6u);
+
+    removeStore();
+    ASSERT_EQ(tessareg(scratch, "set 'HKCU\\Software\\Tessa' Left REG_DWORD 7").exitCode, 0);
+    EXPECT_EQ(number("Top"), std::nullopt);
+    EXPECT_EQ(number("Left"), 7u);
+
+    removeStore();
+    EXPECT_EQ(number("Left"), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(scratch.registry()));
+    ASSERT_TRUE(store.setValue(Root::CurrentUser, "Software\\Tessa", "Top", Value::dword(8)));
+    EXPECT_EQ(tessareg(scratch, "query 'HKCU\\Software\\Tessa' Top").output, "8\n");
+    EXPECT_EQ(number("Top"), 8u);
+}
+
 TEST(Registry, DefaultFileFollowsEnvironment) {
     Scratch scratch;  // sets TESSA_REGISTRY
     EXPECT_EQ(Registry::defaultFile(), scratch.registry());

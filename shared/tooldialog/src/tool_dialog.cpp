@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
@@ -13,7 +14,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "myfunctions/colors.h"
 #include "myfunctions/messages.h"
@@ -38,11 +41,31 @@ std::vector<std::string> toStd(const QStringList& list) {
     return result;
 }
 
+// As the desktop layer finds the launcher: by its window class, in any letter case.
+bool isLauncherWindow(const platform::desktop::WindowInfo& window) {
+    return QString::fromStdString(window.className)
+               .compare(QLatin1String(kLauncherWindowClass), Qt::CaseInsensitive) == 0;
+}
+
 ScreenRect toScreenRect(const platform::desktop::Rect& r) {
     return {r.left, r.top, r.width, r.height};
 }
 
+// The logo is a PNG, which Qt reads itself. Named as such, so that the reader does not load every
+// image format plugin to ask whether it knows the file better.
+QPixmap logoPicture() {
+    QImageReader reader(QStringLiteral(":/tooldialog/logo.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
 }  // namespace
+
+QFont dialogFont() {
+    QFont font("Tahoma");
+    font.setPixelSize(11);
+    return font;
+}
 
 QStringList toolArguments(int argc, char** argv) {
     QStringList arguments;
@@ -68,16 +91,14 @@ ToolDialog::ToolDialog(ToolParameters parameters, const QStringList& arguments, 
     palette.setColor(QPalette::Base, MyFunctions::WindowsColor(0xF5F7F4));
     setPalette(palette);
     setAutoFillBackground(true);
-    QFont font("Tahoma");
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(dialogFont());
 
     content_ = new QWidget(this);
     initToolDialogResources();
     logo_ = new QLabel(this);
     logo_->setObjectName("Logo");
     logo_->setAttribute(Qt::WA_TranslucentBackground);
-    logo_->setPixmap(QPixmap(QStringLiteral(":/tooldialog/logo.png")));
+    logo_->setPixmap(logoPicture());
 
     apply_ = new QPushButton("Apply", this);
     apply_->setObjectName("ApplyBtn");
@@ -207,7 +228,12 @@ void ToolDialog::closeOtherOptionForms() {
     // the platform gives the dialog a new native window when its stay-on-top style changes (as
     // around a message), and a stale id would let the dialog close itself.
     const uint32_t ownProcess = uint32_t(QCoreApplication::applicationPid());
-    for (const platform::desktop::WindowInfo& window : platform::desktop::topLevelWindows()) {
+    const std::vector<platform::desktop::WindowInfo> windows = platform::desktop::topLevelWindows();
+    // The launcher check follows at once: it takes its answer from this list instead of listing
+    // every window of the desktop again.
+    launcherInList_ = std::any_of(windows.begin(), windows.end(),
+                                  [](const auto& window) { return isLauncherWindow(window); });
+    for (const platform::desktop::WindowInfo& window : windows) {
         if (!window.visible || window.processId == ownProcess) continue;
         if (platform::desktop::enumerationLine(window).find("OptionFormTB") == std::string::npos)
             continue;
@@ -216,6 +242,8 @@ void ToolDialog::closeOtherOptionForms() {
 }
 
 bool ToolDialog::launcherRunning() {
+    if (const std::optional<bool> listed = std::exchange(launcherInList_, std::nullopt))
+        return *listed;
     return platform::desktop::findWindow(kLauncherWindowClass) != 0;
 }
 

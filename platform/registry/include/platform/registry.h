@@ -4,7 +4,10 @@
 // Key and value names are case-insensitive (full Unicode case folding); keys are "\"-separated
 // paths below a root. Everything lives in one SQLite file in WAL mode, so that many short-lived
 // processes read and write it at once. Every write runs in a BEGIN IMMEDIATE transaction, and
-// read-modify-write goes through update(), so no update is lost between processes.
+// read-modify-write goes through update(), so no update is lost between processes. Each thread
+// keeps its connection to the store open from call to call; each call still runs in a transaction
+// of its own and sees everything committed before it began, even when the file was replaced or
+// removed meanwhile.
 //
 // The file is $TESSA_REGISTRY when set, else $XDG_CONFIG_HOME/tessa/registry.db (default
 // ~/.config/tessa/registry.db). A missing file reads as an empty store and is created by the

@@ -5,9 +5,11 @@
 // InstantStart, placement, Apply, Cancel, the macro start and the wake-up keys) is done here.
 
 #include <QDialog>
+#include <QFont>
 #include <QStringList>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "tooldialog/activation.h"
 #include "tooldialog/parameters.h"
@@ -94,11 +96,15 @@ private:
     QPushButton* cancel_ = nullptr;
     QPushButton* runMacro_ = nullptr;
     QLabel* logo_ = nullptr;
-    bool programHadFocus_ = false;  // a window of this program is the focus window
+    std::optional<bool> launcherInList_;  // from the window list of the closing step, used once
+    bool programHadFocus_ = false;        // a window of this program is the focus window
     ActivationFrom activationFrom_ = ActivationFrom::OtherProgram;  // of the last activation
 };
 
 // The command line without the program, as the dialog takes it.
 QStringList toolArguments(int argc, char** argv);
+
+// The font of the dialog and its controls.
+QFont dialogFont();
 
 }  // namespace tooldialog
