@@ -4,6 +4,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <QDataStream>
 #include <QIODevice>
@@ -144,7 +145,9 @@ TEST(SingleInstance, AnotherUsersHandOverIsRefused) {
         std::memcpy(address.sun_path + 1, socketName.constData(), size_t(socketName.size()));
         const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + socketName.size());
         if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) ::_exit(4);
-        if (::write(fd, frame.constData(), size_t(frame.size())) != frame.size()) ::_exit(5);
+        // The running copy may close before the whole frame is written: that, too, is a refusal.
+        if (::send(fd, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL) != frame.size())
+            ::_exit(errno == EPIPE || errno == ECONNRESET ? 0 : 5);
         char answer[2];
         // Closed (or reset) without an answer.
         ::_exit(::read(fd, answer, sizeof answer) > 0 ? 6 : 0);
