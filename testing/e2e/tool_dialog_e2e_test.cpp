@@ -205,9 +205,15 @@ TEST(ToolDialogEndToEnd, ComingBackFromAnotherProgramRunsNoSteps) {
     EXPECT_TRUE(tool->running());
     EXPECT_TRUE(session.macros().empty());
     // While its message shows, the dialog is a normal window: a new native one.
-    dialog = session.waitForDialog(*tool);
-    ASSERT_NE(dialog, 0u);
-    EXPECT_EQ(desktop::windowRect(dialog), shown);
+    // The old native window may still be listed for a moment after it went: ask until the
+    // window found answers.
+    std::optional<desktop::Rect> rect;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = session.waitForDialog(*tool, 2s);
+        rect = dialog ? desktop::windowRect(dialog) : std::nullopt;
+        return rect.has_value();
+    }));
+    EXPECT_EQ(rect, shown);
 
     ASSERT_TRUE(closeMessageBox(box));
     ASSERT_EQ(tool->wait(10s), 0);
