@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <unordered_map>
@@ -43,26 +44,91 @@ bool isWeight(std::string_view cell) {
     return !cell.empty() && cell != kNotAvailable;
 }
 
-// Sorted text keys that answer "which rows have a key beginning with P" in O(log n + hits).
+// Tells keys that may begin with one of a set of names from keys that cannot, by the names' first
+// bytes (as many as the shortest name has, at most 8), in an open-addressed table.
+class PrefixFilter {
+public:
+    explicit PrefixFilter(const std::vector<std::string_view>& names) {
+        if (names.empty()) return;  // no key begins with a name of none
+        shortest_ = names.front().size();
+        for (std::string_view name : names)
+            shortest_ = std::min(shortest_, name.size());
+        width_ = std::min<size_t>(shortest_, 8);
+        size_t capacity = 16;
+        while (capacity < 2 * names.size())
+            capacity *= 2;
+        slots_.assign(capacity, 0);
+        used_.assign(capacity, 0);
+        for (std::string_view name : names) {
+            uint64_t head = headOf(name);
+            size_t i = slotOf(head);
+            while (used_[i] && slots_[i] != head)
+                i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = head;
+            used_[i] = 1;
+        }
+    }
+    bool mayBegin(std::string_view key) const {
+        if (slots_.empty() || key.size() < shortest_) return false;
+        const uint64_t head = headOf(key);
+        for (size_t i = slotOf(head); used_[i]; i = (i + 1) & (slots_.size() - 1))
+            if (slots_[i] == head) return true;
+        return false;
+    }
+
+private:
+    uint64_t headOf(std::string_view text) const {
+        uint64_t head = 0;
+        std::memcpy(&head, text.data(), width_);
+        return head;
+    }
+    size_t slotOf(uint64_t head) const {
+        return static_cast<size_t>((head * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
+    }
+    size_t shortest_ = 0;
+    size_t width_ = 0;
+    std::vector<uint64_t> slots_;
+    std::vector<uint8_t> used_;
+};
+
+// Sorted text keys that answer "which rows have a key beginning with P" in O(log n + hits). Rows
+// added one after another with the same key (the children of one parent, a repeated part) share
+// one entry, so the sort orders far fewer keys than there are rows.
 class PrefixIndex {
 public:
-    void reserve(size_t count) { entries_.reserve(count); }
-    void add(std::string_view key, size_t row) { entries_.emplace_back(key, row); }
-    void finish() { parallelSort(entries_); }  // keys and rows as pairs: no two alike
+    void reserve(size_t count) { rows_.reserve(count); }
+    void add(std::string_view key, size_t row) {
+        if (entries_.empty() || entries_.back().first != key) {
+            // The entry's rows: from rows_[begin] to the end of rows_ (or the next entry's begin).
+            entries_.emplace_back(key, rows_.size());
+        }
+        rows_.push_back(row);
+    }
+    void finish() {
+        // Each entry's row span is fixed before the sort moves the entries: its end is packed
+        // beside its begin (no two entries alike, as the sort wants).
+        for (size_t e = 0; e < entries_.size(); ++e) {
+            uint64_t end = e + 1 < entries_.size() ? entries_[e + 1].second : rows_.size();
+            entries_[e].second = (static_cast<uint64_t>(entries_[e].second) << 32) | end;
+        }
+        parallelSort(entries_);
+    }
     // Rows (ascending, without repeats) with a key that begins with `prefix`.
     std::vector<size_t> rowsWithPrefix(std::string_view prefix) const {
         std::vector<size_t> rows;
         auto it = std::lower_bound(entries_.begin(), entries_.end(),
-                                   std::pair<std::string_view, size_t>(prefix, 0));
+                                   std::pair<std::string_view, uint64_t>(prefix, 0));
         for (; it != entries_.end() && it->first.substr(0, prefix.size()) == prefix; ++it)
-            rows.push_back(it->second);
+            rows.insert(rows.end(), rows_.begin() + static_cast<long>(it->second >> 32),
+                        rows_.begin() + static_cast<long>(it->second & 0xFFFFFFFFu));
         std::sort(rows.begin(), rows.end());
         rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
         return rows;
     }
 
 private:
-    std::vector<std::pair<std::string_view, size_t>> entries_;
+    std::vector<std::pair<std::string_view, uint64_t>> entries_;  // key, first row (then span)
+    std::vector<size_t> rows_;
 };
 
 // Where each "[ROW-ID...]" tag occurs among the lines (line 0 left out), so that "the lines that
@@ -145,16 +211,24 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
                      [](const auto& a, const auto& b) { return a.first > b.first; });
 
     // Own rows: column 4 begins with P. Children: column 4 contains "*IP" + P. The names are
-    // never written here, so the views stay valid.
+    // never written here, so the views stay valid. Only keys that may begin with a product's name
+    // are kept.
+    std::vector<std::string_view> productNames;
+    productNames.reserve(products.size());
+    for (const auto& [level, productRow] : products)
+        if (level >= 0) productNames.push_back(ownName(rows.get(productRow, FieldName)));
+    const PrefixFilter filter(productNames);
     PrefixIndex ownIndex, childIndex;
     ownIndex.reserve(rows.size());
     childIndex.reserve(rows.size());  // most names have one parent
     for (size_t r = 0; r < rows.size(); ++r) {
         std::string_view name = rows.get(r, FieldName);
-        ownIndex.add(name, r);
+        if (filter.mayBegin(name)) ownIndex.add(name, r);
         for (size_t at = name.find(kParentMarker); at != std::string_view::npos;
-             at = name.find(kParentMarker, at + 1))
-            childIndex.add(name.substr(at + kParentMarker.size()), r);
+             at = name.find(kParentMarker, at + 1)) {
+            std::string_view parent = name.substr(at + kParentMarker.size());
+            if (filter.mayBegin(parent)) childIndex.add(parent, r);
+        }
     }
     ownIndex.finish();
     childIndex.finish();
