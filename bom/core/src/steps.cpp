@@ -629,12 +629,13 @@ void quantities(WorkingRows& rows, BuildProgress* progress) {
     // The kept rows as a fill of their joined record lines reads them: fields 0 to 12 hold no
     // ";", so only the tag tail can differ. Its first part up to a ";" may occur earlier in the
     // joined line (the tail then begins there), and an empty first part makes the whole line
-    // the tail.
-    WorkingRows::Rows merged;
-    merged.reserve(kept.size());
+    // the tail. The kept rows move to the front in place (kept[i] >= i): no second list of rows
+    // is touched.
+    WorkingRows::Rows& merged = rows.rows();
     std::string line;
-    for (size_t r : kept) {
-        WorkingRows::Row row = rows.rows()[r];
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const size_t r = kept[i];
+        WorkingRows::Row row = merged[r];
         line.clear();
         for (int c = 0; c < kFieldCount; ++c) {
             line += rows.get(r, c);
@@ -646,9 +647,9 @@ void quantities(WorkingRows& rows, BuildProgress* progress) {
         std::string_view first = tail.substr(0, tail.find(';'));
         size_t at = first.empty() ? 0 : line.find(first);
         if (at != tailStart) row[kTagTailCell] = rows.store(std::string_view(line).substr(at));
-        merged.push_back(row);
+        merged[i] = row;
     }
-    rows.rows() = std::move(merged);
+    merged.resize(kept.size());
 }
 
 void removeNoneVolume(WorkingRows& rows) {
