@@ -744,16 +744,27 @@ void ChangedRecords::note(size_t line, const std::string& text) {
     if (noted_.insert(line).second) before.emplace_back(line, text);
 }
 
+namespace {
+
+// A part number in the Taldor edition that allows no left- and right-hand variants, by its
+// characters (a text of bytes or of code points).
+template <class Chars>
+bool allowsNoVariants(const Chars& p) {
+    return (p.size() >= 10 && p[8] == '-' && p[9] == '3') || (p.size() == 6 && p[0] == '3') ||
+           (!p.empty() && (p[0] == 'A' || p[0] == 'a')) || p.size() == 7;
+}
+
+}  // namespace
+
 bool taldorFixup(Lines& lines, const PartNumberRules& rules, ChangedRecords* changedRecords) {
     bool changed = false;
     for (size_t i = 1; i < lines.size(); ++i) {
+        // A record without a mirror flag has nothing to clear: its part number is not needed.
+        if (fieldView(lines[i], FieldMirror).empty()) continue;
         std::string number = rules.GetPartNumber(fieldView(lines[i], FieldName));
-        std::u32string p = isAscii(number) ? std::u32string(number.begin(), number.end())
-                                           : platform::utf8ToCodePoints(number);
-        bool noVariants = (p.size() >= 10 && p[8] == '-' && p[9] == '3') ||
-                          (p.size() == 6 && p[0] == '3') ||
-                          (!p.empty() && (p[0] == 'A' || p[0] == 'a')) || p.size() == 7;
-        if (noVariants && !fieldView(lines[i], FieldMirror).empty()) {
+        bool noVariants = isAscii(number) ? allowsNoVariants(number)
+                                          : allowsNoVariants(platform::utf8ToCodePoints(number));
+        if (noVariants) {
             if (changedRecords) changedRecords->note(i, lines[i]);
             lines[i] = MyFunctions::SetFieldSep(lines[i], ';', FieldMirror, "");
             changed = true;
