@@ -690,6 +690,9 @@ void singleLevelList(BomGrid& grid, const WorkingRows& rows, const std::string& 
 
 void cleanNames(BomGrid& grid, View view) {
     auto& rows = grid.rows;
+    // Most rows share a few densities (one per material): the last one's result is kept.
+    std::string lastDensity, lastDensityResult;
+    bool lastDensityChanges = false;
     for (auto& row : rows) {
         // Both names are the beginning of the text: cut in place.
         std::string& name = row[FieldName];
@@ -701,10 +704,15 @@ void cleanNames(BomGrid& grid, View view) {
             long long depth = parseInteger(level);
             level = std::string(static_cast<size_t>(std::max(0LL, depth)), '.') + level;
         }
-        const std::string& density = row[FieldDensity];
+        std::string& density = row[FieldDensity];
         if (isWeight(density)) {
-            auto value = tryParseNumber(density);
-            if (value && *value < 0.1) row[FieldDensity] = formatGeneral(*value * 1000);
+            if (density != lastDensity) {
+                lastDensity = density;
+                auto value = tryParseNumber(density);
+                lastDensityChanges = value && *value < 0.1;
+                if (lastDensityChanges) lastDensityResult = formatGeneral(*value * 1000);
+            }
+            if (lastDensityChanges) density = lastDensityResult;
         }
     }
     if (!rows.empty()) rows[0][FieldQuantity].clear();

@@ -184,8 +184,11 @@ TEST(Names, LeftRightRules) {
 
 TEST(Names, DensityAndLevels) {
     BomGrid grid;
-    const char* densities[] = {"0.00785", "7.85", "n/a", "", "abc", "0.1"};
-    const char* shown[] = {"7.85", "7.85", "n/a", "", "abc", "0.1"};
+    // Repeats and returns among them: each row shows its own density's result.
+    const char* densities[] = {"0.00785", "7.85",  "n/a",  "",      "abc", "0.1", "0.1",
+                               "0.002",   "0.002", "7.85", "0.002", "abc", "abc", "0.00785"};
+    const char* shown[] = {"7.85", "7.85", "n/a",  "",  "abc", "0.1", "0.1",
+                           "2",    "2",    "7.85", "2", "abc", "abc", "7.85"};
     for (const char* d : densities) {
         Cells row;
         row[FieldDensity] = d;
