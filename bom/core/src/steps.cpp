@@ -629,24 +629,29 @@ void quantities(WorkingRows& rows, BuildProgress* progress) {
     // The kept rows as a fill of their joined record lines reads them: fields 0 to 12 hold no
     // ";", so only the tag tail can differ. Its first part up to a ";" may occur earlier in the
     // joined line (the tail then begins there), and an empty first part makes the whole line
-    // the tail. The kept rows move to the front in place (kept[i] >= i): no second list of rows
-    // is touched.
+    // the tail. As that part holds no ";" either, an earlier place lies within one field: the
+    // joined line is made only for a row where a field holds it. The kept rows move to the front
+    // in place (kept[i] >= i): no second list of rows is touched.
     WorkingRows::Rows& merged = rows.rows();
     std::string line;
     for (size_t i = 0; i < kept.size(); ++i) {
         const size_t r = kept[i];
         WorkingRows::Row row = merged[r];
-        line.clear();
-        for (int c = 0; c < kFieldCount; ++c) {
-            line += rows.get(r, c);
-            line += ';';
-        }
-        size_t tailStart = line.size();
         std::string_view tail = rows.get(r, kTagTailCell);
-        line += tail;
         std::string_view first = tail.substr(0, tail.find(';'));
-        size_t at = first.empty() ? 0 : line.find(first);
-        if (at != tailStart) row[kTagTailCell] = rows.store(std::string_view(line).substr(at));
+        bool earlier = first.empty();
+        for (int c = 0; c < kFieldCount && !earlier; ++c)
+            earlier = rows.get(r, c).find(first) != std::string_view::npos;
+        if (earlier) {
+            line.clear();
+            for (int c = 0; c < kFieldCount; ++c) {
+                line += rows.get(r, c);
+                line += ';';
+            }
+            line += tail;
+            size_t at = first.empty() ? 0 : line.find(first);
+            row[kTagTailCell] = rows.store(std::string_view(line).substr(at));
+        }
         merged[i] = row;
     }
     merged.resize(kept.size());
