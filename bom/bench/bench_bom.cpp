@@ -94,31 +94,64 @@ int oneBuild(const std::filesystem::path& folder, bom::View view) {
     return outcome.ok ? 0 : fail(outcome.error);
 }
 
-// The steps of a multi-level build one by one (--steps).
+// The steps of a build one by one, as build() runs them (--steps), for each view: the best of
+// kRuns runs of each step.
 int benchSteps(const std::filesystem::path& folder) {
-    auto step = [](const char* name, auto fn) {
+    std::vector<std::pair<std::string, double>> best[2];  // per view
+    int current = 0;
+    size_t next = 0;
+    auto step = [&](const char* name, auto fn) {
         auto start = Clock::now();
         fn();
-        std::printf("  %-16s %.4f\n", name, since(start));
+        double seconds = since(start);
+        auto& steps = best[current];
+        if (next == steps.size()) steps.emplace_back(name, seconds);
+        steps[next].second = std::min(steps[next].second, seconds);
+        ++next;
     };
-    bom::TextLines text;
-    bom::BomGrid grid;
-    bom::Lines working;
-    std::string error;
-    step("load", [&] { bom::readExportFile(folder / bom::files::kExport, text, &error); });
-    step("taldor", [&] { bom::taldorFixup(text.lines, bom::PartNumberRules()); });
-    step("fill", [&] { bom::fillGrid(grid, text.lines, true); });
-    step("weights", [&] { bom::productWeights(grid, text.lines); });
-    step("quantities", [&] {
-        working = {text.lines[0]};
-        bom::quantities(grid, working);
-    });
-    step("fill2", [&] { bom::fillGrid(grid, working); });
-    step("cleanNames", [&] { bom::cleanNames(grid, bom::View::MultiLevel); });
-    step("leftRight", [&] { bom::leftRightRules(grid); });
-    bom::Lines lines;
-    step("forcompare", [&] { lines = bom::forCompareLines(grid); });
-    step("write", [&] { bom::writeTextLines(folder / "bench-forcompare.dat", lines, &error); });
+    for (int run = 0; run < 2 * kRuns; ++run) {
+        current = run % 2;
+        next = 0;
+        bom::View view = current ? bom::View::MultiLevel : bom::View::SingleLevel;
+        bom::BomSession session;
+        session.folder = folder;
+        std::string error;
+        bom::Lines& records = session.records.lines;
+        step("load", [&] { bom::readExportFile(session.exportFile(), session.records, &error); });
+        step("index", [&] { session.index.rebuild(records); });
+        step("fingerprint", [&] { (void)session.index.indexes(records); });
+        step("taldor", [&] { bom::taldorFixup(records, bom::PartNumberRules()); });
+        bom::WorkingRows rows;
+        step("fill", [&] { rows.fill(records); });
+        step("weights", [&] { bom::productWeights(rows, records); });
+        step("quantities", [&] { bom::quantities(rows); });
+        step("fillResult", [&] { (void)bom::fillResult(rows); });
+        bom::BomGrid& grid = session.grid;
+        step("grid", [&] {
+            if (view == bom::View::SingleLevel)
+                bom::singleLevelList(grid, rows, records[0]);
+            else
+                bom::fillGrid(grid, rows);
+        });
+        step("cleanNames", [&] { bom::cleanNames(grid, view); });
+        step("leftRight", [&] { bom::leftRightRules(grid); });
+        bom::Lines lines;
+        step("forcompare", [&] { lines = bom::forCompareLines(grid); });
+        step("write", [&] { bom::writeTextLines(folder / "bench-forcompare.dat", lines, &error); });
+        if (view == bom::View::SingleLevel)
+            step("conflicts",
+                 [&] { (void)bom::findVersionConflicts(lines, bom::PartNumberRules()); });
+        step("release", [&] {
+            bom::BomSession released = std::move(session);
+            bom::WorkingRows releasedRows = std::move(rows);
+        });
+    }
+    std::filesystem::remove(folder / "bench-forcompare.dat");
+    for (int i = 0; i < 2; ++i) {
+        std::printf("%s\n", i == 0 ? "single" : "multi");
+        for (const auto& [name, seconds] : best[i])
+            std::printf("  %-16s %.4f\n", name.c_str(), seconds);
+    }
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <unordered_map>
@@ -43,26 +44,91 @@ bool isWeight(std::string_view cell) {
     return !cell.empty() && cell != kNotAvailable;
 }
 
-// Sorted text keys that answer "which rows have a key beginning with P" in O(log n + hits).
+// Tells keys that may begin with one of a set of names from keys that cannot, by the names' first
+// bytes (as many as the shortest name has, at most 8), in an open-addressed table.
+class PrefixFilter {
+public:
+    explicit PrefixFilter(const std::vector<std::string_view>& names) {
+        if (names.empty()) return;  // no key begins with a name of none
+        shortest_ = names.front().size();
+        for (std::string_view name : names)
+            shortest_ = std::min(shortest_, name.size());
+        width_ = std::min<size_t>(shortest_, 8);
+        size_t capacity = 16;
+        while (capacity < 2 * names.size())
+            capacity *= 2;
+        slots_.assign(capacity, 0);
+        used_.assign(capacity, 0);
+        for (std::string_view name : names) {
+            uint64_t head = headOf(name);
+            size_t i = slotOf(head);
+            while (used_[i] && slots_[i] != head)
+                i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = head;
+            used_[i] = 1;
+        }
+    }
+    bool mayBegin(std::string_view key) const {
+        if (slots_.empty() || key.size() < shortest_) return false;
+        const uint64_t head = headOf(key);
+        for (size_t i = slotOf(head); used_[i]; i = (i + 1) & (slots_.size() - 1))
+            if (slots_[i] == head) return true;
+        return false;
+    }
+
+private:
+    uint64_t headOf(std::string_view text) const {
+        uint64_t head = 0;
+        std::memcpy(&head, text.data(), width_);
+        return head;
+    }
+    size_t slotOf(uint64_t head) const {
+        return static_cast<size_t>((head * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
+    }
+    size_t shortest_ = 0;
+    size_t width_ = 0;
+    std::vector<uint64_t> slots_;
+    std::vector<uint8_t> used_;
+};
+
+// Sorted text keys that answer "which rows have a key beginning with P" in O(log n + hits). Rows
+// added one after another with the same key (the children of one parent, a repeated part) share
+// one entry, so the sort orders far fewer keys than there are rows.
 class PrefixIndex {
 public:
-    void reserve(size_t count) { entries_.reserve(count); }
-    void add(std::string_view key, size_t row) { entries_.emplace_back(key, row); }
-    void finish() { parallelSort(entries_); }  // keys and rows as pairs: no two alike
+    void reserve(size_t count) { rows_.reserve(count); }
+    void add(std::string_view key, size_t row) {
+        if (entries_.empty() || entries_.back().first != key) {
+            // The entry's rows: from rows_[begin] to the end of rows_ (or the next entry's begin).
+            entries_.emplace_back(key, rows_.size());
+        }
+        rows_.push_back(row);
+    }
+    void finish() {
+        // Each entry's row span is fixed before the sort moves the entries: its end is packed
+        // beside its begin (no two entries alike, as the sort wants).
+        for (size_t e = 0; e < entries_.size(); ++e) {
+            uint64_t end = e + 1 < entries_.size() ? entries_[e + 1].second : rows_.size();
+            entries_[e].second = (static_cast<uint64_t>(entries_[e].second) << 32) | end;
+        }
+        parallelSort(entries_);
+    }
     // Rows (ascending, without repeats) with a key that begins with `prefix`.
     std::vector<size_t> rowsWithPrefix(std::string_view prefix) const {
         std::vector<size_t> rows;
         auto it = std::lower_bound(entries_.begin(), entries_.end(),
-                                   std::pair<std::string_view, size_t>(prefix, 0));
+                                   std::pair<std::string_view, uint64_t>(prefix, 0));
         for (; it != entries_.end() && it->first.substr(0, prefix.size()) == prefix; ++it)
-            rows.push_back(it->second);
+            rows.insert(rows.end(), rows_.begin() + static_cast<long>(it->second >> 32),
+                        rows_.begin() + static_cast<long>(it->second & 0xFFFFFFFFu));
         std::sort(rows.begin(), rows.end());
         rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
         return rows;
     }
 
 private:
-    std::vector<std::pair<std::string_view, size_t>> entries_;
+    std::vector<std::pair<std::string_view, uint64_t>> entries_;  // key, first row (then span)
+    std::vector<size_t> rows_;
 };
 
 // Where each "[ROW-ID...]" tag occurs among the lines (line 0 left out), so that "the lines that
@@ -145,16 +211,24 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
                      [](const auto& a, const auto& b) { return a.first > b.first; });
 
     // Own rows: column 4 begins with P. Children: column 4 contains "*IP" + P. The names are
-    // never written here, so the views stay valid.
+    // never written here, so the views stay valid. Only keys that may begin with a product's name
+    // are kept.
+    std::vector<std::string_view> productNames;
+    productNames.reserve(products.size());
+    for (const auto& [level, productRow] : products)
+        if (level >= 0) productNames.push_back(ownName(rows.get(productRow, FieldName)));
+    const PrefixFilter filter(productNames);
     PrefixIndex ownIndex, childIndex;
     ownIndex.reserve(rows.size());
     childIndex.reserve(rows.size());  // most names have one parent
     for (size_t r = 0; r < rows.size(); ++r) {
         std::string_view name = rows.get(r, FieldName);
-        ownIndex.add(name, r);
+        if (filter.mayBegin(name)) ownIndex.add(name, r);
         for (size_t at = name.find(kParentMarker); at != std::string_view::npos;
-             at = name.find(kParentMarker, at + 1))
-            childIndex.add(name.substr(at + kParentMarker.size()), r);
+             at = name.find(kParentMarker, at + 1)) {
+            std::string_view parent = name.substr(at + kParentMarker.size());
+            if (filter.mayBegin(parent)) childIndex.add(parent, r);
+        }
     }
     ownIndex.finish();
     childIndex.finish();
@@ -555,26 +629,32 @@ void quantities(WorkingRows& rows, BuildProgress* progress) {
     // The kept rows as a fill of their joined record lines reads them: fields 0 to 12 hold no
     // ";", so only the tag tail can differ. Its first part up to a ";" may occur earlier in the
     // joined line (the tail then begins there), and an empty first part makes the whole line
-    // the tail.
-    WorkingRows::Rows merged;
-    merged.reserve(kept.size());
+    // the tail. As that part holds no ";" either, an earlier place lies within one field: the
+    // joined line is made only for a row where a field holds it. The kept rows move to the front
+    // in place (kept[i] >= i): no second list of rows is touched.
+    WorkingRows::Rows& merged = rows.rows();
     std::string line;
-    for (size_t r : kept) {
-        WorkingRows::Row row = rows.rows()[r];
-        line.clear();
-        for (int c = 0; c < kFieldCount; ++c) {
-            line += rows.get(r, c);
-            line += ';';
-        }
-        size_t tailStart = line.size();
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const size_t r = kept[i];
+        WorkingRows::Row row = merged[r];
         std::string_view tail = rows.get(r, kTagTailCell);
-        line += tail;
         std::string_view first = tail.substr(0, tail.find(';'));
-        size_t at = first.empty() ? 0 : line.find(first);
-        if (at != tailStart) row[kTagTailCell] = rows.store(std::string_view(line).substr(at));
-        merged.push_back(row);
+        bool earlier = first.empty();
+        for (int c = 0; c < kFieldCount && !earlier; ++c)
+            earlier = rows.get(r, c).find(first) != std::string_view::npos;
+        if (earlier) {
+            line.clear();
+            for (int c = 0; c < kFieldCount; ++c) {
+                line += rows.get(r, c);
+                line += ';';
+            }
+            line += tail;
+            size_t at = first.empty() ? 0 : line.find(first);
+            row[kTagTailCell] = rows.store(std::string_view(line).substr(at));
+        }
+        merged[i] = row;
     }
-    rows.rows() = std::move(merged);
+    merged.resize(kept.size());
 }
 
 void removeNoneVolume(WorkingRows& rows) {
@@ -615,6 +695,9 @@ void singleLevelList(BomGrid& grid, const WorkingRows& rows, const std::string& 
 
 void cleanNames(BomGrid& grid, View view) {
     auto& rows = grid.rows;
+    // Most rows share a few densities (one per material): the last one's result is kept.
+    std::string lastDensity, lastDensityResult;
+    bool lastDensityChanges = false;
     for (auto& row : rows) {
         // Both names are the beginning of the text: cut in place.
         std::string& name = row[FieldName];
@@ -626,10 +709,15 @@ void cleanNames(BomGrid& grid, View view) {
             long long depth = parseInteger(level);
             level = std::string(static_cast<size_t>(std::max(0LL, depth)), '.') + level;
         }
-        const std::string& density = row[FieldDensity];
+        std::string& density = row[FieldDensity];
         if (isWeight(density)) {
-            auto value = tryParseNumber(density);
-            if (value && *value < 0.1) row[FieldDensity] = formatGeneral(*value * 1000);
+            if (density != lastDensity) {
+                lastDensity = density;
+                auto value = tryParseNumber(density);
+                lastDensityChanges = value && *value < 0.1;
+                if (lastDensityChanges) lastDensityResult = formatGeneral(*value * 1000);
+            }
+            if (lastDensityChanges) density = lastDensityResult;
         }
     }
     if (!rows.empty()) rows[0][FieldQuantity].clear();
@@ -669,16 +757,27 @@ void ChangedRecords::note(size_t line, const std::string& text) {
     if (noted_.insert(line).second) before.emplace_back(line, text);
 }
 
+namespace {
+
+// A part number in the Taldor edition that allows no left- and right-hand variants, by its
+// characters (a text of bytes or of code points).
+template <class Chars>
+bool allowsNoVariants(const Chars& p) {
+    return (p.size() >= 10 && p[8] == '-' && p[9] == '3') || (p.size() == 6 && p[0] == '3') ||
+           (!p.empty() && (p[0] == 'A' || p[0] == 'a')) || p.size() == 7;
+}
+
+}  // namespace
+
 bool taldorFixup(Lines& lines, const PartNumberRules& rules, ChangedRecords* changedRecords) {
     bool changed = false;
     for (size_t i = 1; i < lines.size(); ++i) {
+        // A record without a mirror flag has nothing to clear: its part number is not needed.
+        if (fieldView(lines[i], FieldMirror).empty()) continue;
         std::string number = rules.GetPartNumber(fieldView(lines[i], FieldName));
-        std::u32string p = isAscii(number) ? std::u32string(number.begin(), number.end())
-                                           : platform::utf8ToCodePoints(number);
-        bool noVariants = (p.size() >= 10 && p[8] == '-' && p[9] == '3') ||
-                          (p.size() == 6 && p[0] == '3') ||
-                          (!p.empty() && (p[0] == 'A' || p[0] == 'a')) || p.size() == 7;
-        if (noVariants && !fieldView(lines[i], FieldMirror).empty()) {
+        bool noVariants = isAscii(number) ? allowsNoVariants(number)
+                                          : allowsNoVariants(platform::utf8ToCodePoints(number));
+        if (noVariants) {
             if (changedRecords) changedRecords->note(i, lines[i]);
             lines[i] = MyFunctions::SetFieldSep(lines[i], ';', FieldMirror, "");
             changed = true;

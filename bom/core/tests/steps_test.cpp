@@ -184,8 +184,11 @@ TEST(Names, LeftRightRules) {
 
 TEST(Names, DensityAndLevels) {
     BomGrid grid;
-    const char* densities[] = {"0.00785", "7.85", "n/a", "", "abc", "0.1"};
-    const char* shown[] = {"7.85", "7.85", "n/a", "", "abc", "0.1"};
+    // Repeats and returns among them: each row shows its own density's result.
+    const char* densities[] = {"0.00785", "7.85",  "n/a",  "",      "abc", "0.1", "0.1",
+                               "0.002",   "0.002", "7.85", "0.002", "abc", "abc", "0.00785"};
+    const char* shown[] = {"7.85", "7.85", "n/a",  "",  "abc", "0.1", "0.1",
+                           "2",    "2",    "7.85", "2", "abc", "abc", "7.85"};
     for (const char* d : densities) {
         Cells row;
         row[FieldDensity] = d;
@@ -203,16 +206,24 @@ TEST(Names, DensityAndLevels) {
 }
 
 TEST(FixUps, TaldorClearsMirrorFlags) {
-    Strings lines = {"BOM",
-                     part("a", 1, "A123456+01+X*IPTop", "1", "1", "X"),
+    Strings lines = {"BOM", part("a", 1, "A123456+01+X*IPTop", "1", "1", "X"),
                      part("b", 1, "1234567+01+X*IPTop", "1", "2", "X"),
                      part("c", 1, "12345678-3+01*IPTop", "1", "3", "X"),
                      part("d", 1, "312345+01*IPTop", "1", "4", "X"),
                      part("e", 1, "12345678+01*IPTop", "1", "5", "X"),
-                     part("f", 1, "a12+01*IPTop", "1", "6", "X")};
+                     part("f", 1, "a12+01*IPTop", "1", "6", "X"),
+                     // Counted in characters, not bytes.
+                     part("g", 1,
+                          "1\xC3\x84"
+                          "34567+01*IPTop",
+                          "1", "7", "X"),
+                     part("h", 1,
+                          "3\xC3\x84"
+                          "345+01*IPTop",
+                          "1", "8", "X")};
     Strings fixed = lines;
     EXPECT_TRUE(taldorFixup(fixed, PartNumberRules()));
-    const char* flags[] = {"", "", "", "", "X", ""};
+    const char* flags[] = {"", "", "", "", "X", "", "", "X"};
     for (size_t i = 1; i < fixed.size(); ++i) {
         EXPECT_EQ(MyFunctions::GetField(fixed[i], FieldMirror), flags[i - 1]) << lines[i];
         EXPECT_EQ(MyFunctions::SetField(fixed[i], FieldMirror, "X"), lines[i]);

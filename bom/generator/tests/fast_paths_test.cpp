@@ -128,6 +128,20 @@ void interleaved(Lines& lines) {
     lines.push_back(repeated);
 }
 
+// A product with a one-letter name that begins other products' names, and parts whose names begin
+// with a product's name: the latter are that product's own rows too.
+void namesLikeProducts(Lines& lines) {
+    lines[2] = setField(lines[2], FieldName, "A*IPTop.1[ZID1]");
+    for (size_t i = 3, k = 0; i < lines.size(); ++i) {
+        if (contains(lines[i], kProductTag)) continue;
+        std::string name(fieldView(lines[i], FieldName));
+        if (++k % 50 == 0)
+            lines[i] = setField(lines[i], FieldName, "Asm1.1[ZID3]" + name);
+        else if (k % 50 == 25)
+            lines[i] = setField(lines[i], FieldName, "A" + name);
+    }
+}
+
 }  // namespace
 
 TEST(FastPaths, LineSplittingAndDecodingAsThePlainRule) {
@@ -170,6 +184,7 @@ TEST(FastPaths, ProductWeightsOnRepeatedLinesAsThePlainRule) {
         {"a part line 700 times", 700, 3, nothing},
         {"a weightless product 700 times", 700, 2, weightlessChildren},
         {"copies between other products", 40, 2, interleaved},
+        {"names that begin with a product's name", 1, 2, namesLikeProducts},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
