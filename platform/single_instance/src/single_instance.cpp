@@ -1,26 +1,54 @@
 #include "platform/single_instance.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDataStream>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QIODevice>
+#include <QSocketNotifier>
 #include <QStringList>
 #include <QThread>
-#include <QVariant>
+#include <QTimer>
 #include <QtEndian>
 
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <utility>
+
 #include "platform/registry.h"
+
+// Plain sockets rather than QLocalServer/QLocalSocket: Qt's network module and the libraries
+// behind it would otherwise be loaded by every program at its start, for these few bytes.
+//
+// The bytes on the wire are those QLocalSocket carried in earlier builds, so that copies of an
+// older and a newer build still talk: the start sends its message's size (32 bits, big-endian)
+// and the message (its command line as QDataStream writes a QStringList); the running copy
+// answers "OK" once it has taken the message.
 
 namespace platform {
 namespace {
 
-constexpr int kTimeoutMs = 2000;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::chrono::milliseconds kTimeout{2000};
 // A running copy may be busy for a while (a long load) before it reads a hand-over; once
 // connected, a second start waits this long rather than become a second running copy.
-constexpr int kAcknowledgeTimeoutMs = 60000;
-const QByteArray kAcknowledge = "OK";
+constexpr std::chrono::milliseconds kAcknowledgeTimeout{60000};
+// A start writes its whole message right after connecting: a connection that has not done so by
+// then is a stray client and is dropped.
+constexpr int kReceiveDeadlineMs = 10000;
+constexpr char kAcknowledge[] = {'O', 'K'};
+constexpr qsizetype kSizeFieldBytes = sizeof(quint32);
+// No command line is that long: a longer message is a stray client's.
+constexpr quint32 kMaxMessageBytes = 1 << 20;
 
 // The guard is per program, user and settings store: copies that work on different stores
 // (a test's own store beside the user's) never see each other as the running copy.
@@ -33,38 +61,203 @@ QString instanceName(const QString& programName) {
         .arg(programName);
 }
 
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+// The name in Linux's abstract namespace: a zero byte, then the name without a terminator (the
+// address's length ends it), as QLocalServer named it.
+struct AbstractAddress {
+    sockaddr_un address{};
+    socklen_t length = 0;
+    const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&address); }
+};
+
+std::optional<AbstractAddress> abstractAddress(const QString& name) {
+    const QByteArray bytes = name.toUtf8();
+    AbstractAddress result;
+    if (size_t(bytes.size()) + 1 > sizeof result.address.sun_path) return std::nullopt;
+    result.address.sun_family = AF_UNIX;
+    std::memcpy(result.address.sun_path + 1, bytes.constData(), size_t(bytes.size()));
+    result.length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(bytes.size()));
+    return result;
+}
+
 // The abstract namespace has no file permissions: any user could take a name or connect to it.
 // Only a peer of the same user is talked to.
-bool peerIsSameUser(qintptr descriptor) {
+bool peerIsSameUser(int descriptor) {
     struct ucred credentials {};
     socklen_t size = sizeof credentials;
-    if (descriptor < 0 ||
-        ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
-        return false;
+    if (::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return false;
     return credentials.uid == ::getuid();
 }
+
+// Waits until `descriptor` is ready for `events`; false once the deadline has passed.
+bool waitFor(int descriptor, short events, Clock::time_point deadline) {
+    for (;;) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        pollfd entry{descriptor, events, 0};
+        const int ready = ::poll(&entry, 1, int(left));
+        if (ready > 0) return true;  // an error or hang-up shows in the next read or write
+        if (ready < 0 && errno != EINTR) return false;
+    }
+}
+
+// Writes all of `data` to a non-blocking socket, in as many parts as the socket takes.
+bool writeAll(int descriptor, const char* data, size_t size, Clock::time_point deadline) {
+    while (size > 0) {
+        const ssize_t written = ::send(descriptor, data, size, MSG_NOSIGNAL);
+        if (written > 0) {
+            data += written;
+            size -= size_t(written);
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+                   waitFor(descriptor, POLLOUT, deadline)) {
+            continue;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads exactly `size` bytes from a non-blocking socket; false if the peer closes first.
+bool readExactly(int descriptor, char* data, size_t size, Clock::time_point deadline) {
+    while (size > 0) {
+        const ssize_t got = ::recv(descriptor, data, size, 0);
+        if (got > 0) {
+            data += got;
+            size -= size_t(got);
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+                   waitFor(descriptor, POLLIN, deadline)) {
+            continue;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+QByteArray encodeMessage(const QStringList& arguments) {
+    QByteArray body;
+    QDataStream out(&body, QIODevice::WriteOnly);
+    out << arguments;
+    QByteArray message(kSizeFieldBytes, '\0');
+    qToBigEndian(quint32(body.size()), message.data());
+    return message + body;
+}
+
+// The command line in a message's body; nothing for bytes that are not exactly one string list.
+std::optional<QStringList> decodeArguments(const QByteArray& body) {
+    // Every string takes at least its 4-byte length: a larger count is garbage, and reading it
+    // would reserve room for that many strings first.
+    if (body.size() < kSizeFieldBytes ||
+        qFromBigEndian<quint32>(body.constData()) > quint32(body.size() / kSizeFieldBytes))
+        return std::nullopt;
+    QDataStream in(body);
+    QStringList arguments;
+    in >> arguments;
+    if (in.status() != QDataStream::Ok || !in.atEnd()) return std::nullopt;
+    return arguments;
+}
+
+// One connection to the running copy, until its message is in, it fails or its time is up.
+class HandOverConnection : public QObject {
+public:
+    using Receiver = std::function<void(const QStringList&)>;
+
+    HandOverConnection(int descriptor, Receiver receiver, QObject* parent)
+        : QObject(parent),
+          socket_(descriptor),
+          receiver_(std::move(receiver)),
+          notifier_(descriptor, QSocketNotifier::Read) {
+        connect(&notifier_, &QSocketNotifier::activated, this, [this] { readAvailable(); });
+        QTimer::singleShot(kReceiveDeadlineMs, this, [this] { finish(); });
+    }
+
+private:
+    void readAvailable() {
+        char chunk[4096];
+        for (;;) {
+            const ssize_t got = ::recv(socket_.get(), chunk, sizeof chunk, 0);
+            if (got > 0) {
+                received_.append(chunk, got);
+                if (messageComplete()) return;
+            } else if (got < 0 && errno == EINTR) {
+                continue;
+            } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                return;  // the rest comes later
+            } else {
+                return finish();  // closed before its message was complete
+            }
+        }
+    }
+
+    // Takes the message once all of it is in; true when the connection is done with.
+    bool messageComplete() {
+        if (received_.size() < kSizeFieldBytes) return false;
+        const quint32 size = qFromBigEndian<quint32>(received_.constData());
+        if (size > kMaxMessageBytes) {
+            finish();
+            return true;
+        }
+        if (received_.size() < kSizeFieldBytes + qsizetype(size)) return false;
+        const std::optional<QStringList> arguments =
+            decodeArguments(received_.mid(kSizeFieldBytes, size));
+        // Told only once the start knows it was heard: else it might go on to run as well.
+        const bool acknowledged =
+            arguments && writeAll(socket_.get(), kAcknowledge, sizeof kAcknowledge, Clock::now());
+        const Receiver receiver = receiver_;
+        finish();
+        if (acknowledged) receiver(*arguments);
+        return true;
+    }
+
+    void finish() {
+        notifier_.setEnabled(false);
+        deleteLater();
+    }
+
+    Descriptor socket_;
+    Receiver receiver_;
+    QSocketNotifier notifier_;  // after the descriptor: stops watching it before it is closed
+    QByteArray received_;
+};
 
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& programName, int maxNewInstances, QObject* parent)
     : QObject(parent), name_(instanceName(programName)), maxNewInstances_(maxNewInstances) {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+    delete notifier_;
+    if (listener_ >= 0) ::close(listener_);
+}
 
 bool SingleInstance::start(const QStringList& arguments) {
-    if (server_) return true;
+    if (isRunningCopy()) return true;
     // Hand over to a running copy; else try to become it. Losing the race for the name means
     // another start has just become the running copy: hand over to that one.
     for (int attempt = 0; attempt < 20; ++attempt) {
         if (handOver(arguments)) return false;
-        auto* server = new QLocalServer(this);
-        server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
-        if (server->listen(name_)) {
-            server_ = server;
-            acceptConnections();
-            return true;
-        }
-        delete server;
+        if (listen()) return true;
         QThread::msleep(10 + 10 * attempt);
     }
     // Neither reachable nor free: rather run than refuse to start at all.
@@ -72,55 +265,66 @@ bool SingleInstance::start(const QStringList& arguments) {
 }
 
 bool SingleInstance::handOver(const QStringList& arguments) {
-    QLocalSocket socket;
-    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-    socket.connectToServer(name_);
-    if (!socket.waitForConnected(kTimeoutMs)) return false;
-    if (!peerIsSameUser(socket.socketDescriptor())) return false;
-    QByteArray message;
-    QDataStream out(&message, QIODevice::WriteOnly);
-    out << (maxNewInstances_ >= 1 ? arguments : QStringList());
-    QDataStream(&socket) << quint32(message.size());
-    socket.write(message);
-    if (!socket.waitForBytesWritten(kTimeoutMs)) return false;
-    while (socket.bytesAvailable() < kAcknowledge.size())
-        if (!socket.waitForReadyRead(kAcknowledgeTimeoutMs)) return false;
-    return socket.read(kAcknowledge.size()) == kAcknowledge;
+    const std::optional<AbstractAddress> address = abstractAddress(name_);
+    if (!address) return false;
+    Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (socket.get() < 0) return false;
+    // A running copy with a full backlog makes connect() wait; the send timeout bounds that.
+    const timeval connectTimeout{std::chrono::duration_cast<std::chrono::seconds>(kTimeout).count(),
+                                 0};
+    ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &connectTimeout, sizeof connectTimeout);
+    int connected = 0;
+    do {
+        connected = ::connect(socket.get(), address->get(), address->length);
+    } while (connected != 0 && errno == EINTR);
+    if (connected != 0 || !peerIsSameUser(socket.get())) return false;
+    const int flags = ::fcntl(socket.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(socket.get(), F_SETFL, flags | O_NONBLOCK) != 0) return false;
+
+    const QByteArray message = encodeMessage(maxNewInstances_ >= 1 ? arguments : QStringList());
+    if (!writeAll(socket.get(), message.constData(), size_t(message.size()),
+                  Clock::now() + kTimeout))
+        return false;
+    char answer[sizeof kAcknowledge];
+    return readExactly(socket.get(), answer, sizeof answer, Clock::now() + kAcknowledgeTimeout) &&
+           std::memcmp(answer, kAcknowledge, sizeof answer) == 0;
+}
+
+bool SingleInstance::listen() {
+    const std::optional<AbstractAddress> address = abstractAddress(name_);
+    if (!address) return false;
+    Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (socket.get() < 0) return false;
+    // Binding elects the running copy: of several simultaneous starts only one takes the name.
+    if (::bind(socket.get(), address->get(), address->length) != 0 ||
+        ::listen(socket.get(), SOMAXCONN) != 0)
+        return false;
+    listener_ = socket.release();
+    notifier_ = new QSocketNotifier(listener_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &SingleInstance::acceptConnections);
+    return true;
 }
 
 void SingleInstance::acceptConnections() {
-    connect(server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server_->nextPendingConnection()) {
-            if (!peerIsSameUser(socket->socketDescriptor())) {
-                socket->abort();
-                socket->deleteLater();
-                continue;
-            }
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (socket->property("done").toBool()) return;
-                QDataStream in(socket);
-                quint32 size = 0;
-                if (socket->bytesAvailable() < qint64(sizeof size)) return;
-                socket->peek(reinterpret_cast<char*>(&size), sizeof size);
-                size = qFromBigEndian(size);
-                if (size > 1 << 20) {  // no command line is that long: a stray client
-                    socket->abort();
-                    return;
-                }
-                if (socket->bytesAvailable() < qint64(sizeof size + size)) return;
-                in >> size;
-                QByteArray message = socket->read(size);
-                QStringList arguments;
-                QDataStream stream(message);
-                stream >> arguments;
-                socket->setProperty("done", true);
-                socket->write(kAcknowledge);
-                socket->flush();
-                emit secondStart(arguments);
-            });
+    for (;;) {
+        const int descriptor = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (descriptor < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+            // Out of descriptors, say: the waiting starts stay in the backlog. Pause rather than
+            // be woken again at once for the same connection.
+            notifier_->setEnabled(false);
+            QTimer::singleShot(100, this, [this] { notifier_->setEnabled(true); });
+            return;
         }
-    });
+        if (!peerIsSameUser(descriptor)) {
+            ::close(descriptor);
+            continue;
+        }
+        new HandOverConnection(
+            descriptor, [this](const QStringList& arguments) { emit secondStart(arguments); },
+            this);
+    }
 }
 
 }  // namespace platform
