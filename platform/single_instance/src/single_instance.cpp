@@ -117,42 +117,38 @@ bool waitFor(int descriptor, short events, Clock::time_point deadline) {
     }
 }
 
-// Writes all of `data` to a non-blocking socket, in as many parts as the socket takes.
-bool writeAll(int descriptor, const char* data, size_t size, Clock::time_point deadline) {
-    while (size > 0) {
-        const ssize_t written = ::send(descriptor, data, size, MSG_NOSIGNAL);
-        if (written > 0) {
-            data += written;
-            size -= size_t(written);
-        } else if (written < 0 && errno == EINTR) {
+// Moves `size` bytes through a non-blocking socket in as many parts as it takes: `step(done)`
+// sends or receives the part after the first `done` bytes, returning what send/recv return.
+template <typename Step>
+bool transferAll(int descriptor, size_t size, short readiness, Clock::time_point deadline,
+                 Step step) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t moved = step(done);
+        if (moved > 0) {
+            done += size_t(moved);
+        } else if (moved < 0 && errno == EINTR) {
             continue;
-        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-                   waitFor(descriptor, POLLOUT, deadline)) {
+        } else if (moved < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+                   waitFor(descriptor, readiness, deadline)) {
             continue;
         } else {
-            return false;
+            return false;  // an error, or the peer closed first
         }
     }
     return true;
 }
 
-// Reads exactly `size` bytes from a non-blocking socket; false if the peer closes first.
+bool writeAll(int descriptor, const char* data, size_t size, Clock::time_point deadline) {
+    return transferAll(descriptor, size, POLLOUT, deadline, [&](size_t done) {
+        return ::send(descriptor, data + done, size - done, MSG_NOSIGNAL);
+    });
+}
+
 bool readExactly(int descriptor, char* data, size_t size, Clock::time_point deadline) {
-    while (size > 0) {
-        const ssize_t got = ::recv(descriptor, data, size, 0);
-        if (got > 0) {
-            data += got;
-            size -= size_t(got);
-        } else if (got < 0 && errno == EINTR) {
-            continue;
-        } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-                   waitFor(descriptor, POLLIN, deadline)) {
-            continue;
-        } else {
-            return false;
-        }
-    }
-    return true;
+    return transferAll(descriptor, size, POLLIN, deadline, [&](size_t done) {
+        return ::recv(descriptor, data + done, size - done, 0);
+    });
 }
 
 QByteArray encodeMessage(const QStringList& arguments) {

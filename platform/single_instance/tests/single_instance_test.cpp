@@ -58,6 +58,20 @@ std::string uniqueName(const char* what) {
     return std::string("instance-test-") + what + "-" + std::to_string(getpid());
 }
 
+// The first start, once it runs.
+std::unique_ptr<Child> startRunningCopy(const std::string& name, const std::string& mode,
+                                        const std::filesystem::path& log) {
+    auto first = startHelper({name, mode, log.string()});
+    EXPECT_TRUE(waitUntil([&] { return count(lines(log), "running") == 1; }));
+    return first;
+}
+
+// Ends the running copy through a start that hands over "quit".
+void quitRunningCopy(const std::string& name, const std::filesystem::path& log, Child& first) {
+    EXPECT_EQ(waitExit(*startHelper({name, "1", log.string(), "quit"})), 0);
+    EXPECT_EQ(waitExit(first), 0);
+}
+
 // The running copy's address, as any local program could reach it.
 sockaddr_un socketAddress(const std::string& name, socklen_t& length) {
     const QByteArray socketName =
@@ -139,8 +153,7 @@ TEST(SingleInstance, CommandLineReachesTheRunningCopyIntact) {
     Scratch scratch;
     auto log = scratch.path("log.txt");
     const std::string name = uniqueName("args");
-    auto first = startHelper({name, "1", log.string()});
-    ASSERT_TRUE(waitUntil([&] { return count(lines(log), "running") == 1; }));
+    auto first = startRunningCopy(name, "1", log);
     auto second =
         startHelper({name, "1", log.string(), "file with space.txt", "--flag", "\xC3\xA4"});
     EXPECT_EQ(waitExit(*second), 0);
@@ -148,8 +161,7 @@ TEST(SingleInstance, CommandLineReachesTheRunningCopyIntact) {
     EXPECT_EQ(lines(log),
               (std::vector<std::string>{"handed", "received file with space.txt|--flag|\xC3\xA4",
                                         "running"}));
-    EXPECT_EQ(waitExit(*startHelper({name, "1", log.string(), "quit"})), 0);
-    EXPECT_EQ(waitExit(*first), 0);
+    quitRunningCopy(name, log, *first);
 }
 
 // Mode 0: the later start ends silently; the running copy only learns that it happened.
@@ -157,8 +169,7 @@ TEST(SingleInstance, ModeZeroHandsNothingOver) {
     Scratch scratch;
     auto log = scratch.path("log.txt");
     const std::string name = uniqueName("zero");
-    auto first = startHelper({name, "0", log.string()});
-    ASSERT_TRUE(waitUntil([&] { return count(lines(log), "running") == 1; }));
+    auto first = startRunningCopy(name, "0", log);
     EXPECT_EQ(waitExit(*startHelper({name, "0", log.string(), "secret.txt"})), 0);
     ASSERT_TRUE(waitUntil([&] { return count(lines(log), "received") == 1; }));
     EXPECT_EQ(lines(log), (std::vector<std::string>{"handed", "received ", "running"}));
@@ -175,8 +186,7 @@ TEST(SingleInstance, AnotherUsersHandOverIsRefused) {
     Scratch scratch;
     auto log = scratch.path("log.txt");
     const std::string name = uniqueName("peer");
-    auto first = startHelper({name, "1", log.string()});
-    ASSERT_TRUE(waitUntil([&] { return count(lines(log), "running") == 1; }));
+    auto first = startRunningCopy(name, "1", log);
 
     // The message a start hands over, written by a process that has become "nobody".
     QByteArray message;
@@ -212,8 +222,7 @@ TEST(SingleInstance, AnotherUsersHandOverIsRefused) {
     EXPECT_EQ(waitExit(*startHelper({name, "1", log.string(), "sentinel"})), 0);
     ASSERT_TRUE(waitUntil([&] { return count(lines(log), "received sentinel") == 1; }));
     EXPECT_EQ(count(lines(log), "received intruder"), 0u);
-    EXPECT_EQ(waitExit(*startHelper({name, "1", log.string(), "quit"})), 0);
-    EXPECT_EQ(waitExit(*first), 0);
+    quitRunningCopy(name, log, *first);
 }
 
 // A hand-over written byte by byte (as a copy of another build may send it) is taken whole and
@@ -222,8 +231,7 @@ TEST(SingleInstance, RunningCopyReadsTheWireFormatInParts) {
     Scratch scratch;
     auto log = scratch.path("log.txt");
     const std::string name = uniqueName("wire-in");
-    auto first = startHelper({name, "1", log.string()});
-    ASSERT_TRUE(waitUntil([&] { return count(lines(log), "running") == 1; }));
+    auto first = startRunningCopy(name, "1", log);
     const int fd = connectRaw(name);
     ASSERT_GE(fd, 0);
     for (char byte : kWireMessage)
@@ -232,8 +240,7 @@ TEST(SingleInstance, RunningCopyReadsTheWireFormatInParts) {
     ::close(fd);
     ASSERT_TRUE(waitUntil([&] { return count(lines(log), "received") == 1; }));
     EXPECT_EQ(count(lines(log), "received a|\xC3\xA4"), 1u);
-    EXPECT_EQ(waitExit(*startHelper({name, "1", log.string(), "quit"})), 0);
-    EXPECT_EQ(waitExit(*first), 0);
+    quitRunningCopy(name, log, *first);
 }
 
 // A later start writes exactly those bytes, in both modes, and ends once it reads "OK".
@@ -272,8 +279,7 @@ TEST(SingleInstance, StrayClientsAreDroppedWithoutAnAnswer) {
     Scratch scratch;
     auto log = scratch.path("log.txt");
     const std::string name = uniqueName("stray");
-    auto first = startHelper({name, "1", log.string()});
-    ASSERT_TRUE(waitUntil([&] { return count(lines(log), "running") == 1; }));
+    auto first = startRunningCopy(name, "1", log);
 
     const int silent = connectRaw(name);
     ASSERT_GE(silent, 0);
@@ -304,6 +310,5 @@ TEST(SingleInstance, StrayClientsAreDroppedWithoutAnAnswer) {
     ASSERT_TRUE(waitUntil([&] { return count(lines(log), "received sentinel") == 1; }));
     EXPECT_EQ(lines(log), (std::vector<std::string>{"handed", "received sentinel", "running"}));
     ::close(silent);
-    EXPECT_EQ(waitExit(*startHelper({name, "1", log.string(), "quit"})), 0);
-    EXPECT_EQ(waitExit(*first), 0);
+    quitRunningCopy(name, log, *first);
 }
