@@ -23,7 +23,9 @@
 #include <optional>
 #include <utility>
 
+#include "platform/fd_wait.h"
 #include "platform/registry.h"
+#include "platform/unique_fd.h"
 
 // Plain sockets rather than QLocalServer/QLocalSocket: Qt's network module and the libraries
 // behind it would otherwise be loaded by every program at its start, for these few bytes.
@@ -61,22 +63,6 @@ QString instanceName(const QString& programName) {
         .arg(programName);
 }
 
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
 // The name in Linux's abstract namespace: a zero byte, then the name without a terminator (the
 // address's length ends it), as QLocalServer named it.
 struct AbstractAddress {
@@ -104,19 +90,6 @@ bool peerIsSameUser(int descriptor) {
     return credentials.uid == ::getuid();
 }
 
-// Waits until `descriptor` is ready for `events`; false once the deadline has passed.
-bool waitFor(int descriptor, short events, Clock::time_point deadline) {
-    for (;;) {
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return false;
-        pollfd entry{descriptor, events, 0};
-        const int ready = ::poll(&entry, 1, int(left));
-        if (ready > 0) return true;  // an error or hang-up shows in the next read or write
-        if (ready < 0 && errno != EINTR) return false;
-    }
-}
-
 // Moves `size` bytes through a non-blocking socket in as many parts as it takes: `step(done)`
 // sends or receives the part after the first `done` bytes, returning what send/recv return.
 template <typename Step>
@@ -130,7 +103,7 @@ bool transferAll(int descriptor, size_t size, short readiness, Clock::time_point
         } else if (moved < 0 && errno == EINTR) {
             continue;
         } else if (moved < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-                   waitFor(descriptor, readiness, deadline)) {
+                   platform::waitForFd(descriptor, readiness, deadline)) {
             continue;
         } else {
             return false;  // an error, or the peer closed first
@@ -192,7 +165,7 @@ private:
     void readAvailable() {
         char chunk[4096];
         for (;;) {
-            const ssize_t got = ::recv(socket_.get(), chunk, sizeof chunk, 0);
+            const ssize_t got = ::recv(socket_.fd(), chunk, sizeof chunk, 0);
             if (got > 0) {
                 received_.append(chunk, got);
                 if (messageComplete()) return;
@@ -219,7 +192,7 @@ private:
             decodeArguments(received_.mid(kSizeFieldBytes, size));
         // Told only once the start knows it was heard: else it might go on to run as well.
         const bool acknowledged =
-            arguments && writeAll(socket_.get(), kAcknowledge, sizeof kAcknowledge, Clock::now());
+            arguments && writeAll(socket_.fd(), kAcknowledge, sizeof kAcknowledge, Clock::now());
         const Receiver receiver = receiver_;
         finish();
         if (acknowledged) receiver(*arguments);
@@ -231,7 +204,7 @@ private:
         deleteLater();
     }
 
-    Descriptor socket_;
+    UniqueFd socket_;
     Receiver receiver_;
     QSocketNotifier notifier_;  // after the descriptor: stops watching it before it is closed
     QByteArray received_;
@@ -263,37 +236,37 @@ bool SingleInstance::start(const QStringList& arguments) {
 bool SingleInstance::handOver(const QStringList& arguments) {
     const std::optional<AbstractAddress> address = abstractAddress(name_);
     if (!address) return false;
-    Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (socket.get() < 0) return false;
+    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (socket.fd() < 0) return false;
     // A running copy with a full backlog makes connect() wait; the send timeout bounds that.
     const timeval connectTimeout{std::chrono::duration_cast<std::chrono::seconds>(kTimeout).count(),
                                  0};
-    ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &connectTimeout, sizeof connectTimeout);
+    ::setsockopt(socket.fd(), SOL_SOCKET, SO_SNDTIMEO, &connectTimeout, sizeof connectTimeout);
     int connected = 0;
     do {
-        connected = ::connect(socket.get(), address->get(), address->length);
+        connected = ::connect(socket.fd(), address->get(), address->length);
     } while (connected != 0 && errno == EINTR);
-    if (connected != 0 || !peerIsSameUser(socket.get())) return false;
-    const int flags = ::fcntl(socket.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(socket.get(), F_SETFL, flags | O_NONBLOCK) != 0) return false;
+    if (connected != 0 || !peerIsSameUser(socket.fd())) return false;
+    const int flags = ::fcntl(socket.fd(), F_GETFL);
+    if (flags < 0 || ::fcntl(socket.fd(), F_SETFL, flags | O_NONBLOCK) != 0) return false;
 
     const QByteArray message = encodeMessage(maxNewInstances_ >= 1 ? arguments : QStringList());
-    if (!writeAll(socket.get(), message.constData(), size_t(message.size()),
+    if (!writeAll(socket.fd(), message.constData(), size_t(message.size()),
                   Clock::now() + kTimeout))
         return false;
     char answer[sizeof kAcknowledge];
-    return readExactly(socket.get(), answer, sizeof answer, Clock::now() + kAcknowledgeTimeout) &&
+    return readExactly(socket.fd(), answer, sizeof answer, Clock::now() + kAcknowledgeTimeout) &&
            std::memcmp(answer, kAcknowledge, sizeof answer) == 0;
 }
 
 bool SingleInstance::listen() {
     const std::optional<AbstractAddress> address = abstractAddress(name_);
     if (!address) return false;
-    Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (socket.get() < 0) return false;
+    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (socket.fd() < 0) return false;
     // Binding elects the running copy: of several simultaneous starts only one takes the name.
-    if (::bind(socket.get(), address->get(), address->length) != 0 ||
-        ::listen(socket.get(), SOMAXCONN) != 0)
+    if (::bind(socket.fd(), address->get(), address->length) != 0 ||
+        ::listen(socket.fd(), SOMAXCONN) != 0)
         return false;
     listener_ = socket.release();
     notifier_ = new QSocketNotifier(listener_, QSocketNotifier::Read, this);
