@@ -18,6 +18,8 @@ function(tessa_program name)
     endif()
     add_executable(${name} ${P_SOURCES})
     target_link_libraries(${name} PRIVATE ${P_DEPS})
+    # A library that the program never calls is not loaded at its start (each one costs start time).
+    target_link_options(${name} PRIVATE LINKER:--as-needed)
     if(NOT P_DESTINATION)
         set(P_DESTINATION .)
     endif()

@@ -1,5 +1,6 @@
 #include "launcher/status_client.h"
 #include "platform/fd_wait.h"
+#include "platform/unique_fd.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -42,20 +43,6 @@ std::string StatusLine(const std::string& address, const std::string& user, long
 
 namespace {
 
-class Socket {
-public:
-    explicit Socket(int fd) : fd_(fd) {}
-    ~Socket() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 StatusReply failure(std::string detail) {
     return {false, ConnectionFailureMessage, std::move(detail)};
 }
@@ -89,7 +76,7 @@ StatusReply SendStatus(const std::string& host, const std::string& port, const s
     ::freeaddrinfo(found);
 
     const auto deadline = Clock::now() + timeout;
-    Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    platform::UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (socket.fd() < 0) return failure(std::string("socket: ") + std::strerror(errno));
     if (::connect(socket.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         if (errno != EINPROGRESS) return failure(std::string("connect: ") + std::strerror(errno));

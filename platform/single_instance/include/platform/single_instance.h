@@ -10,7 +10,7 @@
 #include <QObject>
 #include <QStringList>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace platform {
 
@@ -25,7 +25,7 @@ public:
     // True when this process is the running copy from now on; false when another copy runs and has
     // been told (the caller then ends). `arguments` are handed over in mode 1.
     bool start(const QStringList& arguments);
-    bool isRunningCopy() const { return server_ != nullptr; }
+    bool isRunningCopy() const { return listener_ >= 0; }
     QString serverName() const { return name_; }
 
 signals:
@@ -34,11 +34,13 @@ signals:
 
 private:
     bool handOver(const QStringList& arguments);
+    bool listen();
     void acceptConnections();
 
     QString name_;
     int maxNewInstances_;
-    QLocalServer* server_ = nullptr;
+    int listener_ = -1;  // the listening socket, in the running copy only
+    QSocketNotifier* notifier_ = nullptr;
 };
 
 }  // namespace platform
