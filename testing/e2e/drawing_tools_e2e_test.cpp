@@ -67,8 +67,8 @@ TEST(DrawingToolsThroughTheBar, ChangeOptionsStoresTheOptionsWithoutAMacro) {
         [&] {
             for (const desktop::WindowInfo& w : desktop::topLevelWindows()) {
                 const auto rect = desktop::windowRect(w.handle);
-                if (w.className == "TOptionFormTB" && w.visible && w.processId == started.front() &&
-                    rect && rect->top >= 0)
+                if (w.className == "TOptionFormTB" && w.visible &&
+                    w.processId == uint32_t(started.front()) && rect && rect->top >= 0)
                     dialog = w.handle;
             }
             return dialog != 0;

@@ -82,8 +82,9 @@ TEST(BorderfitDialog, ActiveSheetPresetsTheLists) {
         EXPECT_EQ(form->CBSheetSize->currentText(), c.sheet);
         EXPECT_EQ(form->CBOversize->currentText(), c.oversize);
         EXPECT_EQ(form->CBOversize->isEnabled(), c.oversizeEnabled);
-        if (std::string(c.oversize).empty() && c.width == 5945)
+        if (std::string(c.oversize).empty() && c.width == 5945) {
             EXPECT_EQ(form->CBOversize->currentIndex(), -1);
+        }
         ASSERT_TRUE(clickButton(form.get(), "ApplyBtn"));
         ASSERT_TRUE(waitUntilEnded(*form));
         EXPECT_EQ(ReadRegString(kKey, "SheetSize", "-"), c.sheetSize);
