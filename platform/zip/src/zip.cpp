@@ -175,14 +175,25 @@ bool forEachEntry(unzFile uf, std::string* error, Fn fn) {
     return true;
 }
 
+// Deflate cannot shrink data by more than about 1032 to 1: an entry announcing more than that is
+// damaged, and its announced size must not decide what is allocated.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
 bool readEntry(unzFile uf, const EntryInfo& entry, const std::string& password,
-               std::string& content, std::string* error) {
+               uint64_t archiveSize, std::string& content, std::string* error) {
     const std::string& name = entry.name;
     const unz_file_info64& info = entry.info;
     if (info.compression_method != 0 && info.compression_method != Z_DEFLATED)
         return fail(error, "\"" + name + "\" uses an unknown compression method");
     if (info.uncompressed_size >= 0xFFFFFFFFu || info.compressed_size >= 0xFFFFFFFFu)
         return fail(error, "\"" + name + "\" is too large");
+    // The sizes come from the archive's directory: an entry larger than the archive itself, or one
+    // that would grow beyond what deflate can give, is damaged.
+    const uint64_t mostUncompressed = info.compression_method == 0
+                                          ? info.compressed_size
+                                          : info.compressed_size * kMaxDeflateRatio + 64;
+    if (info.compressed_size > archiveSize || info.uncompressed_size > mostUncompressed)
+        return fail(error, "\"" + name + "\" is damaged");
     int method = 0, level = 0;
     if (unzOpenCurrentFile2(uf, &method, &level, 1) != UNZ_OK)
         return fail(error, "Cannot open \"" + name + "\" in the archive");
@@ -703,6 +714,8 @@ bool extractArchive(const fs::path& archive, const fs::path& target, std::string
     fs::create_directories(target, ec);
     if (ec) return fail(error, "Cannot create \"" + target.string() + "\": " + ec.message());
     const std::string key = passwordBytes(password);
+    const uint64_t archiveSize = fs::file_size(archive, ec);
+    if (ec) return fail(error, "Cannot read \"" + archive.string() + "\": " + ec.message());
     uint64_t done = 0;
     return forEachEntry(uf, error, [&](const EntryInfo& entry) {
         if (stop && stop()) return fail(error, kStoppedMessage);
@@ -714,7 +727,7 @@ bool extractArchive(const fs::path& archive, const fs::path& target, std::string
             if (ec) return fail(error, "Cannot create \"" + destination.string() + "\"");
         } else {
             std::string content;
-            if (!readEntry(uf, entry, key, content, error)) return false;
+            if (!readEntry(uf, entry, key, archiveSize, content, error)) return false;
             fs::create_directories(destination.parent_path(), ec);
             if (!writeWholeFile(destination, content, entry.isExecutable() ? 0755 : 0644, error))
                 return false;

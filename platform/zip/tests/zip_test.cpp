@@ -144,6 +144,34 @@ TEST(Zip, WrongPasswordAndDamageFailCleanly) {
         extractArchive(scratch.path("missing.bom"), scratch.path("x"), kPassword, {}, &error));
 }
 
+// The sizes in an archive's directory are outside input: an entry claiming more than the archive
+// holds, or more than deflate can give from its bytes, is refused before anything is allocated
+// for it.
+TEST(Zip, SizesBeyondTheArchiveAreRefused) {
+    Scratch scratch;
+    fs::path archive = scratch.path("box.bom");
+    std::string error;
+    const fs::path text = scratch.write("in/text.txt", std::string(3000, 'x'));
+    ASSERT_TRUE(writeArchive(archive, {{"text.txt", text}}, kPassword, {}, &error)) << error;
+    const std::string bytes = Scratch::read(archive);
+    const size_t directory = bytes.find("PK\x01\x02");
+    ASSERT_NE(directory, std::string::npos);
+    struct Case {
+        size_t field;  // offset in the directory entry: 20 compressed, 24 uncompressed size
+        const char* what;
+    };
+    for (const Case& c : {Case{20, "compressed"}, Case{24, "uncompressed"}}) {
+        std::string damaged = bytes;
+        for (size_t i = 0; i < 4; ++i)
+            damaged[directory + c.field + i] = i == 0 ? '\xF0' : '\xFF';
+        const fs::path file = scratch.write(std::string(c.what) + ".bom", damaged);
+        error.clear();
+        EXPECT_FALSE(extractArchive(file, scratch.path(c.what), kPassword, {}, &error)) << c.what;
+        EXPECT_NE(error.find("damaged"), std::string::npos) << c.what << ": " << error;
+        EXPECT_FALSE(fs::exists(scratch.path(c.what) / "text.txt")) << c.what;
+    }
+}
+
 TEST(Zip, NamesLeavingTheTargetAreRefused) {
     struct Case {
         const char* name;
