@@ -167,21 +167,26 @@ BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
     }
     if (!session.container.empty()) header.title = " " + session.container.filename().string();
 
-    if (session.view == View::SingleLevel) {
-        session.conflicts = findVersionConflicts(forCompareLines(session.grid), rules);
-        if (!session.conflicts.empty() && environment.resolveConflicts) {
-            environment.resolveConflicts(session.conflicts);
-            outcome.updateRequested = session.conflicts.empty();
-        }
-        outcome.versionMismatch = !session.conflicts.empty();
-        if (!writeTextLines(folder / files::kVersionMismatch,
-                            {outcome.versionMismatch ? "true" : "false"}, &error)) {
-            outcome.error = error;
-            return outcome;
-        }
-    }
+    if (session.view == View::SingleLevel &&
+        !runVersionCheck(folder, forCompareLines(session.grid), rules, environment.resolveConflicts,
+                         session.conflicts, outcome))
+        return outcome;
     outcome.ok = true;
     return outcome;
+}
+
+bool runVersionCheck(const std::filesystem::path& folder, const Lines& forCompare,
+                     const PartNumberRules& rules,
+                     const std::function<void(VersionConflicts&)>& resolve,
+                     VersionConflicts& conflicts, BuildOutcome& outcome) {
+    conflicts = findVersionConflicts(forCompare, rules);
+    if (!conflicts.empty() && resolve) {
+        resolve(conflicts);
+        outcome.updateRequested = conflicts.empty();
+    }
+    outcome.versionMismatch = !conflicts.empty();
+    return writeTextLines(folder / files::kVersionMismatch,
+                          {outcome.versionMismatch ? "true" : "false"}, &outcome.error);
 }
 
 }  // namespace bom

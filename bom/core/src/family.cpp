@@ -51,6 +51,9 @@ bool validQuantity(std::string_view text, long long* value = nullptr) {
 }
 
 // A grid file's count: a non-negative decimal integer, nothing else.
+// Far wider than any screen, and far from where adding members' columns could overflow.
+constexpr int kMaxGridWidth = 1 << 24;
+
 bool parseCount(std::string_view text, int& value) {
     if (text.empty()) return false;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -132,6 +135,18 @@ bool loadGridFromText(GridTable& table, std::string_view text, std::string* erro
     if (static_cast<size_t>(columns) > widest)
         return corrupted("it names " + std::to_string(columns) +
                          " columns and its widest line has " + std::to_string(widest) + " cells.");
+    // Every row gets all columns: a table far larger than the cells its rows hold (one wide line
+    // and many short ones) is no saved table, and would allocate without bound.
+    uint64_t present = 0;
+    for (int r = 1; r <= rows; ++r)
+        present += static_cast<uint64_t>(MyFunctions::CountChar(';', lines[size_t(r)])) + 1;
+    const uint64_t cells = static_cast<uint64_t>(rows) * static_cast<uint64_t>(columns);
+    if (cells > 2 * present + 64)
+        return corrupted("it names " + std::to_string(rows) + " rows of " +
+                         std::to_string(columns) + " columns and holds " + std::to_string(present) +
+                         " cells.");
+    if (width > kMaxGridWidth)
+        return corrupted("its width " + std::to_string(width) + " is no width.");
     GridTable loaded;
     loaded.columnCount = columns;
     loaded.width = width;

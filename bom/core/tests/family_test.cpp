@@ -618,4 +618,14 @@ TEST(FamilyGridFile, RoundTripAndContentChecks) {
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(kept, loaded);
     }
+    // One wide line and many short ones would have every row allocate all columns.
+    std::string wide = "20000;20000;10\r\n" + std::string(19999, ';') + "\r\n";
+    for (int r = 1; r < 20000; ++r)
+        wide += "x\r\n";
+    GridTable kept = loaded;
+    std::string error;
+    EXPECT_FALSE(loadGridFromText(kept, wide, &error));
+    EXPECT_NE(error.find("holds"), std::string::npos) << error;
+    EXPECT_FALSE(loadGridFromText(kept, "3;1;16777217\r\n;;", &error));
+    EXPECT_EQ(kept, loaded);
 }

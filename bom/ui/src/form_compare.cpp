@@ -37,10 +37,6 @@ constexpr uint32_t kTeal = 8421376;
 constexpr int kIconColumnWidth = 20;
 constexpr std::array<int, 3> kStartWidths = {kIconColumnWidth, 382, 101};
 
-QString fromStd(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QLabel* sunkenText(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);

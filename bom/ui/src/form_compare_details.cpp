@@ -15,6 +15,7 @@
 #include "bom_ui/forms.h"
 #include "bom_ui/pictures.h"
 #include "colorbutton/colorbutton.h"
+#include "form_parts.h"
 #include "myfunctions/colors.h"
 #include "myfunctions/messages.h"
 #include "platform/image.h"
@@ -30,10 +31,6 @@ namespace fs = std::filesystem;
 constexpr uint32_t kFormColor = 14408667;
 constexpr int kBoxWidth = 130;
 constexpr int kBoxHeight = 88;
-
-QString fromStd(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 int roundEven(double value) {
     return static_cast<int>(std::nearbyint(value));  // the default rounding: a half to even

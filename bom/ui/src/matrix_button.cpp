@@ -59,23 +59,24 @@ void TForm1::MatrixBtnClick() {
 }
 
 void TForm1::DoVersionCheckClick() {
-    const bom::PartNumberRules rules(session.header.customerId);
     bom::TextLines forCompare;
     std::string error;
     if (!bom::readTextLines(session.folder / bom::files::kForCompare, forCompare, &error)) {
         showError(error);
         return;
     }
-    bom::VersionConflicts conflicts = bom::findVersionConflicts(forCompare.lines, rules);
-    const bool shown = !conflicts.empty();
-    if (shown) FormVersionCheck->run(conflicts, session.header.customerId);
-    if (!bom::writeTextLines(session.folder / bom::files::kVersionMismatch,
-                             {conflicts.empty() ? "false" : "true"}, &error)) {
-        showError(error);
+    bom::BuildOutcome outcome;
+    const auto show = [this](bom::VersionConflicts& c) {
+        FormVersionCheck->run(c, session.header.customerId);
+    };
+    if (!bom::runVersionCheck(session.folder, forCompare.lines,
+                              bom::PartNumberRules(session.header.customerId), show,
+                              session.conflicts, outcome)) {
+        showError(outcome.error);
         return;
     }
     // Every conflict resolved in the window: the BOM is built again with the new names.
-    if (shown && conflicts.empty()) RefreshBtnClick();
+    if (outcome.updateRequested) RefreshBtnClick();
 }
 
 }  // namespace strukton

@@ -118,8 +118,10 @@ Range Worksheet::columns() {
 size_t StyleHash::operator()(const Style& s) const {
     size_t hash = std::hash<std::string>()(s.numberFormat);
     auto mix = [&hash](int64_t v) { hash = (hash ^ static_cast<size_t>(v)) * 0x100000001b3ULL; };
+    // The font size is hashed as it is: a size read from a file can be any finite number.
+    mix(static_cast<int64_t>(std::hash<double>()(s.fontSize)));
     for (int v : {s.horizontalAlignment, s.verticalAlignment, int(s.wrapText), int(s.bold),
-                  int(s.italic), int(s.fontSize * 100), s.fontColorIndex, s.interiorColorIndex})
+                  int(s.italic), s.fontColorIndex, s.interiorColorIndex})
         mix(v);
     for (const Border* b : {&s.left, &s.top, &s.bottom, &s.right}) {
         mix(b->lineStyle);

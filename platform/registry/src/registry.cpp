@@ -210,13 +210,24 @@ public:
     ~OpenStore() { forget(); }
 
     // The connection to `file` (whose current state is `now`), or null when it must be opened.
+    // A call made while another one of this thread still holds the connection (a read inside an
+    // update's change) gets a connection of its own, so that it cannot end the other's transaction.
     sqlite3* reuse(const std::string& file, const struct stat& now) {
+        if (inUse_) return nullptr;
         if (db_ && (file != file_ || process_ != ::getpid() || now.st_dev != device_ ||
-                    now.st_ino != inode_))
+                    now.st_ino != inode_)) {
+            // The path now names another file, which may share its journal files' names with the
+            // one this connection has open: closing must not checkpoint into them.
+            if (process_ == ::getpid())
+                sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             forget();
+        }
+        if (db_) inUse_ = true;
         return db_;
     }
+    // Kept only when no other call of this thread holds the kept connection.
     void keep(sqlite3* db, const std::string& file) {
+        if (inUse_) return;
         forget();
         struct stat now {};
         if (::stat(file.c_str(), &now) != 0) return;  // not kept: the call closes it
@@ -226,9 +237,12 @@ public:
         inode_ = now.st_ino;
         process_ = ::getpid();
         writable_ = false;
+        inUse_ = true;
     }
+    void release() { inUse_ = false; }
     // Drops the connection; one inherited from the parent of a forked process is left alone.
     void forget() {
+        if (inUse_) return;  // an outer call still works on it; it goes when that call ends
         if (db_ && process_ == ::getpid()) sqlite3_close_v2(db_);
         db_ = nullptr;
         file_.clear();
@@ -245,6 +259,7 @@ private:
     ino_t inode_ = 0;
     pid_t process_ = 0;
     bool writable_ = false;
+    bool inUse_ = false;
 };
 
 OpenStore& openStore() {
@@ -265,6 +280,7 @@ public:
         }
         // A transaction left open by a failed call would hold an old snapshot for the next one.
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        openStore().release();
         if (failed_ || !sqlite3_get_autocommit(db_)) openStore().forget();
     }
 

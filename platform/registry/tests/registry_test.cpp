@@ -151,6 +151,25 @@ TEST(Registry, UpdateSeesTheCurrentValue) {
     EXPECT_FALSE(store.keyExists(Root::CurrentUser, "Software\\d"));
 }
 
+// A read inside an update's change works on a connection of its own: the update stays one
+// transaction and is stored.
+TEST(Registry, ReadInsideAnUpdateLeavesTheUpdateWhole) {
+    Scratch scratch;
+    Registry store(scratch.registry());
+    ASSERT_TRUE(store.setValue(Root::CurrentUser, "Software\\c", "other", Value::dword(7)));
+    std::optional<Value> seen;
+    ASSERT_TRUE(
+        store.update(Root::CurrentUser, "Software\\c", "n", [&](const std::optional<Value>&) {
+            seen = store.value(Root::CurrentUser, "Software\\c", "other");
+            return Value::dword(seen ? seen->number + 1 : 0);
+        }));
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(store.value(Root::CurrentUser, "Software\\c", "n")->number, 8u);
+    // The thread's connection serves the next calls as before.
+    ASSERT_TRUE(store.setValue(Root::CurrentUser, "Software\\c", "n", Value::dword(9)));
+    EXPECT_EQ(store.value(Root::CurrentUser, "Software\\c", "n")->number, 9u);
+}
+
 // The store stays open in the process from call to call, yet every call sees what another process
 // has just done to it: written into a store that had no tables yet, put another file in its
 // place, or removed it.

@@ -155,7 +155,11 @@ void LineDecoder::feed(std::string_view bytes) {
     if (!pending_.empty()) {
         size_t lf = bytes.find('\n');
         if (lf == std::string_view::npos) {
+            // Between blocks the pending text holds no line feed (only the first one, just
+            // decided, may): text without line feeds is not searched again and again.
+            const bool firstBlock = bytes.empty();
             pending_ += bytes;
+            if (!firstBlock) return;
             size_t last = pending_.rfind('\n');
             if (last == std::string::npos) return;
             split(std::string_view(pending_).substr(0, last + 1));

@@ -35,3 +35,29 @@ TEST(TextEncoding, MarksDecideAndBytesComeBackUnchanged) {
     }
     EXPECT_EQ(encodeText(decodeText(allBytes), TextEncoding::Ansi), allBytes);
 }
+
+// Fed in blocks of any size, the lines are those of the whole text: line ends and marks split
+// between blocks, text without a line feed, carriage returns alone.
+TEST(TextEncoding, LinesFedInBlocksAreThoseOfTheWholeText) {
+    const std::string texts[] = {
+        "a;b\r\nc\r\n\r\nd",
+        "\xEF\xBB\xBFGeh\xC3\xA4use\r\nx\n",
+        "Geh\xE4use\r\nlast without end",
+        "no line feed at all, only\rcarriage\rreturns\r",
+        "\n\n\n",
+        "",
+    };
+    for (const std::string& text : texts) {
+        TextEncoding wholeEncoding{};
+        const std::vector<std::string> whole = decodeLines(text, &wholeEncoding);
+        for (size_t block : {size_t(1), size_t(2), size_t(3), size_t(7), text.size() + 1}) {
+            SCOPED_TRACE(testing::Message() << "block " << block << ": " << text);
+            LineDecoder decoder;
+            for (size_t at = 0; at < text.size(); at += block)
+                decoder.feed(std::string_view(text).substr(at, block));
+            TextEncoding encoding{};
+            EXPECT_EQ(decoder.finish(&encoding), whole);
+            EXPECT_EQ(encoding, wholeEncoding);
+        }
+    }
+}

@@ -86,6 +86,15 @@ struct BuildOutcome {
 
 BuildOutcome build(BomSession& session, const BuildEnvironment& environment);
 
+// The version check of a single-level BOM: the conflicts among `forCompare` go to `resolve` (the
+// version-check window) when there are any, and whether any remain is written to
+// versionmissmatch.vzk in `folder`. Fills outcome.error and returns false when the marker cannot
+// be written.
+bool runVersionCheck(const std::filesystem::path& folder, const Lines& forCompare,
+                     const PartNumberRules& rules,
+                     const std::function<void(VersionConflicts&)>& resolve,
+                     VersionConflicts& conflicts, BuildOutcome& outcome);
+
 // " dd.mm.yyyy hh:nn:ss" in local time.
 std::string creationStamp(std::chrono::system_clock::time_point when);
 // The login name of the user.
