@@ -158,23 +158,31 @@ public:
           receiver_(std::move(receiver)),
           notifier_(descriptor, QSocketNotifier::Read) {
         connect(&notifier_, &QSocketNotifier::activated, this, [this] { readAvailable(); });
-        QTimer::singleShot(kReceiveDeadlineMs, this, [this] { finish(); });
+        // At the deadline whatever has arrived is read first: a copy that was busy longer than
+        // the deadline still takes a message that is waiting.
+        QTimer::singleShot(kReceiveDeadlineMs, this, [this] {
+            if (readAvailable()) return;
+            finish();
+        });
     }
 
 private:
-    void readAvailable() {
+    // True when the connection is done with (its message taken, or it failed).
+    bool readAvailable() {
+        if (done_) return true;
         char chunk[4096];
         for (;;) {
             const ssize_t got = ::recv(socket_.fd(), chunk, sizeof chunk, 0);
             if (got > 0) {
                 received_.append(chunk, got);
-                if (messageComplete()) return;
+                if (messageComplete()) return true;
             } else if (got < 0 && errno == EINTR) {
                 continue;
             } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                return;  // the rest comes later
+                return false;  // the rest comes later
             } else {
-                return finish();  // closed before its message was complete
+                finish();  // closed before its message was complete
+                return true;
             }
         }
     }
@@ -200,6 +208,7 @@ private:
     }
 
     void finish() {
+        done_ = true;
         notifier_.setEnabled(false);
         deleteLater();
     }
@@ -208,6 +217,7 @@ private:
     Receiver receiver_;
     QSocketNotifier notifier_;  // after the descriptor: stops watching it before it is closed
     QByteArray received_;
+    bool done_ = false;
 };
 
 }  // namespace
