@@ -325,7 +325,11 @@ eReadResult ReadBinaryStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* 
     uint64_t size = uint64_t(info.st_size);
     char header[84];
     if (plain) {
-        if (size >= 84 && ::pread(fd, header, 84, 0) != 84) return failed(std::strerror(errno));
+        if (size >= 84) {
+            const ssize_t got = ::pread(fd, header, 84, 0);
+            if (got < 0) return failed(std::strerror(errno));
+            if (got != 84) return failed("it became shorter while it was read");
+        }
     } else {
         if (!view.Load(file)) return failed(std::strerror(errno));
         size = view.Size();
