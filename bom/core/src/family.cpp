@@ -172,38 +172,38 @@ bool LoadGridFromFile(GridTable& table, const fs::path& file, std::string* error
 
 FamilyMessage versionMismatchOfLoadedBom() {
     return {"This BOM contains version mismatch issues. Please fix this issues first!", "Strukton",
-            MessageIcon::Error, true};
+            MessageIcon::Error};
 }
 
 FamilyMessage versionMismatchOfMember() {
     return {
         "Selected BOM contains version mismatch issues. Please open the BOM single and fix "
         "this issues first!",
-        "Strukton", MessageIcon::Error, true};
+        "Strukton", MessageIcon::Error};
 }
 
 FamilyMessage memberImportError() {
-    return {kOpenFailedMessage, "Strukton - Import Error!", MessageIcon::Warning, false};
+    return {kOpenFailedMessage, "Strukton - Import Error!", MessageIcon::Warning};
 }
 
 FamilyMessage familyOpenError() {
-    return {kOpenFailedMessage, "Strukton - Open Error!", MessageIcon::Warning, false};
+    return {kOpenFailedMessage, "Strukton - Open Error!", MessageIcon::Warning};
 }
 
 FamilyMessage missingCustomerId() {
     return {
         "FOM container does not contain customer ID information.\n\r\n\rUnable to separate "
         "part number, name and version while transfer data to MS Excel!!",
-        "Strukton - Open Failure!", MessageIcon::Warning, true};
+        "Strukton - Open Failure!", MessageIcon::Warning};
 }
 
 FamilyMessage topWeightsNotAvailable() {
     return {"Top product weights are not available in this Family BOM.", "Strukton",
-            MessageIcon::Warning, true};
+            MessageIcon::Warning};
 }
 
 FamilyMessage platformError(std::string text) {
-    return {std::move(text), "", MessageIcon::Error, false};
+    return {std::move(text), "", MessageIcon::Error};
 }
 
 FamilyIo FamilyIo::standard() {

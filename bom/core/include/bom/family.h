@@ -97,14 +97,13 @@ struct FamilyMember {
     std::vector<Image> thumbnails;          // ImageListe.img (or made from the pictures)
 };
 
-// A message for the user. An empty title is a plain error message of the platform (a file that
-// cannot be read, a folder that cannot be made).
+// A message for the user (Strukton shows every message at the cursor). An empty title is a plain
+// error message of the platform (a file that cannot be read, a folder that cannot be made).
 enum class MessageIcon { Information, Warning, Error };
 struct FamilyMessage {
     std::string text;
     std::string title;
     MessageIcon icon = MessageIcon::Error;
-    bool atCursor = false;  // ShowMessageAtCursor, else a plain message box
     bool operator==(const FamilyMessage&) const = default;
 };
 
