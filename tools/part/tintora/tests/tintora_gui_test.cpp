@@ -377,6 +377,9 @@ TEST(TintoraForm, EveryActivationHandsTheMacroOverAgain) {
     OpenForm open(session, {"Tintora"});
     ASSERT_EQ(session.waitForMacros(1).size(), 1u);
     EXPECT_EQ(open->geometry().topLeft(), QPoint(200, 300));
+    // The picker has had the focus once before the user leaves it: under load the platform's
+    // first activation can come after the macro went out.
+    ASSERT_TRUE(waitUntil([&] { return open->isActiveWindow(); }));
     open->move(500, 500);
 
     ASSERT_TRUE(activateAndWait(session.catiaWindow()));
