@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     size_t boundaryEdges = 0;
     for (uint32_t i = 0; i < mesh.GetTriangleCount(); ++i)
         for (int k = 0; k < 3; ++k)
-            boundaryEdges += mesh.Triangle(i).neighbour[k] == nullptr;
+            boundaryEdges += !mesh.Triangle(i).HasNeighbour(k);
     std::printf("vertices=%u triangles=%u boundary_edges=%zu seconds=%.3f peak_mb=%.1f\n",
                 mesh.GetVertexCount(), mesh.GetTriangleCount(), boundaryEdges, seconds,
                 ResidentMb().second);

@@ -275,7 +275,7 @@ void cMesh::BuildNeighboursWith(const stCornerLists& lists) {
         for (size_t i = begin; i < end; ++i) {
             stMeshTriangle& t = triangles_[i];
             for (int k = 0; k < 3; ++k) {
-                t.neighbour[k] = nullptr;
+                t.neighbour[k] = kNoIndex;
                 t.backEdge[k] = kNoEdge;
             }
         }
@@ -319,12 +319,13 @@ void cMesh::BuildNeighboursWith(const stCornerLists& lists) {
                 while (j < edges.size() && edges[j].other == edges[i].other)
                     ++j;
                 if (j - i == 2 && edges[i].leaving != edges[i + 1].leaving) {
-                    stMeshTriangle& a = triangles_[edges[i].corner / 3];
-                    stMeshTriangle& b = triangles_[edges[i + 1].corner / 3];
+                    const uint32_t ta = edges[i].corner / 3, tb = edges[i + 1].corner / 3;
+                    stMeshTriangle& a = triangles_[ta];
+                    stMeshTriangle& b = triangles_[tb];
                     uint8_t ka = edges[i].corner % 3, kb = edges[i + 1].corner % 3;
-                    a.neighbour[ka] = &b;
+                    a.neighbour[ka] = tb;
                     a.backEdge[ka] = kb;
-                    b.neighbour[kb] = &a;
+                    b.neighbour[kb] = ta;
                     b.backEdge[kb] = ka;
                 }
                 i = j;
@@ -350,16 +351,20 @@ void cMesh::FlipOrientation(stMeshTriangle& t) {
     std::swap(t.v[1], t.v[2]);
     for (float& n : t.normal)
         n = -n;
-    if (t.neighbour[0] && t.backEdge[0] < 3 && t.neighbour[0]->neighbour[t.backEdge[0]] == &t)
-        t.neighbour[0]->backEdge[t.backEdge[0]] = 2;
-    if (t.neighbour[2] && t.backEdge[2] < 3 && t.neighbour[2]->neighbour[t.backEdge[2]] == &t)
-        t.neighbour[2]->backEdge[t.backEdge[2]] = 0;
+    // The neighbours' way back follows the edges that change their numbers (0 and 2).
+    auto pointsBack = [&](int k) -> stMeshTriangle* {
+        stMeshTriangle* n = Neighbour(t, k);
+        if (!n || t.backEdge[k] >= 3 || !n->HasNeighbour(t.backEdge[k])) return nullptr;
+        return &triangles_[n->neighbour[t.backEdge[k]]] == &t ? n : nullptr;
+    };
+    if (stMeshTriangle* n = pointsBack(0)) n->backEdge[t.backEdge[0]] = 2;
+    if (stMeshTriangle* n = pointsBack(2)) n->backEdge[t.backEdge[2]] = 0;
     std::swap(t.neighbour[0], t.neighbour[2]);
     std::swap(t.backEdge[0], t.backEdge[2]);
 }
 
 void cMesh::FlipNormals() {
-    triangles_.ForEach([](stMeshTriangle& t) { FlipOrientation(t); });
+    triangles_.ForEach([&](stMeshTriangle& t) { FlipOrientation(t); });
     ComputeNormals(false);
 }
 
@@ -396,7 +401,7 @@ void cMesh::OneRing(uint32_t v, std::vector<uint32_t>& ring) {
     bool closed = false;
     for (size_t steps = 0; steps < limit; ++steps) {
         int k = CornerOf(*last, v);
-        stMeshTriangle* next = last->neighbour[k];
+        stMeshTriangle* next = Neighbour(*last, k);
         if (!next || CornerOf(*next, v) < 0) break;
         if (next == start) {
             closed = true;
@@ -409,7 +414,7 @@ void cMesh::OneRing(uint32_t v, std::vector<uint32_t>& ring) {
     for (size_t steps = 0; steps < limit; ++steps) {
         int k = CornerOf(*at, v);
         ring.push_back(at->v[(k + 1) % 3]);
-        stMeshTriangle* next = at->neighbour[(k + 2) % 3];
+        stMeshTriangle* next = Neighbour(*at, (k + 2) % 3);
         if (!next || CornerOf(*next, v) < 0) {
             if (!closed) ring.push_back(at->v[(k + 2) % 3]);
             break;
@@ -466,7 +471,7 @@ uint32_t cMesh::GetBoundaryVertices(VertexList& out) {
     triangles_.ForEach([&](const stMeshTriangle& t) {
         if (!ValidTriangle(t)) return;
         for (int k = 0; k < 3; ++k) {
-            if (t.neighbour[k]) continue;
+            if (t.HasNeighbour(k)) continue;
             boundary.insert(t.v[k]);
             boundary.insert(t.v[(k + 1) % 3]);
         }
@@ -483,7 +488,7 @@ uint32_t cMesh::GetBoundaryPolylines(std::deque<tPolyline<cVertex>>& out) {
     triangles_.ForEach([&](const stMeshTriangle& t) {
         if (!ValidTriangle(t)) return;
         for (int k = 0; k < 3; ++k)
-            if (!t.neighbour[k]) {
+            if (!t.HasNeighbour(k)) {
                 stEdgePair pair;
                 pair.start = t.v[k];
                 pair.end = t.v[(k + 1) % 3];
@@ -528,8 +533,9 @@ uint32_t cMesh::MarkConnected(cVertex* vertex, uint32_t mark, bool clearFirst) {
         // A neighbour is followed while any of its own corners is unmarked; following it only
         // from unmarked corners of this triangle would leave parts of the surface unmarked.
         for (int k = 0; k < 3; ++k) {
-            if (t->neighbour[k] && !allMarked(t->neighbour[k])) {
-                stack.push_back(t->neighbour[k]);
+            stMeshTriangle* n = Neighbour(*t, k);
+            if (n && !allMarked(n)) {
+                stack.push_back(n);
                 ++pushes;
             }
             vertices_[t->v[k]].flags |= mark;
@@ -560,7 +566,8 @@ uint32_t cMesh::CollectConnectedVertices(cVertex* vertex, tChunkArray<cVertex*>&
         stack.pop_back();
         if (allMarked(t)) continue;
         for (int k = 0; k < 3; ++k) {
-            if (t->neighbour[k] && !allMarked(t->neighbour[k])) stack.push_back(t->neighbour[k]);
+            stMeshTriangle* n = Neighbour(*t, k);
+            if (n && !allMarked(n)) stack.push_back(n);
             cVertex& corner = vertices_[t->v[k]];
             if (!(corner.flags & mark)) {
                 corner.flags |= mark;

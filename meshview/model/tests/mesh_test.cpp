@@ -37,14 +37,14 @@ void ExpectSymmetricLinks(cMesh& mesh) {
     for (uint32_t i = 0; i < mesh.GetTriangleCount(); ++i) {
         stMeshTriangle& t = mesh.Triangle(i);
         for (int k = 0; k < 3; ++k) {
-            stMeshTriangle* n = t.neighbour[k];
+            stMeshTriangle* n = mesh.Neighbour(t, k);
             if (!n) {
                 EXPECT_EQ(t.backEdge[k], kNoEdge);
                 continue;
             }
             uint8_t back = t.backEdge[k];
             ASSERT_LT(back, 3);
-            EXPECT_EQ(n->neighbour[back], &t);
+            EXPECT_EQ(n->neighbour[back], i);
             EXPECT_EQ(n->backEdge[back], k);
             EXPECT_EQ(n->v[back], t.v[(k + 1) % 3]);
             EXPECT_EQ(n->v[(back + 1) % 3], t.v[k]);
@@ -60,23 +60,23 @@ TEST(Topology, EdgesLinkOnlyWhenUsedTwiceInOppositeDirections) {
     cMesh mesh;
     Fill(mesh, kQuad, {{0, 1, 2}, {2, 1, 3}});
     EXPECT_TRUE(mesh.IsTopologyValid());
-    EXPECT_EQ(mesh.Triangle(0).neighbour[1], &mesh.Triangle(1));
-    EXPECT_EQ(mesh.Triangle(1).neighbour[0], &mesh.Triangle(0));
-    EXPECT_EQ(mesh.Triangle(0).neighbour[0], nullptr);
+    EXPECT_EQ(mesh.Triangle(0).neighbour[1], 1u);
+    EXPECT_EQ(mesh.Triangle(1).neighbour[0], 0u);
+    EXPECT_FALSE(mesh.Triangle(0).HasNeighbour(0));
     VertexList boundary;
     EXPECT_EQ(mesh.GetBoundaryVertices(boundary), 4u);
     ExpectSymmetricLinks(mesh);
 
     Fill(mesh, kQuad, {{0, 1, 2}, {1, 2, 3}});  // same direction: inconsistent orientation
-    EXPECT_EQ(mesh.Triangle(0).neighbour[1], nullptr);
-    EXPECT_EQ(mesh.Triangle(1).neighbour[0], nullptr);
+    EXPECT_FALSE(mesh.Triangle(0).HasNeighbour(1));
+    EXPECT_FALSE(mesh.Triangle(1).HasNeighbour(0));
 
     std::vector<P> fan = kQuad;
     fan.push_back({0.5f, 0.5f, 1});
     Fill(mesh, fan, {{0, 1, 2}, {2, 1, 3}, {2, 1, 4}});  // three triangles on edge 1-2
     for (uint32_t i = 0; i < 3; ++i)
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ(mesh.Triangle(i).neighbour[k], nullptr);
+            EXPECT_FALSE(mesh.Triangle(i).HasNeighbour(k));
 }
 
 TEST(Topology, ClosedAndOpenSurfaces) {
