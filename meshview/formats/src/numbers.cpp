@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -25,6 +26,52 @@ bool StartsWithNoCase(const char* at, const char* end, const char* word) {
     for (size_t i = 0; i < n; ++i)
         if (Lower(at[i]) != word[i]) return false;
     return true;
+}
+
+// The common decimal forms ("-1.23456789e+01", "0.5", "42") without from_chars: up to 19
+// digits whose value is at most 2^53 and a decimal exponent within 22 of zero. The value and the
+// ten's power are then exact doubles, so one multiplication or division rounds their product
+// correctly to double. Rounding that double to float gives what rounding the decimal straight to
+// float gives unless the double lies exactly halfway between two floats: then, and for every other
+// form, none is returned and from_chars decides.
+const char* ParseCommonDecimal(const char* at, const char* end, float& value) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    uint64_t digits = 0;
+    int count = 0, exponent = 0;
+    const char* p = at;
+    for (; p < end && unsigned(*p - '0') < 10; ++p, ++count)
+        digits = digits * 10 + unsigned(*p - '0');
+    if (p < end && *p == '.') {
+        ++p;
+        for (; p < end && unsigned(*p - '0') < 10; ++p, ++count, --exponent)
+            digits = digits * 10 + unsigned(*p - '0');
+    }
+    if (count == 0 || count > 19) return nullptr;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        const char* e = p + 1;
+        bool negative = false;
+        if (e < end && (*e == '+' || *e == '-')) negative = *e++ == '-';
+        // An exponent without digits is not part of the number.
+        if (e < end && unsigned(*e - '0') < 10) {
+            int written = 0, digitsOfExponent = 0;
+            for (; e < end && unsigned(*e - '0') < 10; ++e)
+                if (++digitsOfExponent <= 4) written = written * 10 + (*e - '0');
+            if (digitsOfExponent > 4) return nullptr;
+            exponent += negative ? -written : written;
+            p = e;
+        }
+    }
+    if (digits > (uint64_t(1) << 53) || exponent < -22 || exponent > 22) return nullptr;
+    const double exact =
+        exponent >= 0 ? double(digits) * kPowers[exponent] : double(digits) / kPowers[-exponent];
+    uint64_t bits;
+    std::memcpy(&bits, &exact, 8);
+    // A double halfway between two floats has a one and 28 zeros below the float's last bit.
+    if ((bits & 0x1FFFFFFF) == 0x10000000) return nullptr;
+    value = float(exact);
+    return p;
 }
 
 }  // namespace
@@ -69,6 +116,10 @@ const char* ParseFloat(const char* text, const char* end, float& value) {
     // Unsigned here: the sign was taken above (from_chars does not accept '+').
     if (at < end && *at == '-') return nullptr;
     float parsed = 0;
+    if (const char* next = ParseCommonDecimal(at, end, parsed)) {
+        value = sign * parsed;
+        return next;
+    }
     auto [next, error] = std::from_chars(at, end, parsed, std::chars_format::general);
     if (error == std::errc::invalid_argument) return nullptr;
     if (error == std::errc::result_out_of_range) {
