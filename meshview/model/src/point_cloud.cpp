@@ -287,7 +287,7 @@ PositionSlot& FindSlot(PositionSlot* table, size_t mask, const float* p) {
     return table[at];
 }
 
-// A grid over space whose cells are 32 tolerances wide, so that most positions lie well inside
+// A grid over space whose cells are 128 tolerances wide, so that most positions lie well inside
 // their cell. Far from the origin, where neighbouring floats are much more than a tolerance
 // apart, a coordinate's own bits are its cell.
 struct WeldGrid {
@@ -608,7 +608,7 @@ bool cPointCloud::WeldVertices(const tPositionBlocks& read, size_t count, float 
                 representative[u] = uint32_t(u);
         });
         if (tolerance > 0 && uniques > 1) {
-            const WeldGrid grid{1.0 / (double(tolerance) * 32.0), double(tolerance) * 1.001};
+            const WeldGrid grid{1.0 / (double(tolerance) * 128.0), double(tolerance) * 1.001};
             auto cellOf = [&](size_t u) {
                 const float* p = &upos[3 * u];
                 return CellKey{{grid.CellOf(p[0]), grid.CellOf(p[1]), grid.CellOf(p[2])}};
