@@ -14,12 +14,23 @@
 
 namespace meshview {
 
+// The cores this process may use, asked once.
+unsigned CoreCount();
+
 // Threads worth using for `work` items when each thread should get at least `minimum`.
 inline unsigned WorkerCount(size_t work, size_t minimum = 65536) {
-    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     size_t useful = std::max<size_t>(1, work / std::max<size_t>(1, minimum));
-    return static_cast<unsigned>(std::min<size_t>(cores, useful));
+    return static_cast<unsigned>(std::min<size_t>(CoreCount(), useful));
 }
+
+// Runs call(context, part) for every part in [0, parts) on the threads of a pool that lives as
+// long as the process, the calling thread taking parts too; returns when all have ended. Starting
+// threads anew for every pass would cost more than many passes themselves. Parts may run on any
+// thread, in any order, and may themselves run parts: a caller that waits works on its own parts
+// meanwhile, so nothing waits for a thread that is not there. An exception in a part is kept in
+// errors[part].
+void RunParts(unsigned parts, void (*call)(void* context, unsigned part), void* context,
+              std::vector<std::exception_ptr>& errors);
 
 // Starts part(begin, end, index) for `parts` contiguous ranges of [0, n) on threads of their
 // own, and ended(failed) on each thread when its part is over. An exception in a part is kept in
@@ -61,9 +72,20 @@ void ParallelRanges(size_t n, unsigned parts, F&& f) {
         return;
     }
     std::vector<std::exception_ptr> errors(parts);
-    auto ended = [](bool) {};
-    std::vector<std::thread> threads = StartRanges(n, parts, errors, f, ended);
-    JoinRanges(threads, errors);
+    struct stRange {
+        F& f;
+        size_t n;
+        unsigned parts;
+    } range{f, n, parts};
+    RunParts(
+        parts,
+        [](void* context, unsigned p) {
+            stRange& r = *static_cast<stRange*>(context);
+            r.f(r.n * p / r.parts, r.n * (p + 1) / r.parts, p);
+        },
+        &range, errors);
+    for (std::exception_ptr& e : errors)
+        if (e) std::rethrow_exception(e);
 }
 
 template <class F>
