@@ -2,7 +2,11 @@
 
 #include <sched.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
+#include <thread>
 
 namespace meshview {
 
@@ -56,6 +60,24 @@ public:
         ended_.wait(lock, [&] { return job.ended == job.parts; });
     }
 
+    void Watch(stJob& job, const std::function<void()>& watch) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            jobs_.push_back(&job);
+        }
+        work_.notify_all();
+        for (;;) {
+            bool last;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                last = ended_.wait_for(lock, std::chrono::milliseconds(20),
+                                       [&] { return job.ended == job.parts; });
+            }
+            watch();
+            if (last) return;
+        }
+    }
+
 private:
     void Work() {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -100,14 +122,25 @@ private:
     std::deque<stJob*> jobs_;
 };
 
+cWorkerPool& Pool() {
+    // The workers wait for work as long as the process lives: one a core, so that a watched run
+    // has a thread for every part.
+    static cWorkerPool* pool = new cWorkerPool(CoreCount());
+    return *pool;
+}
+
 }  // namespace
 
 void RunParts(unsigned parts, void (*call)(void*, unsigned), void* context,
               std::vector<std::exception_ptr>& errors) {
-    // The workers wait for work as long as the process lives.
-    static cWorkerPool* pool = new cWorkerPool(CoreCount() > 1 ? CoreCount() - 1 : 1);
     stJob job{parts, call, context, &errors};
-    pool->Run(job);
+    Pool().Run(job);
+}
+
+void WatchParts(unsigned parts, void (*call)(void*, unsigned), void* context,
+                std::vector<std::exception_ptr>& errors, const std::function<void()>& watch) {
+    stJob job{parts, call, context, &errors};
+    Pool().Watch(job, watch);
 }
 
 }  // namespace meshview

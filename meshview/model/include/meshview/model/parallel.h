@@ -4,12 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <exception>
-#include <mutex>
-#include <thread>
+#include <functional>
 #include <vector>
 
 namespace meshview {
@@ -32,38 +29,13 @@ inline unsigned WorkerCount(size_t work, size_t minimum = 65536) {
 void RunParts(unsigned parts, void (*call)(void* context, unsigned part), void* context,
               std::vector<std::exception_ptr>& errors);
 
-// Starts part(begin, end, index) for `parts` contiguous ranges of [0, n) on threads of their
-// own, and ended(failed) on each thread when its part is over. An exception in a part is kept in
-// errors[index].
-template <class Part, class Ended>
-std::vector<std::thread> StartRanges(size_t n, unsigned parts,
-                                     std::vector<std::exception_ptr>& errors, Part& part,
-                                     Ended& ended) {
-    std::vector<std::thread> threads;
-    threads.reserve(parts);
-    for (unsigned p = 0; p < parts; ++p) {
-        size_t begin = n * p / parts, end = n * (p + 1) / parts;
-        threads.emplace_back([&, begin, end, p] {
-            try {
-                part(begin, end, p);
-            } catch (...) {
-                errors[p] = std::current_exception();
-            }
-            ended(errors[p] != nullptr);
-        });
-    }
-    return threads;
-}
+// Runs the parts as RunParts does, but on the pool's threads alone, while the calling thread
+// calls watch() about every 20 ms and once more after every part has ended. Not to be called
+// from a part: the caller does not work on the parts it waits for.
+void WatchParts(unsigned parts, void (*call)(void* context, unsigned part), void* context,
+                std::vector<std::exception_ptr>& errors, const std::function<void()>& watch);
 
-// Waits for the threads of StartRanges and passes the first exception on.
-inline void JoinRanges(std::vector<std::thread>& threads, std::vector<std::exception_ptr>& errors) {
-    for (std::thread& t : threads)
-        t.join();
-    for (std::exception_ptr& e : errors)
-        if (e) std::rethrow_exception(e);
-}
-
-// Calls f(begin, end, part) for `parts` contiguous ranges of [0, n), on their own threads. An
+// Calls f(begin, end, part) for `parts` contiguous ranges of [0, n) on the pool's threads. An
 // exception in any part is passed on after all parts ended.
 template <class F>
 void ParallelRanges(size_t n, unsigned parts, F&& f) {
@@ -108,33 +80,34 @@ template <class F, class Watch>
 bool RunWatched(size_t n, unsigned parts, F&& f, Watch&& watch) {
     parts = std::max(1u, parts);
     stSharedProgress shared;
-    std::mutex mutex;
-    std::condition_variable finished;
-    unsigned running = parts;
     std::vector<std::exception_ptr> errors(parts);
-    auto part = [&](size_t begin, size_t end, unsigned p) { f(begin, end, p, shared); };
-    auto ended = [&](bool failed) {
-        if (failed) shared.stop = true;
-        std::lock_guard<std::mutex> lock(mutex);
-        if (--running == 0) finished.notify_all();
-    };
-    std::vector<std::thread> threads = StartRanges(n, parts, errors, part, ended);
+    struct stRange {
+        F& f;
+        size_t n;
+        unsigned parts;
+        stSharedProgress& shared;
+    } range{f, n, parts, shared};
     bool stopped = false;
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        for (;;) {
-            finished.wait_for(lock, std::chrono::milliseconds(20), [&] { return running == 0; });
-            const bool last = running == 0;
-            lock.unlock();
+    WatchParts(
+        parts,
+        [](void* context, unsigned p) {
+            stRange& r = *static_cast<stRange*>(context);
+            try {
+                r.f(r.n * p / r.parts, r.n * (p + 1) / r.parts, p, r.shared);
+            } catch (...) {
+                r.shared.stop = true;  // the other parts need not go on
+                throw;
+            }
+        },
+        &range, errors,
+        [&] {
             if (!stopped && !watch(shared.done.load())) {
                 stopped = true;
                 shared.stop = true;
             }
-            lock.lock();
-            if (last) break;
-        }
-    }
-    JoinRanges(threads, errors);
+        });
+    for (std::exception_ptr& e : errors)
+        if (e) std::rethrow_exception(e);
     return !stopped;
 }
 
