@@ -265,10 +265,13 @@ uint32_t FloatKey(float v) {
     return bits;
 }
 
+// Three independent products folded once: short enough for the millions of lookups of a weld,
+// with both the high bits (buckets) and the low bits (table slots) mixed.
 uint64_t PositionHash(const float* p) {
-    return Mix(FloatKey(p[0]) * 0x9E3779B97F4A7C15ull ^
-               Mix(FloatKey(p[1]) + 0x632BE59BD9B4E019ull) ^
-               (uint64_t(FloatKey(p[2])) << 29) * 0xC2B2AE3D27D4EB4Full);
+    const uint64_t h = (FloatKey(p[0]) + 0x632BE59BD9B4E019ull) * 0x9E3779B97F4A7C15ull ^
+                       (FloatKey(p[1]) + 0x1B873593ull) * 0xC2B2AE3D27D4EB4Full ^
+                       (FloatKey(p[2]) + 0x85EBCA6Bull) * 0x165667B19E3779F9ull;
+    return h ^ (h >> 29);
 }
 
 // A slot of an open-addressing table of positions; id kNoIndex marks an empty slot.
