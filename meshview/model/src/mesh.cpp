@@ -200,8 +200,12 @@ bool cMesh::Rebuild() {
     try {
         stCornerLists lists;
         BuildCornerLists(lists);
-        ComputeNormalsWith(lists, true);
-        BuildNeighboursWith(lists);
+        // The face normals first, then the vertex normals and the links in one pass over the
+        // vertices, which reads the corners of each vertex once for both.
+        tBigArray<float> area;
+        const bool normals = triangles_.Count() != 0 && GetVertexCount() != 0;
+        if (normals) FaceNormals(true, area);
+        BuildNeighboursWith(lists, normals ? &area : nullptr);
     } catch (const std::bad_alloc&) {
         topologyValid_ = false;  // out of memory: the mesh stays as read, without links
         built = false;
@@ -222,10 +226,9 @@ void cMesh::BuildNeighbours() {
     BuildNeighboursWith(lists);
 }
 
-void cMesh::ComputeNormalsWith(const stCornerLists& lists, bool recompute) {
-    const size_t triangleCount = triangles_.Count(), vertexCount = GetVertexCount();
-    if (triangleCount == 0 || vertexCount == 0) return;
-    tBigArray<float> area(triangleCount);
+void cMesh::FaceNormals(bool recompute, tBigArray<float>& area) {
+    const size_t triangleCount = triangles_.Count();
+    if (!area.Resize(triangleCount)) throw std::bad_alloc();
     ParallelFor(triangleCount, [&](size_t begin, size_t end, unsigned) {
         for (size_t i = begin; i < end; ++i) {
             stMeshTriangle& t = triangles_[i];
@@ -240,35 +243,43 @@ void cMesh::ComputeNormalsWith(const stCornerLists& lists, bool recompute) {
             area[i] = float(0.5 * length);
         }
     });
-    const tBigArray<uint32_t>& starts = lists.starts;
-    const tBigArray<uint32_t>& corners = lists.corners;
+}
+
+void cMesh::VertexNormal(size_t v, const stCornerLists& lists, const tBigArray<float>& area) {
+    float sum[3] = {0, 0, 0}, areaSum = 0;
+    for (uint32_t at = lists.starts[v]; at < lists.starts[v + 1]; ++at) {
+        size_t t = lists.corners[at] / 3;
+        const stMeshTriangle& tri = triangles_[t];
+        if (IsZeroVector(tri.normal) || !(area[t] > kFloatEpsilon)) continue;
+        for (int a = 0; a < 3; ++a)
+            sum[a] += area[t] * tri.normal[a];
+        areaSum += area[t];
+    }
+    cVertex& vertex = vertices_[v];
+    vertex.nx = vertex.ny = vertex.nz = 0;
+    if (IsZeroVector(sum) || areaSum <= 0) return;
+    for (float& s : sum)
+        s /= areaSum;
+    float length = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+    if (length > 0) {
+        vertex.nx = sum[0] / length;
+        vertex.ny = sum[1] / length;
+        vertex.nz = sum[2] / length;
+    }
+}
+
+void cMesh::ComputeNormalsWith(const stCornerLists& lists, bool recompute) {
+    const size_t triangleCount = triangles_.Count(), vertexCount = GetVertexCount();
+    if (triangleCount == 0 || vertexCount == 0) return;
+    tBigArray<float> area;
+    FaceNormals(recompute, area);
     ParallelFor(vertexCount, [&](size_t begin, size_t end, unsigned) {
-        for (size_t v = begin; v < end; ++v) {
-            float sum[3] = {0, 0, 0}, areaSum = 0;
-            for (uint32_t at = starts[v]; at < starts[v + 1]; ++at) {
-                size_t t = corners[at] / 3;
-                const stMeshTriangle& tri = triangles_[t];
-                if (IsZeroVector(tri.normal) || !(area[t] > kFloatEpsilon)) continue;
-                for (int a = 0; a < 3; ++a)
-                    sum[a] += area[t] * tri.normal[a];
-                areaSum += area[t];
-            }
-            cVertex& vertex = vertices_[v];
-            vertex.nx = vertex.ny = vertex.nz = 0;
-            if (IsZeroVector(sum) || areaSum <= 0) continue;
-            for (float& s : sum)
-                s /= areaSum;
-            float length = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
-            if (length > 0) {
-                vertex.nx = sum[0] / length;
-                vertex.ny = sum[1] / length;
-                vertex.nz = sum[2] / length;
-            }
-        }
+        for (size_t v = begin; v < end; ++v)
+            VertexNormal(v, lists, area);
     });
 }
 
-void cMesh::BuildNeighboursWith(const stCornerLists& lists) {
+void cMesh::BuildNeighboursWith(const stCornerLists& lists, const tBigArray<float>* area) {
     const size_t triangleCount = triangles_.Count(), vertexCount = GetVertexCount();
     if (progress_) progress_->SetRange(0, float(triangleCount));
     ParallelFor(triangleCount, [&](size_t begin, size_t end, unsigned) {
@@ -303,6 +314,7 @@ void cMesh::BuildNeighboursWith(const stCornerLists& lists) {
         std::vector<HalfEdge> edges;
         for (size_t v = begin; v < end; ++v) {
             if ((v - begin) % kCountEvery == kCountEvery - 1) shared.done += kCountEvery;
+            if (area) VertexNormal(v, lists, *area);
             edges.clear();
             for (uint32_t at = starts[v]; at < starts[v + 1]; ++at) {
                 uint32_t t = corners[at] / 3, k = corners[at] % 3;

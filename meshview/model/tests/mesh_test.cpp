@@ -4,7 +4,10 @@
 
 #include <progress_log.h>
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <set>
 
 using namespace meshview;
@@ -247,4 +250,43 @@ TEST(Mesh, RebuildReportsEveryTenthOfTheTriangles) {
         EXPECT_EQ(log.lines, expected) << count << " triangles";
         EXPECT_TRUE(mesh.IsTopologyValid());
     }
+}
+
+// Rebuild computes the vertex normals in its pass over the links; the result is the same, bit for
+// bit, as that of the normal and link passes run one after the other, on a mesh large enough for
+// all cores, with open edges, an edge used three times and a degenerate triangle.
+TEST(Mesh, RebuildEqualsTheSeparateNormalAndLinkPasses) {
+    constexpr uint32_t side = 400;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> height(-0.3f, 0.3f);
+    std::vector<P> points;
+    for (uint32_t i = 0; i < side; ++i)
+        for (uint32_t j = 0; j < side; ++j)
+            points.push_back({float(i), float(j), height(random)});
+    points.push_back({0.5f, 0.5f, 0});  // on the line between the first two points
+    std::vector<std::array<uint32_t, 3>> tris;
+    for (uint32_t i = 0; i + 1 < side; ++i)
+        for (uint32_t j = 0; j + 1 < side; ++j) {
+            const uint32_t a = i * side + j, b = a + side, c = b + 1, d = a + 1;
+            if (random() % 50 == 0) continue;  // a hole
+            tris.push_back({a, b, c});
+            tris.push_back({a, c, d});
+        }
+    tris.push_back({0, side + 1, 1});            // a third on edge 0-1
+    tris.push_back({0, side * side, side + 1});  // degenerate
+    cMesh mesh;
+    Fill(mesh, points, tris);
+    ASSERT_TRUE(mesh.IsTopologyValid());
+    std::vector<cVertex> vertices;
+    for (uint32_t v = 0; v < mesh.GetVertexCount(); ++v)
+        vertices.push_back(mesh.Vertex(v));
+    std::vector<stMeshTriangle> triangles;
+    for (uint32_t t = 0; t < mesh.GetTriangleCount(); ++t)
+        triangles.push_back(mesh.Triangle(t));
+    mesh.ComputeNormals(true);
+    mesh.BuildNeighbours();
+    for (uint32_t v = 0; v < mesh.GetVertexCount(); ++v)
+        ASSERT_EQ(std::memcmp(&vertices[v], &mesh.Vertex(v), sizeof(cVertex)), 0) << v;
+    for (uint32_t t = 0; t < mesh.GetTriangleCount(); ++t)
+        ASSERT_EQ(std::memcmp(&triangles[t], &mesh.Triangle(t), sizeof(stMeshTriangle)), 0) << t;
 }

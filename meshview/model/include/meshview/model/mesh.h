@@ -149,7 +149,11 @@ protected:
     };
     void BuildCornerLists(stCornerLists& lists);
     void ComputeNormalsWith(const stCornerLists& lists, bool recomputeFaceNormals);
-    void BuildNeighboursWith(const stCornerLists& lists);
+    // The face normals (when asked to recompute) and every triangle's area.
+    void FaceNormals(bool recompute, tBigArray<float>& area);
+    void VertexNormal(size_t vertex, const stCornerLists& lists, const tBigArray<float>& area);
+    // With `area`, the vertex normals are computed in the same pass.
+    void BuildNeighboursWith(const stCornerLists& lists, const tBigArray<float>* area = nullptr);
 
     bool topologyValid_ = false;
     tChunkArray<stMeshTriangle> triangles_;
