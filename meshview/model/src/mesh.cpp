@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -163,25 +164,22 @@ void cMesh::BuildCornerLists(stCornerLists& lists) {
                     .fetch_add(1, std::memory_order_relaxed);
         }
     });
-    for (size_t v = 0; v < vertexCount; ++v)
-        starts[v + 1] += starts[v];
+    RunningSums(starts.data() + 1, vertexCount);
     if (!corners.Resize(starts[vertexCount])) throw std::bad_alloc();
-    tBigArray<uint32_t> cursor(vertexCount);
-    ParallelFor(vertexCount, [&](size_t begin, size_t end, unsigned) {
-        for (size_t v = begin; v < end; ++v)
-            cursor[v] = starts[v];
-    });
+    // Each list is filled from its start, which moves along to the start of the next list.
     ParallelFor(triangleCount, [&](size_t begin, size_t end, unsigned) {
         for (size_t t = begin; t < end; ++t) {
             const stMeshTriangle& tri = triangles_[t];
             if (!ValidTriangle(tri)) continue;
             for (int k = 0; k < 3; ++k) {
-                uint32_t at = std::atomic_ref<uint32_t>(cursor[tri.v[k]])
+                uint32_t at = std::atomic_ref<uint32_t>(starts[tri.v[k]])
                                   .fetch_add(1, std::memory_order_relaxed);
                 corners[at] = uint32_t(t * 3 + k);
             }
         }
     });
+    std::memmove(starts.data() + 1, starts.data(), vertexCount * sizeof(uint32_t));
+    starts[0] = 0;
     // The scatter order depends on timing; sorting each list makes every later pass
     // deterministic.
     ParallelFor(vertexCount, [&](size_t begin, size_t end, unsigned) {

@@ -65,6 +65,27 @@ void ParallelFor(size_t n, F&& f, size_t minimum = 65536) {
     ParallelRanges(n, WorkerCount(n, minimum), std::forward<F>(f));
 }
 
+// Replaces values[0..n) by their running sums (values[i] becomes values[0] + ... + values[i])
+// on all cores.
+template <class T>
+void RunningSums(T* values, size_t n) {
+    const unsigned parts = WorkerCount(n, size_t(1) << 18);
+    std::vector<T> partSum(parts + 1, T());
+    ParallelRanges(n, parts, [&](size_t begin, size_t end, unsigned part) {
+        T sum = T();
+        for (size_t i = begin; i < end; ++i)
+            sum += values[i];
+        partSum[part + 1] = sum;
+    });
+    for (unsigned p = 0; p < parts; ++p)
+        partSum[p + 1] += partSum[p];
+    ParallelRanges(n, parts, [&](size_t begin, size_t end, unsigned part) {
+        T sum = partSum[part];
+        for (size_t i = begin; i < end; ++i)
+            values[i] = sum += values[i];
+    });
+}
+
 // What the parts of a watched pass share with the thread that watches them: how much work is
 // done (in units the pass chooses) and whether it should stop.
 struct stSharedProgress {
