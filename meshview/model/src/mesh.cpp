@@ -117,7 +117,7 @@ bool cMesh::AddTriangles(const uint32_t* corners, size_t count) {
         const uint32_t* v = corners + 3 * i;
         return v[0] != v[1] && v[1] != v[2] && v[0] != v[2];
     };
-    unsigned parts = WorkerCount(count, 1 << 16);
+    unsigned parts = SliceCount(count, 1 << 16);
     std::vector<size_t> start(parts + 1, 0);
     ParallelRanges(count, parts, [&](size_t begin, size_t end, unsigned part) {
         size_t n = 0;
@@ -344,7 +344,7 @@ void cMesh::BuildNeighboursWith(const stCornerLists& lists, const tBigArray<floa
         shared.done += (end - begin) % kCountEvery;
     };
     // A pass for one core is short: it runs here and its positions are reported after it.
-    const unsigned parts = WorkerCount(vertexCount);
+    const unsigned parts = SliceCount(vertexCount);
     if (parts <= 1) {
         stSharedProgress shared;
         settle(0, vertexCount, 0, shared);

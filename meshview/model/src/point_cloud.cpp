@@ -78,7 +78,7 @@ void cPointCloud::FlipNormals() {
 
 bool cPointCloud::UpdateBounds() {
     size_t n = vertices_.Count();
-    unsigned parts = WorkerCount(n, 1 << 18);
+    unsigned parts = SliceCount(n, 1 << 18);
     std::vector<stBox> boxes(parts);
     ParallelRanges(n, parts, [&](size_t begin, size_t end, unsigned part) {
         stBox box;

@@ -60,9 +60,19 @@ void ParallelRanges(size_t n, unsigned parts, F&& f) {
         if (e) std::rethrow_exception(e);
 }
 
+// Ranges worth cutting `work` items into when each should hold at least `minimum`: more than
+// there are cores, for passes whose result does not depend on the ranges. The pool hands them out
+// as threads become free, so that a core that the machine's other work takes away holds up only
+// a small range.
+inline unsigned SliceCount(size_t work, size_t minimum = 65536) {
+    size_t useful = std::max<size_t>(1, work / std::max<size_t>(1, minimum));
+    return static_cast<unsigned>(std::min<size_t>(size_t(4) * CoreCount(), useful));
+}
+
+// Calls f(begin, end, part) for SliceCount(n, minimum) ranges of [0, n).
 template <class F>
 void ParallelFor(size_t n, F&& f, size_t minimum = 65536) {
-    ParallelRanges(n, WorkerCount(n, minimum), std::forward<F>(f));
+    ParallelRanges(n, SliceCount(n, minimum), std::forward<F>(f));
 }
 
 // Replaces values[0..n) by their running sums (values[i] becomes values[0] + ... + values[i])
