@@ -41,11 +41,7 @@ public:
     }
 
     void Run(stJob& job) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            jobs_.push_back(&job);
-        }
-        work_.notify_all();
+        Post(job);
         // Parts of this job that no worker has taken are run here.
         for (;;) {
             unsigned part;
@@ -61,24 +57,25 @@ public:
     }
 
     void Watch(stJob& job, const std::function<void()>& watch) {
+        Post(job);
+        for (bool last = false; !last;) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            last = ended_.wait_for(lock, std::chrono::milliseconds(20),
+                                   [&] { return job.ended == job.parts; });
+            lock.unlock();
+            watch();
+        }
+    }
+
+private:
+    void Post(stJob& job) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             jobs_.push_back(&job);
         }
         work_.notify_all();
-        for (;;) {
-            bool last;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                last = ended_.wait_for(lock, std::chrono::milliseconds(20),
-                                       [&] { return job.ended == job.parts; });
-            }
-            watch();
-            if (last) return;
-        }
     }
 
-private:
     void Work() {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
