@@ -32,6 +32,7 @@ fi
 
 echo "== generating about $triangles triangles in $work"
 "$make" "$work" "$triangles"
+sync  # the fresh files are written out before the timed runs, not while they run
 ls -l "$work"
 
 # Wall seconds, processor seconds (user + system) and peak kB of one run of a command.
