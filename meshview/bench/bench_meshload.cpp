@@ -1,6 +1,7 @@
 // Loads one STL, OBJ or RSM file through the viewer's readers, welding and topology, and prints
 // the seconds and resident memory of each phase and one summary line:
 //   vertices=V triangles=T boundary_edges=E seconds=S peak_mb=M
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdarg>
@@ -11,6 +12,7 @@
 #include <utility>
 
 #include "meshview/formats/formats.h"
+#include "meshview/model/parallel.h"
 
 using namespace meshview;
 
@@ -97,12 +99,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_meshload: Failed to load the file %s\n", argv[1]);
         return 1;
     }
-    size_t boundaryEdges = 0;
-    for (uint32_t i = 0; i < mesh.GetTriangleCount(); ++i)
-        for (int k = 0; k < 3; ++k)
-            boundaryEdges += mesh.Triangle(i).neighbour[k] == nullptr;
+    // Counted on all cores: the summary should not add much to the time the process takes.
+    std::atomic<size_t> boundaryEdges{0};
+    ParallelFor(mesh.GetTriangleCount(), [&](size_t begin, size_t end, unsigned) {
+        size_t open = 0;
+        for (size_t i = begin; i < end; ++i)
+            for (int k = 0; k < 3; ++k)
+                open += !mesh.Triangle(uint32_t(i)).HasNeighbour(k);
+        boundaryEdges += open;
+    });
     std::printf("vertices=%u triangles=%u boundary_edges=%zu seconds=%.3f peak_mb=%.1f\n",
-                mesh.GetVertexCount(), mesh.GetTriangleCount(), boundaryEdges, seconds,
+                mesh.GetVertexCount(), mesh.GetTriangleCount(), boundaryEdges.load(), seconds,
                 ResidentMb().second);
     return 0;
 }

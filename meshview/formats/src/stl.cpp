@@ -127,8 +127,11 @@ public:
     bool operator()(size_t first, size_t n, float* out) {
         if (n == 0) return true;
         const size_t firstFacet = first / 3, facets = (first + n - 1) / 3 - firstFacet + 1;
-        std::vector<char> records(facets * 50);
-        if (!ReadAt(fd_, records.data(), records.size(), 84 + 50 * uint64_t(firstFacet), error_))
+        // One buffer per thread for all its blocks: a fresh one for every block would be taken
+        // from and given back to the system each time, its pages touched anew.
+        thread_local std::vector<char> records;
+        if (records.size() < facets * 50) records.resize(facets * 50);
+        if (!ReadAt(fd_, records.data(), facets * 50, 84 + 50 * uint64_t(firstFacet), error_))
             return false;
         for (size_t i = 0; i < n; ++i) {
             const size_t corner = first + i;

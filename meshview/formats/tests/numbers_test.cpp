@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <sstream>
+#include <string>
 
 using namespace meshview;
 
@@ -44,6 +48,63 @@ TEST(Numbers, FloatsReadLikePercentF) {
     }
     float nan = 0;
     EXPECT_TRUE(ParseFloat("nan", "nan" + 3, nan) && std::isnan(nan));
+}
+
+// The decimal forms read without from_chars give the same float, bit for bit, and stop at the same
+// character as from_chars: printed floats of every magnitude, decimals just beside the halfway
+// points between two floats, and digit strings of any length with any exponent.
+TEST(Numbers, DecimalsReadBitForBitAsFromChars) {
+    std::mt19937_64 random(20261217);
+    auto check = [](const std::string& text) {
+        const char* begin = text.data();
+        const char* end = begin + text.size();
+        const bool negative = text[0] == '-';
+        float expected = 0;
+        auto [next, error] = std::from_chars(begin + negative, end, expected);
+        if (error != std::errc()) return;  // out of range: read by another way
+        if (negative) expected = -expected;
+        float value = 0;
+        const char* stop = ParseFloat(begin, end, value);
+        ASSERT_EQ(stop, next) << text;
+        uint32_t a, b;
+        std::memcpy(&a, &value, 4);
+        std::memcpy(&b, &expected, 4);
+        ASSERT_EQ(a, b) << text;
+    };
+    char buffer[128];
+    const char* formats[] = {"%.8e", "%.9g", "%g", "%.3f", "%.6f", "%.12e", "%.17g", "%.8E x"};
+    for (int i = 0; i < 200000; ++i) {
+        float f;
+        do {
+            const uint32_t bits = uint32_t(random());
+            std::memcpy(&f, &bits, 4);
+        } while (!std::isfinite(f));
+        const char* format = formats[i % 8];
+        if (format[2] == 'f' && std::fabs(f) > 1e12f) continue;
+        std::snprintf(buffer, sizeof(buffer), format, double(f));
+        check(buffer);
+        // A decimal close to the midway point between f and the next float.
+        const double next = std::nextafter(f, std::numeric_limits<float>::infinity());
+        const double halfway = (double(f) + next) / 2;
+        std::snprintf(buffer, sizeof(buffer), formats[(i / 8) % 2 ? 0 : 6], halfway);
+        check(buffer);
+        std::snprintf(buffer, sizeof(buffer), "%.*e", int(8 + i % 10), halfway);
+        check(buffer);
+    }
+    for (int i = 0; i < 100000; ++i) {
+        std::string text = i % 3 == 0 ? "-" : "";
+        const int digits = 1 + int(random() % 22), point = int(random() % (digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) text += '.';
+            text += char('0' + random() % 10);
+        }
+        if (random() % 2)
+            text += (random() % 2 ? "e" : "E") + std::to_string(int(random() % 61) - 30);
+        check(text);
+    }
+    for (const char* text : {"1e", "1e+", "1.e5", "0.0", "-0", "9007199254740993", "1e22", "1e23",
+                             "123456789e-22", "00000000000000000001", "1e00005", "5.", ".5e-1"})
+        check(text);
 }
 
 TEST(Numbers, IntegersReadLikePercentD) {

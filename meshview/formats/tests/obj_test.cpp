@@ -52,7 +52,7 @@ TEST_F(ObjTest, FacesWithAndWithoutTextureCoordinates) {
     EXPECT_EQ(mesh.TexCoords().Count(), 4u);
     EXPECT_EQ(mesh.GetVertexCount(), 4u);
     EXPECT_TRUE(mesh.IsTopologyValid());
-    EXPECT_EQ(mesh.Triangle(0).neighbour[2], &mesh.Triangle(1));
+    EXPECT_EQ(mesh.Triangle(0).neighbour[2], 1u);
 }
 
 TEST_F(ObjTest, PolygonsNegativeAndBadIndices) {

@@ -54,7 +54,7 @@ TEST_F(RsmTest, ReadsVerticesAndTriangles) {
     EXPECT_EQ(mesh.GetVertexCount(), 4u);
     EXPECT_EQ(mesh.GetTriangleCount(), 2u);
     EXPECT_TRUE(mesh.IsTopologyValid());
-    EXPECT_EQ(mesh.Triangle(0).neighbour[2], &mesh.Triangle(1));
+    EXPECT_EQ(mesh.Triangle(0).neighbour[2], 1u);
 
     // Colour flag 2 still means coloured vertices; indices use their low 32 bits.
     ASSERT_TRUE(Load(Square(2).U64(1).U64(0).U64((uint64_t(1) << 32) + 1).U64(2).bytes));

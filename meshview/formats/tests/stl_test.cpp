@@ -185,7 +185,7 @@ TEST_F(StlTest, CornersWeldWithinTheTolerance) {
     const float d = 0.00004f;
     ASSERT_TRUE(Load(Binary({kTriangle, {1, 1, 0, 0, 1 - d, d, 1 + d, d, 0}})));
     EXPECT_EQ(mesh.GetVertexCount(), 4u);
-    EXPECT_EQ(mesh.Triangle(0).neighbour[1], &mesh.Triangle(1));
+    EXPECT_EQ(mesh.Triangle(0).neighbour[1], 1u);
     ASSERT_TRUE(Load(Binary({kTriangle, {1.0001f, 0, 0, 0, 1, 0, 1, 1, 0}})));
     EXPECT_EQ(mesh.GetVertexCount(), 5u);  // exactly the tolerance apart: not welded
     // Two corners welded into one: no triangle, but the vertices stay.

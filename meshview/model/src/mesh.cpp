@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -116,7 +117,7 @@ bool cMesh::AddTriangles(const uint32_t* corners, size_t count) {
         const uint32_t* v = corners + 3 * i;
         return v[0] != v[1] && v[1] != v[2] && v[0] != v[2];
     };
-    unsigned parts = WorkerCount(count, 1 << 16);
+    unsigned parts = SliceCount(count, 1 << 16);
     std::vector<size_t> start(parts + 1, 0);
     ParallelRanges(count, parts, [&](size_t begin, size_t end, unsigned part) {
         size_t n = 0;
@@ -163,25 +164,22 @@ void cMesh::BuildCornerLists(stCornerLists& lists) {
                     .fetch_add(1, std::memory_order_relaxed);
         }
     });
-    for (size_t v = 0; v < vertexCount; ++v)
-        starts[v + 1] += starts[v];
+    RunningSums(starts.data() + 1, vertexCount);
     if (!corners.Resize(starts[vertexCount])) throw std::bad_alloc();
-    tBigArray<uint32_t> cursor(vertexCount);
-    ParallelFor(vertexCount, [&](size_t begin, size_t end, unsigned) {
-        for (size_t v = begin; v < end; ++v)
-            cursor[v] = starts[v];
-    });
+    // Each list is filled from its start, which moves along to the start of the next list.
     ParallelFor(triangleCount, [&](size_t begin, size_t end, unsigned) {
         for (size_t t = begin; t < end; ++t) {
             const stMeshTriangle& tri = triangles_[t];
             if (!ValidTriangle(tri)) continue;
             for (int k = 0; k < 3; ++k) {
-                uint32_t at = std::atomic_ref<uint32_t>(cursor[tri.v[k]])
+                uint32_t at = std::atomic_ref<uint32_t>(starts[tri.v[k]])
                                   .fetch_add(1, std::memory_order_relaxed);
                 corners[at] = uint32_t(t * 3 + k);
             }
         }
     });
+    std::memmove(starts.data() + 1, starts.data(), vertexCount * sizeof(uint32_t));
+    starts[0] = 0;
     // The scatter order depends on timing; sorting each list makes every later pass
     // deterministic.
     ParallelFor(vertexCount, [&](size_t begin, size_t end, unsigned) {
@@ -200,8 +198,12 @@ bool cMesh::Rebuild() {
     try {
         stCornerLists lists;
         BuildCornerLists(lists);
-        ComputeNormalsWith(lists, true);
-        BuildNeighboursWith(lists);
+        // The face normals first, then the vertex normals and the links in one pass over the
+        // vertices, which reads the corners of each vertex once for both.
+        tBigArray<float> area;
+        const bool normals = triangles_.Count() != 0 && GetVertexCount() != 0;
+        if (normals) FaceNormals(true, area);
+        BuildNeighboursWith(lists, normals ? &area : nullptr);
     } catch (const std::bad_alloc&) {
         topologyValid_ = false;  // out of memory: the mesh stays as read, without links
         built = false;
@@ -222,10 +224,9 @@ void cMesh::BuildNeighbours() {
     BuildNeighboursWith(lists);
 }
 
-void cMesh::ComputeNormalsWith(const stCornerLists& lists, bool recompute) {
-    const size_t triangleCount = triangles_.Count(), vertexCount = GetVertexCount();
-    if (triangleCount == 0 || vertexCount == 0) return;
-    tBigArray<float> area(triangleCount);
+void cMesh::FaceNormals(bool recompute, tBigArray<float>& area) {
+    const size_t triangleCount = triangles_.Count();
+    if (!area.Resize(triangleCount)) throw std::bad_alloc();
     ParallelFor(triangleCount, [&](size_t begin, size_t end, unsigned) {
         for (size_t i = begin; i < end; ++i) {
             stMeshTriangle& t = triangles_[i];
@@ -240,42 +241,50 @@ void cMesh::ComputeNormalsWith(const stCornerLists& lists, bool recompute) {
             area[i] = float(0.5 * length);
         }
     });
-    const tBigArray<uint32_t>& starts = lists.starts;
-    const tBigArray<uint32_t>& corners = lists.corners;
+}
+
+void cMesh::VertexNormal(size_t v, const stCornerLists& lists, const tBigArray<float>& area) {
+    float sum[3] = {0, 0, 0}, areaSum = 0;
+    for (uint32_t at = lists.starts[v]; at < lists.starts[v + 1]; ++at) {
+        size_t t = lists.corners[at] / 3;
+        const stMeshTriangle& tri = triangles_[t];
+        if (IsZeroVector(tri.normal) || !(area[t] > kFloatEpsilon)) continue;
+        for (int a = 0; a < 3; ++a)
+            sum[a] += area[t] * tri.normal[a];
+        areaSum += area[t];
+    }
+    cVertex& vertex = vertices_[v];
+    vertex.nx = vertex.ny = vertex.nz = 0;
+    if (IsZeroVector(sum) || areaSum <= 0) return;
+    for (float& s : sum)
+        s /= areaSum;
+    float length = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+    if (length > 0) {
+        vertex.nx = sum[0] / length;
+        vertex.ny = sum[1] / length;
+        vertex.nz = sum[2] / length;
+    }
+}
+
+void cMesh::ComputeNormalsWith(const stCornerLists& lists, bool recompute) {
+    const size_t triangleCount = triangles_.Count(), vertexCount = GetVertexCount();
+    if (triangleCount == 0 || vertexCount == 0) return;
+    tBigArray<float> area;
+    FaceNormals(recompute, area);
     ParallelFor(vertexCount, [&](size_t begin, size_t end, unsigned) {
-        for (size_t v = begin; v < end; ++v) {
-            float sum[3] = {0, 0, 0}, areaSum = 0;
-            for (uint32_t at = starts[v]; at < starts[v + 1]; ++at) {
-                size_t t = corners[at] / 3;
-                const stMeshTriangle& tri = triangles_[t];
-                if (IsZeroVector(tri.normal) || !(area[t] > kFloatEpsilon)) continue;
-                for (int a = 0; a < 3; ++a)
-                    sum[a] += area[t] * tri.normal[a];
-                areaSum += area[t];
-            }
-            cVertex& vertex = vertices_[v];
-            vertex.nx = vertex.ny = vertex.nz = 0;
-            if (IsZeroVector(sum) || areaSum <= 0) continue;
-            for (float& s : sum)
-                s /= areaSum;
-            float length = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
-            if (length > 0) {
-                vertex.nx = sum[0] / length;
-                vertex.ny = sum[1] / length;
-                vertex.nz = sum[2] / length;
-            }
-        }
+        for (size_t v = begin; v < end; ++v)
+            VertexNormal(v, lists, area);
     });
 }
 
-void cMesh::BuildNeighboursWith(const stCornerLists& lists) {
+void cMesh::BuildNeighboursWith(const stCornerLists& lists, const tBigArray<float>* area) {
     const size_t triangleCount = triangles_.Count(), vertexCount = GetVertexCount();
     if (progress_) progress_->SetRange(0, float(triangleCount));
     ParallelFor(triangleCount, [&](size_t begin, size_t end, unsigned) {
         for (size_t i = begin; i < end; ++i) {
             stMeshTriangle& t = triangles_[i];
             for (int k = 0; k < 3; ++k) {
-                t.neighbour[k] = nullptr;
+                t.neighbour[k] = kNoIndex;
                 t.backEdge[k] = kNoEdge;
             }
         }
@@ -303,6 +312,7 @@ void cMesh::BuildNeighboursWith(const stCornerLists& lists) {
         std::vector<HalfEdge> edges;
         for (size_t v = begin; v < end; ++v) {
             if ((v - begin) % kCountEvery == kCountEvery - 1) shared.done += kCountEvery;
+            if (area) VertexNormal(v, lists, *area);
             edges.clear();
             for (uint32_t at = starts[v]; at < starts[v + 1]; ++at) {
                 uint32_t t = corners[at] / 3, k = corners[at] % 3;
@@ -319,12 +329,13 @@ void cMesh::BuildNeighboursWith(const stCornerLists& lists) {
                 while (j < edges.size() && edges[j].other == edges[i].other)
                     ++j;
                 if (j - i == 2 && edges[i].leaving != edges[i + 1].leaving) {
-                    stMeshTriangle& a = triangles_[edges[i].corner / 3];
-                    stMeshTriangle& b = triangles_[edges[i + 1].corner / 3];
+                    const uint32_t ta = edges[i].corner / 3, tb = edges[i + 1].corner / 3;
+                    stMeshTriangle& a = triangles_[ta];
+                    stMeshTriangle& b = triangles_[tb];
                     uint8_t ka = edges[i].corner % 3, kb = edges[i + 1].corner % 3;
-                    a.neighbour[ka] = &b;
+                    a.neighbour[ka] = tb;
                     a.backEdge[ka] = kb;
-                    b.neighbour[kb] = &a;
+                    b.neighbour[kb] = ta;
                     b.backEdge[kb] = ka;
                 }
                 i = j;
@@ -333,7 +344,7 @@ void cMesh::BuildNeighboursWith(const stCornerLists& lists) {
         shared.done += (end - begin) % kCountEvery;
     };
     // A pass for one core is short: it runs here and its positions are reported after it.
-    const unsigned parts = WorkerCount(vertexCount);
+    const unsigned parts = SliceCount(vertexCount);
     if (parts <= 1) {
         stSharedProgress shared;
         settle(0, vertexCount, 0, shared);
@@ -350,16 +361,20 @@ void cMesh::FlipOrientation(stMeshTriangle& t) {
     std::swap(t.v[1], t.v[2]);
     for (float& n : t.normal)
         n = -n;
-    if (t.neighbour[0] && t.backEdge[0] < 3 && t.neighbour[0]->neighbour[t.backEdge[0]] == &t)
-        t.neighbour[0]->backEdge[t.backEdge[0]] = 2;
-    if (t.neighbour[2] && t.backEdge[2] < 3 && t.neighbour[2]->neighbour[t.backEdge[2]] == &t)
-        t.neighbour[2]->backEdge[t.backEdge[2]] = 0;
+    // The neighbours' way back follows the edges that change their numbers (0 and 2).
+    auto pointsBack = [&](int k) -> stMeshTriangle* {
+        stMeshTriangle* n = Neighbour(t, k);
+        if (!n || t.backEdge[k] >= 3 || !n->HasNeighbour(t.backEdge[k])) return nullptr;
+        return &triangles_[n->neighbour[t.backEdge[k]]] == &t ? n : nullptr;
+    };
+    if (stMeshTriangle* n = pointsBack(0)) n->backEdge[t.backEdge[0]] = 2;
+    if (stMeshTriangle* n = pointsBack(2)) n->backEdge[t.backEdge[2]] = 0;
     std::swap(t.neighbour[0], t.neighbour[2]);
     std::swap(t.backEdge[0], t.backEdge[2]);
 }
 
 void cMesh::FlipNormals() {
-    triangles_.ForEach([](stMeshTriangle& t) { FlipOrientation(t); });
+    triangles_.ForEach([&](stMeshTriangle& t) { FlipOrientation(t); });
     ComputeNormals(false);
 }
 
@@ -396,7 +411,7 @@ void cMesh::OneRing(uint32_t v, std::vector<uint32_t>& ring) {
     bool closed = false;
     for (size_t steps = 0; steps < limit; ++steps) {
         int k = CornerOf(*last, v);
-        stMeshTriangle* next = last->neighbour[k];
+        stMeshTriangle* next = Neighbour(*last, k);
         if (!next || CornerOf(*next, v) < 0) break;
         if (next == start) {
             closed = true;
@@ -409,7 +424,7 @@ void cMesh::OneRing(uint32_t v, std::vector<uint32_t>& ring) {
     for (size_t steps = 0; steps < limit; ++steps) {
         int k = CornerOf(*at, v);
         ring.push_back(at->v[(k + 1) % 3]);
-        stMeshTriangle* next = at->neighbour[(k + 2) % 3];
+        stMeshTriangle* next = Neighbour(*at, (k + 2) % 3);
         if (!next || CornerOf(*next, v) < 0) {
             if (!closed) ring.push_back(at->v[(k + 2) % 3]);
             break;
@@ -466,7 +481,7 @@ uint32_t cMesh::GetBoundaryVertices(VertexList& out) {
     triangles_.ForEach([&](const stMeshTriangle& t) {
         if (!ValidTriangle(t)) return;
         for (int k = 0; k < 3; ++k) {
-            if (t.neighbour[k]) continue;
+            if (t.HasNeighbour(k)) continue;
             boundary.insert(t.v[k]);
             boundary.insert(t.v[(k + 1) % 3]);
         }
@@ -483,7 +498,7 @@ uint32_t cMesh::GetBoundaryPolylines(std::deque<tPolyline<cVertex>>& out) {
     triangles_.ForEach([&](const stMeshTriangle& t) {
         if (!ValidTriangle(t)) return;
         for (int k = 0; k < 3; ++k)
-            if (!t.neighbour[k]) {
+            if (!t.HasNeighbour(k)) {
                 stEdgePair pair;
                 pair.start = t.v[k];
                 pair.end = t.v[(k + 1) % 3];
@@ -528,8 +543,9 @@ uint32_t cMesh::MarkConnected(cVertex* vertex, uint32_t mark, bool clearFirst) {
         // A neighbour is followed while any of its own corners is unmarked; following it only
         // from unmarked corners of this triangle would leave parts of the surface unmarked.
         for (int k = 0; k < 3; ++k) {
-            if (t->neighbour[k] && !allMarked(t->neighbour[k])) {
-                stack.push_back(t->neighbour[k]);
+            stMeshTriangle* n = Neighbour(*t, k);
+            if (n && !allMarked(n)) {
+                stack.push_back(n);
                 ++pushes;
             }
             vertices_[t->v[k]].flags |= mark;
@@ -560,7 +576,8 @@ uint32_t cMesh::CollectConnectedVertices(cVertex* vertex, tChunkArray<cVertex*>&
         stack.pop_back();
         if (allMarked(t)) continue;
         for (int k = 0; k < 3; ++k) {
-            if (t->neighbour[k] && !allMarked(t->neighbour[k])) stack.push_back(t->neighbour[k]);
+            stMeshTriangle* n = Neighbour(*t, k);
+            if (n && !allMarked(n)) stack.push_back(n);
             cVertex& corner = vertices_[t->v[k]];
             if (!(corner.flags & mark)) {
                 corner.flags |= mark;

@@ -78,7 +78,7 @@ void cPointCloud::FlipNormals() {
 
 bool cPointCloud::UpdateBounds() {
     size_t n = vertices_.Count();
-    unsigned parts = WorkerCount(n, 1 << 18);
+    unsigned parts = SliceCount(n, 1 << 18);
     std::vector<stBox> boxes(parts);
     ParallelRanges(n, parts, [&](size_t begin, size_t end, unsigned part) {
         stBox box;
@@ -265,10 +265,13 @@ uint32_t FloatKey(float v) {
     return bits;
 }
 
+// Three independent products folded once: short enough for the millions of lookups of a weld,
+// with both the high bits (buckets) and the low bits (table slots) mixed.
 uint64_t PositionHash(const float* p) {
-    return Mix(FloatKey(p[0]) * 0x9E3779B97F4A7C15ull ^
-               Mix(FloatKey(p[1]) + 0x632BE59BD9B4E019ull) ^
-               (uint64_t(FloatKey(p[2])) << 29) * 0xC2B2AE3D27D4EB4Full);
+    const uint64_t h = (FloatKey(p[0]) + 0x632BE59BD9B4E019ull) * 0x9E3779B97F4A7C15ull ^
+                       (FloatKey(p[1]) + 0x1B873593ull) * 0xC2B2AE3D27D4EB4Full ^
+                       (FloatKey(p[2]) + 0x85EBCA6Bull) * 0x165667B19E3779F9ull;
+    return h ^ (h >> 29);
 }
 
 // A slot of an open-addressing table of positions; id kNoIndex marks an empty slot.
@@ -287,7 +290,7 @@ PositionSlot& FindSlot(PositionSlot* table, size_t mask, const float* p) {
     return table[at];
 }
 
-// A grid over space whose cells are 32 tolerances wide, so that most positions lie well inside
+// A grid over space whose cells are 128 tolerances wide, so that most positions lie well inside
 // their cell. Far from the origin, where neighbouring floats are much more than a tolerance
 // apart, a coordinate's own bits are its cell.
 struct WeldGrid {
@@ -608,7 +611,7 @@ bool cPointCloud::WeldVertices(const tPositionBlocks& read, size_t count, float 
                 representative[u] = uint32_t(u);
         });
         if (tolerance > 0 && uniques > 1) {
-            const WeldGrid grid{1.0 / (double(tolerance) * 32.0), double(tolerance) * 1.001};
+            const WeldGrid grid{1.0 / (double(tolerance) * 128.0), double(tolerance) * 1.001};
             auto cellOf = [&](size_t u) {
                 const float* p = &upos[3 * u];
                 return CellKey{{grid.CellOf(p[0]), grid.CellOf(p[1]), grid.CellOf(p[2])}};

@@ -4,7 +4,10 @@
 
 #include <progress_log.h>
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <set>
 
 using namespace meshview;
@@ -37,14 +40,14 @@ void ExpectSymmetricLinks(cMesh& mesh) {
     for (uint32_t i = 0; i < mesh.GetTriangleCount(); ++i) {
         stMeshTriangle& t = mesh.Triangle(i);
         for (int k = 0; k < 3; ++k) {
-            stMeshTriangle* n = t.neighbour[k];
+            stMeshTriangle* n = mesh.Neighbour(t, k);
             if (!n) {
                 EXPECT_EQ(t.backEdge[k], kNoEdge);
                 continue;
             }
             uint8_t back = t.backEdge[k];
             ASSERT_LT(back, 3);
-            EXPECT_EQ(n->neighbour[back], &t);
+            EXPECT_EQ(n->neighbour[back], i);
             EXPECT_EQ(n->backEdge[back], k);
             EXPECT_EQ(n->v[back], t.v[(k + 1) % 3]);
             EXPECT_EQ(n->v[(back + 1) % 3], t.v[k]);
@@ -60,23 +63,23 @@ TEST(Topology, EdgesLinkOnlyWhenUsedTwiceInOppositeDirections) {
     cMesh mesh;
     Fill(mesh, kQuad, {{0, 1, 2}, {2, 1, 3}});
     EXPECT_TRUE(mesh.IsTopologyValid());
-    EXPECT_EQ(mesh.Triangle(0).neighbour[1], &mesh.Triangle(1));
-    EXPECT_EQ(mesh.Triangle(1).neighbour[0], &mesh.Triangle(0));
-    EXPECT_EQ(mesh.Triangle(0).neighbour[0], nullptr);
+    EXPECT_EQ(mesh.Triangle(0).neighbour[1], 1u);
+    EXPECT_EQ(mesh.Triangle(1).neighbour[0], 0u);
+    EXPECT_FALSE(mesh.Triangle(0).HasNeighbour(0));
     VertexList boundary;
     EXPECT_EQ(mesh.GetBoundaryVertices(boundary), 4u);
     ExpectSymmetricLinks(mesh);
 
     Fill(mesh, kQuad, {{0, 1, 2}, {1, 2, 3}});  // same direction: inconsistent orientation
-    EXPECT_EQ(mesh.Triangle(0).neighbour[1], nullptr);
-    EXPECT_EQ(mesh.Triangle(1).neighbour[0], nullptr);
+    EXPECT_FALSE(mesh.Triangle(0).HasNeighbour(1));
+    EXPECT_FALSE(mesh.Triangle(1).HasNeighbour(0));
 
     std::vector<P> fan = kQuad;
     fan.push_back({0.5f, 0.5f, 1});
     Fill(mesh, fan, {{0, 1, 2}, {2, 1, 3}, {2, 1, 4}});  // three triangles on edge 1-2
     for (uint32_t i = 0; i < 3; ++i)
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ(mesh.Triangle(i).neighbour[k], nullptr);
+            EXPECT_FALSE(mesh.Triangle(i).HasNeighbour(k));
 }
 
 TEST(Topology, ClosedAndOpenSurfaces) {
@@ -247,4 +250,43 @@ TEST(Mesh, RebuildReportsEveryTenthOfTheTriangles) {
         EXPECT_EQ(log.lines, expected) << count << " triangles";
         EXPECT_TRUE(mesh.IsTopologyValid());
     }
+}
+
+// Rebuild computes the vertex normals in its pass over the links; the result is the same, bit for
+// bit, as that of the normal and link passes run one after the other, on a mesh large enough for
+// all cores, with open edges, an edge used three times and a degenerate triangle.
+TEST(Mesh, RebuildEqualsTheSeparateNormalAndLinkPasses) {
+    constexpr uint32_t side = 400;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> height(-0.3f, 0.3f);
+    std::vector<P> points;
+    for (uint32_t i = 0; i < side; ++i)
+        for (uint32_t j = 0; j < side; ++j)
+            points.push_back({float(i), float(j), height(random)});
+    points.push_back({0.5f, 0.5f, 0});  // on the line between the first two points
+    std::vector<std::array<uint32_t, 3>> tris;
+    for (uint32_t i = 0; i + 1 < side; ++i)
+        for (uint32_t j = 0; j + 1 < side; ++j) {
+            const uint32_t a = i * side + j, b = a + side, c = b + 1, d = a + 1;
+            if (random() % 50 == 0) continue;  // a hole
+            tris.push_back({a, b, c});
+            tris.push_back({a, c, d});
+        }
+    tris.push_back({0, side + 1, 1});            // a third on edge 0-1
+    tris.push_back({0, side * side, side + 1});  // degenerate
+    cMesh mesh;
+    Fill(mesh, points, tris);
+    ASSERT_TRUE(mesh.IsTopologyValid());
+    std::vector<cVertex> vertices;
+    for (uint32_t v = 0; v < mesh.GetVertexCount(); ++v)
+        vertices.push_back(mesh.Vertex(v));
+    std::vector<stMeshTriangle> triangles;
+    for (uint32_t t = 0; t < mesh.GetTriangleCount(); ++t)
+        triangles.push_back(mesh.Triangle(t));
+    mesh.ComputeNormals(true);
+    mesh.BuildNeighbours();
+    for (uint32_t v = 0; v < mesh.GetVertexCount(); ++v)
+        ASSERT_EQ(std::memcmp(&vertices[v], &mesh.Vertex(v), sizeof(cVertex)), 0) << v;
+    for (uint32_t t = 0; t < mesh.GetTriangleCount(); ++t)
+        ASSERT_EQ(std::memcmp(&triangles[t], &mesh.Triangle(t), sizeof(stMeshTriangle)), 0) << t;
 }

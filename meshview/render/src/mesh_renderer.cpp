@@ -252,13 +252,13 @@ int cMeshGLRenderer::DrawBoundaries(int, uint8_t*) {
         for (uint32_t i = 0; i < n; ++i) {
             const stMeshTriangle& t = chunk[i];
             // Most triangles of a closed mesh have a neighbour on every edge.
-            if ((t.neighbour[0] && t.neighbour[1] && t.neighbour[2]) ||
+            if ((t.HasNeighbour(0) && t.HasNeighbour(1) && t.HasNeighbour(2)) ||
                 (t.flags & kTriangleHidden) || !CornersStored(t, vertexCount))
                 continue;
             const stColour& c = (t.flags & kTriangleSelected) ? a.selection : a.boundary;
             if (!batch_.HasRoom(6)) batch_.Flush(GL_LINES);
             for (int k = 0; k < 3; ++k) {
-                if (t.neighbour[k]) continue;
+                if (t.HasNeighbour(k)) continue;
                 batch_.Add(mesh_->Vertex(t.v[k]), c);
                 batch_.Add(mesh_->Vertex(t.v[(k + 1) % 3]), c);
             }

@@ -15,15 +15,20 @@ constexpr uint8_t kTriangleSelected = 1;
 constexpr uint8_t kTriangleHidden = 2;
 constexpr uint8_t kNoEdge = 255;
 
-// Edge k runs from corner k to corner (k + 1) mod 3.
+// Edge k runs from corner k to corner (k + 1) mod 3. The neighbour across an edge is kept by its
+// number (kNoIndex for none) rather than its address: a smaller record is much less memory to
+// fill and walk on a large mesh.
 struct stMeshTriangle {
     uint8_t colour[4] = {0, 0, 0, 0};
     uint8_t flags = 0;
     uint8_t backEdge[3] = {kNoEdge, kNoEdge, kNoEdge};  // the edge's number in the neighbour
     uint32_t v[3] = {kNoIndex, kNoIndex, kNoIndex};
     float normal[3] = {0, 0, 0};
-    stMeshTriangle* neighbour[3] = {nullptr, nullptr, nullptr};
+    uint32_t neighbour[3] = {kNoIndex, kNoIndex, kNoIndex};  // triangle numbers
+
+    bool HasNeighbour(int k) const { return neighbour[k] != kNoIndex; }
 };
+static_assert(sizeof(stMeshTriangle) == 44);
 
 template <class V>
 struct tTriangle {
@@ -102,6 +107,10 @@ public:
     void DeselectAllTriangles();
     uint32_t GetTriangleCount() const { return static_cast<uint32_t>(triangles_.Count()); }
     stMeshTriangle& Triangle(uint32_t i) { return triangles_[i]; }
+    // The triangle across edge k of t, or none.
+    stMeshTriangle* Neighbour(const stMeshTriangle& t, int k) {
+        return t.HasNeighbour(k) ? &triangles_[t.neighbour[k]] : nullptr;
+    }
     tChunkArray<stMeshTriangle>& Triangles() { return triangles_; }
 
     // The progress shown while Rebuild runs; none otherwise.
@@ -110,7 +119,7 @@ public:
 
     void ComputeNormals(bool recomputeFaceNormals);
     void BuildNeighbours();
-    static void FlipOrientation(stMeshTriangle& triangle);
+    void FlipOrientation(stMeshTriangle& triangle);
 
     // ITopology
     void InvalidateTopology() override { topologyValid_ = false; }
@@ -140,7 +149,11 @@ protected:
     };
     void BuildCornerLists(stCornerLists& lists);
     void ComputeNormalsWith(const stCornerLists& lists, bool recomputeFaceNormals);
-    void BuildNeighboursWith(const stCornerLists& lists);
+    // The face normals (when asked to recompute) and every triangle's area.
+    void FaceNormals(bool recompute, tBigArray<float>& area);
+    void VertexNormal(size_t vertex, const stCornerLists& lists, const tBigArray<float>& area);
+    // With `area`, the vertex normals are computed in the same pass.
+    void BuildNeighboursWith(const stCornerLists& lists, const tBigArray<float>* area = nullptr);
 
     bool topologyValid_ = false;
     tChunkArray<stMeshTriangle> triangles_;

@@ -4,55 +4,38 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <exception>
-#include <mutex>
-#include <thread>
+#include <functional>
 #include <vector>
 
 namespace meshview {
 
+// The cores this process may use, asked once.
+unsigned CoreCount();
+
 // Threads worth using for `work` items when each thread should get at least `minimum`.
 inline unsigned WorkerCount(size_t work, size_t minimum = 65536) {
-    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     size_t useful = std::max<size_t>(1, work / std::max<size_t>(1, minimum));
-    return static_cast<unsigned>(std::min<size_t>(cores, useful));
+    return static_cast<unsigned>(std::min<size_t>(CoreCount(), useful));
 }
 
-// Starts part(begin, end, index) for `parts` contiguous ranges of [0, n) on threads of their
-// own, and ended(failed) on each thread when its part is over. An exception in a part is kept in
-// errors[index].
-template <class Part, class Ended>
-std::vector<std::thread> StartRanges(size_t n, unsigned parts,
-                                     std::vector<std::exception_ptr>& errors, Part& part,
-                                     Ended& ended) {
-    std::vector<std::thread> threads;
-    threads.reserve(parts);
-    for (unsigned p = 0; p < parts; ++p) {
-        size_t begin = n * p / parts, end = n * (p + 1) / parts;
-        threads.emplace_back([&, begin, end, p] {
-            try {
-                part(begin, end, p);
-            } catch (...) {
-                errors[p] = std::current_exception();
-            }
-            ended(errors[p] != nullptr);
-        });
-    }
-    return threads;
-}
+// Runs call(context, part) for every part in [0, parts) on the threads of a pool that lives as
+// long as the process, the calling thread taking parts too; returns when all have ended. Starting
+// threads anew for every pass would cost more than many passes themselves. Parts may run on any
+// thread, in any order, and may themselves run parts: a caller that waits works on its own parts
+// meanwhile, so nothing waits for a thread that is not there. An exception in a part is kept in
+// errors[part].
+void RunParts(unsigned parts, void (*call)(void* context, unsigned part), void* context,
+              std::vector<std::exception_ptr>& errors);
 
-// Waits for the threads of StartRanges and passes the first exception on.
-inline void JoinRanges(std::vector<std::thread>& threads, std::vector<std::exception_ptr>& errors) {
-    for (std::thread& t : threads)
-        t.join();
-    for (std::exception_ptr& e : errors)
-        if (e) std::rethrow_exception(e);
-}
+// Runs the parts as RunParts does, but on the pool's threads alone, while the calling thread
+// calls watch() about every 20 ms and once more after every part has ended. Not to be called
+// from a part: the caller does not work on the parts it waits for.
+void WatchParts(unsigned parts, void (*call)(void* context, unsigned part), void* context,
+                std::vector<std::exception_ptr>& errors, const std::function<void()>& watch);
 
-// Calls f(begin, end, part) for `parts` contiguous ranges of [0, n), on their own threads. An
+// Calls f(begin, end, part) for `parts` contiguous ranges of [0, n) on the pool's threads. An
 // exception in any part is passed on after all parts ended.
 template <class F>
 void ParallelRanges(size_t n, unsigned parts, F&& f) {
@@ -61,14 +44,56 @@ void ParallelRanges(size_t n, unsigned parts, F&& f) {
         return;
     }
     std::vector<std::exception_ptr> errors(parts);
-    auto ended = [](bool) {};
-    std::vector<std::thread> threads = StartRanges(n, parts, errors, f, ended);
-    JoinRanges(threads, errors);
+    struct stRange {
+        F& f;
+        size_t n;
+        unsigned parts;
+    } range{f, n, parts};
+    RunParts(
+        parts,
+        [](void* context, unsigned p) {
+            stRange& r = *static_cast<stRange*>(context);
+            r.f(r.n * p / r.parts, r.n * (p + 1) / r.parts, p);
+        },
+        &range, errors);
+    for (std::exception_ptr& e : errors)
+        if (e) std::rethrow_exception(e);
 }
 
+// Ranges worth cutting `work` items into when each should hold at least `minimum`: more than
+// there are cores, for passes whose result does not depend on the ranges. The pool hands them out
+// as threads become free, so that a core that the machine's other work takes away holds up only
+// a small range.
+inline unsigned SliceCount(size_t work, size_t minimum = 65536) {
+    size_t useful = std::max<size_t>(1, work / std::max<size_t>(1, minimum));
+    return static_cast<unsigned>(std::min<size_t>(size_t(4) * CoreCount(), useful));
+}
+
+// Calls f(begin, end, part) for SliceCount(n, minimum) ranges of [0, n).
 template <class F>
 void ParallelFor(size_t n, F&& f, size_t minimum = 65536) {
-    ParallelRanges(n, WorkerCount(n, minimum), std::forward<F>(f));
+    ParallelRanges(n, SliceCount(n, minimum), std::forward<F>(f));
+}
+
+// Replaces values[0..n) by their running sums (values[i] becomes values[0] + ... + values[i])
+// on all cores.
+template <class T>
+void RunningSums(T* values, size_t n) {
+    const unsigned parts = WorkerCount(n, size_t(1) << 18);
+    std::vector<T> partSum(parts + 1, T());
+    ParallelRanges(n, parts, [&](size_t begin, size_t end, unsigned part) {
+        T sum = T();
+        for (size_t i = begin; i < end; ++i)
+            sum += values[i];
+        partSum[part + 1] = sum;
+    });
+    for (unsigned p = 0; p < parts; ++p)
+        partSum[p + 1] += partSum[p];
+    ParallelRanges(n, parts, [&](size_t begin, size_t end, unsigned part) {
+        T sum = partSum[part];
+        for (size_t i = begin; i < end; ++i)
+            values[i] = sum += values[i];
+    });
 }
 
 // What the parts of a watched pass share with the thread that watches them: how much work is
@@ -86,33 +111,34 @@ template <class F, class Watch>
 bool RunWatched(size_t n, unsigned parts, F&& f, Watch&& watch) {
     parts = std::max(1u, parts);
     stSharedProgress shared;
-    std::mutex mutex;
-    std::condition_variable finished;
-    unsigned running = parts;
     std::vector<std::exception_ptr> errors(parts);
-    auto part = [&](size_t begin, size_t end, unsigned p) { f(begin, end, p, shared); };
-    auto ended = [&](bool failed) {
-        if (failed) shared.stop = true;
-        std::lock_guard<std::mutex> lock(mutex);
-        if (--running == 0) finished.notify_all();
-    };
-    std::vector<std::thread> threads = StartRanges(n, parts, errors, part, ended);
+    struct stRange {
+        F& f;
+        size_t n;
+        unsigned parts;
+        stSharedProgress& shared;
+    } range{f, n, parts, shared};
     bool stopped = false;
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        for (;;) {
-            finished.wait_for(lock, std::chrono::milliseconds(20), [&] { return running == 0; });
-            const bool last = running == 0;
-            lock.unlock();
+    WatchParts(
+        parts,
+        [](void* context, unsigned p) {
+            stRange& r = *static_cast<stRange*>(context);
+            try {
+                r.f(r.n * p / r.parts, r.n * (p + 1) / r.parts, p, r.shared);
+            } catch (...) {
+                r.shared.stop = true;  // the other parts need not go on
+                throw;
+            }
+        },
+        &range, errors,
+        [&] {
             if (!stopped && !watch(shared.done.load())) {
                 stopped = true;
                 shared.stop = true;
             }
-            lock.lock();
-            if (last) break;
-        }
-    }
-    JoinRanges(threads, errors);
+        });
+    for (std::exception_ptr& e : errors)
+        if (e) std::rethrow_exception(e);
     return !stopped;
 }
 
