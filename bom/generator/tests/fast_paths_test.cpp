@@ -177,6 +177,39 @@ TEST(FastPaths, LineSplittingAndDecodingAsThePlainRule) {
     }
 }
 
+// An export file split into parts that threads decode side by side gives the lines and the
+// encoding that decoding it whole gives: line breaks of every kind, Windows-1252 and the bytes of
+// a mark at the start of lines among them, in files large enough to be split.
+TEST(FastPaths, ExportLinesDecodedInPartsAsWhole) {
+    std::mt19937 random(11);
+    const std::string_view pieces[] = {"\r\n",
+                                       "\n",
+                                       "\r",
+                                       "\r\r\n",
+                                       "\n\r",
+                                       "\n\xEF\xBB\xBF",
+                                       "\n\xFF\xFE",
+                                       "\n\xEF\xBB",
+                                       "Geh\xE4use",
+                                       "Gehäuse",
+                                       "1;2;3;[ROW-ID17]"};
+    for (std::string_view mark : {"", "\xEF\xBB\xBF", "\xFF\xFE"})
+        for (size_t size : {size_t{0}, size_t{3000}, size_t{2'200'000}}) {
+            std::string bytes(mark);
+            while (bytes.size() < size)
+                bytes +=
+                    pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(random)];
+            TextEncoding expectedEncoding, encoding;
+            std::vector<std::string> expected = MyFunctions::decodeLines(bytes, &expectedEncoding);
+            for (unsigned threads : {1u, 2u, 8u}) {
+                SCOPED_TRACE(std::to_string(size) + " bytes, " + std::to_string(threads) +
+                             " threads, mark of " + std::to_string(mark.size()) + " bytes");
+                ASSERT_EQ(decodeExportLines(bytes, &encoding, threads), expected);
+                EXPECT_EQ(encoding, expectedEncoding);
+            }
+        }
+}
+
 TEST(FastPaths, ProductWeightsOnRepeatedLinesAsThePlainRule) {
     const Case cases[] = {
         {"no repeat", 1, 2, nothing},
