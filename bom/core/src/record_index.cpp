@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bom/parallel.h"
 #include "bom/record.h"
 #include "platform/memory.h"
 
@@ -32,9 +33,18 @@ uint64_t lineFingerprint(size_t line, std::string_view text) {
 }
 
 uint64_t fingerprintOf(const std::vector<std::string>& records) {
+    // A sum: the parts of a long list are added up side by side.
+    const size_t count = records.size() > 1 ? records.size() - 1 : 0;
+    std::vector<uint64_t> sums(threadsFor(count, 0), 0);
+    parallelChunks(count, 0, [&](size_t begin, size_t end) {
+        uint64_t sum = 0;
+        for (size_t line = begin + 1; line <= end; ++line)
+            sum += lineFingerprint(line, records[line]);
+        sums[begin * sums.size() / count] = sum;
+    });
     uint64_t sum = records.size();
-    for (size_t line = 1; line < records.size(); ++line)
-        sum += lineFingerprint(line, records[line]);
+    for (uint64_t part : sums)
+        sum += part;
     return sum;
 }
 
@@ -73,6 +83,12 @@ void RecordIndex::KeyLines::shift(size_t from, int by) {
     single_ = single_ ? shifted(single_, from, by) : 0;
     for (size_t& line : many_)
         line = shifted(line, from, by);
+}
+
+void RecordIndex::TextIds::reserveTexts(size_t bytes) {
+    if (texts_.capacity() >= bytes) return;
+    texts_.reserve(bytes);
+    platform::preferHugePages(texts_.data(), bytes);
 }
 
 void RecordIndex::TextIds::clear(size_t expected) {
@@ -114,10 +130,13 @@ uint32_t RecordIndex::TextIds::find(std::string_view wanted) const {
 }
 
 uint32_t RecordIndex::TextIds::insert(std::string_view wanted) {
+    return insert(wanted, std::hash<std::string_view>()(wanted));
+}
+
+uint32_t RecordIndex::TextIds::insert(std::string_view wanted, uint64_t h) {
     // At most half the slots are taken, so a search ends soon at a free one.
     if (2 * (spans_.size() + 1) > table_.size()) rehash(std::max<size_t>(16, 2 * table_.size()));
     const size_t mask = table_.size() - 1;
-    const uint64_t h = std::hash<std::string_view>()(wanted);
     const uint32_t tag = static_cast<uint32_t>(h >> 32);
     for (size_t i = h & mask;; i = (i + 1) & mask) {
         auto [slot, slotTag] = table_[i];
@@ -140,8 +159,25 @@ void RecordIndex::rebuild(const std::vector<std::string>& records) {
     partCounts_.clear();
     reserveLarge(partOfLine_, records.size());
     partOfLine_.assign(records.size(), kNone);
+    // The hashing of every line's keys is independent per line and done side by side; the ids
+    // are then given in line order, as one line after the other would give them.
+    const size_t count = records.size() > 1 ? records.size() - 1 : 0;
+    std::vector<LineHashes> hashes(count);
+    parallelChunks(count, 0, [&](size_t begin, size_t end) {
+        std::string partKey;
+        for (size_t r = begin; r < end; ++r)
+            hashes[r] = hashesOf(records[r + 1], partKey);
+    });
+    // Room for every key's text at once: the buffers do not grow (and copy) while they fill.
+    size_t keyBytes = 0, partBytes = 0;
+    for (const LineHashes& line : hashes) {
+        keyBytes += line.keySize;
+        partBytes += line.partSize;
+    }
+    rowKeys_.reserveTexts(keyBytes);
+    partKeys_.reserveTexts(partBytes);
     for (size_t line = 1; line < records.size(); ++line)
-        add(line, records[line]);
+        add(line, records[line], hashes[line - 1]);
     fingerprint_ = fingerprintOf(records);
     fingerprintKnown_ = true;
 }
@@ -150,19 +186,41 @@ bool RecordIndex::indexes(const std::vector<std::string>& records) const {
     return fingerprintKnown_ && fingerprint_ == fingerprintOf(records);
 }
 
-void RecordIndex::add(size_t line, std::string_view text) {
+RecordIndex::LineHashes RecordIndex::hashesOf(std::string_view text, std::string& partKey) {
+    LineHashes hashes;
+    makePartKey(text, partKey);
+    hashes.part = std::hash<std::string_view>()(partKey);
+    hashes.partSize = static_cast<uint32_t>(partKey.size());
     forEachRowKey(text, [&](std::string_view key) {
-        uint32_t id = rowKeys_.insert(key);
+        if (hashes.keys++ > 0) return;
+        hashes.firstKey = std::hash<std::string_view>()(key);
+        hashes.keyAt = static_cast<uint32_t>(key.data() - text.data());
+        hashes.keySize = static_cast<uint32_t>(key.size());
+    });
+    hashes.hidden = contains(text, kHiddenTag);
+    return hashes;
+}
+
+void RecordIndex::add(size_t line, std::string_view text) {
+    add(line, text, hashesOf(text, partKey_));
+}
+
+void RecordIndex::add(size_t line, std::string_view text, const LineHashes& hashes) {
+    auto addKey = [&](uint32_t id) {
         if (id == keyLines_.size()) keyLines_.emplace_back();
         keyLines_[id].insert(line);
-    });
+    };
+    if (hashes.keys == 1)
+        addKey(rowKeys_.insert(text.substr(hashes.keyAt, hashes.keySize), hashes.firstKey));
+    else if (hashes.keys > 1)
+        forEachRowKey(text, [&](std::string_view key) { addKey(rowKeys_.insert(key)); });
     if (partOfLine_.size() <= line) partOfLine_.resize(line + 1, kNone);
     makePartKey(text, partKey_);
-    uint32_t part = partKeys_.insert(partKey_);
+    uint32_t part = partKeys_.insert(partKey_, hashes.part);
     if (part == partCounts_.size()) partCounts_.emplace_back();
     partOfLine_[line] = part;
     ++partCounts_[part].all;
-    if (contains(text, kHiddenTag)) ++partCounts_[part].hidden;
+    if (hashes.hidden) ++partCounts_[part].hidden;
 }
 
 void RecordIndex::subtract(size_t line, std::string_view text) {

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 
 #include "bom/generator.h"
 #include "bom/numbers.h"
 #include "bom/parallel.h"
 #include "bom/record.h"
+#include "bom/record_index.h"
 #include "bom/steps.h"
 #include "myfunctions/fields.h"
 #include "testing/scratch.h"
@@ -400,6 +402,48 @@ TEST(FastPaths, WorkingRowsFilledInParallelAsInOneThread) {
             for (int c = 0; c < kCellCount; ++c)
                 ASSERT_EQ(many.get(r, c), one.get(r, c)) << threads << " threads, row " << r;
     }
+}
+
+// A record index rebuilt over a long list (its lines hashed side by side) answers as plain maps of
+// the same lines: hidden parts, lines with two row keys and keys that come again in later lines.
+TEST(FastPaths, RecordIndexOfALongListAsPlainMaps) {
+    Scratch scratch;
+    GeneratorOptions options;
+    options.records = 40000;
+    options.customerId = "taldor";
+    std::string error;
+    ASSERT_TRUE(generateExportFolder(scratch.path("export"), options, &error)) << error;
+    TextLines text;
+    ASSERT_TRUE(readExportFile(scratch.path("export") / files::kExport, text, &error));
+    Lines& lines = text.lines;
+    std::mt19937 random(9);
+    oddRecords(lines, random);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        if (i % 7 == 0) lines[i] += std::string(kHiddenTag);
+        if (i % 11 == 0) lines[i] += "[ROW-ID" + std::to_string(i + 5) + "]";
+        if (i % 13 == 0 && i > 3) lines[i] = lines[i - 3];
+    }
+    std::map<std::string, size_t, std::less<>> lastLine;
+    std::map<std::string, std::pair<int, int>> parts;  // all, hidden
+    auto partKey = [&](size_t line) {
+        return std::string(fieldView(lines[line], FieldMirror)) + ";" +
+               std::string(fieldView(lines[line], FieldName));
+    };
+    for (size_t i = 1; i < lines.size(); ++i) {
+        forEachRowKey(lines[i], [&](std::string_view key) { lastLine[std::string(key)] = i; });
+        auto& [all, hidden] = parts[partKey(i)];
+        ++all;
+        hidden += contains(lines[i], kHiddenTag);
+    }
+    RecordIndex index(lines);
+    for (const auto& [key, line] : lastLine) {
+        ASSERT_EQ(index.lineOfRowKey(key), line) << key;
+        auto [all, hidden] = parts[partKey(line)];
+        ASSERT_EQ(index.showsHiddenMark(key + std::string(kHiddenTag)), all == hidden) << key;
+    }
+    EXPECT_TRUE(index.indexes(lines));
+    lines[lines.size() / 2] += ";";
+    EXPECT_FALSE(index.indexes(lines));
 }
 
 // Sorting in chunks side by side and merging them gives what one sort gives: on the names of a

@@ -43,8 +43,12 @@ private:
     class TextIds {
     public:
         void clear(size_t expected);
+        // Room for texts of `bytes` bytes in all.
+        void reserveTexts(size_t bytes);
         uint32_t find(std::string_view text) const;  // kNone when absent
         uint32_t insert(std::string_view text);      // the id, new or found
+        // The same with the text's hash made before (std::hash of the text).
+        uint32_t insert(std::string_view text, uint64_t hash);
         std::string_view text(uint32_t id) const {
             return {texts_.data() + spans_[id].first, spans_[id].second};
         }
@@ -76,6 +80,17 @@ private:
         std::vector<size_t> many_;  // when there are two or more
     };
     void add(size_t line, std::string_view text);
+    // add() in two halves: what is found in the line alone (hashes of its keys), and the entries.
+    struct LineHashes {
+        uint64_t part = 0;                // hash of the part key
+        uint32_t partSize = 0;            // its size
+        uint64_t firstKey = 0;            // hash of the first row key
+        uint32_t keyAt = 0, keySize = 0;  // where the first row key lies
+        uint32_t keys = 0;                // how many row keys the line holds
+        bool hidden = false;
+    };
+    static LineHashes hashesOf(std::string_view text, std::string& partKey);
+    void add(size_t line, std::string_view text, const LineHashes& hashes);
     void subtract(size_t line, std::string_view text);
     void shiftLines(size_t from, int by);
 
