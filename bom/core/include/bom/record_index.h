@@ -46,7 +46,8 @@ private:
         // Room for texts of `bytes` bytes in all.
         void reserveTexts(size_t bytes);
         uint32_t find(std::string_view text) const;  // kNone when absent
-        uint32_t insert(std::string_view text);      // the id, new or found
+        uint32_t find(std::string_view text, uint64_t hash) const;
+        uint32_t insert(std::string_view text);  // the id, new or found
         // The same with the text's hash made before (std::hash of the text).
         uint32_t insert(std::string_view text, uint64_t hash);
         std::string_view text(uint32_t id) const {
@@ -79,7 +80,6 @@ private:
         size_t single_ = 0;         // the only line (lines count from 1)
         std::vector<size_t> many_;  // when there are two or more
     };
-    void add(size_t line, std::string_view text);
     // add() in two halves: what is found in the line alone (hashes of its keys), and the entries.
     struct LineHashes {
         uint64_t part = 0;                // hash of the part key
@@ -90,17 +90,34 @@ private:
         bool hidden = false;
     };
     static LineHashes hashesOf(std::string_view text, std::string& partKey);
-    void add(size_t line, std::string_view text, const LineHashes& hashes);
+    void add(size_t line, std::string_view text);
+    // The line's entries that fall in the partitions whose bits are set in `partitions`; the
+    // line's part (partition and id) when it is among them, else kNone.
+    uint32_t add(size_t line, std::string_view text, const LineHashes& hashes, unsigned partitions,
+                 std::string& partKey);
     void subtract(size_t line, std::string_view text);
     void shiftLines(size_t from, int by);
 
-    // Row keys and the lines of each (by the key's id).
-    TextIds rowKeys_;
-    std::vector<KeyLines> keyLines_;
-    // Mirror flag + ";" + name, and the records of each part (by the part's id).
-    TextIds partKeys_;
-    std::vector<PartCount> partCounts_;
-    // The part of each line (index = line number; line 0 unused).
+    // Keys fall into partitions by the top bits of their hash; each partition numbers its own
+    // keys, so that a rebuild fills the partitions side by side.
+    static constexpr int kPartitionBits = 3;
+    static constexpr unsigned kPartitions = 1u << kPartitionBits;
+    static constexpr unsigned kAllPartitions = (1u << kPartitions) - 1;
+    static constexpr int kLocalBits = 32 - kPartitionBits;
+    static unsigned partitionOf(uint64_t hash) {
+        return static_cast<unsigned>(hash >> (64 - kPartitionBits));
+    }
+    struct alignas(64) Partition {  // apart from the next one's cache lines
+        // Row keys and the lines of each (by the key's id).
+        TextIds rowKeys;
+        std::vector<KeyLines> keyLines;
+        // Mirror flag + ";" + name, and the records of each part (by the part's id).
+        TextIds partKeys;
+        std::vector<PartCount> partCounts;
+    };
+    Partition partitions_[kPartitions];
+    // The part of each line (index = line number; line 0 unused): its partition in the top bits,
+    // its id in the partition below.
     std::vector<uint32_t> partOfLine_;
     std::string partKey_;  // reused while keys are made
     // The sum of the lines' fingerprints; unknown after a line was inserted or removed.
