@@ -180,6 +180,8 @@ public:
     void set(size_t row, int column, std::string_view text) {
         rows_[row][column].assign(text.data(), text.size());
     }
+    // The cells are copies: a record line may change beneath them.
+    static void keepLine(size_t) {}
 
 private:
     std::vector<Cells>& rows_;
@@ -328,6 +330,7 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
     for (const auto& key : zeroKeys)
         for (size_t line : keys.linesContaining(key)) {
             if (changed) changed->note(line, buffer[line]);
+            rows.keepLine(line);
             buffer[line] = MyFunctions::SetFieldSep(buffer[line], ';', FieldHint, kNoneVolumeHint);
         }
 }
@@ -577,38 +580,73 @@ void singleLevelList(BomGrid& grid, Lines& lines) {
 
 void WorkingRows::fill(const std::vector<std::string>& records, unsigned threads) {
     const size_t count = records.empty() ? 0 : records.size() - 1;
-    // Where each record's text begins in the copy.
-    std::vector<size_t> start(count + 1, 0);
-    for (size_t r = 0; r < count; ++r)
-        start[r + 1] = start[r] + records[r + 1].size();
-    if (start[count] >= kWritten)
-        throw ConversionError("The export file is too large to be built.");
+    if (count >= kWritten) throw ConversionError("The export file is too large to be built.");
+    records_ = &records;
     written_.clear();
-    // Sized without being written: each thread touches the memory of its own records first.
-    records_.clear();
-    records_.reserve(start[count]);
-    platform::preferHugePages(records_.data(), start[count]);
-    records_.resize(start[count]);
     rows_.clear();
     rows_.reserve(count);
     platform::preferHugePages(rows_.data(), count * sizeof(Row));
     rows_.resize(count);
-    parallelChunks(count, threads, [&](size_t begin, size_t end) {
+    inLineOrder_ = true;
+    // Cells with a "," are written with "." instead. First each part of the list finds its rows'
+    // cells and the room its written cells take, then it writes them at its place among the
+    // written texts.
+    const size_t parts = threadsFor(count, threads);
+    std::vector<size_t> room(parts + 1, 0);
+    auto hasComma = [](std::string_view cell) { return contains(cell, ","); };
+    runTogether(parts, [&](size_t part) {
         CellSpans spans;
-        for (size_t r = begin; r < end; ++r) {
+        size_t bytes = 0;
+        for (size_t r = count * part / parts; r < count * (part + 1) / parts; ++r) {
             const std::string& record = records[r + 1];
+            if (record.size() >= kWritten)
+                throw ConversionError("The export file is too large to be built.");
             // Positions from the record as it is: "," read as "." changes no position, but the
             // search for the tail must see the original text.
             recordCellSpans(record, spans);
-            const uint32_t base = static_cast<uint32_t>(start[r]);
             Row& row = rows_[r];
-            for (int c = 0; c < kCellCount; ++c)
-                row[c] = {base + static_cast<uint32_t>(spans[c].offset),
+            row.line = static_cast<uint32_t>(r + 1);
+            for (int c = 0; c < kCellCount; ++c) {
+                row[c] = {static_cast<uint32_t>(spans[c].offset),
                           static_cast<uint32_t>(spans[c].size)};
-            char* copy = records_.data() + start[r];
-            std::replace_copy(record.begin(), record.end(), copy, ',', '.');
+                if (hasComma(std::string_view(record).substr(spans[c].offset, spans[c].size)))
+                    bytes += spans[c].size;
+            }
+        }
+        room[part + 1] = bytes;
+    });
+    for (size_t part = 0; part < parts; ++part)
+        room[part + 1] += room[part];
+    if (room[parts] >= kWritten) throw ConversionError("The export file is too large to be built.");
+    written_.resize(room[parts]);
+    runTogether(parts, [&](size_t part) {
+        size_t at = room[part];
+        for (size_t r = count * part / parts; r < count * (part + 1) / parts; ++r) {
+            std::string_view record = records[r + 1];
+            Row& row = rows_[r];
+            for (int c = 0; c < kCellCount; ++c) {
+                std::string_view cell = record.substr(row[c].offset, row[c].size);
+                if (!hasComma(cell)) continue;
+                std::replace_copy(cell.begin(), cell.end(), written_.data() + at, ',', '.');
+                row[c].offset = static_cast<uint32_t>(at) | kWritten;
+                at += cell.size();
+            }
         }
     });
+}
+
+void WorkingRows::keepLine(size_t line) {
+    auto keep = [&](Row& row) {
+        if (row.line != line) return;
+        for (int c = 0; c < kCellCount; ++c)
+            if (!(row[c].offset & kWritten)) row[c] = store(get(&row - rows_.data(), c));
+    };
+    if (inLineOrder_) {
+        if (line >= 1 && line <= rows_.size()) keep(rows_[line - 1]);
+        return;
+    }
+    for (Row& row : rows_)
+        keep(row);
 }
 
 WorkingRows::Ref WorkingRows::store(std::string_view text) {

@@ -345,11 +345,14 @@ TEST(FastPaths, WorkingRowsAsTheGridSteps) {
         const char* edition;
         size_t repeat;
         bool odd;
+        void (*edit)(Lines&) = nothing;
     } cases[] = {{"taldor", 1, false},
                  {"velmora", 1, true},
                  {"zephorn", 1, true},
                  {"taldor", 300, true},
-                 {"", 1, true}};
+                 {"", 1, true},
+                 // Zero-weight products: their record lines change while the rows are in use.
+                 {"taldor", 300, true, weightlessChildren}};
     for (const Case& c : cases) {
         Scratch scratch;
         GeneratorOptions options;
@@ -362,6 +365,7 @@ TEST(FastPaths, WorkingRowsAsTheGridSteps) {
         ASSERT_TRUE(readExportFile(scratch.path("export") / files::kExport, text, &error));
         std::mt19937 random(7);
         if (c.odd) oddRecords(text.lines, random);
+        c.edit(text.lines);
         for (View view : {View::SingleLevel, View::MultiLevel})
             for (bool hide : {false, true}) {
                 SCOPED_TRACE(std::string(c.edition) + " repeat " + std::to_string(c.repeat) +
@@ -375,6 +379,7 @@ TEST(FastPaths, WorkingRowsAsTheGridSteps) {
                 EXPECT_EQ(got.filled.hintCount, expected.filled.hintCount);
                 EXPECT_EQ(got.filled.totalWeight, expected.filled.totalWeight);
                 EXPECT_EQ(got.records, expected.records);
+                if (c.edit == weightlessChildren) EXPECT_NE(got.records, text.lines);
             }
     }
 }
