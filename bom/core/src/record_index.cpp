@@ -33,18 +33,9 @@ uint64_t lineFingerprint(size_t line, std::string_view text) {
 }
 
 uint64_t fingerprintOf(const std::vector<std::string>& records) {
-    // A sum: the parts of a long list are added up side by side.
-    const size_t count = records.size() > 1 ? records.size() - 1 : 0;
-    std::vector<uint64_t> sums(threadsFor(count, 0), 0);
-    parallelChunks(count, 0, [&](size_t begin, size_t end) {
-        uint64_t sum = 0;
-        for (size_t line = begin + 1; line <= end; ++line)
-            sum += lineFingerprint(line, records[line]);
-        sums[begin * sums.size() / count] = sum;
-    });
     uint64_t sum = records.size();
-    for (uint64_t part : sums)
-        sum += part;
+    for (size_t line = 1; line < records.size(); ++line)
+        sum += lineFingerprint(line, records[line]);
     return sum;
 }
 

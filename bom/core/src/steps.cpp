@@ -588,15 +588,13 @@ void WorkingRows::fill(const std::vector<std::string>& records, unsigned threads
     platform::preferHugePages(rows_.data(), count * sizeof(Row));
     rows_.resize(count);
     inLineOrder_ = true;
-    // Cells with a "," are written with "." instead. First each part of the list finds its rows'
-    // cells and the room its written cells take, then it writes them at its place among the
-    // written texts.
+    // Cells with a "," are written with "." instead: each part of the list gathers them in a text
+    // of its own, and its rows' places are moved to where that text lands among the written ones.
     const size_t parts = threadsFor(count, threads);
-    std::vector<size_t> room(parts + 1, 0);
-    auto hasComma = [](std::string_view cell) { return contains(cell, ","); };
+    std::vector<std::string> written(parts);
     runTogether(parts, [&](size_t part) {
         CellSpans spans;
-        size_t bytes = 0;
+        std::string& own = written[part];
         for (size_t r = count * part / parts; r < count * (part + 1) / parts; ++r) {
             const std::string& record = records[r + 1];
             if (record.size() >= kWritten)
@@ -605,39 +603,50 @@ void WorkingRows::fill(const std::vector<std::string>& records, unsigned threads
             // search for the tail must see the original text.
             recordCellSpans(record, spans);
             Row& row = rows_[r];
-            row.line = static_cast<uint32_t>(r + 1);
+            row.line = record.data();
+            // The cells a "," stands in (the tail may overlap the fields).
+            uint32_t commas = 0;
+            for (size_t at = record.find(','); at != std::string::npos;
+                 at = record.find(',', at + 1))
+                for (int c = 0; c < kCellCount; ++c)
+                    if (at - spans[c].offset < spans[c].size) commas |= 1u << c;
             for (int c = 0; c < kCellCount; ++c) {
-                row[c] = {static_cast<uint32_t>(spans[c].offset),
-                          static_cast<uint32_t>(spans[c].size)};
-                if (hasComma(std::string_view(record).substr(spans[c].offset, spans[c].size)))
-                    bytes += spans[c].size;
+                if (commas >> c & 1) {
+                    const size_t at = own.size();
+                    row[c] = {static_cast<uint32_t>(at) | kWritten,
+                              static_cast<uint32_t>(spans[c].size)};
+                    own.append(record, spans[c].offset, spans[c].size);
+                    std::replace(own.begin() + static_cast<long>(at), own.end(), ',', '.');
+                } else {
+                    row[c] = {static_cast<uint32_t>(spans[c].offset),
+                              static_cast<uint32_t>(spans[c].size)};
+                }
             }
+            if (own.size() >= kWritten)
+                throw ConversionError("The export file is too large to be built.");
         }
-        room[part + 1] = bytes;
     });
+    std::vector<size_t> base(parts + 1, 0);
     for (size_t part = 0; part < parts; ++part)
-        room[part + 1] += room[part];
-    if (room[parts] >= kWritten) throw ConversionError("The export file is too large to be built.");
-    written_.resize(room[parts]);
-    runTogether(parts, [&](size_t part) {
-        size_t at = room[part];
-        for (size_t r = count * part / parts; r < count * (part + 1) / parts; ++r) {
-            std::string_view record = records[r + 1];
-            Row& row = rows_[r];
-            for (int c = 0; c < kCellCount; ++c) {
-                std::string_view cell = record.substr(row[c].offset, row[c].size);
-                if (!hasComma(cell)) continue;
-                std::replace_copy(cell.begin(), cell.end(), written_.data() + at, ',', '.');
-                row[c].offset = static_cast<uint32_t>(at) | kWritten;
-                at += cell.size();
-            }
-        }
-    });
+        base[part + 1] = base[part] + written[part].size();
+    if (base[parts] >= kWritten) throw ConversionError("The export file is too large to be built.");
+    written_.reserve(base[parts]);
+    for (const std::string& own : written)
+        written_ += own;
+    if (parts > 1)
+        runTogether(parts - 1, [&](size_t k) {
+            const size_t part = k + 1;
+            for (size_t r = count * part / parts; r < count * (part + 1) / parts; ++r)
+                for (Ref& ref : rows_[r].cells)
+                    if (ref.offset & kWritten) ref.offset += static_cast<uint32_t>(base[part]);
+        });
 }
 
 void WorkingRows::keepLine(size_t line) {
+    if (!records_ || line >= records_->size()) return;
+    const char* text = (*records_)[line].data();
     auto keep = [&](Row& row) {
-        if (row.line != line) return;
+        if (row.line != text) return;
         for (int c = 0; c < kCellCount; ++c)
             if (!(row[c].offset & kWritten)) row[c] = store(get(&row - rows_.data(), c));
     };

@@ -29,7 +29,7 @@ public:
     };
     struct Row {
         std::array<Ref, kCellCount> cells;
-        uint32_t line;  // the record line the cells not written lie in
+        const char* line;  // the text of the record line the cells not written lie in
         Ref& operator[](int column) { return cells[column]; }
         const Ref& operator[](int column) const { return cells[column]; }
     };
@@ -66,7 +66,7 @@ public:
         const Row& cells = rows_[row];
         Ref ref = cells[column];
         const char* base = (ref.offset & kWritten) ? written_.data() + (ref.offset & ~kWritten)
-                                                   : (*records_)[cells.line].data() + ref.offset;
+                                                   : cells.line + ref.offset;
         return {base, ref.size};
     }
     // Keeps a copy of the text among the written texts (views from get() may move with it).
