@@ -220,20 +220,30 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
     for (const auto& [level, productRow] : products)
         if (level >= 0) productNames.push_back(ownName(rows.get(productRow, FieldName)));
     const PrefixFilter filter(productNames);
+    // The two indexes only read the rows: on long lists they are made side by side.
     PrefixIndex ownIndex, childIndex;
-    ownIndex.reserve(rows.size());
-    childIndex.reserve(rows.size());  // most names have one parent
-    for (size_t r = 0; r < rows.size(); ++r) {
-        std::string_view name = rows.get(r, FieldName);
-        if (filter.mayBegin(name)) ownIndex.add(name, r);
-        for (size_t at = name.find(kParentMarker); at != std::string_view::npos;
-             at = name.find(kParentMarker, at + 1)) {
-            std::string_view parent = name.substr(at + kParentMarker.size());
-            if (filter.mayBegin(parent)) childIndex.add(parent, r);
-        }
-    }
-    ownIndex.finish();
-    childIndex.finish();
+    besideCaller(
+        rows.size() >= 2 * kItemsPerThread,
+        [&] {
+            ownIndex.reserve(rows.size());
+            for (size_t r = 0; r < rows.size(); ++r) {
+                std::string_view name = rows.get(r, FieldName);
+                if (filter.mayBegin(name)) ownIndex.add(name, r);
+            }
+            ownIndex.finish();
+        },
+        [&] {
+            childIndex.reserve(rows.size());  // most names have one parent
+            for (size_t r = 0; r < rows.size(); ++r) {
+                std::string_view name = rows.get(r, FieldName);
+                for (size_t at = name.find(kParentMarker); at != std::string_view::npos;
+                     at = name.find(kParentMarker, at + 1)) {
+                    std::string_view parent = name.substr(at + kParentMarker.size());
+                    if (filter.mayBegin(parent)) childIndex.add(parent, r);
+                }
+            }
+            childIndex.finish();
+        });
 
     if (progress) {
         progress->setMaximum(static_cast<int>(19 * products.size()));
@@ -411,8 +421,13 @@ std::vector<size_t> quantitiesOn(Store& rows, BuildProgress* progress) {
     auto inParentKey = [&](size_t r) -> PairKey {
         return tildeInFlag ? PairKey{{}, joined[count + r]} : pairKey(r);
     };
-    std::vector<uint32_t> overallFirst = firstRowOfKey(count, overallKey, tick);
-    std::vector<uint32_t> inParentFirst = firstRowOfKey(count, inParentKey, [] {});
+    // The two tables only read the rows: on long lists the second is made beside the first, which
+    // shows the progress.
+    std::vector<uint32_t> overallFirst, inParentFirst;
+    besideCaller(
+        count >= 2 * kItemsPerThread,
+        [&] { overallFirst = firstRowOfKey(count, overallKey, tick); },
+        [&] { inParentFirst = firstRowOfKey(count, inParentKey, [] {}); });
     std::vector<int> overallCount(count), inParentCount(count);
     for (size_t r = 0; r < count; ++r) {
         ++overallCount[overallFirst[r]];

@@ -346,17 +346,20 @@ TEST(FastPaths, WorkingRowsAsTheGridSteps) {
         size_t repeat;
         bool odd;
         void (*edit)(Lines&) = nothing;
+        size_t records = 5000;
     } cases[] = {{"taldor", 1, false},
                  {"velmora", 1, true},
                  {"zephorn", 1, true},
                  {"taldor", 300, true},
                  {"", 1, true},
                  // Zero-weight products: their record lines change while the rows are in use.
-                 {"taldor", 300, true, weightlessChildren}};
+                 {"taldor", 300, true, weightlessChildren},
+                 // Long enough for the steps' parts side by side.
+                 {"velmora", 1, true, nothing, 20000}};
     for (const Case& c : cases) {
         Scratch scratch;
         GeneratorOptions options;
-        options.records = 5000;
+        options.records = c.records;
         options.customerId = c.edition;
         options.repeat = c.repeat;
         std::string error;

@@ -44,6 +44,34 @@ void runTogether(size_t tasks, Task task) {
     if (failure) std::rethrow_exception(failure);
 }
 
+// Runs `side` in a thread of its own while `main` runs in the calling thread (which may show
+// progress) when `apart`, else one after the other; the first exception either throws is thrown
+// again once both have ended.
+template <class Main, class Side>
+void besideCaller(bool apart, Main main, Side side) {
+    if (!apart) {
+        main();
+        side();
+        return;
+    }
+    std::exception_ptr sideFailure;
+    std::thread thread([&] {
+        try {
+            side();
+        } catch (...) {
+            sideFailure = std::current_exception();
+        }
+    });
+    try {
+        main();
+    } catch (...) {
+        thread.join();
+        throw;
+    }
+    thread.join();
+    if (sideFailure) std::rethrow_exception(sideFailure);
+}
+
 // Runs fn(begin, end) on chunks of [0, count).
 template <class Fn>
 void parallelChunks(size_t count, unsigned threads, Fn fn) {
