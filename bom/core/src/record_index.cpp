@@ -148,7 +148,9 @@ uint32_t RecordIndex::TextIds::insert(std::string_view wanted, uint64_t h) {
 void RecordIndex::rebuild(const std::vector<std::string>& records) {
     const size_t count = records.size() > 1 ? records.size() - 1 : 0;
     // First what each line alone gives (the hashes of its keys), side by side.
-    std::vector<LineHashes> hashes(count);
+    std::vector<LineHashes> hashes;
+    reserveLarge(hashes, count);
+    hashes.resize(count);
     parallelChunks(count, 0, [&](size_t begin, size_t end) {
         std::string partKey;
         for (size_t r = begin; r < end; ++r)
