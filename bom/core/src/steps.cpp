@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -266,6 +267,17 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
     std::vector<size_t> written(rows.size(), 0);
     size_t pass = 0;
     const Named* previous = nullptr;
+    // What each row adds to the sum of a product it belongs to, read side by side before the sums:
+    // a row whose product weight a pass wrote is read again.
+    std::vector<std::optional<double>> childWeight(rows.size());
+    parallelChunks(rows.size(), 0, [&](size_t begin, size_t end) {
+        std::string text;
+        for (size_t r = begin; r < end; ++r) {
+            text.assign(rows.get(r, FieldProductWeight));
+            text.append(rows.get(r, FieldPartWeight));
+            childWeight[r] = tryParseNumber(text);
+        }
+    });
     std::string weightText;
     for (const auto& [level, productRow] : products) {
         if (level < 0) continue;
@@ -297,9 +309,12 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
                 long double sum = 0;
                 bool failed = false;
                 for (size_t child : product.children) {
-                    weightText.assign(rows.get(child, FieldProductWeight));
-                    weightText.append(rows.get(child, FieldPartWeight));
-                    auto value = tryParseNumber(weightText);
+                    std::optional<double> value = childWeight[child];
+                    if (written[child]) {
+                        weightText.assign(rows.get(child, FieldProductWeight));
+                        weightText.append(rows.get(child, FieldPartWeight));
+                        value = tryParseNumber(weightText);
+                    }
                     if (value)
                         sum += *value;
                     else
