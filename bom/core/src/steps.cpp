@@ -224,7 +224,7 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
     // The two indexes only read the rows: on long lists they are made side by side.
     PrefixIndex ownIndex, childIndex;
     besideCaller(
-        rows.size() >= 2 * kItemsPerThread,
+        threadsFor(rows.size(), 0) > 1,
         [&] {
             ownIndex.reserve(rows.size());
             for (size_t r = 0; r < rows.size(); ++r) {
@@ -440,8 +440,7 @@ std::vector<size_t> quantitiesOn(Store& rows, BuildProgress* progress) {
     // shows the progress.
     std::vector<uint32_t> overallFirst, inParentFirst;
     besideCaller(
-        count >= 2 * kItemsPerThread,
-        [&] { overallFirst = firstRowOfKey(count, overallKey, tick); },
+        threadsFor(count, 0) > 1, [&] { overallFirst = firstRowOfKey(count, overallKey, tick); },
         [&] { inParentFirst = firstRowOfKey(count, inParentKey, [] {}); });
     std::vector<int> overallCount(count), inParentCount(count);
     for (size_t r = 0; r < count; ++r) {

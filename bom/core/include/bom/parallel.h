@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -13,9 +14,18 @@ namespace bom {
 
 inline constexpr size_t kItemsPerThread = 8192;
 
-// How many threads `count` items are worth, at most `threads` (0: one per core).
+// The cores that other work leaves free (by the load average of the last minute), at least one:
+// threads beyond them wait for a core, and the slowest holds up the whole step.
+inline unsigned freeCores() {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    double load = 0;
+    if (::getloadavg(&load, 1) != 1 || load < 1) return cores;
+    return cores - std::min(cores - 1, static_cast<unsigned>(load));
+}
+
+// How many threads `count` items are worth, at most `threads` (0: one per free core).
 inline size_t threadsFor(size_t count, unsigned threads) {
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    if (threads == 0) threads = freeCores();
     return std::max<size_t>(1, std::min<size_t>(threads, count / kItemsPerThread));
 }
 
