@@ -145,17 +145,19 @@ uint32_t RecordIndex::TextIds::insert(std::string_view wanted, uint64_t h) {
     }
 }
 
-void RecordIndex::rebuild(const std::vector<std::string>& records) {
+void RecordIndex::rebuild(const std::vector<std::string>& records, unsigned threads) {
     const size_t count = records.size() > 1 ? records.size() - 1 : 0;
     // First what each line alone gives (the hashes of its keys), side by side.
     std::vector<LineHashes> hashes;
     reserveLarge(hashes, count);
     hashes.resize(count);
-    parallelChunks(count, 0, [&](size_t begin, size_t end) {
+    parallelChunks(count, threads, [&](size_t begin, size_t end) {
         std::string partKey;
         for (size_t r = begin; r < end; ++r)
             hashes[r] = hashesOf(records[r + 1], partKey);
     });
+    const size_t tasks = std::min<size_t>(kPartitions, threadsFor(count, threads));
+    partitionBits_ = tasks > 1 ? 3 : 0;
     // Room for every partition's keys at once: the buffers do not grow (and copy) while they
     // fill.
     size_t keys[kPartitions] = {}, keyBytes[kPartitions] = {}, parts[kPartitions] = {},
@@ -172,7 +174,6 @@ void RecordIndex::rebuild(const std::vector<std::string>& records) {
     partOfLine_.assign(records.size(), kNone);
     // Then the partitions, side by side: each goes through the lines in their order and takes
     // the keys that fall into it, so its ids and lists are those one pass would give.
-    const size_t tasks = std::min<size_t>(kPartitions, threadsFor(count, 0));
     std::vector<std::vector<uint32_t>> partsOfTask(tasks);
     runTogether(tasks, [&](size_t task) {
         unsigned mine = 0;

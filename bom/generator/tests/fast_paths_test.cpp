@@ -443,15 +443,32 @@ TEST(FastPaths, RecordIndexOfALongListAsPlainMaps) {
         ++all;
         hidden += contains(lines[i], kHiddenTag);
     }
-    RecordIndex index(lines);
-    for (const auto& [key, line] : lastLine) {
-        ASSERT_EQ(index.lineOfRowKey(key), line) << key;
-        auto [all, hidden] = parts[partKey(line)];
-        ASSERT_EQ(index.showsHiddenMark(key + std::string(kHiddenTag)), all == hidden) << key;
+    for (unsigned threads : {1u, 3u, 8u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        RecordIndex index;
+        index.rebuild(lines, threads);
+        for (const auto& [key, line] : lastLine) {
+            ASSERT_EQ(index.lineOfRowKey(key), line) << key;
+            auto [all, hidden] = parts[partKey(line)];
+            ASSERT_EQ(index.showsHiddenMark(key + std::string(kHiddenTag)), all == hidden) << key;
+        }
+        EXPECT_TRUE(index.indexes(lines));
+        // An edit after the rebuild finds the keys where the rebuild put them.
+        Lines edited = lines;
+        edited[5] = lines[9];  // line 9's keys and part now also in line 5
+        index.replaced(5, lines[5], edited[5]);
+        EXPECT_TRUE(index.indexes(edited));
+        RecordIndex fresh(edited);
+        for (const std::string& text : {lines[5], edited[5]})
+            forEachRowKey(text, [&](std::string_view key) {
+                EXPECT_EQ(index.lineOfRowKey(key), fresh.lineOfRowKey(key)) << key;
+                std::string hiddenTail = std::string(key) + std::string(kHiddenTag);
+                EXPECT_EQ(index.showsHiddenMark(hiddenTail), fresh.showsHiddenMark(hiddenTail));
+            });
     }
-    EXPECT_TRUE(index.indexes(lines));
+    RecordIndex before(lines);
     lines[lines.size() / 2] += ";";
-    EXPECT_FALSE(index.indexes(lines));
+    EXPECT_FALSE(before.indexes(lines));
 }
 
 // Sorting in chunks side by side and merging them gives what one sort gives: on the names of a

@@ -16,8 +16,9 @@ public:
     RecordIndex() = default;
     explicit RecordIndex(const std::vector<std::string>& records) { rebuild(records); }
 
-    // The record list with line 0 the BOM name.
-    void rebuild(const std::vector<std::string>& records);
+    // The record list with line 0 the BOM name. A long list is indexed by `threads` threads side
+    // by side (0: one per free core); the answers are the same.
+    void rebuild(const std::vector<std::string>& records, unsigned threads = 0);
 
     // The last record line (from 1 on) that contains the row key ("[ROW-ID<n>]"); 0 when none.
     size_t lineOfRowKey(std::string_view rowKey) const;
@@ -99,13 +100,14 @@ private:
     void shiftLines(size_t from, int by);
 
     // Keys fall into partitions by the top bits of their hash; each partition numbers its own
-    // keys, so that a rebuild fills the partitions side by side.
-    static constexpr int kPartitionBits = 3;
-    static constexpr unsigned kPartitions = 1u << kPartitionBits;
+    // keys, so that a rebuild fills the partitions side by side. A rebuild in one thread keeps
+    // one partition: its tables are then as large as the whole list's.
+    static constexpr unsigned kPartitions = 8;
     static constexpr unsigned kAllPartitions = (1u << kPartitions) - 1;
-    static constexpr int kLocalBits = 32 - kPartitionBits;
-    static unsigned partitionOf(uint64_t hash) {
-        return static_cast<unsigned>(hash >> (64 - kPartitionBits));
+    static constexpr int kLocalBits = 29;  // below the partition in a line's part
+    unsigned partitionBits_ = 0;           // 0 or 3
+    unsigned partitionOf(uint64_t hash) const {
+        return partitionBits_ ? static_cast<unsigned>(hash >> (64 - partitionBits_)) : 0;
     }
     struct alignas(64) Partition {  // apart from the next one's cache lines
         // Row keys and the lines of each (by the key's id).
