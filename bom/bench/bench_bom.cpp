@@ -47,7 +47,7 @@ int fail(const std::string& message) {
 double readAndSplit(const std::filesystem::path& file, size_t& lines) {
     auto start = Clock::now();
     bom::TextLines text;
-    bom::readTextLines(file, text, nullptr);
+    bom::readExportFile(file, text, nullptr);
     lines = text.lines.size();
     return since(start);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bom/parallel.h"
 #include "bom/record.h"
 #include "platform/memory.h"
 
@@ -75,6 +76,12 @@ void RecordIndex::KeyLines::shift(size_t from, int by) {
         line = shifted(line, from, by);
 }
 
+void RecordIndex::TextIds::reserveTexts(size_t bytes) {
+    if (texts_.capacity() >= bytes) return;
+    texts_.reserve(bytes);
+    platform::preferHugePages(texts_.data(), bytes);
+}
+
 void RecordIndex::TextIds::clear(size_t expected) {
     texts_.clear();
     spans_.clear();
@@ -102,9 +109,12 @@ void RecordIndex::TextIds::rehash(size_t capacity) {
 }
 
 uint32_t RecordIndex::TextIds::find(std::string_view wanted) const {
+    return find(wanted, std::hash<std::string_view>()(wanted));
+}
+
+uint32_t RecordIndex::TextIds::find(std::string_view wanted, uint64_t h) const {
     if (table_.empty()) return kNone;
     const size_t mask = table_.size() - 1;
-    const uint64_t h = std::hash<std::string_view>()(wanted);
     const uint32_t tag = static_cast<uint32_t>(h >> 32);
     for (size_t i = h & mask;; i = (i + 1) & mask) {
         auto [slot, slotTag] = table_[i];
@@ -114,10 +124,13 @@ uint32_t RecordIndex::TextIds::find(std::string_view wanted) const {
 }
 
 uint32_t RecordIndex::TextIds::insert(std::string_view wanted) {
+    return insert(wanted, std::hash<std::string_view>()(wanted));
+}
+
+uint32_t RecordIndex::TextIds::insert(std::string_view wanted, uint64_t h) {
     // At most half the slots are taken, so a search ends soon at a free one.
     if (2 * (spans_.size() + 1) > table_.size()) rehash(std::max<size_t>(16, 2 * table_.size()));
     const size_t mask = table_.size() - 1;
-    const uint64_t h = std::hash<std::string_view>()(wanted);
     const uint32_t tag = static_cast<uint32_t>(h >> 32);
     for (size_t i = h & mask;; i = (i + 1) & mask) {
         auto [slot, slotTag] = table_[i];
@@ -132,16 +145,65 @@ uint32_t RecordIndex::TextIds::insert(std::string_view wanted) {
     }
 }
 
-void RecordIndex::rebuild(const std::vector<std::string>& records) {
-    rowKeys_.clear(records.size());
-    keyLines_.clear();
-    reserveLarge(keyLines_, records.size());
-    partKeys_.clear(records.size());
-    partCounts_.clear();
+void RecordIndex::rebuild(const std::vector<std::string>& records, unsigned threads) {
+    const size_t count = records.size() > 1 ? records.size() - 1 : 0;
+    // First what each line alone gives (the hashes of its keys), side by side.
+    std::vector<LineHashes> hashes;
+    reserveLarge(hashes, count);
+    hashes.resize(count);
+    parallelChunks(count, threads, [&](size_t begin, size_t end) {
+        std::string partKey;
+        for (size_t r = begin; r < end; ++r)
+            hashes[r] = hashesOf(records[r + 1], partKey);
+    });
+    const size_t tasks = std::min<size_t>(kPartitions, threadsFor(count, threads));
+    partitionBits_ = tasks > 1 ? 3 : 0;
+    // Room for every partition's keys at once: the buffers do not grow (and copy) while they
+    // fill.
+    size_t keys[kPartitions] = {}, keyBytes[kPartitions] = {}, parts[kPartitions] = {},
+           partBytes[kPartitions] = {};
+    for (const LineHashes& line : hashes) {
+        if (line.keys) {
+            ++keys[partitionOf(line.firstKey)];
+            keyBytes[partitionOf(line.firstKey)] += line.keySize;
+        }
+        ++parts[partitionOf(line.part)];
+        partBytes[partitionOf(line.part)] += line.partSize;
+    }
     reserveLarge(partOfLine_, records.size());
     partOfLine_.assign(records.size(), kNone);
-    for (size_t line = 1; line < records.size(); ++line)
-        add(line, records[line]);
+    // Then the partitions, side by side: each goes through the lines in their order and takes
+    // the keys that fall into it, so its ids and lists are those one pass would give.
+    std::vector<std::vector<uint32_t>> partsOfTask(tasks);
+    runTogether(tasks, [&](size_t task) {
+        unsigned mine = 0;
+        for (unsigned p = task; p < kPartitions; p += static_cast<unsigned>(tasks)) {
+            mine |= 1u << p;
+            Partition& partition = partitions_[p];
+            partition.rowKeys.clear(keys[p]);
+            partition.rowKeys.reserveTexts(keyBytes[p]);
+            partition.keyLines.clear();
+            reserveLarge(partition.keyLines, keys[p]);
+            partition.partKeys.clear(parts[p]);
+            partition.partKeys.reserveTexts(partBytes[p]);
+            partition.partCounts.clear();
+        }
+        // The parts of the lines are noted here and written after: threads writing next to one
+        // another in one list would pass its cache lines to and fro.
+        std::vector<uint32_t>& parts = partsOfTask[task];
+        parts.reserve(count / tasks + count / 8 + 16);
+        std::string partKey;
+        for (size_t line = 1; line < records.size(); ++line) {
+            uint32_t part = add(line, records[line], hashes[line - 1], mine, partKey);
+            if (part != kNone) parts.push_back(part);
+        }
+    });
+    // Each task took its lines in ascending order.
+    std::vector<size_t> next(tasks, 0);
+    for (size_t line = 1; line < records.size(); ++line) {
+        const size_t task = partitionOf(hashes[line - 1].part) % tasks;
+        partOfLine_[line] = partsOfTask[task][next[task]++];
+    }
     fingerprint_ = fingerprintOf(records);
     fingerprintKnown_ = true;
 }
@@ -150,36 +212,73 @@ bool RecordIndex::indexes(const std::vector<std::string>& records) const {
     return fingerprintKnown_ && fingerprint_ == fingerprintOf(records);
 }
 
-void RecordIndex::add(size_t line, std::string_view text) {
+RecordIndex::LineHashes RecordIndex::hashesOf(std::string_view text, std::string& partKey) {
+    LineHashes hashes;
+    makePartKey(text, partKey);
+    hashes.part = std::hash<std::string_view>()(partKey);
+    hashes.partSize = static_cast<uint32_t>(partKey.size());
     forEachRowKey(text, [&](std::string_view key) {
-        uint32_t id = rowKeys_.insert(key);
-        if (id == keyLines_.size()) keyLines_.emplace_back();
-        keyLines_[id].insert(line);
+        if (hashes.keys++ > 0) return;
+        hashes.firstKey = std::hash<std::string_view>()(key);
+        hashes.keyAt = static_cast<uint32_t>(key.data() - text.data());
+        hashes.keySize = static_cast<uint32_t>(key.size());
     });
+    hashes.hidden = contains(text, kHiddenTag);
+    return hashes;
+}
+
+void RecordIndex::add(size_t line, std::string_view text) {
     if (partOfLine_.size() <= line) partOfLine_.resize(line + 1, kNone);
-    makePartKey(text, partKey_);
-    uint32_t part = partKeys_.insert(partKey_);
-    if (part == partCounts_.size()) partCounts_.emplace_back();
-    partOfLine_[line] = part;
-    ++partCounts_[part].all;
-    if (contains(text, kHiddenTag)) ++partCounts_[part].hidden;
+    partOfLine_[line] = add(line, text, hashesOf(text, partKey_), kAllPartitions, partKey_);
+}
+
+uint32_t RecordIndex::add(size_t line, std::string_view text, const LineHashes& hashes,
+                          unsigned partitions, std::string& partKey) {
+    auto addKey = [&](std::string_view key, uint64_t hash) {
+        const unsigned p = partitionOf(hash);
+        if (!(partitions >> p & 1)) return;
+        Partition& partition = partitions_[p];
+        uint32_t id = partition.rowKeys.insert(key, hash);
+        if (id == partition.keyLines.size()) partition.keyLines.emplace_back();
+        partition.keyLines[id].insert(line);
+    };
+    if (hashes.keys == 1)
+        addKey(text.substr(hashes.keyAt, hashes.keySize), hashes.firstKey);
+    else if (hashes.keys > 1)
+        forEachRowKey(
+            text, [&](std::string_view key) { addKey(key, std::hash<std::string_view>()(key)); });
+
+    const unsigned p = partitionOf(hashes.part);
+    if (!(partitions >> p & 1)) return kNone;
+    Partition& partition = partitions_[p];
+    makePartKey(text, partKey);
+    uint32_t part = partition.partKeys.insert(partKey, hashes.part);
+    if (part == partition.partCounts.size()) partition.partCounts.emplace_back();
+    ++partition.partCounts[part].all;
+    if (hashes.hidden) ++partition.partCounts[part].hidden;
+    return p << kLocalBits | part;
 }
 
 void RecordIndex::subtract(size_t line, std::string_view text) {
     forEachRowKey(text, [&](std::string_view key) {
-        uint32_t id = rowKeys_.find(key);
-        if (id != kNone) keyLines_[id].erase(line);
+        const uint64_t hash = std::hash<std::string_view>()(key);
+        Partition& partition = partitions_[partitionOf(hash)];
+        uint32_t id = partition.rowKeys.find(key, hash);
+        if (id != kNone) partition.keyLines[id].erase(line);
     });
     makePartKey(text, partKey_);
-    uint32_t part = partKeys_.find(partKey_);
-    if (part == kNone || partCounts_[part].all <= 0) return;
-    --partCounts_[part].all;
-    if (contains(text, kHiddenTag)) --partCounts_[part].hidden;
+    const uint64_t hash = std::hash<std::string_view>()(partKey_);
+    Partition& partition = partitions_[partitionOf(hash)];
+    uint32_t part = partition.partKeys.find(partKey_, hash);
+    if (part == kNone || partition.partCounts[part].all <= 0) return;
+    --partition.partCounts[part].all;
+    if (contains(text, kHiddenTag)) --partition.partCounts[part].hidden;
 }
 
 void RecordIndex::shiftLines(size_t from, int by) {
-    for (KeyLines& lines : keyLines_)
-        lines.shift(from, by);
+    for (Partition& partition : partitions_)
+        for (KeyLines& lines : partition.keyLines)
+            lines.shift(from, by);
 }
 
 void RecordIndex::replaced(size_t line, std::string_view before, std::string_view after) {
@@ -204,15 +303,19 @@ void RecordIndex::removed(size_t line, std::string_view text) {
 }
 
 size_t RecordIndex::lineOfRowKey(std::string_view rowKey) const {
-    uint32_t id = rowKeys_.find(rowKey);
-    return id == kNone || keyLines_[id].empty() ? 0 : keyLines_[id].last();
+    const uint64_t hash = std::hash<std::string_view>()(rowKey);
+    const Partition& partition = partitions_[partitionOf(hash)];
+    uint32_t id = partition.rowKeys.find(rowKey, hash);
+    return id == kNone || partition.keyLines[id].empty() ? 0 : partition.keyLines[id].last();
 }
 
 bool RecordIndex::showsHiddenMark(std::string_view tagTail) const {
     if (!contains(tagTail, kHiddenTag)) return false;
     size_t line = lineOfRowKey(GetRowIdTag(tagTail));
     if (line == 0 || line >= partOfLine_.size() || partOfLine_[line] == kNone) return false;
-    const PartCount& count = partCounts_[partOfLine_[line]];
+    const uint32_t part = partOfLine_[line];
+    const PartCount& count =
+        partitions_[part >> kLocalBits].partCounts[part & ((1u << kLocalBits) - 1)];
     return count.all > 0 && count.all == count.hidden;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -180,6 +181,8 @@ public:
     void set(size_t row, int column, std::string_view text) {
         rows_[row][column].assign(text.data(), text.size());
     }
+    // The cells are copies: a record line may change beneath them.
+    static void keepLine(size_t) {}
 
 private:
     std::vector<Cells>& rows_;
@@ -218,20 +221,30 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
     for (const auto& [level, productRow] : products)
         if (level >= 0) productNames.push_back(ownName(rows.get(productRow, FieldName)));
     const PrefixFilter filter(productNames);
+    // The two indexes only read the rows: on long lists they are made side by side.
     PrefixIndex ownIndex, childIndex;
-    ownIndex.reserve(rows.size());
-    childIndex.reserve(rows.size());  // most names have one parent
-    for (size_t r = 0; r < rows.size(); ++r) {
-        std::string_view name = rows.get(r, FieldName);
-        if (filter.mayBegin(name)) ownIndex.add(name, r);
-        for (size_t at = name.find(kParentMarker); at != std::string_view::npos;
-             at = name.find(kParentMarker, at + 1)) {
-            std::string_view parent = name.substr(at + kParentMarker.size());
-            if (filter.mayBegin(parent)) childIndex.add(parent, r);
-        }
-    }
-    ownIndex.finish();
-    childIndex.finish();
+    besideCaller(
+        threadsFor(rows.size(), 0) > 1,
+        [&] {
+            ownIndex.reserve(rows.size());
+            for (size_t r = 0; r < rows.size(); ++r) {
+                std::string_view name = rows.get(r, FieldName);
+                if (filter.mayBegin(name)) ownIndex.add(name, r);
+            }
+            ownIndex.finish();
+        },
+        [&] {
+            childIndex.reserve(rows.size());  // most names have one parent
+            for (size_t r = 0; r < rows.size(); ++r) {
+                std::string_view name = rows.get(r, FieldName);
+                for (size_t at = name.find(kParentMarker); at != std::string_view::npos;
+                     at = name.find(kParentMarker, at + 1)) {
+                    std::string_view parent = name.substr(at + kParentMarker.size());
+                    if (filter.mayBegin(parent)) childIndex.add(parent, r);
+                }
+            }
+            childIndex.finish();
+        });
 
     if (progress) {
         progress->setMaximum(static_cast<int>(19 * products.size()));
@@ -254,6 +267,17 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
     std::vector<size_t> written(rows.size(), 0);
     size_t pass = 0;
     const Named* previous = nullptr;
+    // What each row adds to the sum of a product it belongs to, read side by side before the sums:
+    // a row whose product weight a pass wrote is read again.
+    std::vector<std::optional<double>> childWeight(rows.size());
+    parallelChunks(rows.size(), 0, [&](size_t begin, size_t end) {
+        std::string text;
+        for (size_t r = begin; r < end; ++r) {
+            text.assign(rows.get(r, FieldProductWeight));
+            text.append(rows.get(r, FieldPartWeight));
+            childWeight[r] = tryParseNumber(text);
+        }
+    });
     std::string weightText;
     for (const auto& [level, productRow] : products) {
         if (level < 0) continue;
@@ -285,9 +309,12 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
                 long double sum = 0;
                 bool failed = false;
                 for (size_t child : product.children) {
-                    weightText.assign(rows.get(child, FieldProductWeight));
-                    weightText.append(rows.get(child, FieldPartWeight));
-                    auto value = tryParseNumber(weightText);
+                    std::optional<double> value = childWeight[child];
+                    if (written[child]) {
+                        weightText.assign(rows.get(child, FieldProductWeight));
+                        weightText.append(rows.get(child, FieldPartWeight));
+                        value = tryParseNumber(weightText);
+                    }
                     if (value)
                         sum += *value;
                     else
@@ -328,6 +355,7 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
     for (const auto& key : zeroKeys)
         for (size_t line : keys.linesContaining(key)) {
             if (changed) changed->note(line, buffer[line]);
+            rows.keepLine(line);
             buffer[line] = MyFunctions::SetFieldSep(buffer[line], ';', FieldHint, kNoneVolumeHint);
         }
 }
@@ -408,8 +436,12 @@ std::vector<size_t> quantitiesOn(Store& rows, BuildProgress* progress) {
     auto inParentKey = [&](size_t r) -> PairKey {
         return tildeInFlag ? PairKey{{}, joined[count + r]} : pairKey(r);
     };
-    std::vector<uint32_t> overallFirst = firstRowOfKey(count, overallKey, tick);
-    std::vector<uint32_t> inParentFirst = firstRowOfKey(count, inParentKey, [] {});
+    // The two tables only read the rows: on long lists the second is made beside the first, which
+    // shows the progress.
+    std::vector<uint32_t> overallFirst, inParentFirst;
+    besideCaller(
+        threadsFor(count, 0) > 1, [&] { overallFirst = firstRowOfKey(count, overallKey, tick); },
+        [&] { inParentFirst = firstRowOfKey(count, inParentKey, [] {}); });
     std::vector<int> overallCount(count), inParentCount(count);
     for (size_t r = 0; r < count; ++r) {
         ++overallCount[overallFirst[r]];
@@ -577,38 +609,82 @@ void singleLevelList(BomGrid& grid, Lines& lines) {
 
 void WorkingRows::fill(const std::vector<std::string>& records, unsigned threads) {
     const size_t count = records.empty() ? 0 : records.size() - 1;
-    // Where each record's text begins in the copy.
-    std::vector<size_t> start(count + 1, 0);
-    for (size_t r = 0; r < count; ++r)
-        start[r + 1] = start[r] + records[r + 1].size();
-    if (start[count] >= kWritten)
-        throw ConversionError("The export file is too large to be built.");
+    if (count >= kWritten) throw ConversionError("The export file is too large to be built.");
+    records_ = &records;
     written_.clear();
-    // Sized without being written: each thread touches the memory of its own records first.
-    records_.clear();
-    records_.reserve(start[count]);
-    platform::preferHugePages(records_.data(), start[count]);
-    records_.resize(start[count]);
     rows_.clear();
     rows_.reserve(count);
     platform::preferHugePages(rows_.data(), count * sizeof(Row));
     rows_.resize(count);
-    parallelChunks(count, threads, [&](size_t begin, size_t end) {
+    inLineOrder_ = true;
+    // Cells with a "," are written with "." instead: each part of the list gathers them in a text
+    // of its own, and its rows' places are moved to where that text lands among the written ones.
+    const size_t parts = threadsFor(count, threads);
+    std::vector<std::string> written(parts);
+    runTogether(parts, [&](size_t part) {
         CellSpans spans;
-        for (size_t r = begin; r < end; ++r) {
+        std::string& own = written[part];
+        for (size_t r = count * part / parts; r < count * (part + 1) / parts; ++r) {
             const std::string& record = records[r + 1];
+            if (record.size() >= kWritten)
+                throw ConversionError("The export file is too large to be built.");
             // Positions from the record as it is: "," read as "." changes no position, but the
             // search for the tail must see the original text.
             recordCellSpans(record, spans);
-            const uint32_t base = static_cast<uint32_t>(start[r]);
             Row& row = rows_[r];
-            for (int c = 0; c < kCellCount; ++c)
-                row[c] = {base + static_cast<uint32_t>(spans[c].offset),
-                          static_cast<uint32_t>(spans[c].size)};
-            char* copy = records_.data() + start[r];
-            std::replace_copy(record.begin(), record.end(), copy, ',', '.');
+            row.line = record.data();
+            // The cells a "," stands in (the tail may overlap the fields).
+            uint32_t commas = 0;
+            for (size_t at = record.find(','); at != std::string::npos;
+                 at = record.find(',', at + 1))
+                for (int c = 0; c < kCellCount; ++c)
+                    if (at - spans[c].offset < spans[c].size) commas |= 1u << c;
+            for (int c = 0; c < kCellCount; ++c) {
+                if (commas >> c & 1) {
+                    const size_t at = own.size();
+                    row[c] = {static_cast<uint32_t>(at) | kWritten,
+                              static_cast<uint32_t>(spans[c].size)};
+                    own.append(record, spans[c].offset, spans[c].size);
+                    std::replace(own.begin() + static_cast<long>(at), own.end(), ',', '.');
+                } else {
+                    row[c] = {static_cast<uint32_t>(spans[c].offset),
+                              static_cast<uint32_t>(spans[c].size)};
+                }
+            }
+            if (own.size() >= kWritten)
+                throw ConversionError("The export file is too large to be built.");
         }
     });
+    std::vector<size_t> base(parts + 1, 0);
+    for (size_t part = 0; part < parts; ++part)
+        base[part + 1] = base[part] + written[part].size();
+    if (base[parts] >= kWritten) throw ConversionError("The export file is too large to be built.");
+    written_.reserve(base[parts]);
+    for (const std::string& own : written)
+        written_ += own;
+    if (parts > 1)
+        runTogether(parts - 1, [&](size_t k) {
+            const size_t part = k + 1;
+            for (size_t r = count * part / parts; r < count * (part + 1) / parts; ++r)
+                for (Ref& ref : rows_[r].cells)
+                    if (ref.offset & kWritten) ref.offset += static_cast<uint32_t>(base[part]);
+        });
+}
+
+void WorkingRows::keepLine(size_t line) {
+    if (!records_ || line >= records_->size()) return;
+    const char* text = (*records_)[line].data();
+    auto keep = [&](Row& row) {
+        if (row.line != text) return;
+        for (int c = 0; c < kCellCount; ++c)
+            if (!(row[c].offset & kWritten)) row[c] = store(get(&row - rows_.data(), c));
+    };
+    if (inLineOrder_) {
+        if (line >= 1 && line <= rows_.size()) keep(rows_[line - 1]);
+        return;
+    }
+    for (Row& row : rows_)
+        keep(row);
 }
 
 WorkingRows::Ref WorkingRows::store(std::string_view text) {

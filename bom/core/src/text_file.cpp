@@ -12,6 +12,8 @@
 #include <iterator>
 #include <random>
 
+#include "platform/memory.h"
+
 namespace bom {
 namespace {
 
@@ -38,8 +40,13 @@ bool readFileBytes(const std::filesystem::path& file, std::string& bytes, std::s
     // read on to its end.
     bytes.clear();
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0)
-        bytes.resize(static_cast<size_t>(info.st_size));
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+        // A fresh page costs tens of microseconds on a busy machine: a large file fills huge ones.
+        const size_t size = static_cast<size_t>(info.st_size);
+        bytes.reserve(size);
+        platform::preferHugePages(bytes.data(), size);
+        bytes.resize(size);
+    }
     size_t filled = 0;
     char probe[1 << 12];  // past the expected end: growth is rare, so the string is not doubled
     for (;;) {

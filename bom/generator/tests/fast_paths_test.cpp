@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 
 #include "bom/generator.h"
 #include "bom/numbers.h"
 #include "bom/parallel.h"
 #include "bom/record.h"
+#include "bom/record_index.h"
 #include "bom/steps.h"
 #include "myfunctions/fields.h"
 #include "testing/scratch.h"
@@ -177,6 +179,39 @@ TEST(FastPaths, LineSplittingAndDecodingAsThePlainRule) {
     }
 }
 
+// An export file split into parts that threads decode side by side gives the lines and the
+// encoding that decoding it whole gives: line breaks of every kind, Windows-1252 and the bytes of
+// a mark at the start of lines among them, in files large enough to be split.
+TEST(FastPaths, ExportLinesDecodedInPartsAsWhole) {
+    std::mt19937 random(11);
+    const std::string_view pieces[] = {"\r\n",
+                                       "\n",
+                                       "\r",
+                                       "\r\r\n",
+                                       "\n\r",
+                                       "\n\xEF\xBB\xBF",
+                                       "\n\xFF\xFE",
+                                       "\n\xEF\xBB",
+                                       "Geh\xE4use",
+                                       "Gehäuse",
+                                       "1;2;3;[ROW-ID17]"};
+    for (std::string_view mark : {"", "\xEF\xBB\xBF", "\xFF\xFE"})
+        for (size_t size : {size_t{0}, size_t{3000}, size_t{2'200'000}}) {
+            std::string bytes(mark);
+            while (bytes.size() < size)
+                bytes +=
+                    pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(random)];
+            TextEncoding expectedEncoding, encoding;
+            std::vector<std::string> expected = MyFunctions::decodeLines(bytes, &expectedEncoding);
+            for (unsigned threads : {1u, 2u, 8u}) {
+                SCOPED_TRACE(std::to_string(size) + " bytes, " + std::to_string(threads) +
+                             " threads, mark of " + std::to_string(mark.size()) + " bytes");
+                ASSERT_EQ(decodeExportLines(bytes, &encoding, threads), expected);
+                EXPECT_EQ(encoding, expectedEncoding);
+            }
+        }
+}
+
 TEST(FastPaths, ProductWeightsOnRepeatedLinesAsThePlainRule) {
     const Case cases[] = {
         {"no repeat", 1, 2, nothing},
@@ -310,15 +345,21 @@ TEST(FastPaths, WorkingRowsAsTheGridSteps) {
         const char* edition;
         size_t repeat;
         bool odd;
+        void (*edit)(Lines&) = nothing;
+        size_t records = 5000;
     } cases[] = {{"taldor", 1, false},
                  {"velmora", 1, true},
                  {"zephorn", 1, true},
                  {"taldor", 300, true},
-                 {"", 1, true}};
+                 {"", 1, true},
+                 // Zero-weight products: their record lines change while the rows are in use.
+                 {"taldor", 300, true, weightlessChildren},
+                 // Long enough for the steps' parts side by side.
+                 {"velmora", 1, true, nothing, 20000}};
     for (const Case& c : cases) {
         Scratch scratch;
         GeneratorOptions options;
-        options.records = 5000;
+        options.records = c.records;
         options.customerId = c.edition;
         options.repeat = c.repeat;
         std::string error;
@@ -327,6 +368,7 @@ TEST(FastPaths, WorkingRowsAsTheGridSteps) {
         ASSERT_TRUE(readExportFile(scratch.path("export") / files::kExport, text, &error));
         std::mt19937 random(7);
         if (c.odd) oddRecords(text.lines, random);
+        c.edit(text.lines);
         for (View view : {View::SingleLevel, View::MultiLevel})
             for (bool hide : {false, true}) {
                 SCOPED_TRACE(std::string(c.edition) + " repeat " + std::to_string(c.repeat) +
@@ -340,6 +382,7 @@ TEST(FastPaths, WorkingRowsAsTheGridSteps) {
                 EXPECT_EQ(got.filled.hintCount, expected.filled.hintCount);
                 EXPECT_EQ(got.filled.totalWeight, expected.filled.totalWeight);
                 EXPECT_EQ(got.records, expected.records);
+                if (c.edit == weightlessChildren) EXPECT_NE(got.records, text.lines);
             }
     }
 }
@@ -367,6 +410,65 @@ TEST(FastPaths, WorkingRowsFilledInParallelAsInOneThread) {
             for (int c = 0; c < kCellCount; ++c)
                 ASSERT_EQ(many.get(r, c), one.get(r, c)) << threads << " threads, row " << r;
     }
+}
+
+// A record index rebuilt over a long list (its lines hashed side by side) answers as plain maps of
+// the same lines: hidden parts, lines with two row keys and keys that come again in later lines.
+TEST(FastPaths, RecordIndexOfALongListAsPlainMaps) {
+    Scratch scratch;
+    GeneratorOptions options;
+    options.records = 40000;
+    options.customerId = "taldor";
+    std::string error;
+    ASSERT_TRUE(generateExportFolder(scratch.path("export"), options, &error)) << error;
+    TextLines text;
+    ASSERT_TRUE(readExportFile(scratch.path("export") / files::kExport, text, &error));
+    Lines& lines = text.lines;
+    std::mt19937 random(9);
+    oddRecords(lines, random);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        if (i % 7 == 0) lines[i] += std::string(kHiddenTag);
+        if (i % 11 == 0) lines[i] += "[ROW-ID" + std::to_string(i + 5) + "]";
+        if (i % 13 == 0 && i > 3) lines[i] = lines[i - 3];
+    }
+    std::map<std::string, size_t, std::less<>> lastLine;
+    std::map<std::string, std::pair<int, int>> parts;  // all, hidden
+    auto partKey = [&](size_t line) {
+        return std::string(fieldView(lines[line], FieldMirror)) + ";" +
+               std::string(fieldView(lines[line], FieldName));
+    };
+    for (size_t i = 1; i < lines.size(); ++i) {
+        forEachRowKey(lines[i], [&](std::string_view key) { lastLine[std::string(key)] = i; });
+        auto& [all, hidden] = parts[partKey(i)];
+        ++all;
+        hidden += contains(lines[i], kHiddenTag);
+    }
+    for (unsigned threads : {1u, 3u, 8u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        RecordIndex index;
+        index.rebuild(lines, threads);
+        for (const auto& [key, line] : lastLine) {
+            ASSERT_EQ(index.lineOfRowKey(key), line) << key;
+            auto [all, hidden] = parts[partKey(line)];
+            ASSERT_EQ(index.showsHiddenMark(key + std::string(kHiddenTag)), all == hidden) << key;
+        }
+        EXPECT_TRUE(index.indexes(lines));
+        // An edit after the rebuild finds the keys where the rebuild put them.
+        Lines edited = lines;
+        edited[5] = lines[9];  // line 9's keys and part now also in line 5
+        index.replaced(5, lines[5], edited[5]);
+        EXPECT_TRUE(index.indexes(edited));
+        RecordIndex fresh(edited);
+        for (const std::string& text : {lines[5], edited[5]})
+            forEachRowKey(text, [&](std::string_view key) {
+                EXPECT_EQ(index.lineOfRowKey(key), fresh.lineOfRowKey(key)) << key;
+                std::string hiddenTail = std::string(key) + std::string(kHiddenTag);
+                EXPECT_EQ(index.showsHiddenMark(hiddenTail), fresh.showsHiddenMark(hiddenTail));
+            });
+    }
+    RecordIndex before(lines);
+    lines[lines.size() / 2] += ";";
+    EXPECT_FALSE(before.indexes(lines));
 }
 
 // Sorting in chunks side by side and merging them gives what one sort gives: on the names of a

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -13,9 +14,18 @@ namespace bom {
 
 inline constexpr size_t kItemsPerThread = 8192;
 
-// How many threads `count` items are worth, at most `threads` (0: one per core).
+// The cores that other work leaves free (by the load average of the last minute), at least one:
+// threads beyond them wait for a core, and the slowest holds up the whole step.
+inline unsigned freeCores() {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    double load = 0;
+    if (::getloadavg(&load, 1) != 1 || load < 1) return cores;
+    return cores - std::min(cores - 1, static_cast<unsigned>(load));
+}
+
+// How many threads `count` items are worth, at most `threads` (0: one per free core).
 inline size_t threadsFor(size_t count, unsigned threads) {
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    if (threads == 0) threads = freeCores();
     return std::max<size_t>(1, std::min<size_t>(threads, count / kItemsPerThread));
 }
 
@@ -42,6 +52,34 @@ void runTogether(size_t tasks, Task task) {
     for (auto& thread : pool)
         thread.join();
     if (failure) std::rethrow_exception(failure);
+}
+
+// Runs `side` in a thread of its own while `main` runs in the calling thread (which may show
+// progress) when `apart`, else one after the other; the first exception either throws is thrown
+// again once both have ended.
+template <class Main, class Side>
+void besideCaller(bool apart, Main main, Side side) {
+    if (!apart) {
+        main();
+        side();
+        return;
+    }
+    std::exception_ptr sideFailure;
+    std::thread thread([&] {
+        try {
+            side();
+        } catch (...) {
+            sideFailure = std::current_exception();
+        }
+    });
+    try {
+        main();
+    } catch (...) {
+        thread.join();
+        throw;
+    }
+    thread.join();
+    if (sideFailure) std::rethrow_exception(sideFailure);
 }
 
 // Runs fn(begin, end) on chunks of [0, count).

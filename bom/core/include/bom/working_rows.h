@@ -1,8 +1,9 @@
 #pragma once
-// The build's own rows. Each cell is a place in one text: a copy of the record lines made once
-// (with every "," read as "."), or a text a step wrote. No cell is a string of its own, so a build
-// of many records allocates a few large buffers instead of a string per cell; the grid is filled
-// from the rows that remain at the end.
+// The build's own rows. Each cell is a place in a text: in its record line as the list holds it,
+// or among the texts the steps wrote (where also a cell with a "," goes, read as "."). No cell is
+// a string of its own and the records are not copied, so a build of many records allocates a few
+// large buffers instead of a string per cell; the grid is filled from the rows that remain at the
+// end. The record list must outlive the rows; a line the steps change is first kept (keepLine).
 
 #include <array>
 #include <cstdint>
@@ -18,14 +19,20 @@ namespace bom {
 
 class WorkingRows {
 public:
-    // Where a cell's text lies: the high bit of the offset marks the texts the steps wrote.
-    // Left unset when made without a value: fill() writes every one in its own thread.
+    // Where a cell's text lies: in the row's record line, or (the high bit of the offset set)
+    // among the texts the steps wrote. Left unset when made without a value: fill() writes every
+    // one in its own thread.
     struct Ref {
         uint32_t offset;
         uint32_t size;
         bool operator==(const Ref&) const = default;
     };
-    using Row = std::array<Ref, kCellCount>;
+    struct Row {
+        std::array<Ref, kCellCount> cells;
+        const char* line;  // the text of the record line the cells not written lie in
+        Ref& operator[](int column) { return cells[column]; }
+        const Ref& operator[](int column) const { return cells[column]; }
+    };
 
     // Storage that leaves new elements unset, so that the threads of fill() are the first to
     // touch its memory.
@@ -56,24 +63,32 @@ public:
 
     size_t size() const { return rows_.size(); }
     std::string_view get(size_t row, int column) const {
-        Ref ref = rows_[row][column];
+        const Row& cells = rows_[row];
+        Ref ref = cells[column];
         const char* base = (ref.offset & kWritten) ? written_.data() + (ref.offset & ~kWritten)
-                                                   : records_.data() + ref.offset;
+                                                   : cells.line + ref.offset;
         return {base, ref.size};
     }
     // Keeps a copy of the text among the written texts (views from get() may move with it).
     Ref store(std::string_view text);
+    // `ref` as store() gave it.
     void set(size_t row, int column, Ref ref) { rows_[row][column] = ref; }
+    // Before record line `line` is changed: the cells that lie in it are kept as written texts.
+    void keepLine(size_t line);
 
-    Rows& rows() { return rows_; }
+    // Rows moved or removed through this list keep their record lines.
+    Rows& rows() {
+        inLineOrder_ = false;
+        return rows_;
+    }
     const Rows& rows() const { return rows_; }
 
 private:
     static constexpr uint32_t kWritten = 0x80000000u;
-    // Never changed after fill(), so views into it stay valid.
-    std::vector<char, Uninitialised<char>> records_;
+    const std::vector<std::string>* records_ = nullptr;
     std::string written_;
     Rows rows_;
+    bool inLineOrder_ = false;  // row r holds line r + 1, as fill() made them
 };
 
 }  // namespace bom
