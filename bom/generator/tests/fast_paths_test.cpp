@@ -369,7 +369,7 @@ TEST(FastPaths, WorkingRowsAsTheGridSteps) {
         std::mt19937 random(7);
         if (c.odd) oddRecords(text.lines, random);
         c.edit(text.lines);
-        for (View view : {View::SingleLevel, View::MultiLevel})
+        for (View view : {View::SingleLevel, View::MultiLevel}) {
             for (bool hide : {false, true}) {
                 SCOPED_TRACE(std::string(c.edition) + " repeat " + std::to_string(c.repeat) +
                              (view == View::SingleLevel ? " single" : " multi") +
@@ -384,6 +384,7 @@ TEST(FastPaths, WorkingRowsAsTheGridSteps) {
                 EXPECT_EQ(got.records, expected.records);
                 if (c.edit == weightlessChildren) EXPECT_NE(got.records, text.lines);
             }
+        }
     }
 }
 
