@@ -382,7 +382,9 @@ TEST(FastPaths, WorkingRowsAsTheGridSteps) {
                 EXPECT_EQ(got.filled.hintCount, expected.filled.hintCount);
                 EXPECT_EQ(got.filled.totalWeight, expected.filled.totalWeight);
                 EXPECT_EQ(got.records, expected.records);
-                if (c.edit == weightlessChildren) EXPECT_NE(got.records, text.lines);
+                if (c.edit == weightlessChildren) {
+                    EXPECT_NE(got.records, text.lines);
+                }
             }
         }
     }
