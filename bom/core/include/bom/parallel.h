@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/worker_pool.h"
+
 namespace bom {
 
 inline constexpr size_t kItemsPerThread = 8192;
@@ -17,7 +19,7 @@ inline constexpr size_t kItemsPerThread = 8192;
 // The cores that other work leaves free (by the load average of the last minute), at least one:
 // threads beyond them wait for a core, and the slowest holds up the whole step.
 inline unsigned freeCores() {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = platform::coreCount();
     double load = 0;
     if (::getloadavg(&load, 1) != 1 || load < 1) return cores;
     return cores - std::min(cores - 1, static_cast<unsigned>(load));
@@ -29,29 +31,12 @@ inline size_t threadsFor(size_t count, unsigned threads) {
     return std::max<size_t>(1, std::min<size_t>(threads, count / kItemsPerThread));
 }
 
-// Runs task(k) for k in [0, tasks), each in a thread of its own; the first exception a task
-// throws is thrown again here once all have ended.
+// Runs task(k) for k in [0, tasks) on the process's worker threads and the calling one; the
+// exception of the lowest task that failed is thrown again here once all have ended. Tasks must
+// not wait for one another.
 template <class Task>
 void runTogether(size_t tasks, Task task) {
-    if (tasks == 1) {
-        task(size_t{0});
-        return;
-    }
-    std::vector<std::thread> pool;
-    std::exception_ptr failure;
-    std::mutex failureMutex;
-    for (size_t k = 0; k < tasks; ++k)
-        pool.emplace_back([&, k] {
-            try {
-                task(k);
-            } catch (...) {
-                std::lock_guard<std::mutex> lock(failureMutex);
-                if (!failure) failure = std::current_exception();
-            }
-        });
-    for (auto& thread : pool)
-        thread.join();
-    if (failure) std::rethrow_exception(failure);
+    platform::runParts(static_cast<unsigned>(tasks), [&](unsigned k) { task(size_t{k}); });
 }
 
 // Runs `side` in a thread of its own while `main` runs in the calling thread (which may show

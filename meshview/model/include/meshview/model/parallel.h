@@ -9,31 +9,15 @@
 #include <functional>
 #include <vector>
 
-namespace meshview {
+#include "platform/worker_pool.h"
 
-// The cores this process may use, asked once.
-unsigned CoreCount();
+namespace meshview {
 
 // Threads worth using for `work` items when each thread should get at least `minimum`.
 inline unsigned WorkerCount(size_t work, size_t minimum = 65536) {
     size_t useful = std::max<size_t>(1, work / std::max<size_t>(1, minimum));
-    return static_cast<unsigned>(std::min<size_t>(CoreCount(), useful));
+    return static_cast<unsigned>(std::min<size_t>(platform::coreCount(), useful));
 }
-
-// Runs call(context, part) for every part in [0, parts) on the threads of a pool that lives as
-// long as the process, the calling thread taking parts too; returns when all have ended. Starting
-// threads anew for every pass would cost more than many passes themselves. Parts may run on any
-// thread, in any order, and may themselves run parts: a caller that waits works on its own parts
-// meanwhile, so nothing waits for a thread that is not there. An exception in a part is kept in
-// errors[part].
-void RunParts(unsigned parts, void (*call)(void* context, unsigned part), void* context,
-              std::vector<std::exception_ptr>& errors);
-
-// Runs the parts as RunParts does, but on the pool's threads alone, while the calling thread
-// calls watch() about every 20 ms and once more after every part has ended. Not to be called
-// from a part: the caller does not work on the parts it waits for.
-void WatchParts(unsigned parts, void (*call)(void* context, unsigned part), void* context,
-                std::vector<std::exception_ptr>& errors, const std::function<void()>& watch);
 
 // Calls f(begin, end, part) for `parts` contiguous ranges of [0, n) on the pool's threads. An
 // exception in any part is passed on after all parts ended.
@@ -49,7 +33,7 @@ void ParallelRanges(size_t n, unsigned parts, F&& f) {
         size_t n;
         unsigned parts;
     } range{f, n, parts};
-    RunParts(
+    platform::runParts(
         parts,
         [](void* context, unsigned p) {
             stRange& r = *static_cast<stRange*>(context);
@@ -66,7 +50,7 @@ void ParallelRanges(size_t n, unsigned parts, F&& f) {
 // a small range.
 inline unsigned SliceCount(size_t work, size_t minimum = 65536) {
     size_t useful = std::max<size_t>(1, work / std::max<size_t>(1, minimum));
-    return static_cast<unsigned>(std::min<size_t>(size_t(4) * CoreCount(), useful));
+    return static_cast<unsigned>(std::min<size_t>(size_t(4) * platform::coreCount(), useful));
 }
 
 // Calls f(begin, end, part) for SliceCount(n, minimum) ranges of [0, n).
@@ -119,7 +103,7 @@ bool RunWatched(size_t n, unsigned parts, F&& f, Watch&& watch) {
         stSharedProgress& shared;
     } range{f, n, parts, shared};
     bool stopped = false;
-    WatchParts(
+    platform::watchParts(
         parts,
         [](void* context, unsigned p) {
             stRange& r = *static_cast<stRange*>(context);

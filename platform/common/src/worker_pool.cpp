@@ -1,4 +1,4 @@
-#include "meshview/model/parallel.h"
+#include "platform/worker_pool.h"
 
 #include <sched.h>
 
@@ -8,9 +8,9 @@
 #include <mutex>
 #include <thread>
 
-namespace meshview {
+namespace platform {
 
-unsigned CoreCount() {
+unsigned coreCount() {
     static const unsigned cores = [] {
         cpu_set_t set;
         CPU_ZERO(&set);
@@ -23,8 +23,8 @@ unsigned CoreCount() {
 
 namespace {
 
-// One call of RunParts: its parts are handed out one by one under the pool's lock.
-struct stJob {
+// One call of runParts: its parts are handed out one by one under the pool's lock.
+struct Job {
     unsigned parts;
     void (*call)(void*, unsigned);
     void* context;
@@ -33,31 +33,31 @@ struct stJob {
     unsigned ended = 0;
 };
 
-class cWorkerPool {
+class WorkerPool {
 public:
-    explicit cWorkerPool(unsigned threads) {
+    explicit WorkerPool(unsigned threads) {
         for (unsigned i = 0; i < threads; ++i)
-            std::thread([this] { Work(); }).detach();
+            std::thread([this] { work(); }).detach();
     }
 
-    void Run(stJob& job) {
-        Post(job);
+    void run(Job& job) {
+        post(job);
         // Parts of this job that no worker has taken are run here.
         for (;;) {
             unsigned part;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 if (job.claimed == job.parts) break;
-                part = Claim(job);
+                part = claim(job);
             }
-            RunPart(job, part);
+            runPart(job, part);
         }
         std::unique_lock<std::mutex> lock(mutex_);
         ended_.wait(lock, [&] { return job.ended == job.parts; });
     }
 
-    void Watch(stJob& job, const std::function<void()>& watch) {
-        Post(job);
+    void watch(Job& job, const std::function<void()>& watch) {
+        post(job);
         for (bool last = false; !last;) {
             std::unique_lock<std::mutex> lock(mutex_);
             last = ended_.wait_for(lock, std::chrono::milliseconds(20),
@@ -68,7 +68,7 @@ public:
     }
 
 private:
-    void Post(stJob& job) {
+    void post(Job& job) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             jobs_.push_back(&job);
@@ -76,21 +76,21 @@ private:
         work_.notify_all();
     }
 
-    void Work() {
+    void work() {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             work_.wait(lock, [&] { return !jobs_.empty(); });
-            stJob& job = *jobs_.front();
-            const unsigned part = Claim(job);
+            Job& job = *jobs_.front();
+            const unsigned part = claim(job);
             lock.unlock();
-            RunPart(job, part);
+            runPart(job, part);
             lock.lock();
         }
     }
 
     // Called with the lock held: the next part of the job, which leaves the queue with its last
     // part (every job in the queue has a part left).
-    unsigned Claim(stJob& job) {
+    unsigned claim(Job& job) {
         const unsigned part = job.claimed++;
         if (job.claimed == job.parts)
             for (auto it = jobs_.begin(); it != jobs_.end(); ++it)
@@ -101,7 +101,7 @@ private:
         return part;
     }
 
-    void RunPart(stJob& job, unsigned part) {
+    void runPart(Job& job, unsigned part) {
         try {
             job.call(job.context, part);
         } catch (...) {
@@ -116,28 +116,28 @@ private:
 
     std::mutex mutex_;
     std::condition_variable work_, ended_;
-    std::deque<stJob*> jobs_;
+    std::deque<Job*> jobs_;
 };
 
-cWorkerPool& Pool() {
+WorkerPool& pool() {
     // The workers wait for work as long as the process lives: one a core, so that a watched run
     // has a thread for every part.
-    static cWorkerPool* pool = new cWorkerPool(CoreCount());
+    static WorkerPool* pool = new WorkerPool(coreCount());
     return *pool;
 }
 
 }  // namespace
 
-void RunParts(unsigned parts, void (*call)(void*, unsigned), void* context,
+void runParts(unsigned parts, void (*call)(void*, unsigned), void* context,
               std::vector<std::exception_ptr>& errors) {
-    stJob job{parts, call, context, &errors};
-    Pool().Run(job);
+    Job job{parts, call, context, &errors};
+    pool().run(job);
 }
 
-void WatchParts(unsigned parts, void (*call)(void*, unsigned), void* context,
+void watchParts(unsigned parts, void (*call)(void*, unsigned), void* context,
                 std::vector<std::exception_ptr>& errors, const std::function<void()>& watch) {
-    stJob job{parts, call, context, &errors};
-    Pool().Watch(job, watch);
+    Job job{parts, call, context, &errors};
+    pool().watch(job, watch);
 }
 
-}  // namespace meshview
+}  // namespace platform
