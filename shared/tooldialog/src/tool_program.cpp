@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QScopeGuard>
@@ -60,6 +61,26 @@ private:
     std::thread thread_;  // last: it starts once the members above exist
 };
 
+// When the first widget gets a text, Qt asks the session bus whether assistive technology
+// listens, and the program waits on the way for its connection to the bus, which a thread of
+// Qt's own makes for whichever thread asks first. A thread of ours asks for it before the
+// application is made, so that it is there by the time Qt asks; Qt's question itself, and with it
+// accessibility, stays as it was.
+class SessionBusWarmUp {
+public:
+    SessionBusWarmUp() : thread_([] { QDBusConnection::sessionBus(); }) {}
+    SessionBusWarmUp(const SessionBusWarmUp&) = delete;
+    SessionBusWarmUp& operator=(const SessionBusWarmUp&) = delete;
+    ~SessionBusWarmUp() { finish(); }
+    // Waits for the thread; called before the application ends.
+    void finish() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::thread thread_;
+};
+
 }  // namespace
 
 int runToolProgram(int argc, char** argv, const ToolParameters& parameters,
@@ -68,9 +89,13 @@ int runToolProgram(int argc, char** argv, const ToolParameters& parameters,
     // The forms are laid out in pixels, as designed: no scaling by the screen's pixel density.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     FontWarmUp fonts;
+    SessionBusWarmUp sessionBus;
     QApplication app(argc, argv);
     fonts.applicationReady();
-    const auto fontsDone = qScopeGuard([&fonts] { fonts.finish(); });  // before the application
+    const auto warmUpsDone = qScopeGuard([&] {  // before the application
+        fonts.finish();
+        sessionBus.finish();
+    });
     const QString title = QString::fromStdString(parameters.displayTitle);
     // The application name only: a display name would be added to every window's caption.
     QApplication::setApplicationName(title);
