@@ -11,6 +11,7 @@
 #include <future>
 #include <thread>
 
+#include "logo.h"
 #include "myfunctions/scramble.h"
 #include "platform/process.h"
 #include "platform/single_instance.h"
@@ -92,9 +93,11 @@ int runToolProgram(int argc, char** argv, const ToolParameters& parameters,
     SessionBusWarmUp sessionBus;
     QApplication app(argc, argv);
     fonts.applicationReady();
+    startReadingLogo();
     const auto warmUpsDone = qScopeGuard([&] {  // before the application
         fonts.finish();
         sessionBus.finish();
+        finishReadingLogo();
     });
     const QString title = QString::fromStdString(parameters.displayTitle);
     // The application name only: a display name would be added to every window's caption.
