@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QScopeGuard>
+#include <QThread>
 #include <algorithm>
 #include <future>
 #include <thread>
@@ -69,7 +70,12 @@ private:
 // accessibility, stays as it was.
 class SessionBusWarmUp {
 public:
-    SessionBusWarmUp() : thread_([] { QDBusConnection::sessionBus(); }) {}
+    SessionBusWarmUp() {
+        // Qt takes the first thread that uses it for the program's main thread: this one, before
+        // ours asks for the connection.
+        QThread::currentThread();
+        thread_ = std::thread([] { QDBusConnection::sessionBus(); });
+    }
     SessionBusWarmUp(const SessionBusWarmUp&) = delete;
     SessionBusWarmUp& operator=(const SessionBusWarmUp&) = delete;
     ~SessionBusWarmUp() { finish(); }
