@@ -1,8 +1,12 @@
-// bench_toolstart [--no-session-bus] [RUNS]: the time from the start of Slotmark (as the launcher
-// starts it, with the launcher's window and the CATIA stand-in present) until its dialog window is
-// mapped, and the same for a minimal Qt Widgets program that maps an empty dialog (the floor).
-// Each is started RUNS times (default 20) in turns; the medians end the output:
+// bench_toolstart [--no-session-bus] [--before PROGRAM] [RUNS]: the time from the start of
+// Slotmark (as the launcher starts it, with the launcher's window and the CATIA stand-in present)
+// until its dialog window is mapped, and the same for a minimal Qt Widgets program that maps an
+// empty dialog (the floor). Each is started RUNS times (default 20) in turns; the medians end the
+// output:
 //   tool_ms=A floor_ms=B ratio=R
+// --before PROGRAM times another build of Slotmark (an earlier one, say) in the same turns, first
+// or last by turns, so that both meet the same load of the machine; its medians come on the line
+// before: before_ms=A before_ratio=R
 // Needs an X display of its own (cmake/with-private-display.sh).
 //
 // A desktop session has a message bus, which every Qt program asks, when it shows its first text,
@@ -96,9 +100,12 @@ double median(std::vector<double> values) {
 int main(int argc, char** argv) {
     bool sessionBus = true;
     int runs = 20;
+    std::filesystem::path before;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--no-session-bus")
             sessionBus = false;
+        else if (std::string(argv[i]) == "--before" && i + 1 < argc)
+            before = argv[++i];
         else
             runs = std::max(1, std::atoi(argv[i]));
     }
@@ -120,8 +127,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_toolstart: the CATIA stand-in or the launcher did not start\n");
         return 1;
     }
-    std::vector<double> tool, floor;
+    // The other build under a name of its own beside Slotmark, as the launcher would start it.
+    if (!before.empty()) std::filesystem::copy_file(before, session.tool("SlotmarkBefore"));
+    const auto timeBefore = [&] {
+        return timeStart(
+            [&] {
+                return std::make_unique<testing_support::Child>(
+                    session.tool("SlotmarkBefore"), std::vector<std::string>{"Slotmark"});
+            },
+            "TOptionFormTB");
+    };
+    std::vector<double> tool, floor, earlier;
     for (int run = 0; run < runs; ++run) {
+        if (!before.empty() && run % 2 == 0) earlier.push_back(timeBefore());
         double t =
             timeStart([&] { return session.startTool("Slotmark", {"Slotmark"}); }, "TOptionFormTB");
         double f = timeStart(
@@ -130,16 +148,21 @@ int main(int argc, char** argv) {
                                                                 std::vector<std::string>{});
             },
             "");
-        if (t < 0 || f < 0) {
+        if (!before.empty() && run % 2 == 1) earlier.push_back(timeBefore());
+        if (t < 0 || f < 0 || (!earlier.empty() && earlier.back() < 0)) {
             std::fprintf(stderr, "bench_toolstart: a dialog did not show (run %d)\n", run + 1);
             return 1;
         }
-        std::printf("run %2d  tool %8.1f ms  floor %8.1f ms\n", run + 1, t, f);
+        std::printf("run %2d  tool %8.1f ms  floor %8.1f ms", run + 1, t, f);
+        if (!earlier.empty()) std::printf("  before %8.1f ms", earlier.back());
+        std::printf("\n");
         std::fflush(stdout);
         tool.push_back(t);
         floor.push_back(f);
     }
     const double a = median(tool), b = median(floor);
+    if (!earlier.empty())
+        std::printf("before_ms=%.1f before_ratio=%.2f\n", median(earlier), median(earlier) / b);
     std::printf("tool_ms=%.1f floor_ms=%.1f ratio=%.2f\n", a, b, a / b);
     return 0;
 }

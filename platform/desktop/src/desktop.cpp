@@ -52,6 +52,8 @@ public:
             connection_ = c;
             screen_ = it.data;
             name_ = name;
+            // Monitors are asked for early in every program that places a window.
+            xcb_prefetch_extension_data(c, &xcb_randr_id);
         }
         // Errors of requests whose replies we ask for without an error pointer (a window that
         // vanished meanwhile) arrive as events; nothing else is selected, so drop them all.
@@ -65,13 +67,22 @@ public:
     xcb_window_t root() const { return screen_ ? screen_->root : 0; }
 
     xcb_atom_t atom(const char* name) {
+        internAtoms({name});
         auto found = atoms_.find(name);
-        if (found != atoms_.end()) return found->second;
-        auto r = reply(xcb_intern_atom_reply(
-            connection_, xcb_intern_atom(connection_, 0, std::strlen(name), name), nullptr));
-        xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        if (a != XCB_ATOM_NONE) atoms_[name] = a;
-        return a;
+        return found != atoms_.end() ? found->second : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+    // Interns the names not known yet, all in one round trip.
+    void internAtoms(std::initializer_list<const char*> names) {
+        std::vector<std::pair<const char*, xcb_intern_atom_cookie_t>> pending;
+        for (const char* name : names)
+            if (!atoms_.contains(name))
+                pending.emplace_back(name,
+                                     xcb_intern_atom(connection_, 0, std::strlen(name), name));
+        for (const auto& [name, cookie] : pending) {
+            auto r = reply(xcb_intern_atom_reply(connection_, cookie, nullptr));
+            if (r && r->atom != XCB_ATOM_NONE) atoms_[name] = r->atom;
+        }
     }
 
     std::mutex& mutex() { return mutex_; }
@@ -104,42 +115,72 @@ struct Session {
     explicit operator bool() const { return c != nullptr; }
     xcb_window_t root() const { return display().root(); }
     xcb_atom_t atom(const char* name) const { return display().atom(name); }
+    void internAtoms(std::initializer_list<const char*> names) const {
+        display().internAtoms(names);
+    }
 };
 
-std::string propertyBytes(const Session& s, xcb_window_t w, xcb_atom_t property, xcb_atom_t type,
-                          bool* present = nullptr) {
-    if (present) *present = false;
+// Requests are sent first and their replies collected after, so that a step that asks the same
+// of many windows costs one round trip to the X server instead of one per request. Every request
+// sent is collected (or discarded), also when its window turns out to be of no interest.
+
+constexpr uint32_t kBytesLength = 1 << 16;  // in 32-bit units: texts of any length
+constexpr uint32_t kCardinalsLength = 1024;
+
+// A property request; nothing is sent for an atom that could not be interned.
+struct PropertyRequest {
+    xcb_get_property_cookie_t cookie{};
+    bool sent = false;
+};
+
+PropertyRequest requestProperty(const Session& s, xcb_window_t w, xcb_atom_t property,
+                                xcb_atom_t type, uint32_t length) {
     if (property == XCB_ATOM_NONE) return {};
-    auto r = reply(xcb_get_property_reply(
-        s.c, xcb_get_property(s.c, 0, w, property, type, 0, 1 << 16), nullptr));
-    if (!r || r->type == XCB_ATOM_NONE) return {};
-    if (present) *present = true;
-    int length = xcb_get_property_value_length(r.get());
-    const char* data = static_cast<const char*>(xcb_get_property_value(r.get()));
+    return {xcb_get_property(s.c, 0, w, property, type, 0, length), true};
+}
+
+// Only whether the window has the property.
+PropertyRequest requestPresence(const Session& s, xcb_window_t w, xcb_atom_t property) {
+    return requestProperty(s, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0);
+}
+
+Reply<xcb_get_property_reply_t> collect(const Session& s, const PropertyRequest& request) {
+    if (!request.sent) return reply<xcb_get_property_reply_t>(nullptr);
+    return reply(xcb_get_property_reply(s.c, request.cookie, nullptr));
+}
+
+bool isPresent(const xcb_get_property_reply_t* r) {
+    return r && r->type != XCB_ATOM_NONE;
+}
+
+// The property's bytes; `present` tells whether the window has it at all.
+std::string bytesOf(const xcb_get_property_reply_t* r, bool* present = nullptr) {
+    if (present) *present = isPresent(r);
+    if (!isPresent(r)) return {};
+    int length = xcb_get_property_value_length(r);
+    const char* data = static_cast<const char*>(xcb_get_property_value(r));
     return std::string(data, data + length);
+}
+
+std::vector<uint32_t> cardinalsOf(const xcb_get_property_reply_t* r) {
+    if (!r || r->format != 32) return {};
+    const uint32_t* data = static_cast<const uint32_t*>(xcb_get_property_value(r));
+    return std::vector<uint32_t>(data, data + r->value_len);
 }
 
 std::vector<uint32_t> propertyCardinals(const Session& s, xcb_window_t w, xcb_atom_t property,
                                         xcb_atom_t type) {
-    if (property == XCB_ATOM_NONE) return {};
-    auto r = reply(
-        xcb_get_property_reply(s.c, xcb_get_property(s.c, 0, w, property, type, 0, 1024), nullptr));
-    if (!r || r->format != 32) return {};
-    const uint32_t* data = static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
-    return std::vector<uint32_t>(data, data + r->value_len);
+    return cardinalsOf(collect(s, requestProperty(s, w, property, type, kCardinalsLength)).get());
 }
 
-bool hasProperty(const Session& s, xcb_window_t w, xcb_atom_t property) {
-    auto r = reply(xcb_get_property_reply(
-        s.c, xcb_get_property(s.c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
-    return r && r->type != XCB_ATOM_NONE;
+std::vector<xcb_window_t> childrenOf(const xcb_query_tree_reply_t* r) {
+    if (!r) return {};
+    const xcb_window_t* list = xcb_query_tree_children(r);
+    return std::vector<xcb_window_t>(list, list + xcb_query_tree_children_length(r));
 }
 
 std::vector<xcb_window_t> children(const Session& s, xcb_window_t w) {
-    auto r = reply(xcb_query_tree_reply(s.c, xcb_query_tree(s.c, w), nullptr));
-    if (!r) return {};
-    const xcb_window_t* list = xcb_query_tree_children(r.get());
-    return std::vector<xcb_window_t>(list, list + xcb_query_tree_children_length(r.get()));
+    return childrenOf(reply(xcb_query_tree_reply(s.c, xcb_query_tree(s.c, w), nullptr)).get());
 }
 
 xcb_window_t parentOf(const Session& s, xcb_window_t w) {
@@ -147,28 +188,96 @@ xcb_window_t parentOf(const Session& s, xcb_window_t w) {
     return r ? r->parent : 0;
 }
 
-// The window below `w` (itself included) that carries WM_STATE, searched breadth first.
+// The client windows of all top-level windows, bottom first (stacking order of the root). Each
+// root child that is not override-redirect (menus, tooltips, manager popups) stands for the first
+// window in its tree that carries WM_STATE (depth first, itself first, three levels down): the
+// client inside a manager's frame. Without one it stands for itself when it has WM_CLASS (no
+// manager). The trees are walked one level at a time, all of them together.
+std::vector<xcb_window_t> clientWindows(const Session& s) {
+    constexpr size_t kSearchDepth = 3;
+    const xcb_atom_t wmState = s.atom("WM_STATE");
+    const std::vector<xcb_window_t> tops = children(s, s.root());
+
+    struct Node {
+        xcb_window_t window = 0;
+        size_t top = 0;              // index in tops
+        std::vector<uint16_t> path;  // child indices below the top: depth-first order
+        PropertyRequest state;
+        std::optional<xcb_query_tree_cookie_t> tree;
+    };
+    std::vector<xcb_get_window_attributes_cookie_t> attributes;
+    std::vector<PropertyRequest> classes;
+    std::vector<Node> level;
+    for (size_t i = 0; i < tops.size(); ++i) {
+        attributes.push_back(xcb_get_window_attributes(s.c, tops[i]));
+        classes.push_back(requestPresence(s, tops[i], XCB_ATOM_WM_CLASS));
+        // The children at once: top-level windows hardly ever carry WM_STATE themselves.
+        level.push_back(
+            {tops[i], i, {}, requestPresence(s, tops[i], wmState), xcb_query_tree(s.c, tops[i])});
+    }
+    std::vector<bool> listed(tops.size(), false);
+    for (size_t i = 0; i < tops.size(); ++i) {
+        auto attrs = reply(xcb_get_window_attributes_reply(s.c, attributes[i], nullptr));
+        listed[i] = attrs && !attrs->override_redirect;
+    }
+
+    // Per top-level window the first window found so far in depth-first order.
+    std::vector<std::optional<std::vector<uint16_t>>> firstPath(tops.size());
+    std::vector<xcb_window_t> first(tops.size(), 0);
+    for (size_t depth = 0; !level.empty(); ++depth) {
+        std::vector<bool> carries(level.size());
+        for (size_t n = 0; n < level.size(); ++n) {
+            const Node& node = level[n];
+            carries[n] = isPresent(collect(s, node.state).get());
+            auto& found = firstPath[node.top];
+            if (carries[n] && listed[node.top] && (!found || node.path < *found)) {
+                found = node.path;
+                first[node.top] = node.window;
+            }
+        }
+        std::vector<Node> next;
+        for (size_t n = 0; n < level.size(); ++n) {
+            const Node& node = level[n];
+            if (!node.tree) continue;
+            // Below a window that carries WM_STATE, or one after the first found, nothing can
+            // come first any more.
+            const auto& found = firstPath[node.top];
+            if (carries[n] || !listed[node.top] || (found && *found < node.path)) {
+                xcb_discard_reply(s.c, node.tree->sequence);
+                continue;
+            }
+            auto tree = reply(xcb_query_tree_reply(s.c, *node.tree, nullptr));
+            const std::vector<xcb_window_t> below = childrenOf(tree.get());
+            for (size_t c = 0; c < below.size(); ++c) {
+                Node child{below[c], node.top, node.path, requestPresence(s, below[c], wmState),
+                           std::nullopt};
+                child.path.push_back(uint16_t(c));
+                if (depth + 1 < kSearchDepth) child.tree = xcb_query_tree(s.c, below[c]);
+                next.push_back(std::move(child));
+            }
+        }
+        level = std::move(next);
+    }
+
+    std::vector<xcb_window_t> result;
+    for (size_t i = 0; i < tops.size(); ++i) {
+        const bool hasClass = isPresent(collect(s, classes[i]).get());
+        if (!listed[i]) continue;
+        if (first[i] != 0)
+            result.push_back(first[i]);
+        else if (hasClass)
+            result.push_back(tops[i]);
+    }
+    return result;
+}
+
+// The window below `w` (itself included) that carries WM_STATE, as clientWindows() finds it.
 xcb_window_t findWithWmState(const Session& s, xcb_window_t w, int depth) {
-    xcb_atom_t wmState = s.atom("WM_STATE");
-    if (hasProperty(s, w, wmState)) return w;
+    if (isPresent(collect(s, requestPresence(s, w, s.atom("WM_STATE"))).get())) return w;
     if (depth <= 0) return 0;
     for (xcb_window_t child : children(s, w))
         if (xcb_window_t found = findWithWmState(s, child, depth - 1)) return found;
     return 0;
-}
-
-// The client windows of all top-level windows, bottom first (stacking order of the root).
-std::vector<xcb_window_t> clientWindows(const Session& s) {
-    std::vector<xcb_window_t> result;
-    for (xcb_window_t top : children(s, s.root())) {
-        auto attrs = reply(
-            xcb_get_window_attributes_reply(s.c, xcb_get_window_attributes(s.c, top), nullptr));
-        if (!attrs || attrs->override_redirect) continue;  // menus, tooltips, manager popups
-        xcb_window_t client = findWithWmState(s, top, 3);
-        if (!client && hasProperty(s, top, XCB_ATOM_WM_CLASS)) client = top;
-        if (client) result.push_back(client);
-    }
-    return result;
 }
 
 // The root child that holds `w` (a manager's frame, or `w` itself without a manager).
@@ -191,8 +300,7 @@ std::string latin1ToUtf8(const std::string& bytes) {
 }
 
 // Instance and class name from WM_CLASS ("instance\0class\0").
-void readWmClass(const Session& s, xcb_window_t w, WindowInfo& info) {
-    std::string wmClass = propertyBytes(s, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+void parseWmClass(const std::string& wmClass, WindowInfo& info) {
     size_t split = wmClass.find('\0');
     if (split != std::string::npos) {
         info.instanceName = wmClass.substr(0, split);
@@ -203,24 +311,64 @@ void readWmClass(const Session& s, xcb_window_t w, WindowInfo& info) {
     }
 }
 
-std::optional<WindowInfo> describe(const Session& s, xcb_window_t w) {
-    auto attrs =
-        reply(xcb_get_window_attributes_reply(s.c, xcb_get_window_attributes(s.c, w), nullptr));
+PropertyRequest requestWmClass(const Session& s, xcb_window_t w) {
+    return requestProperty(s, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, kBytesLength);
+}
+
+// The atoms that a list of windows asks for, interned in one round trip.
+void internListAtoms(const Session& s) {
+    s.internAtoms({"WM_STATE", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID"});
+}
+
+// What describes a window, asked all at once.
+struct DescriptionRequest {
+    xcb_window_t window = 0;
+    xcb_get_window_attributes_cookie_t attributes{};
+    PropertyRequest wmClass, netWmName, wmName, wmState, pid;
+};
+
+DescriptionRequest requestDescription(const Session& s, xcb_window_t w) {
+    internListAtoms(s);
+    DescriptionRequest r;
+    r.window = w;
+    r.attributes = xcb_get_window_attributes(s.c, w);
+    r.wmClass = requestWmClass(s, w);
+    r.netWmName =
+        requestProperty(s, w, s.atom("_NET_WM_NAME"), s.atom("UTF8_STRING"), kBytesLength);
+    // Asked along, though needed only where _NET_WM_NAME is missing: a request costs less than
+    // a round trip.
+    r.wmName = requestProperty(s, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, kBytesLength);
+    r.wmState = requestProperty(s, w, s.atom("WM_STATE"), s.atom("WM_STATE"), kCardinalsLength);
+    r.pid = requestProperty(s, w, s.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, kCardinalsLength);
+    return r;
+}
+
+// The window's description; nullopt when it no longer exists.
+std::optional<WindowInfo> collectDescription(const Session& s, const DescriptionRequest& r) {
+    auto attrs = reply(xcb_get_window_attributes_reply(s.c, r.attributes, nullptr));
+    auto wmClass = collect(s, r.wmClass);
+    auto netWmName = collect(s, r.netWmName);
+    auto wmName = collect(s, r.wmName);
+    auto wmState = collect(s, r.wmState);
+    auto pid = collect(s, r.pid);
     if (!attrs) return std::nullopt;
     WindowInfo info;
-    info.handle = w;
-    readWmClass(s, w, info);
+    info.handle = r.window;
+    parseWmClass(bytesOf(wmClass.get()), info);
     bool present = false;
-    std::string name = propertyBytes(s, w, s.atom("_NET_WM_NAME"), s.atom("UTF8_STRING"), &present);
-    if (!present) name = latin1ToUtf8(propertyBytes(s, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING));
-    info.caption = name;
-    auto state = propertyCardinals(s, w, s.atom("WM_STATE"), s.atom("WM_STATE"));
+    info.caption = bytesOf(netWmName.get(), &present);
+    if (!present) info.caption = latin1ToUtf8(bytesOf(wmName.get()));
+    auto state = cardinalsOf(wmState.get());
     constexpr uint32_t kIconicState = 3;
     info.minimized = !state.empty() && state[0] == kIconicState;
     info.visible = attrs->map_state == XCB_MAP_STATE_VIEWABLE || info.minimized;
-    auto pid = propertyCardinals(s, w, s.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
-    if (!pid.empty()) info.processId = pid[0];
+    auto pids = cardinalsOf(pid.get());
+    if (!pids.empty()) info.processId = pids[0];
     return info;
+}
+
+std::optional<WindowInfo> describe(const Session& s, xcb_window_t w) {
+    return collectDescription(s, requestDescription(s, w));
 }
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
@@ -273,21 +421,24 @@ xcb_keycode_t keycodeFor(const Session& s, uint32_t keysym) {
 }
 
 std::optional<Rect> rectOf(const Session& s, xcb_window_t w) {
-    auto geometry = reply(xcb_get_geometry_reply(s.c, xcb_get_geometry(s.c, w), nullptr));
-    if (!geometry) return std::nullopt;
-    auto translated = reply(xcb_translate_coordinates_reply(
-        s.c, xcb_translate_coordinates(s.c, w, s.root(), 0, 0), nullptr));
-    if (!translated) return std::nullopt;
+    const auto geometryCookie = xcb_get_geometry(s.c, w);
+    const auto translateCookie = xcb_translate_coordinates(s.c, w, s.root(), 0, 0);
+    auto geometry = reply(xcb_get_geometry_reply(s.c, geometryCookie, nullptr));
+    auto translated = reply(xcb_translate_coordinates_reply(s.c, translateCookie, nullptr));
+    if (!geometry || !translated) return std::nullopt;
     return Rect{translated->dst_x, translated->dst_y, geometry->width, geometry->height};
 }
 
 std::vector<Rect> monitorsOf(const Session& s) {
     std::vector<Rect> result;
-    auto version =
-        reply(xcb_randr_query_version_reply(s.c, xcb_randr_query_version(s.c, 1, 5), nullptr));
-    if (version && (version->major_version > 1 || version->minor_version >= 5)) {
-        auto r = reply(
-            xcb_randr_get_monitors_reply(s.c, xcb_randr_get_monitors(s.c, s.root(), 1), nullptr));
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(s.c, &xcb_randr_id);
+    if (randr && randr->present) {
+        // Both at once; the monitors count only from a server that knows them (1.5).
+        const auto versionCookie = xcb_randr_query_version(s.c, 1, 5);
+        const auto monitorsCookie = xcb_randr_get_monitors(s.c, s.root(), 1);
+        auto version = reply(xcb_randr_query_version_reply(s.c, versionCookie, nullptr));
+        auto r = reply(xcb_randr_get_monitors_reply(s.c, monitorsCookie, nullptr));
+        if (!version || (version->major_version <= 1 && version->minor_version < 5)) r.reset();
         if (r) {
             auto it = xcb_randr_get_monitors_monitors_iterator(r.get());
             for (; it.rem; xcb_randr_monitor_info_next(&it)) {
@@ -323,9 +474,13 @@ std::vector<WindowInfo> topLevelWindows() {
     Session s;
     std::vector<WindowInfo> result;
     if (!s) return result;
-    auto clients = clientWindows(s);
+    internListAtoms(s);
+    const auto clients = clientWindows(s);
+    std::vector<DescriptionRequest> requests;
     for (auto it = clients.rbegin(); it != clients.rend(); ++it)
-        if (auto info = describe(s, *it)) result.push_back(std::move(*info));
+        requests.push_back(requestDescription(s, *it));
+    for (const DescriptionRequest& request : requests)
+        if (auto info = collectDescription(s, request)) result.push_back(std::move(*info));
     return result;
 }
 
@@ -357,18 +512,29 @@ std::vector<WindowHandle> findWindows(std::string_view className) {
 WindowHandle findChildWindow(WindowHandle parent, std::string_view className) {
     Session s;
     if (!s || parent == 0) return 0;
+    // One level at a time: the children of all its windows, then the classes of all of them.
     std::vector<xcb_window_t> level{parent};
     for (int depth = 0; depth < 16 && !level.empty(); ++depth) {
+        std::vector<xcb_query_tree_cookie_t> trees;
+        for (xcb_window_t w : level)
+            trees.push_back(xcb_query_tree(s.c, w));
         std::vector<xcb_window_t> next;
-        for (xcb_window_t w : level) {
-            auto below = children(s, w);  // bottom first
-            for (auto it = below.rbegin(); it != below.rend(); ++it) {
-                WindowInfo info;
-                readWmClass(s, *it, info);
-                if (equalsNoCase(info.className, className)) return *it;
-                next.push_back(*it);
-            }
+        for (xcb_query_tree_cookie_t tree : trees) {
+            auto below =
+                childrenOf(reply(xcb_query_tree_reply(s.c, tree, nullptr)).get());  // bottom first
+            next.insert(next.end(), below.rbegin(), below.rend());
         }
+        std::vector<PropertyRequest> classes;
+        for (xcb_window_t w : next)
+            classes.push_back(requestWmClass(s, w));
+        xcb_window_t found = 0;
+        for (size_t i = 0; i < next.size(); ++i) {
+            auto wmClass = collect(s, classes[i]);
+            WindowInfo info;
+            parseWmClass(bytesOf(wmClass.get()), info);
+            if (!found && equalsNoCase(info.className, className)) found = next[i];
+        }
+        if (found) return found;
         level = std::move(next);
     }
     return 0;

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -88,6 +90,138 @@ protected:
 
 bool contains(const std::vector<std::string>& list, const std::string& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// The window list as first written: one request at a time, each reply awaited before the next
+// request. The desktop layer asks for the same in a few batches and must find exactly the same.
+class OneRequestAtATime {
+public:
+    OneRequestAtATime() : c_(xcb_connect(nullptr, nullptr)) {
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    }
+    ~OneRequestAtATime() { xcb_disconnect(c_); }
+
+    std::vector<WindowInfo> topLevelWindows() {
+        std::vector<xcb_window_t> clients;
+        for (xcb_window_t top : children(root_)) {
+            auto* attrs =
+                xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, top), nullptr);
+            const bool skip = !attrs || attrs->override_redirect;
+            std::free(attrs);
+            if (skip) continue;
+            xcb_window_t client = withWmState(top, 3);
+            if (!client && has(top, XCB_ATOM_WM_CLASS)) client = top;
+            if (client) clients.push_back(client);
+        }
+        std::vector<WindowInfo> result;
+        for (auto it = clients.rbegin(); it != clients.rend(); ++it)
+            if (auto info = describe(*it)) result.push_back(*info);
+        // Errors of windows that vanished arrive as events.
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c_))
+            std::free(event);
+        return result;
+    }
+
+private:
+    xcb_atom_t atom(const char* name) {
+        auto* r =
+            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::strlen(name), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    }
+    std::optional<std::string> property(xcb_window_t w, xcb_atom_t property, xcb_atom_t type,
+                                        uint32_t length) {
+        auto* r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, property, type, 0, length),
+                                         nullptr);
+        std::optional<std::string> value;
+        if (r && r->type != XCB_ATOM_NONE) {
+            const char* data = static_cast<const char*>(xcb_get_property_value(r));
+            value.emplace(data, data + (r->format == 32 ? 4 * r->value_len
+                                                        : xcb_get_property_value_length(r)));
+        }
+        std::free(r);
+        return value;
+    }
+    bool has(xcb_window_t w, xcb_atom_t name) {
+        return property(w, name, XCB_GET_PROPERTY_TYPE_ANY, 0).has_value();
+    }
+    uint32_t firstCardinal(xcb_window_t w, xcb_atom_t name, xcb_atom_t type) {
+        auto value = property(w, name, type, 1024);
+        uint32_t first = 0;
+        if (value && value->size() >= 4) std::memcpy(&first, value->data(), 4);
+        return first;
+    }
+    std::vector<xcb_window_t> children(xcb_window_t w) {
+        auto* r = xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr);
+        std::vector<xcb_window_t> list;
+        if (r)
+            list.assign(xcb_query_tree_children(r),
+                        xcb_query_tree_children(r) + xcb_query_tree_children_length(r));
+        std::free(r);
+        return list;
+    }
+    xcb_window_t withWmState(xcb_window_t w, int depth) {
+        if (has(w, atom("WM_STATE"))) return w;
+        if (depth <= 0) return 0;
+        for (xcb_window_t child : children(w))
+            if (xcb_window_t found = withWmState(child, depth - 1)) return found;
+        return 0;
+    }
+    std::optional<WindowInfo> describe(xcb_window_t w) {
+        auto* attrs =
+            xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr);
+        if (!attrs) return std::nullopt;
+        const bool viewable = attrs->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attrs);
+        WindowInfo info;
+        info.handle = w;
+        const std::string wmClass =
+            property(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 1 << 16).value_or("");
+        const size_t split = wmClass.find('\0');
+        info.instanceName = wmClass.substr(0, split);
+        if (split != std::string::npos) {
+            const std::string rest = wmClass.substr(split + 1);
+            info.className = rest.substr(0, rest.find('\0'));
+        }
+        auto name = property(w, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 1 << 16);
+        if (!name) {
+            // Latin-1 as UTF-8.
+            name.emplace();
+            for (unsigned char ch :
+                 property(w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 1 << 16).value_or("")) {
+                if (ch < 0x80) {
+                    name->push_back(char(ch));
+                } else {
+                    name->push_back(char(0xC0 | ch >> 6));
+                    name->push_back(char(0x80 | (ch & 0x3F)));
+                }
+            }
+        }
+        info.caption = *name;
+        info.minimized = firstCardinal(w, atom("WM_STATE"), atom("WM_STATE")) == 3;
+        info.visible = viewable || info.minimized;
+        info.processId = firstCardinal(w, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
+        return info;
+    }
+
+    xcb_connection_t* c_;
+    xcb_window_t root_ = 0;
+};
+
+// Everything a list entry holds, as one line.
+std::string wholeLine(const WindowInfo& w) {
+    return enumerationLine(w) + "~" + w.instanceName + "~" + std::to_string(w.visible) +
+           std::to_string(w.minimized) + "~" + std::to_string(w.processId);
+}
+
+std::vector<std::string> wholeLines(const std::vector<WindowInfo>& windows, bool withChurn) {
+    std::vector<std::string> lines;
+    for (const WindowInfo& w : windows)
+        // A churning window that vanished while it was read may have lost its class.
+        if (withChurn || (w.className != "TChurn" && !w.className.empty()))
+            lines.push_back(wholeLine(w));
+    return lines;
 }
 
 }  // namespace
@@ -251,6 +385,53 @@ TEST_F(DesktopTest, ChildWindowByClassTakesAPostedClick) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "click TColorButton2"), 0);
     EXPECT_EQ(cursorPos(), (Point{3, 3}));
     EXPECT_FALSE(postClick(0));
+}
+
+TEST_F(DesktopTest, ListIsTheSameAsOneRequestAtATime) {
+    auto first = startPeer({"TPeerOne:Peer One:child=TPeerButton", "TPeerTwo:Zwei \xC3\xA4",
+                            "TPeerHidden:Hidden:hidden"});
+    auto second = startPeer({"TPeerThree:Three", "TPeerFour:Four"});
+    second->send("ontop TPeerThree 1");
+    ASSERT_TRUE(second->saw("ontop TPeerThree 1"));
+    if (withWindowManager_) {  // only a window manager minimizes
+        ASSERT_TRUE(minimize(findWindow("TPeerFour")));
+        ASSERT_TRUE(waitUntil([] { return windowInfo(findWindow("TPeerFour"))->minimized; }));
+    }
+
+    OneRequestAtATime reference;
+    const auto expected = wholeLines(reference.topLevelWindows(), true);
+    EXPECT_EQ(wholeLines(topLevelWindows(), true), expected);
+    EXPECT_GE(expected.size(), 5u);
+}
+
+TEST_F(DesktopTest, ListOfWindowsThatVanishMeanwhileIsTheSameForTheOthers) {
+    auto peer = startPeer({"TPeerOne:One", "TPeerTwo:Two", "TPeerHidden:Hidden:hidden"});
+    auto churn = std::make_unique<Child>(WINDOW_CHURN, std::vector<std::string>{});
+    ASSERT_TRUE(waitUntil([] { return findWindow("TChurn") != 0; }));
+
+    // The windows that stay are listed alike, in the same order; a vanishing window is either
+    // left out or listed with what could still be read of it, never with another's data.
+    OneRequestAtATime reference;
+    int listsWithChurn = 0;
+    for (int round = 0; round < 20; ++round) {
+        const auto batched = topLevelWindows();
+        const auto expected = reference.topLevelWindows();
+        EXPECT_EQ(wholeLines(batched, false), wholeLines(expected, false)) << "round " << round;
+        bool churnSeen = false;
+        for (const WindowInfo& w : batched) {
+            if (w.processId != uint32_t(churn->pid()) && !w.className.empty()) continue;
+            churnSeen = churnSeen || w.className == "TChurn";
+            EXPECT_TRUE(w.className.empty() || w.className == "TChurn") << wholeLine(w);
+            EXPECT_TRUE(w.caption.empty() || w.caption.rfind("Churn ", 0) == 0) << wholeLine(w);
+        }
+        if (churnSeen) ++listsWithChurn;
+    }
+    EXPECT_GT(listsWithChurn, 0);
+
+    churn.reset();
+    ASSERT_TRUE(waitUntil([] { return findWindow("TChurn") == 0; }));
+    EXPECT_EQ(wholeLines(topLevelWindows(), true), wholeLines(reference.topLevelWindows(), true));
+    EXPECT_NE(findWindow("TPeerOne"), 0u);
 }
 
 TEST_F(DesktopTest, ScreenAndCursor) {

@@ -6,7 +6,6 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
@@ -18,6 +17,7 @@
 #include <chrono>
 #include <utility>
 
+#include "logo.h"
 #include "myfunctions/colors.h"
 #include "myfunctions/messages.h"
 #include "platform/catia.h"
@@ -25,11 +25,6 @@
 #include "platform/process.h"
 #include "platform/window_class.h"
 #include "tooldialog/macro_start.h"
-
-// The suite's pictures live in the library; a static library registers them only when asked.
-static void initToolDialogResources() {
-    Q_INIT_RESOURCE(tooldialog);
-}
 
 namespace tooldialog {
 namespace {
@@ -49,14 +44,6 @@ bool isLauncherWindow(const platform::desktop::WindowInfo& window) {
 
 ScreenRect toScreenRect(const platform::desktop::Rect& r) {
     return {r.left, r.top, r.width, r.height};
-}
-
-// The logo is a PNG, which Qt reads itself. Named as such, so that the reader does not load every
-// image format plugin to ask whether it knows the file better.
-QPixmap logoPicture() {
-    QImageReader reader(QStringLiteral(":/tooldialog/logo.png"), "png");
-    reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(reader.read());
 }
 
 }  // namespace
@@ -94,7 +81,6 @@ ToolDialog::ToolDialog(ToolParameters parameters, const QStringList& arguments, 
     setFont(dialogFont());
 
     content_ = new QWidget(this);
-    initToolDialogResources();
     logo_ = new QLabel(this);
     logo_->setObjectName("Logo");
     logo_->setAttribute(Qt::WA_TranslucentBackground);
