@@ -3,11 +3,9 @@
 #include <fontconfig/fontconfig.h>
 
 #include <QApplication>
-#include <QDBusConnection>
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QScopeGuard>
-#include <QThread>
 #include <algorithm>
 #include <future>
 #include <thread>
@@ -63,31 +61,6 @@ private:
     std::thread thread_;  // last: it starts once the members above exist
 };
 
-// When the first widget gets a text, Qt asks the session bus whether assistive technology
-// listens, and the program waits on the way for its connection to the bus, which a thread of
-// Qt's own makes for whichever thread asks first. A thread of ours asks for it before the
-// application is made, so that it is there by the time Qt asks; Qt's question itself, and with it
-// accessibility, stays as it was.
-class SessionBusWarmUp {
-public:
-    SessionBusWarmUp() {
-        // Qt takes the first thread that uses it for the program's main thread: this one, before
-        // ours asks for the connection.
-        QThread::currentThread();
-        thread_ = std::thread([] { QDBusConnection::sessionBus(); });
-    }
-    SessionBusWarmUp(const SessionBusWarmUp&) = delete;
-    SessionBusWarmUp& operator=(const SessionBusWarmUp&) = delete;
-    ~SessionBusWarmUp() { finish(); }
-    // Waits for the thread; called before the application ends.
-    void finish() {
-        if (thread_.joinable()) thread_.join();
-    }
-
-private:
-    std::thread thread_;
-};
-
 }  // namespace
 
 int runToolProgram(int argc, char** argv, const ToolParameters& parameters,
@@ -96,13 +69,11 @@ int runToolProgram(int argc, char** argv, const ToolParameters& parameters,
     // The forms are laid out in pixels, as designed: no scaling by the screen's pixel density.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     FontWarmUp fonts;
-    SessionBusWarmUp sessionBus;
     QApplication app(argc, argv);
     fonts.applicationReady();
     startReadingLogo();
     const auto warmUpsDone = qScopeGuard([&] {  // before the application
         fonts.finish();
-        sessionBus.finish();
         finishReadingLogo();
     });
     const QString title = QString::fromStdString(parameters.displayTitle);
