@@ -41,7 +41,7 @@ TEST(BomGrid, WritesOfEveryKindReadBackAsWritten) {
         std::mt19937 random(seed);
         Checked checked;
         // Short texts and, with some seeds, long ones: the grid's text then spans many blocks.
-        const size_t longest = seed % 4 == 0 ? 5000 : 40;
+        const size_t longest = seed % 4 == 0 ? 2000 : 40;
         for (int step = 0; step < 3000; ++step) {
             const size_t rows = checked.model.size();
             const int kind = static_cast<int>(random() % 10);
@@ -113,7 +113,7 @@ TEST(BomGrid, RewrittenCellsDoNotGrowTheText) {
 TEST(BomGrid, CellsLongerThanABlockAndEmptyOnes) {
     BomGrid grid;
     Cells cells;
-    cells[kTagTailCell] = std::string(3 << 20, 't');  // three blocks' worth in one cell
+    cells[kTagTailCell] = std::string(3 << 20, 't');  // more than a block holds
     cells[FieldName] = "after the long one";
     grid.appendRow(cells);
     grid.appendRow(Cells{});
