@@ -7,6 +7,10 @@
 //     against the file's size.
 // bench_bom --container FOLDER ARCHIVE
 //     Saves the folder into a container and opens it again; prints the seconds of each.
+// bench_bom --steps FOLDER
+//     The seconds of each step of a build, for each view.
+// bench_bom --memory single|multi FOLDER
+//     The resident memory and its peak after each step of one build of the view.
 // Each figure is the best of three runs.
 #include <fcntl.h>
 #include <spawn.h>
@@ -94,64 +98,88 @@ int oneBuild(const std::filesystem::path& folder, bom::View view) {
     return outcome.ok ? 0 : fail(outcome.error);
 }
 
-// The steps of a build one by one, as build() runs them (--steps), for each view: the best of
-// kRuns runs of each step.
+// The steps of a build one by one, as build() runs them: `step(name, fn)` runs each.
+template <class Step>
+void buildSteps(const std::filesystem::path& folder, bom::View view, Step step) {
+    bom::BomSession session;
+    session.folder = folder;
+    std::string error;
+    bom::Lines& records = session.records.lines;
+    step("load", [&] { bom::readExportFile(session.exportFile(), session.records, &error); });
+    step("index", [&] { session.index.rebuild(records); });
+    step("fingerprint", [&] { (void)session.index.indexes(records); });
+    step("taldor", [&] { bom::taldorFixup(records, bom::PartNumberRules()); });
+    bom::WorkingRows rows;
+    step("fill", [&] { rows.fill(records); });
+    step("weights", [&] { bom::productWeights(rows, records); });
+    step("quantities", [&] { bom::quantities(rows); });
+    step("fillResult", [&] { (void)bom::fillResult(rows); });
+    bom::BomGrid& grid = session.grid;
+    step("grid", [&] {
+        if (view == bom::View::SingleLevel)
+            bom::singleLevelList(grid, rows, records[0]);
+        else
+            bom::fillGrid(grid, rows);
+    });
+    step("cleanNames", [&] { bom::cleanNames(grid, view); });
+    step("leftRight", [&] { bom::leftRightRules(grid); });
+    step("rowsReleased", [&] { bom::WorkingRows releasedRows = std::move(rows); });
+    bom::Lines lines;
+    step("forcompare", [&] { lines = bom::forCompareLines(grid); });
+    step("write", [&] { bom::writeTextLines(folder / "bench-forcompare.dat", lines, &error); });
+    if (view == bom::View::SingleLevel)
+        step("conflicts", [&] { (void)bom::findVersionConflicts(lines, bom::PartNumberRules()); });
+    step("release", [&] { bom::BomSession released = std::move(session); });
+    std::filesystem::remove(folder / "bench-forcompare.dat");
+}
+
+// The steps of a build (--steps), for each view: the best of kRuns runs of each step.
 int benchSteps(const std::filesystem::path& folder) {
     std::vector<std::pair<std::string, double>> best[2];  // per view
-    int current = 0;
-    size_t next = 0;
-    auto step = [&](const char* name, auto fn) {
-        auto start = Clock::now();
-        fn();
-        double seconds = since(start);
-        auto& steps = best[current];
-        if (next == steps.size()) steps.emplace_back(name, seconds);
-        steps[next].second = std::min(steps[next].second, seconds);
-        ++next;
-    };
     for (int run = 0; run < 2 * kRuns; ++run) {
-        current = run % 2;
-        next = 0;
-        bom::View view = current ? bom::View::MultiLevel : bom::View::SingleLevel;
-        bom::BomSession session;
-        session.folder = folder;
-        std::string error;
-        bom::Lines& records = session.records.lines;
-        step("load", [&] { bom::readExportFile(session.exportFile(), session.records, &error); });
-        step("index", [&] { session.index.rebuild(records); });
-        step("fingerprint", [&] { (void)session.index.indexes(records); });
-        step("taldor", [&] { bom::taldorFixup(records, bom::PartNumberRules()); });
-        bom::WorkingRows rows;
-        step("fill", [&] { rows.fill(records); });
-        step("weights", [&] { bom::productWeights(rows, records); });
-        step("quantities", [&] { bom::quantities(rows); });
-        step("fillResult", [&] { (void)bom::fillResult(rows); });
-        bom::BomGrid& grid = session.grid;
-        step("grid", [&] {
-            if (view == bom::View::SingleLevel)
-                bom::singleLevelList(grid, rows, records[0]);
-            else
-                bom::fillGrid(grid, rows);
-        });
-        step("cleanNames", [&] { bom::cleanNames(grid, view); });
-        step("leftRight", [&] { bom::leftRightRules(grid); });
-        bom::Lines lines;
-        step("forcompare", [&] { lines = bom::forCompareLines(grid); });
-        step("write", [&] { bom::writeTextLines(folder / "bench-forcompare.dat", lines, &error); });
-        if (view == bom::View::SingleLevel)
-            step("conflicts",
-                 [&] { (void)bom::findVersionConflicts(lines, bom::PartNumberRules()); });
-        step("release", [&] {
-            bom::BomSession released = std::move(session);
-            bom::WorkingRows releasedRows = std::move(rows);
-        });
+        auto& steps = best[run % 2];
+        size_t next = 0;
+        buildSteps(folder, run % 2 ? bom::View::MultiLevel : bom::View::SingleLevel,
+                   [&](const char* name, auto fn) {
+                       auto start = Clock::now();
+                       fn();
+                       double seconds = since(start);
+                       if (next == steps.size()) steps.emplace_back(name, seconds);
+                       steps[next].second = std::min(steps[next].second, seconds);
+                       ++next;
+                   });
     }
-    std::filesystem::remove(folder / "bench-forcompare.dat");
     for (int i = 0; i < 2; ++i) {
         std::printf("%s\n", i == 0 ? "single" : "multi");
         for (const auto& [name, seconds] : best[i])
             std::printf("  %-16s %.4f\n", name.c_str(), seconds);
     }
+    return 0;
+}
+
+// This process's resident memory and its peak so far, in MB.
+std::pair<double, double> residentMemory() {
+    double resident = 0, peak = 0;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        long kb = 0;
+        if (std::sscanf(line.c_str(), "VmRSS: %ld kB", &kb) == 1) resident = kb / 1024.0;
+        if (std::sscanf(line.c_str(), "VmHWM: %ld kB", &kb) == 1) peak = kb / 1024.0;
+    }
+    return {resident, peak};
+}
+
+// The steps of one build of a view (--memory), each followed by the resident memory and the peak
+// so far: where the peak of a build arises.
+int benchMemory(const std::filesystem::path& folder, bom::View view) {
+    auto [resident, peak] = residentMemory();
+    std::printf("%-16s rss_mb=%7.1f peak_mb=%7.1f\n", "start", resident, peak);
+    buildSteps(folder, view, [&](const char* name, auto fn) {
+        fn();
+        auto [resident, peak] = residentMemory();
+        std::printf("%-16s rss_mb=%7.1f peak_mb=%7.1f\n", name, resident, peak);
+    });
     return 0;
 }
 
@@ -245,6 +273,9 @@ int benchContainer(const std::filesystem::path& folder, const std::filesystem::p
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--steps") == 0) return benchSteps(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--memory") == 0)
+        return benchMemory(argv[3], std::strcmp(argv[2], "multi") == 0 ? bom::View::MultiLevel
+                                                                       : bom::View::SingleLevel);
     if (argc == 4 && std::strcmp(argv[1], "--one-build") == 0)
         return oneBuild(argv[3], std::strcmp(argv[2], "multi") == 0 ? bom::View::MultiLevel
                                                                     : bom::View::SingleLevel);
@@ -254,6 +285,8 @@ int main(int argc, char** argv) {
         return benchBuild(argv[1], argc == 3);
     std::fprintf(stderr,
                  "usage: bench_bom EXPORT_FOLDER [--thumbnails]\n"
-                 "       bench_bom --container FOLDER ARCHIVE\n");
+                 "       bench_bom --container FOLDER ARCHIVE\n"
+                 "       bench_bom --steps FOLDER\n"
+                 "       bench_bom --memory single|multi FOLDER\n");
     return 2;
 }

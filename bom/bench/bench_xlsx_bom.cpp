@@ -102,7 +102,7 @@ Input generate(int rows, int distinct, const fs::path& folder) {
                 << "Revision: " << i % 5 << "\r\n\r\nDescription: bent sheet " << i
                 << "\r\nChecked\r\n";
         }
-        input.grid.rows.push_back(std::move(cells));
+        input.grid.appendRow(std::move(cells));
     }
     return input;
 }
@@ -228,7 +228,7 @@ void rawRun(const Input& input, const fs::path& file) {
     for (size_t i = 0; i < input.names.size(); ++i)
         pictureIndex.emplace(input.names[i], i);
     for (size_t i = 0; i < input.grid.rowCount(); ++i) {
-        const bom::Cells& row = input.grid.rows[i];
+        const bom::Cells& row = input.grid.row(i);
         const lxw_row_t r = static_cast<lxw_row_t>(i + 4);
         const bool bold = row[bom::kTagTailCell].find("[*P]") != std::string::npos;
         worksheet_set_row(ws, r, 75, nullptr);

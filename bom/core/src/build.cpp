@@ -155,10 +155,10 @@ BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
     // forcompare.dat is written row by row from the grid, without a list of its lines.
     std::string error;
     size_t written = 0;
-    const auto& rows = session.grid.rows;
+    const BomGrid& grid = session.grid;
     auto nextLine = [&](std::string& line) {
-        if (written == rows.size()) return false;
-        appendForCompareLine(rows[written++], line);
+        if (written == grid.rowCount()) return false;
+        appendForCompareLine(grid, written++, line);
         return true;
     };
     if (!writeTextLines(folder / files::kForCompare, nextLine, &error)) {

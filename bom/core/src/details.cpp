@@ -7,8 +7,9 @@ namespace bom {
 namespace {
 
 // A count as the window reads it; text that is no whole number counts 0.
-long long countOf(const std::string& text) {
-    if (text.empty()) return 0;
+long long countOf(std::string_view view) {
+    if (view.empty()) return 0;
+    const std::string text(view);  // strtoll reads up to a terminating zero
     char* end = nullptr;
     long long value = std::strtoll(text.c_str(), &end, 10);
     return *end == '\0' ? value : 0;
@@ -18,8 +19,8 @@ std::string times(const std::string& count) {
     return countOf(count) < 2 ? "time" : "times";
 }
 
-std::string withoutDots(const std::string& level) {
-    return level.substr(std::min(level.find_first_not_of('.'), level.size()));
+std::string withoutDots(std::string_view level) {
+    return std::string(level.substr(std::min(level.find_first_not_of('.'), level.size())));
 }
 
 }  // namespace
@@ -55,8 +56,8 @@ DetailsTexts detailsOf(const BomGrid& grid, size_t row, View view) {
     if (row >= grid.rowCount()) return texts;
     const bool product = isProductTail(grid.cell(row, kTagTailCell));
     texts.kind = product ? "Product:" : "Part:";
-    texts.name = " " + grid.cell(row, FieldName);
-    const std::string& topName = grid.cell(0, FieldName);
+    texts.name = " " + std::string(grid.cell(row, FieldName));
+    const std::string topName(grid.cell(0, FieldName));
     const std::string overallTail =
         " in the overall structure --->   " + std::string(" ") + topName;
 
@@ -68,7 +69,7 @@ DetailsTexts detailsOf(const BomGrid& grid, size_t row, View view) {
             }
             return texts;
         }
-        const std::string& quantity = grid.cell(row, FieldQuantity);
+        const std::string quantity(grid.cell(row, FieldQuantity));
         texts.overall = quantity + "  " + times(quantity) + overallTail;
         return texts;
     }
@@ -77,7 +78,7 @@ DetailsTexts detailsOf(const BomGrid& grid, size_t row, View view) {
         texts.inParent = "Top Product --->   " + std::string(" ") + topName;
         return texts;
     }
-    const std::string& quantity = grid.cell(row, FieldQuantity);
+    const std::string quantity(grid.cell(row, FieldQuantity));
     const size_t slash = quantity.find('/');
     const std::string inParent = quantity.substr(0, slash);
     const std::string overall = slash == std::string::npos ? "" : quantity.substr(slash + 1);

@@ -38,6 +38,12 @@ void appendTag(std::string& tail, std::string_view tag) {
     if (!contains(tail, tag)) tail += tag;
 }
 
+void appendTagToCell(BomGrid& grid, size_t row, std::string_view tag) {
+    std::string tail(grid.cell(row, kTagTailCell));
+    appendTag(tail, tag);
+    grid.setCell(row, kTagTailCell, tail);
+}
+
 // The in-parent count of a quantity cell: the text before the first "/", or the whole cell.
 std::string inParentCount(std::string_view quantity) {
     return std::string(quantity.substr(0, quantity.find('/')));
@@ -76,12 +82,13 @@ EditResult editPart(BomSession& session, size_t row,
     }
     result.gridRows = rowsHoldingKeys(session.grid, result.rowKeys);
     for (size_t gridRow : result.gridRows) {
-        Cells& cells = session.grid.rows[gridRow];
+        Cells cells = session.grid.row(gridRow);
         editRow(cells);
         if (modified) {
             cells[FieldHint] = kModifiedHint;
             appendTag(cells[kTagTailCell], kNeedRefreshTag);
         }
+        session.grid.setRow(gridRow, cells);
     }
     return result;
 }
@@ -115,7 +122,7 @@ void markRemoved(BomSession& session, EditResult& result, std::optional<size_t> 
             result.gridRows.end())
         result.gridRows.push_back(*clicked);
     for (size_t gridRow : result.gridRows)
-        appendTag(session.grid.rows[gridRow][kTagTailCell], kRemovedTag);
+        appendTagToCell(session.grid, gridRow, kRemovedTag);
 }
 
 std::string hintOf(std::string_view record) {
@@ -343,7 +350,7 @@ EditResult toggleHidden(BomSession& session, size_t row) {
     }
     result.rowKeys.push_back(GetRowIdTag(record));
     session.replaceRecord(line, head + tail);
-    session.grid.rows[row][kTagTailCell] = tail;
+    session.grid.setCell(row, kTagTailCell, tail);
     result.gridRows.push_back(row);
     return result;
 }
@@ -498,7 +505,7 @@ EditResult applyMerge(BomSession& session, size_t row, const MergeValues& typed,
     }
     deleteLines(session, lines);
 
-    Cells& product = session.grid.rows[row];
+    Cells product = session.grid.row(row);
     product[FieldProductWeight].clear();
     product[FieldName] = name;
     product[FieldPartWeight] = typed.weight;
@@ -507,18 +514,22 @@ EditResult applyMerge(BomSession& session, size_t row, const MergeValues& typed,
     product[FieldHint] += kModifiedHint;
     if (size_t tag = product[kTagTailCell].find(kProductTag); tag != std::string::npos)
         product[kTagTailCell].erase(tag, kProductTag.size());
+    session.grid.setRow(row, product);
     result.gridRows.push_back(row);
 
     // Each child key marks one grid row.
     keys = childKeys;
     for (size_t gridRow = 0; gridRow < session.grid.rowCount() && !keys.empty(); ++gridRow) {
-        std::string& tail = session.grid.rows[gridRow][kTagTailCell];
+        std::string tail(session.grid.cell(gridRow, kTagTailCell));
+        bool marked = false;
         for (size_t k = keys.size(); k-- > 0;)
             if (contains(tail, keys[k])) {
                 appendTag(tail, kRemovedTag);
+                marked = true;
                 result.gridRows.push_back(gridRow);
                 keys.erase(keys.begin() + static_cast<long>(k));
             }
+        if (marked) session.grid.setCell(gridRow, kTagTailCell, tail);
     }
     result.rowKeys = childKeys;
     return result;

@@ -130,7 +130,7 @@ void writeBomSheet(x::Application& excel, const BomSheetInput& input, BomSheetRu
 
     step(feedback);
     for (size_t i = 0; i < grid.rowCount(); ++i) {
-        const Cells& row = grid.rows[i];
+        const Cells row = grid.row(i);
         const int r = static_cast<int>(i) + 2;
         if (interactive && row[kTagTailCell].find(kProductTag) != std::string::npos)
             sheet.rows(r).font().setBold(true);
@@ -294,7 +294,7 @@ void writeCommentList(x::Application& excel, const BomGrid& grid,
     for (int c = 2; c <= 5; ++c)
         sheet.columns(c).setNumberFormat("@");
     for (size_t i = 0; i < grid.rowCount(); ++i) {
-        const Cells& row = grid.rows[i];
+        const Cells row = grid.row(i);
         const int r = static_cast<int>(i) + 2;
         sheet.cells(r, 1).setValue(row[FieldName]);
         const auto file = bomFolder / (row[FieldImage] + ".txt");

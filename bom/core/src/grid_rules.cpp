@@ -95,10 +95,12 @@ std::vector<std::string> textExportLines(const std::vector<std::string>& headers
     std::string& head = lines.emplace_back();
     for (const auto& title : headers)
         head += title + ";";
-    for (const auto& row : grid.rows) {
+    for (size_t r = 0; r < grid.rowCount(); ++r) {
         std::string& line = lines.emplace_back();
-        for (const auto& cell : row)
-            line += cell + ";";
+        for (int c = 0; c < kCellCount; ++c) {
+            line += grid.cell(r, c);
+            line += ';';
+        }
         std::replace(line.begin(), line.end(), '.', ',');
     }
     return lines;

@@ -170,11 +170,15 @@ private:
 namespace {
 
 // The steps below work on the public grid and on the build's working rows alike: a row store
-// gives views of its cells (get), keeps a written text (store) and points a cell at it (set).
+// gives views of its cells (get), keeps a written text (store) and points a cell at it (set). On
+// the grid they work on a copy of its rows as strings, written back afterwards (writeBack).
 class GridCells {
 public:
     using Ref = std::string_view;  // copied into the cell by set()
-    explicit GridCells(BomGrid& grid) : rows_(grid.rows) {}
+    explicit GridCells(const BomGrid& grid) : rows_(grid.rowCount()) {
+        for (size_t r = 0; r < rows_.size(); ++r)
+            rows_[r] = grid.row(r);
+    }
     size_t size() const { return rows_.size(); }
     std::string_view get(size_t row, int column) const { return rows_[row][column]; }
     static std::string_view store(std::string_view text) { return text; }
@@ -183,9 +187,14 @@ public:
     }
     // The cells are copies: a record line may change beneath them.
     static void keepLine(size_t) {}
+    const Cells& row(size_t row) const { return rows_[row]; }
+    void writeBack(BomGrid& grid) const {
+        for (size_t r = 0; r < rows_.size(); ++r)
+            grid.setRow(r, rows_[r]);
+    }
 
 private:
-    std::vector<Cells>& rows_;
+    std::vector<Cells> rows_;
 };
 
 // Part hints, product weights and the lasting none-volume hint (productWeights).
@@ -543,11 +552,14 @@ Lines singleLevelLines(const Store& rows, const std::string* line0) {
 // The grid filled from the single-level list, part weights times the count.
 void fillSingleLevel(BomGrid& grid, const Lines& lines) {
     fillGrid(grid, lines);
-    for (auto& row : grid.rows) {
-        std::string& weight = row[FieldPartWeight];
-        if (!isWeight(weight) || row[FieldQuantity] == "1") continue;
-        double count = parseNumber(row[FieldQuantity]);
-        weight = formatGeneral(count * parseNumber(weight)) + " (" + weight + ")";
+    std::string weight;
+    for (size_t r = 0; r < grid.rowCount(); ++r) {
+        std::string_view quantity = grid.cell(r, FieldQuantity);
+        weight.assign(grid.cell(r, FieldPartWeight));
+        if (!isWeight(weight) || quantity == "1") continue;
+        double count = parseNumber(quantity);
+        grid.setCell(r, FieldPartWeight,
+                     formatGeneral(count * parseNumber(weight)) + " (" + weight + ")");
     }
 }
 
@@ -566,28 +578,49 @@ FillResult fillResultOf(size_t rowCount, auto cell) {
 }  // namespace
 
 FillResult fillGrid(BomGrid& grid, const Lines& lines, bool commaToPoint) {
-    // Rows are reused from the previous fill, so their cells keep their storage.
-    grid.rows.resize(lines.empty() ? 0 : lines.size() - 1);
+    grid.clear();
+    const size_t count = lines.empty() ? 0 : lines.size() - 1;
+    size_t bytes = 0;
     for (size_t i = 1; i < lines.size(); ++i)
-        splitRecordInto(lines[i], grid.rows[i - 1], commaToPoint);
-    return fillResultOf(grid.rows.size(),
-                        [&](size_t r, int c) -> std::string_view { return grid.rows[r][c]; });
+        bytes += lines[i].size();
+    grid.reserve(count, bytes);
+    CellSpans spans;
+    CellViews cells;
+    std::string pointed;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        // Positions from the line as it is (the search for the tail must see the original text);
+        // "," read as "." changes none.
+        recordCellSpans(lines[i], spans);
+        std::string_view text = lines[i];
+        if (commaToPoint && text.find(',') != std::string_view::npos) {
+            pointed.assign(text);
+            std::replace(pointed.begin(), pointed.end(), ',', '.');
+            text = pointed;
+        }
+        for (int c = 0; c < kCellCount; ++c)
+            cells[c] = text.substr(spans[c].offset, spans[c].size);
+        grid.appendRow(cells);
+    }
+    return fillResultOf(grid.rowCount(),
+                        [&](size_t r, int c) -> std::string_view { return grid.cell(r, c); });
 }
 
 void productWeights(BomGrid& grid, Lines& buffer, BuildProgress* progress) {
     GridCells rows(grid);
     productWeightsOn(rows, buffer, progress);
+    rows.writeBack(grid);
 }
 
 void quantities(BomGrid& grid, Lines& lines, BuildProgress* progress) {
     GridCells rows(grid);
     std::vector<size_t> kept = quantitiesOn(rows, progress);
+    rows.writeBack(grid);
     // The list rewritten from the grid, one record per entry and parent.
     Lines merged;
     merged.reserve(kept.size() + 1);
     if (!lines.empty()) merged.push_back(std::move(lines[0]));
     for (size_t r : kept)
-        merged.push_back(joinCells(grid.rows[r]));
+        merged.push_back(joinCells(rows.row(r)));
     lines = std::move(merged);
 }
 
@@ -751,17 +784,18 @@ FillResult fillResult(const WorkingRows& rows) {
 }
 
 void fillGrid(BomGrid& grid, const WorkingRows& rows) {
-    if (grid.rows.capacity() < rows.size()) {
-        grid.rows.clear();
-        grid.rows.reserve(rows.size());
-        platform::preferHugePages(grid.rows.data(), rows.size() * sizeof(Cells));
-    }
-    grid.rows.resize(rows.size());
+    grid.clear();
+    size_t bytes = 0;
     for (size_t r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < kCellCount; ++c) {
-            std::string_view text = rows.get(r, c);
-            grid.rows[r][c].assign(text.data(), text.size());
-        }
+        for (int c = 0; c < kCellCount; ++c)
+            bytes += rows.get(r, c).size();
+    grid.reserve(rows.size(), bytes);
+    CellViews cells;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < kCellCount; ++c)
+            cells[c] = rows.get(r, c);
+        grid.appendRow(cells);
+    }
 }
 
 void singleLevelList(BomGrid& grid, const WorkingRows& rows, const std::string& line0) {
@@ -770,22 +804,24 @@ void singleLevelList(BomGrid& grid, const WorkingRows& rows, const std::string& 
 }
 
 void cleanNames(BomGrid& grid, View view) {
-    auto& rows = grid.rows;
     // Most rows share a few densities (one per material): the last one's result is kept.
-    std::string lastDensity, lastDensityResult;
+    std::string lastDensity, lastDensityResult, dotted;
     bool lastDensityChanges = false;
-    for (auto& row : rows) {
-        // Both names are the beginning of the text: cut in place.
-        std::string& name = row[FieldName];
-        name.resize(ownName(name).size());
-        if (view == View::MultiLevel && isProductTail(row[kTagTailCell]))
-            name.resize(beforeLastDot(name).size());
-        std::string& level = row[FieldLevel];
+    for (size_t r = 0; r < grid.rowCount(); ++r) {
+        // Both names are the beginning of the text: the cell keeps a part of its own text.
+        std::string_view name = grid.cell(r, FieldName);
+        name = name.substr(0, ownName(name).size());
+        if (view == View::MultiLevel && isProductTail(grid.cell(r, kTagTailCell)))
+            name = name.substr(0, beforeLastDot(name).size());
+        grid.setCell(r, FieldName, name);
+        std::string_view level = grid.cell(r, FieldLevel);
         if (!level.empty()) {
             long long depth = parseInteger(level);
-            level = std::string(static_cast<size_t>(std::max(0LL, depth)), '.') + level;
+            dotted.assign(static_cast<size_t>(std::max(0LL, depth)), '.');
+            dotted += level;
+            grid.setCell(r, FieldLevel, dotted);
         }
-        std::string& density = row[FieldDensity];
+        std::string_view density = grid.cell(r, FieldDensity);
         if (isWeight(density)) {
             if (density != lastDensity) {
                 lastDensity = density;
@@ -793,10 +829,10 @@ void cleanNames(BomGrid& grid, View view) {
                 lastDensityChanges = value && *value < 0.1;
                 if (lastDensityChanges) lastDensityResult = formatGeneral(*value * 1000);
             }
-            if (lastDensityChanges) density = lastDensityResult;
+            if (lastDensityChanges) grid.setCell(r, FieldDensity, lastDensityResult);
         }
     }
-    if (!rows.empty()) rows[0][FieldQuantity].clear();
+    if (!grid.empty()) grid.setCell(0, FieldQuantity, {});
 }
 
 std::string rightHandName(const std::string& name) {
@@ -825,8 +861,9 @@ std::string rightHandName(const std::string& name) {
 }
 
 void leftRightRules(BomGrid& grid) {
-    for (auto& row : grid.rows)
-        if (row[FieldMirror] == "X") row[FieldName] = rightHandName(row[FieldName]);
+    for (size_t r = 0; r < grid.rowCount(); ++r)
+        if (grid.cell(r, FieldMirror) == "X")
+            grid.setCell(r, FieldName, rightHandName(std::string(grid.cell(r, FieldName))));
 }
 
 void ChangedRecords::note(size_t line, const std::string& text) {
@@ -884,18 +921,18 @@ std::string mirroredTitle(const std::string& title, bool topMirrored) {
     });
 }
 
-void appendForCompareLine(const Cells& row, std::string& line) {
-    for (const auto& cell : row) {
-        line += cell;
+void appendForCompareLine(const BomGrid& grid, size_t row, std::string& line) {
+    for (int c = 0; c < kCellCount; ++c) {
+        line += grid.cell(row, c);
         line += ';';
     }
 }
 
 Lines forCompareLines(const BomGrid& grid) {
     Lines lines;
-    lines.reserve(grid.rows.size());
-    for (const auto& row : grid.rows)
-        appendForCompareLine(row, lines.emplace_back());
+    lines.reserve(grid.rowCount());
+    for (size_t r = 0; r < grid.rowCount(); ++r)
+        appendForCompareLine(grid, r, lines.emplace_back());
     return lines;
 }
 

@@ -36,8 +36,8 @@ struct Built {
     // Column `column` of every row.
     std::vector<std::string> column(int column) const {
         std::vector<std::string> cells;
-        for (const auto& row : session.grid.rows)
-            cells.push_back(row[column]);
+        for (size_t r = 0; r < session.grid.rowCount(); ++r)
+            cells.emplace_back(session.grid.cell(r, column));
         return cells;
     }
 };

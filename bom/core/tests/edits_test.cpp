@@ -70,7 +70,7 @@ std::map<std::string, std::string> recordsById(const BomSession& session) {
 std::map<std::string, Cells> rowsById(const BomSession& session) {
     std::map<std::string, Cells> map;
     for (size_t row = 0; row < session.grid.rowCount(); ++row)
-        map[session.grid.rowKey(row)] = session.grid.rows[row];
+        map[session.grid.rowKey(row)] = session.grid.row(row);
     return map;
 }
 
@@ -173,7 +173,7 @@ TEST(Edits, RenameKeepsEachParentAndMarksTheRows) {
     EXPECT_EQ(fieldView(records.at("[ROW-ID12]"), FieldName), typed + "*IP" + kA);
     EXPECT_EQ(fieldView(records.at("[ROW-ID22]"), FieldName), typed + "*IP" + kB);
     EXPECT_EQ(fieldView(records.at("[ROW-ID22]"), FieldHint), kModifiedHint);
-    const Cells& row = session.grid.rows[rowOf(session, "22")];
+    const Cells& row = session.grid.row(rowOf(session, "22"));
     EXPECT_EQ(row[FieldName], typed);
     EXPECT_EQ(row[FieldHint], kModifiedHint);
     EXPECT_TRUE(contains(row[kTagTailCell], kNeedRefreshTag));
@@ -202,7 +202,7 @@ TEST(Edits, MirrorToggleAsksRefusesOrChanges) {
         Cells cells{};
         cells[FieldQuantity] = c.quantity;
         cells[FieldMirror] = c.flag;
-        grid.rows.push_back(cells);
+        grid.appendRow(cells);
         const MirrorPlan plan = planMirrorToggle(grid, 0, c.view);
         EXPECT_EQ(plan.step, c.step);
         EXPECT_EQ(plan.count, c.count);
@@ -273,13 +273,13 @@ TEST(Edits, RemovePlanFollowsTheCountAndTheView) {
     EXPECT_TRUE(left.count("[ROW-ID15]"));
     EXPECT_FALSE(left.count("[ROW-ID25]"));
     EXPECT_FALSE(left.count("[ROW-ID26]"));
-    EXPECT_TRUE(contains(session.grid.rows[nutRow][kTagTailCell], kRemovedTag));
+    EXPECT_TRUE(contains(session.grid.cell(nutRow, kTagTailCell), kRemovedTag));
 
     session.view = View::SingleLevel;
     EXPECT_EQ(planRemovePart(session, rowOf(session, "10")).step, RemovePlan::AskOne);
-    session.grid.rows[rowOf(session, "10")][FieldQuantity] = "2";
+    session.grid.setCell(rowOf(session, "10"), FieldQuantity, "2");
     EXPECT_EQ(planRemovePart(session, rowOf(session, "10")).step, RemovePlan::RefuseSingleLevel);
-    session.grid.rows[rowOf(session, "10")][kTagTailCell] = "[ROW-ID99]";
+    session.grid.setCell(rowOf(session, "10"), kTagTailCell, "[ROW-ID99]");
     EXPECT_EQ(planRemovePart(session, rowOf(session, "99")).step, RemovePlan::NotFound);
 }
 
@@ -302,7 +302,7 @@ TEST(Edits, HideTwiceRestoresTheTailAndCapitalsAreRemovedButNotDetected) {
         session.index.rebuild(session.records.lines);
         Cells cells{};
         cells[kTagTailCell] = c.tail;
-        session.grid.rows.push_back(cells);
+        session.grid.appendRow(cells);
         toggleHidden(session, 0);
         EXPECT_EQ(session.records.lines[1], head + c.once);
         EXPECT_EQ(session.grid.cell(0, kTagTailCell), c.once);
@@ -341,8 +341,8 @@ TEST(Edits, DeleteNoneVolumesDeletesTheRecordsAndMarksTheirRows) {
     EXPECT_FALSE(left.count("[ROW-ID14]"));
     EXPECT_FALSE(left.count("[ROW-ID24]"));
     EXPECT_EQ(left.size(), collisionRecords().size() - 3);
-    EXPECT_TRUE(contains(session.grid.rows[rowOf(session, "14")][kTagTailCell], kRemovedTag));
-    EXPECT_FALSE(contains(session.grid.rows[rowOf(session, "15")][kTagTailCell], kRemovedTag));
+    EXPECT_TRUE(contains(session.grid.cell(rowOf(session, "14"), kTagTailCell), kRemovedTag));
+    EXPECT_FALSE(contains(session.grid.cell(rowOf(session, "15"), kTagTailCell), kRemovedTag));
 }
 
 TEST(Edits, ValueEditorReadsAndWritesTheLastLine) {
@@ -353,7 +353,7 @@ TEST(Edits, ValueEditorReadsAndWritesTheLastLine) {
     session.index.rebuild(session.records.lines);
     Cells row{};
     row[kTagTailCell] = "[ROW-ID1]";
-    session.grid.rows.push_back(row);
+    session.grid.appendRow(row);
     ValueList values = readValues(session, 0);
     EXPECT_EQ(values.listPos, 3);
     EXPECT_EQ(values.fields[FieldName], "C*IPT");
@@ -362,7 +362,7 @@ TEST(Edits, ValueEditorReadsAndWritesTheLastLine) {
     EXPECT_EQ(session.records.lines[3], before);
 
     // An empty tail: the line ends with the ";" after field 12.
-    session.grid.rows[0][kTagTailCell] = "";
+    session.grid.setCell(0, kTagTailCell, "");
     values.listPos = 2;
     values.fields = {"b", "1", "1", "", "B;x*IPT", "", "2", "Alu", "2.7", "", "", "", " "};
     values.tail = "";
@@ -378,7 +378,7 @@ TEST(Edits, ValueEditorReadsAndWritesTheLastLine) {
     ASSERT_TRUE(writeValues(session, values));
     EXPECT_EQ(session.records.lines[1], "a;1;1;;A*IPT;;1;Steel;7,85;;;; ;[ROW-ID1][PosMatx1;2]");
 
-    session.grid.rows[0][kTagTailCell] = "[ROW-ID7]";
+    session.grid.setCell(0, kTagTailCell, "[ROW-ID7]");
     EXPECT_EQ(readValues(session, 0).listPos, -1);
     EXPECT_FALSE(writeValues(session, ValueList{}));
 }
@@ -419,9 +419,9 @@ TEST(Edits, MergeProposesAndMergesAProduct) {
               "a;1;1;;Frame_1*IP" + kTop + ";;12,5;Mix;3,56;;;;#10> Modified;[ROW-ID2]");
     EXPECT_TRUE(left.count("[ROW-ID7]"));
     for (size_t child : {rowOf(session, "3"), rowOf(session, "4"), rowOfAny(session, {"5", "6"})})
-        EXPECT_TRUE(contains(session.grid.rows[child][kTagTailCell], kRemovedTag)) << child;
-    EXPECT_FALSE(contains(session.grid.rows[rowOf(session, "7")][kTagTailCell], kRemovedTag));
-    const Cells& merged = session.grid.rows[row];
+        EXPECT_TRUE(contains(session.grid.cell(child, kTagTailCell), kRemovedTag)) << child;
+    EXPECT_FALSE(contains(session.grid.cell(rowOf(session, "7"), kTagTailCell), kRemovedTag));
+    const Cells& merged = session.grid.row(row);
     EXPECT_EQ(merged[FieldName], "Frame_1");
     EXPECT_EQ(merged[FieldPartWeight], "12.5");
     EXPECT_EQ(merged[kTagTailCell], "[ROW-ID2]");
@@ -448,7 +448,7 @@ TEST(Edits, MergeDensitiesAndRefusals) {
     const MergePlan empty = planMerge(session, rowOf(session, "8"));
     EXPECT_EQ(empty.step, MergePlan::Offer);
     EXPECT_EQ(empty.newDensity, "1");
-    session.grid.rows[rowOf(session, "2")][FieldQuantity] = "2/2";
+    session.grid.setCell(rowOf(session, "2"), FieldQuantity, "2/2");
     EXPECT_EQ(planMerge(session, rowOf(session, "2")).step, MergePlan::AskViewSwitch);
 }
 

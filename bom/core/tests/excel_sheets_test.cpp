@@ -60,12 +60,11 @@ Cells row(const std::string& image, const std::string& level, const std::string&
 // comment.
 BomGrid multiLevelGrid() {
     BomGrid grid;
-    grid.rows.push_back(
+    grid.appendRow(
         row("top", "1", "1", "4711-000+A01+Frame+", "980", "[*P][ROW-ID1]", "", "", "980"));
-    grid.rows.push_back(
+    grid.appendRow(
         row("bracket", "2", "2/6", "4711-001+A01+Side_Bracket+LH", "240 (120)", "[ROW-ID2]"));
-    grid.rows.push_back(
-        row("plate", "2", "1/1", "4711-002+A02+Plate+RH", "55", "[ROW-ID3]", "X", "x"));
+    grid.appendRow(row("plate", "2", "1/1", "4711-002+A02+Plate+RH", "55", "[ROW-ID3]", "X", "x"));
     return grid;
 }
 
@@ -234,8 +233,8 @@ TEST(BomSheet, RevisionByEdition) {
         SheetRun run;
         run.input.customerId = c.customer;
         run.input.struktonview = true;  // no logos
-        run.grid.rows.resize(1);
-        run.grid.rows[0][FieldName] = c.name;
+        run.grid.resize(1);
+        run.grid.setCell(0, FieldName, c.name);
         const Exported e = run.interactive();
         const x::Cell* cell = e.sheet().cell(5, 7);
         ASSERT_NE(cell, nullptr) << c.customer;
@@ -271,7 +270,7 @@ TEST(BomSheet, PicturesFallBackAndAreEncodedOnce) {
 TEST(BomSheet, LogosOfTheEdition) {
     SheetRun run;
     run.input.customerId = "velmora";
-    run.grid.rows.resize(1);
+    run.grid.resize(1);
     run.scratch.write("bom/logo1.bmp", run.red);
     run.scratch.write("bom/logo2.bmp", run.blue);
     const Exported e = run.interactive();
@@ -376,7 +375,7 @@ TEST(CommentList, OneRowPerGridRow) {
 
 TEST(Flowchart, DrawnFromTheDataRun) {
     SheetRun run;
-    run.grid.rows.push_back(row("screw", "3", "4/8", "4711-003+A01+Screw+", "2", "[ROW-ID4]"));
+    run.grid.appendRow(row("screw", "3", "4/8", "4711-003+A01+Screw+", "2", "[ROW-ID4]"));
     {
         auto excel = x::Application::create();
         writeBomSheet(*excel, run.input, BomSheetRun::Data, false, {});

@@ -92,7 +92,8 @@ TEST(Weights, NotAvailableClimbsTwoLevels) {
         buildFolder(built, lines, view, "");
         ASSERT_TRUE(built.outcome.ok) << built.outcome.error;
         EXPECT_EQ(built.session.header.totalWeight, "n/a");
-        for (const auto& row : built.grid().rows) {
+        for (size_t r = 0; r < built.grid().rowCount(); ++r) {
+            const Cells row = built.grid().row(r);
             if (row[FieldName] == "Y") {
                 EXPECT_EQ(row[FieldPartWeight], "n/a");
             }
@@ -174,12 +175,13 @@ TEST(Names, LeftRightRules) {
     for (const auto& c : cases)
         EXPECT_EQ(rightHandName(c.name), c.shown) << c.name;
     BomGrid grid;
-    grid.rows.resize(2);
-    grid.rows[0][FieldName] = grid.rows[1][FieldName] = "12345678L-123";
-    grid.rows[0][FieldMirror] = "X";
+    grid.resize(2);
+    grid.setCell(0, FieldName, "12345678L-123");
+    grid.setCell(1, FieldName, "12345678L-123");
+    grid.setCell(0, FieldMirror, "X");
     leftRightRules(grid);
-    EXPECT_EQ(grid.rows[0][FieldName], "12345678R-123");
-    EXPECT_EQ(grid.rows[1][FieldName], "12345678L-123");
+    EXPECT_EQ(grid.cell(0, FieldName), "12345678R-123");
+    EXPECT_EQ(grid.cell(1, FieldName), "12345678L-123");
 }
 
 TEST(Names, DensityAndLevels) {
@@ -192,17 +194,17 @@ TEST(Names, DensityAndLevels) {
     for (const char* d : densities) {
         Cells row;
         row[FieldDensity] = d;
-        row[FieldLevel] = std::to_string(grid.rows.size() % 4);
+        row[FieldLevel] = std::to_string(grid.rowCount() % 4);
         row[FieldQuantity] = "1/1";
-        grid.rows.push_back(row);
+        grid.appendRow(row);
     }
     cleanNames(grid, View::MultiLevel);
-    for (size_t i = 0; i < grid.rows.size(); ++i)
-        EXPECT_EQ(grid.rows[i][FieldDensity], shown[i]);
-    EXPECT_EQ(grid.rows[0][FieldLevel], "0");
-    EXPECT_EQ(grid.rows[3][FieldLevel], "...3");
-    EXPECT_EQ(grid.rows[0][FieldQuantity], "");
-    EXPECT_EQ(grid.rows[1][FieldQuantity], "1/1");
+    for (size_t i = 0; i < grid.rowCount(); ++i)
+        EXPECT_EQ(grid.cell(i, FieldDensity), shown[i]);
+    EXPECT_EQ(grid.cell(0, FieldLevel), "0");
+    EXPECT_EQ(grid.cell(3, FieldLevel), "...3");
+    EXPECT_EQ(grid.cell(0, FieldQuantity), "");
+    EXPECT_EQ(grid.cell(1, FieldQuantity), "1/1");
 }
 
 TEST(FixUps, TaldorClearsMirrorFlags) {
@@ -294,9 +296,9 @@ TEST(Quantities, KeysAreComparedAsJoinedTexts) {
                    part("b", 1, "~N*IPp", "1", "2", "X")};
     fillGrid(grid, lines);
     quantities(grid, lines);
-    EXPECT_EQ(grid.rows[0][FieldQuantity], "2/2");
-    EXPECT_EQ(grid.rows[1][FieldQuantity], "2/2");
-    EXPECT_EQ(grid.rows[0][FieldPartWeight], "2 (1)");
+    EXPECT_EQ(grid.cell(0, FieldQuantity), "2/2");
+    EXPECT_EQ(grid.cell(1, FieldQuantity), "2/2");
+    EXPECT_EQ(grid.cell(0, FieldPartWeight), "2 (1)");
     EXPECT_EQ(lines.size(), 3u);
 }
 

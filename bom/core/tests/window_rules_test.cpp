@@ -21,7 +21,7 @@ namespace {
 BomGrid gridOf(const Strings& records) {
     BomGrid grid;
     for (const auto& record : records)
-        grid.rows.push_back(splitRecord(record));
+        grid.appendRow(splitRecord(record));
     return grid;
 }
 

@@ -34,7 +34,9 @@ bool isChildOf(std::string_view name, std::string_view product) {
 
 // The plain rule, one product after the other over all rows.
 void plainProductWeights(BomGrid& grid, Lines& buffer) {
-    auto& rows = grid.rows;
+    std::vector<Cells> rows;
+    for (size_t r = 0; r < grid.rowCount(); ++r)
+        rows.push_back(grid.row(r));
     for (auto& row : rows)
         if (row[FieldPartWeight] == "0" && !contains(row[FieldHint], "#2>") &&
             !contains(row[FieldHint], "#5> Missing Parameter"))
@@ -74,6 +76,8 @@ void plainProductWeights(BomGrid& grid, Lines& buffer) {
             if (contains(buffer[i], key))
                 buffer[i] = MyFunctions::SetFieldSep(buffer[i], ';', FieldHint, kNoneVolumeHint);
     }
+    for (size_t r = 0; r < rows.size(); ++r)
+        grid.setRow(r, rows[r]);
 }
 
 // Lines end at the first CR or LF; CR LF counts as one break.
@@ -241,9 +245,9 @@ TEST(FastPaths, ProductWeightsOnRepeatedLinesAsThePlainRule) {
         fillGrid(grid, buffer, true);
         plainProductWeights(expectedGrid, expectedBuffer);
         productWeights(grid, buffer);
-        ASSERT_EQ(grid.rows.size(), expectedGrid.rows.size());
-        for (size_t r = 0; r < grid.rows.size(); ++r)
-            ASSERT_EQ(grid.rows[r], expectedGrid.rows[r]) << "row " << r;
+        ASSERT_EQ(grid.rowCount(), expectedGrid.rowCount());
+        for (size_t r = 0; r < grid.rowCount(); ++r)
+            ASSERT_EQ(grid.row(r), expectedGrid.row(r)) << "row " << r;
         EXPECT_EQ(buffer, expectedBuffer);
         if (c.edit == weightlessChildren) {
             EXPECT_NE(buffer, text.lines);  // the hint reached the record list
@@ -376,9 +380,9 @@ TEST(FastPaths, WorkingRowsAsTheGridSteps) {
                              (hide ? " hiding none-volume rows" : ""));
                 Steps expected = gridSteps(text.lines, view, hide);
                 Steps got = workingRowSteps(text.lines, view, hide);
-                ASSERT_EQ(got.grid.rows.size(), expected.grid.rows.size());
-                for (size_t r = 0; r < got.grid.rows.size(); ++r)
-                    ASSERT_EQ(got.grid.rows[r], expected.grid.rows[r]) << "row " << r;
+                ASSERT_EQ(got.grid.rowCount(), expected.grid.rowCount());
+                for (size_t r = 0; r < got.grid.rowCount(); ++r)
+                    ASSERT_EQ(got.grid.row(r), expected.grid.row(r)) << "row " << r;
                 EXPECT_EQ(got.filled.hintCount, expected.filled.hintCount);
                 EXPECT_EQ(got.filled.totalWeight, expected.filled.totalWeight);
                 EXPECT_EQ(got.records, expected.records);

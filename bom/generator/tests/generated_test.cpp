@@ -37,7 +37,8 @@ TEST(Generator, FoldersOfEveryEditionBuild) {
             rows[view == View::MultiLevel] = session.grid.rowCount();
             if (view == View::MultiLevel) {
                 int mirrored = 0, products = 0, repeated = 0;
-                for (const auto& row : session.grid.rows) {
+                for (size_t r = 0; r < session.grid.rowCount(); ++r) {
+                    const Cells row = session.grid.row(r);
                     mirrored += row[FieldMirror] == "X";
                     products += isProductTail(row[kTagTailCell]);
                     repeated += contains(row[FieldPartWeight], "(");

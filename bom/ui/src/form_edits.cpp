@@ -76,7 +76,7 @@ void TForm1::connectEditCommands() {
 
 std::string TForm1::currentImageKey() const {
     const int row = currentRow();
-    return row < 0 ? std::string() : session.grid.cell(row, bom::FieldImage);
+    return row < 0 ? std::string() : std::string(session.grid.cell(row, bom::FieldImage));
 }
 
 bool TForm1::askYesNo(const QString& question) {
@@ -125,7 +125,7 @@ void TForm1::MirrorFlag1Click() {
 std::optional<std::string> TForm1::PartProductName1Click() {
     const int row = currentRow();
     if (row < 0) return std::nullopt;
-    FormPartProductName->run(session.grid.cell(row, bom::FieldName));
+    FormPartProductName->run(std::string(session.grid.cell(row, bom::FieldName)));
     if (FormPartProductName->Abbruch) return std::nullopt;
     const std::string name = FormPartProductName->value();
     if (!bom::renamePart(session, row, name).found) return std::nullopt;
@@ -136,7 +136,7 @@ std::optional<std::string> TForm1::PartProductName1Click() {
 void TForm1::Material1Click() {
     const int row = currentRow();
     if (row < 0) return;
-    FormMaterialName->run(session.grid.cell(row, bom::FieldMaterial));
+    FormMaterialName->run(std::string(session.grid.cell(row, bom::FieldMaterial)));
     if (FormMaterialName->Abbruch) return;
     if (bom::setPartMaterial(session, row, FormMaterialName->value()).found) afterPartEdit(false);
 }
@@ -393,9 +393,8 @@ void TForm1::Show3DBtnClick() {
     const auto associated = [](std::string_view extension) {
         return !MyFunctions::GetAssociatedProgram(extension).empty();
     };
-    for (const bom::ViewerStart& start :
-         bom::plan3DView(session.folder, viewers, session.grid.rows[row], FormValueList->values(),
-                         associated)) {
+    for (const bom::ViewerStart& start : bom::plan3DView(
+             session.folder, viewers, session.grid.row(row), FormValueList->values(), associated)) {
         switch (start.kind) {
             case bom::ViewerStart::Program:
                 startCompanion(start.target, start.arguments, session.folder);

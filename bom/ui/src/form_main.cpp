@@ -654,7 +654,7 @@ bool TForm1::bomLoaded() const {
 
 void TForm1::clearHeader() {
     session.header = bom::BomHeader();
-    session.grid.rows.clear();
+    session.grid.clear();
     showHeader();
 }
 
@@ -924,8 +924,9 @@ void TForm1::StringGrid1Click() {
 void TForm1::StringGrid1DblClick() {
     const int row = currentRow();
     if (busy() || row < 0) return;
-    const auto& cells = session.grid.rows[row];
-    const int index = thumbnails.pictureIndex(cells[bom::FieldImage], cells[bom::FieldMirror]);
+    const int index =
+        thumbnails.pictureIndex(std::string(session.grid.cell(row, bom::FieldImage)),
+                                std::string(session.grid.cell(row, bom::FieldMirror)));
     const platform::image::Image picture =
         index >= 0 && index < static_cast<int>(thumbnails.thumbnails().size())
             ? thumbnails.thumbnails()[index]

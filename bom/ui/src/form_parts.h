@@ -4,13 +4,14 @@
 #include <QColor>
 #include <QString>
 #include <string>
+#include <string_view>
 
 #include "colorbutton/colorbutton.h"
 
 namespace strukton {
 
-inline QString fromStd(const std::string& text) {
-    return QString::fromStdString(text);
+inline QString fromStd(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // A header text as its file holds it, without its line ends.

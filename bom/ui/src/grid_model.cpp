@@ -31,12 +31,14 @@ int BomGridModel::columnCount(const QModelIndex& parent) const {
 
 QVariant BomGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || frozen_ || index.row() >= rowCount()) return {};
-    const auto& cells = session_.grid.rows[index.row()];
-    const std::string& tail = cells[bom::kTagTailCell];
+    const bom::BomGrid& grid = session_.grid;
+    const std::string_view tail = grid.cell(index.row(), bom::kTagTailCell);
     switch (role) {
-        case Qt::DisplayRole:
+        case Qt::DisplayRole: {
             if (index.column() == bom::FieldImage) return {};
-            return QString::fromStdString(cells[index.column()]);
+            const std::string_view text = grid.cell(index.row(), index.column());
+            return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        }
         case PictureRole:
             if (index.column() != bom::FieldImage || !drawPictures_) return {};
             return cellPicture(index.row());
@@ -52,7 +54,7 @@ QVariant BomGridModel::data(const QModelIndex& index, int role) const {
 }
 
 QColor BomGridModel::cellColor(int row) const {
-    const std::string& tail = session_.grid.rows[row][bom::kTagTailCell];
+    const std::string_view tail = session_.grid.cell(row, bom::kTagTailCell);
     uint32_t color = 0;  // black
     if (bom::contains(tail, "*P") && needWeightRefresh_) color = kRed;
     if (bom::contains(tail, bom::kHiddenTag) && session_.index.showsHiddenMark(tail))
@@ -63,9 +65,10 @@ QColor BomGridModel::cellColor(int row) const {
 }
 
 QImage BomGridModel::cellPicture(int row) const {
-    const auto& cells = session_.grid.rows[row];
-    const int picture = thumbnails_.pictureIndex(cells[bom::FieldImage], cells[bom::FieldMirror]);
-    const std::string& tail = cells[bom::kTagTailCell];
+    const bom::BomGrid& grid = session_.grid;
+    const int picture = thumbnails_.pictureIndex(std::string(grid.cell(row, bom::FieldImage)),
+                                                 std::string(grid.cell(row, bom::FieldMirror)));
+    const std::string_view tail = grid.cell(row, bom::kTagTailCell);
     const bool hidden = session_.index.showsHiddenMark(tail);
     const bool removed = bom::contains(tail, bom::kRemovedTag);
     const bool known = picture >= 0 && picture < static_cast<int>(thumbImages_.size());
@@ -126,7 +129,7 @@ void BomGridModel::removeRecord(size_t line) {
 
 void BomGridModel::setCell(int row, int column, std::string text) {
     if (row < 0 || row >= rowCount() || column < 0 || column >= bom::kCellCount) return;
-    session_.grid.rows[row][column] = std::move(text);
+    session_.grid.setCell(row, column, text);
     // A tag tail decides how the whole row is drawn.
     const int first = column == bom::kTagTailCell ? 0 : column;
     const int last = column == bom::kTagTailCell ? columnCount() - 1 : column;

@@ -59,8 +59,10 @@ TEST(Grid, CellRulesAndAnIndexKeptCurrentByRecordEdits) {
     const int top = 0, a = rowWithKey(session.grid, "[ROW-ID2]"),
               b = rowWithKey(session.grid, "[ROW-ID3]"), c = rowWithKey(session.grid, "[ROW-ID5]"),
               d = rowWithKey(session.grid, "[ROW-ID6]");
-    model.setCell(c, bom::kTagTailCell, session.grid.cell(c, bom::kTagTailCell) + "[NeedRefresh]");
-    model.setCell(d, bom::kTagTailCell, session.grid.cell(d, bom::kTagTailCell) + "[Removed]");
+    model.setCell(c, bom::kTagTailCell,
+                  std::string(session.grid.cell(c, bom::kTagTailCell)) + "[NeedRefresh]");
+    model.setCell(d, bom::kTagTailCell,
+                  std::string(session.grid.cell(d, bom::kTagTailCell)) + "[Removed]");
 
     auto color = [&](int row) {
         return model.data(model.index(row, 4), Qt::ForegroundRole).value<QColor>();
@@ -133,7 +135,7 @@ TEST(Grid, MarksOverHiddenAndRemovedPartsAndAPictureOfTheWindow) {
     ASSERT_GE(clip, 0);
     ASSERT_GE(plate, 0);
     form.gridModel()->setCell(plate, bom::kTagTailCell,
-                              grid.cell(plate, bom::kTagTailCell) + "[Removed]");
+                              std::string(grid.cell(plate, bom::kTagTailCell)) + "[Removed]");
     form.selectRow(0);
 
     auto pixelOf = [&](int row) {

@@ -231,8 +231,9 @@ TEST(MainWindow, RowSelectionDrivesThePopupAndTheButtons) {
 
         // A removed row offers nothing but its files' buttons.
         const int plate = gridRowNamed(form, "4711-200+A01+Plate+X");
-        form.gridModel()->setCell(plate, bom::kTagTailCell,
-                                  form.session.grid.cell(plate, bom::kTagTailCell) + "[Removed]");
+        form.gridModel()->setCell(
+            plate, bom::kTagTailCell,
+            std::string(form.session.grid.cell(plate, bom::kTagTailCell)) + "[Removed]");
         form.selectRow(plate);
         EXPECT_FALSE(form.Details1->isEnabled());
         EXPECT_FALSE(form.Image1->menuAction()->isEnabled());

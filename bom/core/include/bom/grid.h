@@ -1,20 +1,87 @@
 #pragma once
 // The grid the build fills: one row per shown record, 14 cells (the 13 fields and the tag tail).
+//
+// A grid of many rows holds no string per cell: every cell is a place (offset and size) in the
+// grid's own text, which grows in blocks that never move. A view from cell() therefore stays valid
+// while other cells are written, until the grid is cleared, resized smaller or compacted (a
+// write that leaves much text unused compacts it: hold no view across setCell/setRow).
 
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bom/record.h"
 
 namespace bom {
 
-struct BomGrid {
-    std::vector<Cells> rows;
+using CellViews = std::array<std::string_view, kCellCount>;
 
-    size_t rowCount() const { return rows.size(); }
-    const std::string& cell(size_t row, int column) const { return rows[row][column]; }
+class BomGrid {
+public:
+    BomGrid() = default;
+    BomGrid(const BomGrid& other);
+    BomGrid& operator=(const BomGrid& other);
+    BomGrid(BomGrid&& other) noexcept;
+    BomGrid& operator=(BomGrid&& other) noexcept;
+
+    size_t rowCount() const { return rows_.size(); }
+    bool empty() const { return rows_.empty(); }
+    std::string_view cell(size_t row, int column) const {
+        const Ref ref = rows_[row][column];
+        if (ref.size == 0) return {};
+        return {blocks_[ref.at >> kBlockBits].get() + (ref.at & kInBlock), ref.size};
+    }
     // The row key of a row ("[ROW-ID<n>]" of its tag tail).
-    std::string rowKey(size_t row) const { return GetRowIdTag(rows[row][kTagTailCell]); }
+    std::string rowKey(size_t row) const { return GetRowIdTag(cell(row, kTagTailCell)); }
+    // A copy of a row's cells.
+    Cells row(size_t row) const;
+
+    // The texts may lie in this grid (another cell's view, or a part of the cell's own).
+    void setCell(size_t row, int column, std::string_view text);
+    void setRow(size_t row, const Cells& cells);
+    void appendRow(const Cells& cells);
+    void appendRow(const CellViews& cells);
+    // New rows have empty cells.
+    void resize(size_t rows);
+    void clear();
+    // Room for `rows` rows and `textBytes` bytes of their cells' text, so that a fill of a known
+    // size grows nothing in steps.
+    void reserve(size_t rows, size_t textBytes = 0);
+
+    // Bytes of text no cell uses any more, and of all text held (for the tests and benchmarks).
+    size_t unusedBytes() const { return unused_; }
+    size_t textBytes() const { return used_; }
+
+private:
+    // A cell's place: block (the high bits) and offset in it, and its size.
+    struct Ref {
+        uint32_t at = 0;
+        uint32_t size = 0;
+    };
+    using Row = std::array<Ref, kCellCount>;
+    static constexpr int kBlockBits = 20;
+    static constexpr uint32_t kInBlock = (1u << kBlockBits) - 1;
+    static constexpr size_t kBlockSize = size_t{1} << kBlockBits;
+    static constexpr size_t kMaxBlocks = size_t{1} << (32 - kBlockBits);
+
+    // Copies text into the grid's text (a text longer than a block gets a block of its own).
+    Ref append(std::string_view text);
+    void newBlock(size_t size);
+    void setRef(Ref& ref, std::string_view text);
+    // The text again without the unused parts, when they have grown large.
+    void compactIfWasteful();
+    void compact();
+    void copyFrom(const BomGrid& other);
+
+    std::vector<Row> rows_;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t blockUsed_ = 0;      // bytes used in the last block
+    size_t blockCapacity_ = 0;  // its size
+    size_t used_ = 0;           // bytes of text appended since the last compaction
+    size_t unused_ = 0;         // of them, bytes no cell points at
 };
 
 // Progress of long work. The defaults do nothing, so a caller without a window passes nullptr or

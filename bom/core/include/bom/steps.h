@@ -86,7 +86,7 @@ std::string mirroredTitle(const std::string& title, bool topMirrored);
 // The lines of forcompare.dat: every cell of a row followed by ";".
 Lines forCompareLines(const BomGrid& grid);
 // One of them, appended to `line`.
-void appendForCompareLine(const Cells& row, std::string& line);
+void appendForCompareLine(const BomGrid& grid, size_t row, std::string& line);
 
 // Rows that share a part number with another row, products left out (`DoVersionCheckClick`).
 struct VersionConflicts {

@@ -1,0 +1,149 @@
+#include "bom/grid.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace bom {
+namespace {
+
+// The grid against rows of plain strings, the same writes on both.
+struct Checked {
+    BomGrid grid;
+    std::vector<Cells> model;
+
+    void expectSame(const std::string& after) const {
+        ASSERT_EQ(grid.rowCount(), model.size()) << after;
+        for (size_t r = 0; r < model.size(); ++r)
+            for (int c = 0; c < kCellCount; ++c)
+                ASSERT_EQ(grid.cell(r, c), model[r][c]) << after << ": row " << r << " cell " << c;
+    }
+};
+
+std::string textOf(std::mt19937& random, size_t maximum) {
+    std::string text(std::uniform_int_distribution<size_t>(0, maximum)(random), ' ');
+    for (char& c : text)
+        c = static_cast<char>('a' + random() % 26);
+    return text;
+}
+
+Cells rowOf(std::mt19937& random, size_t maximum) {
+    Cells cells;
+    for (auto& cell : cells)
+        cell = textOf(random, maximum);
+    return cells;
+}
+
+TEST(BomGrid, WritesOfEveryKindReadBackAsWritten) {
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::mt19937 random(seed);
+        Checked checked;
+        // Short texts and, with some seeds, long ones: the grid's text then spans many blocks.
+        const size_t longest = seed % 4 == 0 ? 2000 : 40;
+        for (int step = 0; step < 3000; ++step) {
+            const size_t rows = checked.model.size();
+            const int kind = static_cast<int>(random() % 10);
+            const size_t r = rows ? random() % rows : 0;
+            const int c = static_cast<int>(random() % kCellCount);
+            if (kind <= 1 || rows == 0) {
+                Cells cells = rowOf(random, longest);
+                checked.grid.appendRow(cells);
+                checked.model.push_back(cells);
+            } else if (kind <= 4) {
+                std::string text = textOf(random, longest);
+                checked.grid.setCell(r, c, text);
+                checked.model[r][c] = text;
+            } else if (kind == 5) {
+                // A part of the cell's own text.
+                std::string_view own = checked.grid.cell(r, c);
+                const size_t from = own.empty() ? 0 : random() % own.size();
+                const size_t size = own.empty() ? 0 : random() % (own.size() - from + 1);
+                checked.model[r][c] = checked.model[r][c].substr(from, size);
+                checked.grid.setCell(r, c, own.substr(from, size));
+            } else if (kind == 6) {
+                // Another cell's text, read from the grid itself.
+                const size_t other = random() % rows;
+                const int otherCell = static_cast<int>(random() % kCellCount);
+                checked.model[r][c] = checked.model[other][otherCell];
+                checked.grid.setCell(r, c, checked.grid.cell(other, otherCell));
+            } else if (kind == 7) {
+                Cells cells = rowOf(random, longest);
+                checked.grid.setRow(r, cells);
+                checked.model[r] = cells;
+            } else if (kind == 8) {
+                const size_t size = random() % (rows + 3);
+                checked.grid.resize(size);
+                checked.model.resize(size);
+            } else {
+                // A row extended by a tag, as the edits mark rows.
+                std::string tail(checked.grid.cell(r, kTagTailCell));
+                tail += "[Removed]";
+                checked.grid.setCell(r, kTagTailCell, tail);
+                checked.model[r][kTagTailCell] = tail;
+            }
+            if (step % 100 == 0) checked.expectSame("seed " + std::to_string(seed));
+        }
+        checked.expectSame("seed " + std::to_string(seed));
+        for (size_t r = 0; r < checked.model.size(); ++r)
+            ASSERT_EQ(checked.grid.row(r), checked.model[r]);
+    }
+}
+
+TEST(BomGrid, RewrittenCellsDoNotGrowTheText) {
+    BomGrid grid;
+    Cells cells;
+    cells[FieldName] = "Frame";
+    for (int r = 0; r < 100; ++r)
+        grid.appendRow(cells);
+    // Most writes are longer than the text they replace, so they cannot stay where it lay.
+    for (int round = 0; round < 2000; ++round)
+        grid.setCell(round % 100, FieldComment, std::string(static_cast<size_t>(round % 700), 'x'));
+    size_t live = 0;
+    for (size_t r = 0; r < grid.rowCount(); ++r)
+        for (int c = 0; c < kCellCount; ++c)
+            live += grid.cell(r, c).size();
+    EXPECT_EQ(grid.textBytes() - grid.unusedBytes(), live);
+    EXPECT_LE(grid.textBytes(), 2 * live + 64 * 1024);
+    EXPECT_EQ(grid.cell(99, FieldComment), std::string(1999 % 700, 'x'));
+    EXPECT_EQ(grid.cell(0, FieldName), "Frame");
+}
+
+TEST(BomGrid, CellsLongerThanABlockAndEmptyOnes) {
+    BomGrid grid;
+    Cells cells;
+    cells[kTagTailCell] = std::string(3 << 20, 't');  // more than a block holds
+    cells[FieldName] = "after the long one";
+    grid.appendRow(cells);
+    grid.appendRow(Cells{});
+    grid.resize(4);
+    EXPECT_EQ(grid.row(0), cells);
+    for (size_t r = 1; r < 4; ++r)
+        EXPECT_EQ(grid.row(r), Cells{}) << r;
+    grid.setCell(3, FieldImage, "img");
+    EXPECT_EQ(grid.cell(3, FieldImage), "img");
+    EXPECT_EQ(grid.cell(0, FieldName), "after the long one");
+}
+
+TEST(BomGrid, CopiesAreIndependentAndAMovedFromGridIsEmpty) {
+    BomGrid grid;
+    Cells cells;
+    cells[FieldName] = "Bracket*IPFrame";
+    grid.appendRow(cells);
+    BomGrid copy = grid;
+    copy.setCell(0, FieldName, "Plate");
+    EXPECT_EQ(grid.cell(0, FieldName), "Bracket*IPFrame");
+    EXPECT_EQ(copy.cell(0, FieldName), "Plate");
+
+    BomGrid moved = std::move(grid);
+    EXPECT_EQ(moved.cell(0, FieldName), "Bracket*IPFrame");
+    EXPECT_EQ(grid.rowCount(), 0u);  // NOLINT(bugprone-use-after-move): a moved-from grid is empty
+    grid.appendRow(cells);           // and usable
+    EXPECT_EQ(grid.cell(0, FieldName), "Bracket*IPFrame");
+    copy = moved;
+    EXPECT_EQ(copy.row(0), moved.row(0));
+}
+
+}  // namespace
+}  // namespace bom
