@@ -12,16 +12,14 @@
 #include <random>
 
 #include "myfunctions/settings.h"
+#include "platform/failure.h"
 #include "platform/zip.h"
 
 namespace bom {
 namespace fs = std::filesystem;
 namespace {
 
-bool fail(std::string* error, const std::string& message) {
-    if (error) *error = message;
-    return false;
-}
+using platform::fail;
 
 std::string upper(std::string text) {
     for (char& c : text)

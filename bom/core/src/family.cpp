@@ -11,15 +11,13 @@
 #include "bom/text_file.h"
 #include "bom/thumbnails.h"
 #include "myfunctions/fields.h"
+#include "platform/failure.h"
 
 namespace bom {
 namespace fs = std::filesystem;
 namespace {
 
-bool fail(std::string* error, const std::string& message) {
-    if (error) *error = message;
-    return false;
-}
+using platform::fail;
 
 FamilyOutcome failed(FamilyMessage message) {
     FamilyOutcome outcome;

@@ -12,15 +12,13 @@
 #include <iterator>
 #include <random>
 
+#include "platform/failure.h"
 #include "platform/memory.h"
 
 namespace bom {
 namespace {
 
-bool fail(std::string* error, const std::string& message) {
-    if (error) *error = message;
-    return false;
-}
+using platform::fail;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "bom/numbers.h"
 #include "bom/record_index.h"
+#include "platform/failure.h"
 
 namespace bom {
 namespace fs = std::filesystem;
@@ -14,10 +15,7 @@ namespace {
 constexpr char kCacheMagic[8] = {'T', 'E', 'S', 'S', 'A', 'T', 'H', '1'};
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
-bool fail(std::string* error, const std::string& message) {
-    if (error) *error = message;
-    return false;
-}
+using platform::fail;
 
 std::string lower(std::string text) {
     for (char& c : text)

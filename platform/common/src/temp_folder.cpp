@@ -1,4 +1,5 @@
 #include "platform/temp_folder.h"
+#include "platform/failure.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,10 +11,7 @@
 namespace platform {
 namespace {
 
-bool fail(std::string* error, const std::string& message) {
-    if (error) *error = message;
-    return false;
-}
+using platform::fail;
 
 bool checkPrivateFolder(const std::string& path, std::string* error) {
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)

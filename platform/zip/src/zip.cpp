@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/codepage.h"
+#include "platform/failure.h"
 #include "zip_crypto.h"
 
 namespace platform::zip {
@@ -32,10 +33,7 @@ constexpr uint16_t kFlagDataDescriptor = 0x8;
 constexpr uint16_t kFlagUtf8 = 0x800;
 constexpr size_t kCryptHeaderSize = 12;
 
-bool fail(std::string* error, const std::string& message) {
-    if (error) *error = message;
-    return false;
-}
+using platform::fail;
 
 // Code points of the bytes 0x80..0xFF of code page 850.
 constexpr char16_t kOemHigh[128] = {
