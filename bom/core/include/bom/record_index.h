@@ -43,52 +43,70 @@ private:
     // open-addressed table: no allocation per text, and a rebuild reuses the storage.
     class TextIds {
     public:
+        // Room for `expected` texts in the table; it grows beyond.
         void clear(size_t expected);
         // Room for texts of `bytes` bytes in all.
-        void reserveTexts(size_t bytes);
-        uint32_t find(std::string_view text) const;  // kNone when absent
+        void reserveTexts(size_t bytes) { texts_.reserve(bytes); }
+        // The text's hash made before (std::hash of the text); kNone when absent.
         uint32_t find(std::string_view text, uint64_t hash) const;
-        uint32_t insert(std::string_view text);  // the id, new or found
-        // The same with the text's hash made before (std::hash of the text).
-        uint32_t insert(std::string_view text, uint64_t hash);
+        uint32_t insert(std::string_view text, uint64_t hash);  // the id, new or found
         std::string_view text(uint32_t id) const {
-            return {texts_.data() + spans_[id].first, spans_[id].second};
+            return {texts_.data() + starts_[id], starts_[id + 1] - starts_[id]};
         }
+        size_t size() const { return starts_.size() - 1; }
 
     private:
+        // 32 bits of the hash below the partition's bits: kept in the slot, where it tells most
+        // texts that differ apart without comparing them, and where the slot's place comes from,
+        // so that the table grows without hashing its texts again.
+        static uint32_t tagOf(uint64_t hash) { return static_cast<uint32_t>(hash >> 29); }
+        // The first slot to look at: the tag scaled to the table's size, which then need not be
+        // a power of two and can be sized to what it holds.
+        size_t home(uint32_t tag) const {
+            return static_cast<size_t>(uint64_t{tag} * table_.size() >> 32);
+        }
         void rehash(size_t capacity);
         std::string texts_;
-        std::vector<std::pair<size_t, size_t>> spans_;  // offset and size of each id's text
-        // Per slot: id + 1 (0 marks a free slot) and the high half of the text's hash, so that
-        // most texts that differ are told apart without comparing them.
-        std::vector<std::pair<uint32_t, uint32_t>> table_;
+        std::vector<uint32_t> starts_{0};  // where each id's text begins, then where the last ends
+        struct Slot {
+            uint32_t id = 0;  // the text's id + 1; 0 marks a free slot
+            uint32_t tag = 0;
+        };
+        std::vector<Slot> table_;
     };
     struct PartCount {
         int all = 0;
         int hidden = 0;
     };
-    // The lines that contain one row key, ascending. Most keys stand in one line, which needs no
-    // list of its own.
+    // The lines that contain each row key (by the key's id). Most keys stand in one line, kept as
+    // the number itself; the few in more lines refer to an ascending list in a side table.
     class KeyLines {
     public:
-        bool empty() const { return single_ == 0 && many_.empty(); }
-        size_t last() const { return single_ ? single_ : many_.back(); }
-        void insert(size_t line);
-        void erase(size_t line);
+        void clear(size_t expected);
+        // The line added to key `id`; an id one past the last is a new key.
+        void add(uint32_t id, uint32_t line);
+        void erase(uint32_t id, uint32_t line);
+        // The last line of the key; 0 when it stands in none.
+        uint32_t last(uint32_t id) const {
+            const uint32_t entry = entries_[id];
+            return entry & kMany ? many_[entry & ~kMany].back() : entry;
+        }
         void shift(size_t from, int by);
 
     private:
-        size_t single_ = 0;         // the only line (lines count from 1)
-        std::vector<size_t> many_;  // when there are two or more
+        static constexpr uint32_t kMany = 1u << 31;  // the rest is a list's place in many_
+        std::vector<uint32_t> entries_;              // the line (0: none) or kMany + list
+        std::vector<std::vector<uint32_t>> many_;    // two lines or more; empty when free
+        std::vector<uint32_t> freeLists_;            // places in many_ to use again
     };
     // add() in two halves: what is found in the line alone (hashes of its keys), and the entries.
     struct LineHashes {
-        uint64_t part = 0;                // hash of the part key
-        uint32_t partSize = 0;            // its size
-        uint64_t firstKey = 0;            // hash of the first row key
-        uint32_t keyAt = 0, keySize = 0;  // where the first row key lies
-        uint32_t keys = 0;                // how many row keys the line holds
-        bool hidden = false;
+        uint64_t part = 0;      // hash of the part key
+        uint64_t firstKey = 0;  // hash of the first row key's text
+        uint32_t keyAt = 0;     // where the first row key lies
+        uint32_t keySize : 24 = 0;
+        uint32_t keys : 2 = 0;  // how many row keys the line holds: 0, 1 or 2 for more
+        uint32_t hidden : 1 = 0;
     };
     static LineHashes hashesOf(std::string_view text, std::string& partKey);
     void add(size_t line, std::string_view text);
@@ -97,7 +115,6 @@ private:
     uint32_t add(size_t line, std::string_view text, const LineHashes& hashes, unsigned partitions,
                  std::string& partKey);
     void subtract(size_t line, std::string_view text);
-    void shiftLines(size_t from, int by);
 
     // Keys fall into partitions by the top bits of their hash; each partition numbers its own
     // keys, so that a rebuild fills the partitions side by side. A rebuild in one thread keeps
@@ -110,9 +127,9 @@ private:
         return partitionBits_ ? static_cast<unsigned>(hash >> (64 - partitionBits_)) : 0;
     }
     struct alignas(64) Partition {  // apart from the next one's cache lines
-        // Row keys and the lines of each (by the key's id).
+        // Row keys (their texts between "[ROW-ID" and "]") and the lines of each.
         TextIds rowKeys;
-        std::vector<KeyLines> keyLines;
+        KeyLines keyLines;
         // Mirror flag + ";" + name, and the records of each part (by the part's id).
         TextIds partKeys;
         std::vector<PartCount> partCounts;
