@@ -211,16 +211,18 @@ void RecordIndex::rebuild(const std::vector<std::string>& records, unsigned thre
     });
     const size_t tasks = std::min<size_t>(kPartitions, threadsFor(count, threads));
     partitionBits_ = tasks > 1 ? 3 : 0;
-    // Room for every partition's row keys at once: their tables do not grow (and copy) while
-    // they fill. Parts often repeat over many lines: their tables start at a fraction of the
-    // lines and grow as far as they must.
-    size_t keys[kPartitions] = {}, keyBytes[kPartitions] = {}, partLines[kPartitions] = {};
+    // Room for every partition's keys at once: the tables do not grow (and copy) while they
+    // fill. Parts often repeat over many lines, so their texts and lists are only reserved for
+    // the lines: what is not filled is never touched.
+    size_t keys[kPartitions] = {}, keyBytes[kPartitions] = {}, partLines[kPartitions] = {},
+           partBytes[kPartitions] = {};
     for (const LineHashes& line : hashes) {
         if (line.keys) {
             ++keys[partitionOf(line.firstKey)];
             keyBytes[partitionOf(line.firstKey)] += line.keySize;
         }
         ++partLines[partitionOf(line.part)];
+        partBytes[partitionOf(line.part)] += line.partSize;
     }
     reserveExact(partOfLine_, records.size());
     partOfLine_.assign(records.size(), kNone);
@@ -235,8 +237,10 @@ void RecordIndex::rebuild(const std::vector<std::string>& records, unsigned thre
             partition.rowKeys.clear(keys[p]);
             partition.rowKeys.reserveTexts(keyBytes[p]);
             partition.keyLines.clear(keys[p]);
-            partition.partKeys.clear(partLines[p] / 8);
+            partition.partKeys.clear(partLines[p]);
+            partition.partKeys.reserveTexts(partBytes[p]);
             partition.partCounts.clear();
+            partition.partCounts.reserve(partLines[p]);
         }
         // The parts of the lines are noted here and written after: threads writing next to one
         // another in one list would pass its cache lines to and fro.
@@ -264,7 +268,9 @@ bool RecordIndex::indexes(const std::vector<std::string>& records) const {
 
 RecordIndex::LineHashes RecordIndex::hashesOf(std::string_view text, std::string& partKey) {
     LineHashes hashes;
-    hashes.part = hashOf(partKeyOf(text, partKey));
+    const std::string_view part = partKeyOf(text, partKey);
+    hashes.part = hashOf(part);
+    hashes.partSize = static_cast<uint16_t>(std::min<size_t>(part.size(), UINT16_MAX));
     // The row keys and the hidden mark in one pass over the line's tags, with the keys found as
     // forEachRowKey() finds them.
     for (size_t at = text.find('['); at != std::string_view::npos; at = text.find('[', at + 1)) {
@@ -280,11 +286,11 @@ RecordIndex::LineHashes RecordIndex::hashesOf(std::string_view text, std::string
                 const std::string_view key = ownText(text.substr(at, end - at + 1));
                 const size_t keyAt = static_cast<size_t>(key.data() - text.data());
                 hashes.firstKey = hashOf(key);
-                hashes.keyAt = static_cast<uint32_t>(keyAt);
+                hashes.keyAt = static_cast<uint16_t>(keyAt);
                 hashes.keySize = static_cast<uint32_t>(key.size());
                 // A key beyond what the fields hold is found again the slow way, as in a line
                 // of many keys.
-                hashes.keys = keyAt > UINT32_MAX || key.size() >= (1u << 24) ? 2 : 1;
+                hashes.keys = keyAt > UINT16_MAX || key.size() >= (1u << 24) ? 2 : 1;
             } else {
                 hashes.keys = 2;
             }

@@ -103,7 +103,8 @@ private:
     struct LineHashes {
         uint64_t part = 0;      // hash of the part key
         uint64_t firstKey = 0;  // hash of the first row key's text
-        uint32_t keyAt = 0;     // where the first row key lies
+        uint16_t keyAt = 0;     // where the first row key's text lies
+        uint16_t partSize = 0;  // the part key's size (at most 65535: room to reserve)
         uint32_t keySize : 24 = 0;
         uint32_t keys : 2 = 0;  // how many row keys the line holds: 0, 1 or 2 for more
         uint32_t hidden : 1 = 0;
