@@ -83,20 +83,83 @@ void checkLineCount(size_t lines, int bits) {
 
 }  // namespace
 
-void RecordIndex::KeyLines::clear(size_t expected) {
-    entries_.clear();
-    entries_.reserve(expected);
+// A key's own text as a number + 1 when it is one written plainly (digits without a leading zero,
+// below a billion), else 0: only such a text and that number stand for one another.
+static uint32_t numberCode(std::string_view key) {
+    if (key.empty() || key.size() > 9 || (key[0] == '0' && key.size() > 1)) return 0;
+    uint32_t number = 0;
+    for (char c : key) {
+        if (c < '0' || c > '9') return 0;
+        number = number * 10 + static_cast<uint32_t>(c - '0');
+    }
+    return number + 1;
+}
+
+// The bits of a number spread over the whole hash (the finaliser of splitmix64).
+static uint64_t mixed(uint64_t z) {
+    z *= 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+uint64_t RecordIndex::RowKeys::hashOf(std::string_view key) {
+    const uint32_t code = numberCode(key);
+    return code ? mixed(code) : bom::hashOf(key);
+}
+
+void RecordIndex::RowKeys::clear(size_t expected) {
+    // At most three slots in five taken (see add()).
+    const size_t capacity = std::max<size_t>(16, expected * 5 / 3 + 1);
+    table_.assign(std::max(capacity, table_.size()), Slot());
+    used_ = 0;
+    texts_.clear();
     many_.clear();
     freeLists_.clear();
 }
 
-void RecordIndex::KeyLines::add(uint32_t id, uint32_t line) {
-    if (id == entries_.size()) entries_.push_back(0);
-    uint32_t& entry = entries_[id];
-    if (entry == 0) {
-        entry = line;
-    } else if (!(entry & kMany)) {
-        if (entry == line) return;
+size_t RecordIndex::RowKeys::slotOf(std::string_view key, uint32_t code, uint64_t hash) const {
+    for (size_t i = homeOf(tagOf(hash), table_.size());; i = i + 1 == table_.size() ? 0 : i + 1) {
+        const uint32_t held = table_[i].key;
+        if (held == 0) return i;
+        if (code ? held == code : (held & kText) && texts_[held & ~kText] == key) return i;
+    }
+}
+
+void RecordIndex::RowKeys::rehash(size_t capacity) {
+    std::vector<Slot> old(capacity);
+    old.swap(table_);
+    for (const Slot slot : old)
+        if (slot.key) {
+            const uint64_t hash =
+                slot.key & kText ? bom::hashOf(texts_[slot.key & ~kText]) : mixed(slot.key);
+            size_t i = homeOf(tagOf(hash), table_.size());
+            while (table_[i].key)
+                i = i + 1 == table_.size() ? 0 : i + 1;
+            table_[i] = slot;
+        }
+}
+
+void RecordIndex::RowKeys::add(std::string_view key, uint64_t hash, uint32_t line) {
+    // At most three slots in five are taken, so a search ends soon at a free one.
+    if (5 * (used_ + 1) > 3 * table_.size()) rehash(std::max<size_t>(16, 2 * table_.size()));
+    const uint32_t code = numberCode(key);
+    Slot& slot = table_[slotOf(key, code, hash)];
+    if (slot.key == 0) {
+        if (code) {
+            slot.key = code;
+        } else {
+            if (texts_.size() >= kText) throw std::length_error("Too many row keys to index.");
+            slot.key = kText | static_cast<uint32_t>(texts_.size());
+            texts_.emplace_back(key);
+        }
+        ++used_;
+    }
+    uint32_t& lines = slot.lines;
+    if (lines == 0) {
+        lines = line;
+    } else if (!(lines & kMany)) {
+        if (lines == line) return;
         uint32_t list = static_cast<uint32_t>(many_.size());
         if (freeLists_.empty()) {
             if (list >= kMany) throw std::length_error("Too many row keys stand in several lines.");
@@ -105,39 +168,47 @@ void RecordIndex::KeyLines::add(uint32_t id, uint32_t line) {
             list = freeLists_.back();
             freeLists_.pop_back();
         }
-        many_[list] = {std::min(entry, line), std::max(entry, line)};
-        entry = kMany | list;
+        many_[list] = {std::min(lines, line), std::max(lines, line)};
+        lines = kMany | list;
     } else {
-        std::vector<uint32_t>& lines = many_[entry & ~kMany];
-        auto at = std::lower_bound(lines.begin(), lines.end(), line);
-        if (at == lines.end() || *at != line) lines.insert(at, line);
+        std::vector<uint32_t>& list = many_[lines & ~kMany];
+        auto at = std::lower_bound(list.begin(), list.end(), line);
+        if (at == list.end() || *at != line) list.insert(at, line);
     }
 }
 
-void RecordIndex::KeyLines::erase(uint32_t id, uint32_t line) {
-    uint32_t& entry = entries_[id];
-    if (!(entry & kMany)) {
-        if (entry == line) entry = 0;
+void RecordIndex::RowKeys::erase(std::string_view key, uint64_t hash, uint32_t line) {
+    if (table_.empty()) return;
+    Slot& slot = table_[slotOf(key, numberCode(key), hash)];
+    uint32_t& lines = slot.lines;
+    if (!(lines & kMany)) {
+        if (lines == line) lines = 0;  // a free slot has no lines either
         return;
     }
-    const uint32_t list = entry & ~kMany;
-    std::vector<uint32_t>& lines = many_[list];
-    lines.erase(std::remove(lines.begin(), lines.end(), line), lines.end());
-    if (lines.size() == 1) {
-        entry = lines.front();
-        std::vector<uint32_t>().swap(lines);
-        freeLists_.push_back(list);
+    const uint32_t place = lines & ~kMany;
+    std::vector<uint32_t>& list = many_[place];
+    list.erase(std::remove(list.begin(), list.end(), line), list.end());
+    if (list.size() == 1) {
+        lines = list.front();
+        std::vector<uint32_t>().swap(list);
+        freeLists_.push_back(place);
     }
 }
 
-void RecordIndex::KeyLines::shift(size_t from, int by) {
+uint32_t RecordIndex::RowKeys::last(std::string_view key, uint64_t hash) const {
+    if (table_.empty()) return 0;
+    const uint32_t lines = table_[slotOf(key, numberCode(key), hash)].lines;
+    return lines & kMany ? many_[lines & ~kMany].back() : lines;
+}
+
+void RecordIndex::RowKeys::shift(size_t from, int by) {
     auto shifted = [&](uint32_t line) {
         return line >= from ? static_cast<uint32_t>(static_cast<int64_t>(line) + by) : line;
     };
-    for (uint32_t& entry : entries_)
-        if (entry != 0 && !(entry & kMany)) entry = shifted(entry);
-    for (std::vector<uint32_t>& lines : many_)
-        for (uint32_t& line : lines)
+    for (Slot& slot : table_)
+        if (slot.lines != 0 && !(slot.lines & kMany)) slot.lines = shifted(slot.lines);
+    for (std::vector<uint32_t>& list : many_)
+        for (uint32_t& line : list)
             line = shifted(line);
 }
 
@@ -155,7 +226,7 @@ void RecordIndex::TextIds::rehash(size_t capacity) {
     old.swap(table_);
     for (const Slot slot : old)
         if (slot.id) {
-            size_t i = home(slot.tag);
+            size_t i = homeOf(slot.tag, table_.size());
             while (table_[i].id)
                 i = i + 1 == table_.size() ? 0 : i + 1;
             table_[i] = slot;
@@ -165,7 +236,7 @@ void RecordIndex::TextIds::rehash(size_t capacity) {
 uint32_t RecordIndex::TextIds::find(std::string_view wanted, uint64_t h) const {
     if (table_.empty()) return kNone;
     const uint32_t tag = tagOf(h);
-    for (size_t i = home(tag);; i = i + 1 == table_.size() ? 0 : i + 1) {
+    for (size_t i = homeOf(tag, table_.size());; i = i + 1 == table_.size() ? 0 : i + 1) {
         const Slot slot = table_[i];
         if (slot.id == 0) return kNone;
         if (slot.tag == tag && text(slot.id - 1) == wanted) return slot.id - 1;
@@ -176,7 +247,7 @@ uint32_t RecordIndex::TextIds::insert(std::string_view wanted, uint64_t h) {
     // At most three slots in five are taken, so a search ends soon at a free one.
     if (5 * (size() + 1) > 3 * table_.size()) rehash(std::max<size_t>(16, 2 * table_.size()));
     const uint32_t tag = tagOf(h);
-    for (size_t i = home(tag);; i = i + 1 == table_.size() ? 0 : i + 1) {
+    for (size_t i = homeOf(tag, table_.size());; i = i + 1 == table_.size() ? 0 : i + 1) {
         const Slot slot = table_[i];
         if (slot.id == 0) {
             if (texts_.size() + wanted.size() > UINT32_MAX)
@@ -214,13 +285,9 @@ void RecordIndex::rebuild(const std::vector<std::string>& records, unsigned thre
     // Room for every partition's keys at once: the tables do not grow (and copy) while they
     // fill. Parts often repeat over many lines, so their texts and lists are only reserved for
     // the lines: what is not filled is never touched.
-    size_t keys[kPartitions] = {}, keyBytes[kPartitions] = {}, partLines[kPartitions] = {},
-           partBytes[kPartitions] = {};
+    size_t keys[kPartitions] = {}, partLines[kPartitions] = {}, partBytes[kPartitions] = {};
     for (const LineHashes& line : hashes) {
-        if (line.keys) {
-            ++keys[partitionOf(line.firstKey)];
-            keyBytes[partitionOf(line.firstKey)] += line.keySize;
-        }
+        if (line.keys) ++keys[partitionOf(line.firstKey)];
         ++partLines[partitionOf(line.part)];
         partBytes[partitionOf(line.part)] += line.partSize;
     }
@@ -235,8 +302,6 @@ void RecordIndex::rebuild(const std::vector<std::string>& records, unsigned thre
             mine |= 1u << p;
             Partition& partition = partitions_[p];
             partition.rowKeys.clear(keys[p]);
-            partition.rowKeys.reserveTexts(keyBytes[p]);
-            partition.keyLines.clear(keys[p]);
             partition.partKeys.clear(partLines[p]);
             partition.partKeys.reserveTexts(partBytes[p]);
             partition.partCounts.clear();
@@ -285,7 +350,7 @@ RecordIndex::LineHashes RecordIndex::hashesOf(std::string_view text, std::string
             } else if (hashes.keys == 0) {
                 const std::string_view key = ownText(text.substr(at, end - at + 1));
                 const size_t keyAt = static_cast<size_t>(key.data() - text.data());
-                hashes.firstKey = hashOf(key);
+                hashes.firstKey = RowKeys::hashOf(key);
                 hashes.keyAt = static_cast<uint16_t>(keyAt);
                 hashes.keySize = static_cast<uint32_t>(key.size());
                 // A key beyond what the fields hold is found again the slow way, as in a line
@@ -311,14 +376,14 @@ uint32_t RecordIndex::add(size_t line, std::string_view text, const LineHashes& 
         const unsigned p = partitionOf(hash);
         if (!(partitions >> p & 1)) return;
         Partition& partition = partitions_[p];
-        partition.keyLines.add(partition.rowKeys.insert(key, hash), static_cast<uint32_t>(line));
+        partition.rowKeys.add(key, hash, static_cast<uint32_t>(line));
     };
     if (hashes.keys == 1)
         addKey(text.substr(hashes.keyAt, hashes.keySize), hashes.firstKey);
     else if (hashes.keys > 1)
         forEachRowKey(text, [&](std::string_view rowKey) {
             const std::string_view key = ownText(rowKey);
-            addKey(key, hashOf(key));
+            addKey(key, RowKeys::hashOf(key));
         });
 
     const unsigned p = partitionOf(hashes.part);
@@ -334,10 +399,8 @@ uint32_t RecordIndex::add(size_t line, std::string_view text, const LineHashes& 
 void RecordIndex::subtract(size_t line, std::string_view text) {
     forEachRowKey(text, [&](std::string_view rowKey) {
         const std::string_view key = ownText(rowKey);
-        const uint64_t hash = hashOf(key);
-        Partition& partition = partitions_[partitionOf(hash)];
-        uint32_t id = partition.rowKeys.find(key, hash);
-        if (id != kNone) partition.keyLines.erase(id, static_cast<uint32_t>(line));
+        const uint64_t hash = RowKeys::hashOf(key);
+        partitions_[partitionOf(hash)].rowKeys.erase(key, hash, static_cast<uint32_t>(line));
     });
     const std::string_view partKey = partKeyOf(text, partKey_);
     const uint64_t hash = hashOf(partKey);
@@ -357,7 +420,7 @@ void RecordIndex::replaced(size_t line, std::string_view before, std::string_vie
 void RecordIndex::inserted(size_t line, std::string_view text) {
     fingerprintKnown_ = false;
     for (Partition& partition : partitions_)
-        partition.keyLines.shift(line, 1);
+        partition.rowKeys.shift(line, 1);
     if (line <= partOfLine_.size())
         partOfLine_.insert(partOfLine_.begin() + static_cast<long>(line), kNone);
     add(line, text);
@@ -368,16 +431,14 @@ void RecordIndex::removed(size_t line, std::string_view text) {
     subtract(line, text);
     if (line < partOfLine_.size()) partOfLine_.erase(partOfLine_.begin() + static_cast<long>(line));
     for (Partition& partition : partitions_)
-        partition.keyLines.shift(line + 1, -1);
+        partition.rowKeys.shift(line + 1, -1);
 }
 
 size_t RecordIndex::lineOfRowKey(std::string_view rowKey) const {
     if (!isRowKey(rowKey)) return 0;
     const std::string_view key = ownText(rowKey);
-    const uint64_t hash = hashOf(key);
-    const Partition& partition = partitions_[partitionOf(hash)];
-    uint32_t id = partition.rowKeys.find(key, hash);
-    return id == kNone ? 0 : partition.keyLines.last(id);
+    const uint64_t hash = RowKeys::hashOf(key);
+    return partitions_[partitionOf(hash)].rowKeys.last(key, hash);
 }
 
 bool RecordIndex::showsHiddenMark(std::string_view tagTail) const {

@@ -28,12 +28,15 @@ std::string record(std::mt19937& random, size_t id) {
     const size_t name = random() % 700;
     std::string line = "img;1;1;" + std::string(name % 3 == 0 ? "X" : "") + ";Part" +
                        std::to_string(name) + "*IPTop.1[ZID1];;1;Steel;7.85;;;; ;" + key(id);
-    if (random() % 5 == 0) line += key(random() % 300);  // keys in many lines
+    // Keys in many lines: numbers, and texts that are not numbers written plainly.
+    if (random() % 5 == 0) line += key(random() % 300);
+    if (random() % 9 == 0) line += "[ROW-ID0" + std::to_string(random() % 200) + "]";
     if (name % 4 == 0 || random() % 9 == 0) line += std::string(kHiddenTag);
     return line;
 }
 
-// Records that are not of the usual form: few fields, keys without their end, an empty key.
+// Records that are not of the usual form: few fields, keys without their end, an empty key, keys
+// that are no plain numbers.
 const char* const kOddRecords[] = {
     "short",
     "a;b;c;X",
@@ -42,6 +45,7 @@ const char* const kOddRecords[] = {
     "a;b;c;;Part3;[ROW-ID5[~Hidden]",
     "a;b;c;;Part4;[ROW-ID[ROW-ID6]",
     "[~Hidden][ROW-ID7]",
+    "a;b;c;;Part5;[ROW-ID0][ROW-ID00][ROW-ID1234567890][ROW-ID999999999][ROW-ID-3][ROW-ID 4]",
 };
 
 // What a scan of the lines gives: the last line of each key, and the records of each part with

@@ -39,6 +39,15 @@ public:
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
+    // 32 bits of a key's hash below the partition's bits: kept in a table's slot, where it tells
+    // most keys that differ apart without comparing them, and where the slot's place comes from,
+    // so that a table grows without hashing its keys again.
+    static uint32_t tagOf(uint64_t hash) { return static_cast<uint32_t>(hash >> 29); }
+    // The first slot to look at in a table of `size` slots: the tag scaled to the size, which
+    // then need not be a power of two and can be sized to what the table holds.
+    static size_t homeOf(uint32_t tag, size_t size) {
+        return static_cast<size_t>(uint64_t{tag} * size >> 32);
+    }
     // Texts numbered in the order they first came, kept in one buffer and found through an
     // open-addressed table: no allocation per text, and a rebuild reuses the storage.
     class TextIds {
@@ -56,15 +65,6 @@ private:
         size_t size() const { return starts_.size() - 1; }
 
     private:
-        // 32 bits of the hash below the partition's bits: kept in the slot, where it tells most
-        // texts that differ apart without comparing them, and where the slot's place comes from,
-        // so that the table grows without hashing its texts again.
-        static uint32_t tagOf(uint64_t hash) { return static_cast<uint32_t>(hash >> 29); }
-        // The first slot to look at: the tag scaled to the table's size, which then need not be
-        // a power of two and can be sized to what it holds.
-        size_t home(uint32_t tag) const {
-            return static_cast<size_t>(uint64_t{tag} * table_.size() >> 32);
-        }
         void rehash(size_t capacity);
         std::string texts_;
         std::vector<uint32_t> starts_{0};  // where each id's text begins, then where the last ends
@@ -78,26 +78,39 @@ private:
         int all = 0;
         int hidden = 0;
     };
-    // The lines that contain each row key (by the key's id). Most keys stand in one line, kept as
-    // the number itself; the few in more lines refer to an ascending list in a side table.
-    class KeyLines {
+    // Row keys and the lines that contain each, in one open-addressed table. A key is kept by
+    // its own text (between "[ROW-ID" and "]"), which is most often a number: the slot then holds
+    // the number itself, and other texts are kept aside. Most keys stand in one line, kept in the
+    // slot as well; the few in more lines refer to an ascending list in a side table.
+    class RowKeys {
     public:
+        // The hash a key's own text is found by.
+        static uint64_t hashOf(std::string_view key);
+        // Room for `expected` keys; the table grows beyond.
         void clear(size_t expected);
-        // The line added to key `id`; an id one past the last is a new key.
-        void add(uint32_t id, uint32_t line);
-        void erase(uint32_t id, uint32_t line);
-        // The last line of the key; 0 when it stands in none.
-        uint32_t last(uint32_t id) const {
-            const uint32_t entry = entries_[id];
-            return entry & kMany ? many_[entry & ~kMany].back() : entry;
-        }
+        // The key's hash made before by hashOf().
+        void add(std::string_view key, uint64_t hash, uint32_t line);
+        void erase(std::string_view key, uint64_t hash, uint32_t line);
+        // The last line that contains the key; 0 when none does.
+        uint32_t last(std::string_view key, uint64_t hash) const;
         void shift(size_t from, int by);
 
     private:
-        static constexpr uint32_t kMany = 1u << 31;  // the rest is a list's place in many_
-        std::vector<uint32_t> entries_;              // the line (0: none) or kMany + list
-        std::vector<std::vector<uint32_t>> many_;    // two lines or more; empty when free
-        std::vector<uint32_t> freeLists_;            // places in many_ to use again
+        static constexpr uint32_t kText = 1u << 31;  // in Slot::key: the rest is a place in texts_
+        static constexpr uint32_t kMany = 1u << 31;  // in Slot::lines: a place in many_
+        struct Slot {
+            uint32_t key = 0;    // the number + 1 or kText + place; 0 marks a free slot
+            uint32_t lines = 0;  // the only line (0: none) or kMany + place
+        };
+        // The slot that holds the key (`code` as numberCode() gives it), else the free one where
+        // it would go.
+        size_t slotOf(std::string_view key, uint32_t code, uint64_t hash) const;
+        void rehash(size_t capacity);
+        std::vector<Slot> table_;
+        size_t used_ = 0;
+        std::vector<std::string> texts_;           // keys that are no number
+        std::vector<std::vector<uint32_t>> many_;  // two lines or more; empty when free
+        std::vector<uint32_t> freeLists_;          // places in many_ to use again
     };
     // add() in two halves: what is found in the line alone (hashes of its keys), and the entries.
     struct LineHashes {
@@ -128,9 +141,7 @@ private:
         return partitionBits_ ? static_cast<unsigned>(hash >> (64 - partitionBits_)) : 0;
     }
     struct alignas(64) Partition {  // apart from the next one's cache lines
-        // Row keys (their texts between "[ROW-ID" and "]") and the lines of each.
-        TextIds rowKeys;
-        KeyLines keyLines;
+        RowKeys rowKeys;
         // Mirror flag + ";" + name, and the records of each part (by the part's id).
         TextIds partKeys;
         std::vector<PartCount> partCounts;
