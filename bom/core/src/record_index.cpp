@@ -16,8 +16,10 @@ uint64_t hashOf(std::string_view text) {
 }
 
 // The part key of a record: its mirror flag, ";" and its name. The two fields stand side by side,
-// so the key is most often a piece of the record; `scratch` holds it when the name is missing.
-std::string_view partKeyOf(std::string_view record, std::string& scratch) {
+// so the key is most often a piece of the record (`inRecord`); `scratch` holds it otherwise.
+std::string_view partKeyOf(std::string_view record, std::string& scratch,
+                           bool* inRecord = nullptr) {
+    if (inRecord) *inRecord = false;
     size_t mirror = 0;
     for (int field = 0; field < FieldMirror; ++field) {
         mirror = record.find(';', mirror);
@@ -30,6 +32,7 @@ std::string_view partKeyOf(std::string_view record, std::string& scratch) {
         scratch += ';';
         return scratch;
     }
+    if (inRecord) *inRecord = true;
     const size_t end = record.find(';', name + 1);
     return record.substr(mirror, end == std::string_view::npos ? end : end - mirror);
 }
@@ -287,9 +290,9 @@ void RecordIndex::rebuild(const std::vector<std::string>& records, unsigned thre
     // the lines: what is not filled is never touched.
     size_t keys[kPartitions] = {}, partLines[kPartitions] = {}, partBytes[kPartitions] = {};
     for (const LineHashes& line : hashes) {
-        if (line.keys) ++keys[partitionOf(line.firstKey)];
-        ++partLines[partitionOf(line.part)];
-        partBytes[partitionOf(line.part)] += line.partSize;
+        if (line.keys) ++keys[partitionOf(uint64_t{line.keyTop} << 61)];
+        ++partLines[partitionOf(line.partHash())];
+        partBytes[partitionOf(line.partHash())] += line.partSize;
     }
     reserveExact(partOfLine_, records.size());
     partOfLine_.assign(records.size(), kNone);
@@ -320,7 +323,7 @@ void RecordIndex::rebuild(const std::vector<std::string>& records, unsigned thre
     // Each task took its lines in ascending order.
     std::vector<size_t> next(tasks, 0);
     for (size_t line = 1; line < records.size(); ++line) {
-        const size_t task = partitionOf(hashes[line - 1].part) % tasks;
+        const size_t task = partitionOf(hashes[line - 1].partHash()) % tasks;
         partOfLine_[line] = partsOfTask[task][next[task]++];
     }
     fingerprint_ = fingerprint;
@@ -333,8 +336,14 @@ bool RecordIndex::indexes(const std::vector<std::string>& records) const {
 
 RecordIndex::LineHashes RecordIndex::hashesOf(std::string_view text, std::string& partKey) {
     LineHashes hashes;
-    const std::string_view part = partKeyOf(text, partKey);
-    hashes.part = hashOf(part);
+    bool inLine = false;
+    const std::string_view part = partKeyOf(text, partKey, &inLine);
+    const uint64_t partHash = hashOf(part);
+    hashes.partTag = tagOf(partHash);
+    hashes.partTop = static_cast<uint8_t>(partHash >> 61);
+    const size_t partAt = inLine ? static_cast<size_t>(part.data() - text.data()) : 0;
+    hashes.partInLine = inLine && partAt <= UINT16_MAX && part.size() <= UINT16_MAX;
+    hashes.partAt = static_cast<uint16_t>(partAt);
     hashes.partSize = static_cast<uint16_t>(std::min<size_t>(part.size(), UINT16_MAX));
     // The row keys and the hidden mark in one pass over the line's tags, with the keys found as
     // forEachRowKey() finds them.
@@ -350,12 +359,12 @@ RecordIndex::LineHashes RecordIndex::hashesOf(std::string_view text, std::string
             } else if (hashes.keys == 0) {
                 const std::string_view key = ownText(text.substr(at, end - at + 1));
                 const size_t keyAt = static_cast<size_t>(key.data() - text.data());
-                hashes.firstKey = RowKeys::hashOf(key);
+                hashes.keyTop = static_cast<uint8_t>(RowKeys::hashOf(key) >> 61);
                 hashes.keyAt = static_cast<uint16_t>(keyAt);
-                hashes.keySize = static_cast<uint32_t>(key.size());
+                hashes.keySize = static_cast<uint16_t>(key.size());
                 // A key beyond what the fields hold is found again the slow way, as in a line
                 // of many keys.
-                hashes.keys = keyAt > UINT16_MAX || key.size() >= (1u << 24) ? 2 : 1;
+                hashes.keys = keyAt > UINT16_MAX || key.size() > UINT16_MAX ? 2 : 1;
             } else {
                 hashes.keys = 2;
             }
@@ -378,18 +387,26 @@ uint32_t RecordIndex::add(size_t line, std::string_view text, const LineHashes& 
         Partition& partition = partitions_[p];
         partition.rowKeys.add(key, hash, static_cast<uint32_t>(line));
     };
-    if (hashes.keys == 1)
-        addKey(text.substr(hashes.keyAt, hashes.keySize), hashes.firstKey);
-    else if (hashes.keys > 1)
+    if (hashes.keys == 1) {
+        // The key's hash again, in the partition's own task: most keys are numbers, quick to
+        // hash.
+        if (partitions >> partitionOf(uint64_t{hashes.keyTop} << 61) & 1) {
+            const std::string_view key = text.substr(hashes.keyAt, hashes.keySize);
+            addKey(key, RowKeys::hashOf(key));
+        }
+    } else if (hashes.keys > 1) {
         forEachRowKey(text, [&](std::string_view rowKey) {
             const std::string_view key = ownText(rowKey);
             addKey(key, RowKeys::hashOf(key));
         });
+    }
 
-    const unsigned p = partitionOf(hashes.part);
+    const unsigned p = partitionOf(hashes.partHash());
     if (!(partitions >> p & 1)) return kNone;
     Partition& partition = partitions_[p];
-    uint32_t part = partition.partKeys.insert(partKeyOf(text, partKey), hashes.part);
+    const std::string_view key =
+        hashes.partInLine ? text.substr(hashes.partAt, hashes.partSize) : partKeyOf(text, partKey);
+    uint32_t part = partition.partKeys.insert(key, hashes.partHash());
     if (part == partition.partCounts.size()) partition.partCounts.emplace_back();
     ++partition.partCounts[part].all;
     if (hashes.hidden) ++partition.partCounts[part].hidden;

@@ -114,13 +114,16 @@ private:
     };
     // add() in two halves: what is found in the line alone (hashes of its keys), and the entries.
     struct LineHashes {
-        uint64_t part = 0;      // hash of the part key
-        uint64_t firstKey = 0;  // hash of the first row key's text
-        uint16_t keyAt = 0;     // where the first row key's text lies
-        uint16_t partSize = 0;  // the part key's size (at most 65535: room to reserve)
-        uint32_t keySize : 24 = 0;
-        uint32_t keys : 2 = 0;  // how many row keys the line holds: 0, 1 or 2 for more
-        uint32_t hidden : 1 = 0;
+        uint32_t partTag = 0;               // tagOf() of the part key's hash
+        uint16_t partAt = 0, partSize = 0;  // where the part key lies in the line
+        uint16_t keyAt = 0, keySize = 0;    // where the first row key's own text lies
+        uint8_t partTop : 3 = 0;            // the top bits of the part key's hash
+        uint8_t keyTop : 3 = 0;             // and of the first row key's
+        uint8_t keys : 2 = 0;               // how many row keys the line holds: 0, 1 or 2 for more
+        uint8_t hidden : 1 = 0;
+        uint8_t partInLine : 1 = 0;  // else the part key is made again
+        // What of the part key's hash the tables use.
+        uint64_t partHash() const { return uint64_t{partTop} << 61 | uint64_t{partTag} << 29; }
     };
     static LineHashes hashesOf(std::string_view text, std::string& partKey);
     void add(size_t line, std::string_view text);
