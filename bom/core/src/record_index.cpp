@@ -86,12 +86,12 @@ void checkLineCount(size_t lines, int bits) {
 
 }  // namespace
 
-// A key's own text as a number + 1 when it is one written plainly (digits without a leading zero,
-// below a billion), else 0: only such a text and that number stand for one another.
-static uint32_t numberCode(std::string_view key) {
-    if (key.empty() || key.size() > 9 || (key[0] == '0' && key.size() > 1)) return 0;
+// A key's own text as a number + 1 when it is one written plainly, else 0: only such a text and
+// that number stand for one another.
+static uint32_t numberCode(std::string_view text) {
+    if (text.empty() || text.size() > 9 || (text[0] == '0' && text.size() > 1)) return 0;
     uint32_t number = 0;
-    for (char c : key) {
+    for (char c : text) {
         if (c < '0' || c > '9') return 0;
         number = number * 10 + static_cast<uint32_t>(c - '0');
     }
@@ -106,9 +106,13 @@ static uint64_t mixed(uint64_t z) {
     return z ^ (z >> 31);
 }
 
-uint64_t RecordIndex::RowKeys::hashOf(std::string_view key) {
-    const uint32_t code = numberCode(key);
-    return code ? mixed(code) : bom::hashOf(key);
+RecordIndex::RowKeys::Key RecordIndex::RowKeys::keyOf(std::string_view text) {
+    const uint32_t number = numberCode(text);
+    return {text, number, number ? mixed(number) : hashOf(text)};
+}
+
+RecordIndex::RowKeys::Key RecordIndex::RowKeys::keyOfNumber(uint32_t number) {
+    return {{}, number, mixed(number)};
 }
 
 void RecordIndex::RowKeys::clear(size_t expected) {
@@ -121,11 +125,13 @@ void RecordIndex::RowKeys::clear(size_t expected) {
     freeLists_.clear();
 }
 
-size_t RecordIndex::RowKeys::slotOf(std::string_view key, uint32_t code, uint64_t hash) const {
-    for (size_t i = homeOf(tagOf(hash), table_.size());; i = i + 1 == table_.size() ? 0 : i + 1) {
+size_t RecordIndex::RowKeys::slotOf(const Key& key) const {
+    for (size_t i = homeOf(tagOf(key.hash), table_.size());;
+         i = i + 1 == table_.size() ? 0 : i + 1) {
         const uint32_t held = table_[i].key;
         if (held == 0) return i;
-        if (code ? held == code : (held & kText) && texts_[held & ~kText] == key) return i;
+        if (key.number ? held == key.number : (held & kText) && texts_[held & ~kText] == key.text)
+            return i;
     }
 }
 
@@ -135,7 +141,7 @@ void RecordIndex::RowKeys::rehash(size_t capacity) {
     for (const Slot slot : old)
         if (slot.key) {
             const uint64_t hash =
-                slot.key & kText ? bom::hashOf(texts_[slot.key & ~kText]) : mixed(slot.key);
+                slot.key & kText ? hashOf(texts_[slot.key & ~kText]) : mixed(slot.key);
             size_t i = homeOf(tagOf(hash), table_.size());
             while (table_[i].key)
                 i = i + 1 == table_.size() ? 0 : i + 1;
@@ -143,18 +149,17 @@ void RecordIndex::RowKeys::rehash(size_t capacity) {
         }
 }
 
-void RecordIndex::RowKeys::add(std::string_view key, uint64_t hash, uint32_t line) {
+void RecordIndex::RowKeys::add(const Key& key, uint32_t line) {
     // At most three slots in five are taken, so a search ends soon at a free one.
     if (5 * (used_ + 1) > 3 * table_.size()) rehash(std::max<size_t>(16, 2 * table_.size()));
-    const uint32_t code = numberCode(key);
-    Slot& slot = table_[slotOf(key, code, hash)];
+    Slot& slot = table_[slotOf(key)];
     if (slot.key == 0) {
-        if (code) {
-            slot.key = code;
+        if (key.number) {
+            slot.key = key.number;
         } else {
             if (texts_.size() >= kText) throw std::length_error("Too many row keys to index.");
             slot.key = kText | static_cast<uint32_t>(texts_.size());
-            texts_.emplace_back(key);
+            texts_.emplace_back(key.text);
         }
         ++used_;
     }
@@ -180,9 +185,9 @@ void RecordIndex::RowKeys::add(std::string_view key, uint64_t hash, uint32_t lin
     }
 }
 
-void RecordIndex::RowKeys::erase(std::string_view key, uint64_t hash, uint32_t line) {
+void RecordIndex::RowKeys::erase(const Key& key, uint32_t line) {
     if (table_.empty()) return;
-    Slot& slot = table_[slotOf(key, numberCode(key), hash)];
+    Slot& slot = table_[slotOf(key)];
     uint32_t& lines = slot.lines;
     if (!(lines & kMany)) {
         if (lines == line) lines = 0;  // a free slot has no lines either
@@ -198,9 +203,9 @@ void RecordIndex::RowKeys::erase(std::string_view key, uint64_t hash, uint32_t l
     }
 }
 
-uint32_t RecordIndex::RowKeys::last(std::string_view key, uint64_t hash) const {
+uint32_t RecordIndex::RowKeys::last(const Key& key) const {
     if (table_.empty()) return 0;
-    const uint32_t lines = table_[slotOf(key, numberCode(key), hash)].lines;
+    const uint32_t lines = table_[slotOf(key)].lines;
     return lines & kMany ? many_[lines & ~kMany].back() : lines;
 }
 
@@ -357,14 +362,16 @@ RecordIndex::LineHashes RecordIndex::hashesOf(std::string_view text, std::string
             if (end == std::string_view::npos) {
                 break;
             } else if (hashes.keys == 0) {
-                const std::string_view key = ownText(text.substr(at, end - at + 1));
-                const size_t keyAt = static_cast<size_t>(key.data() - text.data());
-                hashes.keyTop = static_cast<uint8_t>(RowKeys::hashOf(key) >> 61);
-                hashes.keyAt = static_cast<uint16_t>(keyAt);
-                hashes.keySize = static_cast<uint16_t>(key.size());
+                const RowKeys::Key key = RowKeys::keyOf(ownText(text.substr(at, end - at + 1)));
+                const size_t keyAt = static_cast<size_t>(key.text.data() - text.data());
+                hashes.keyTop = static_cast<uint8_t>(key.hash >> 61);
+                hashes.keyIsNumber = key.number != 0;
+                hashes.firstKey =
+                    key.number ? key.number : static_cast<uint32_t>(keyAt | key.text.size() << 16);
                 // A key beyond what the fields hold is found again the slow way, as in a line
                 // of many keys.
-                hashes.keys = keyAt > UINT16_MAX || key.size() > UINT16_MAX ? 2 : 1;
+                hashes.keys =
+                    !key.number && (keyAt > UINT16_MAX || key.text.size() > UINT16_MAX) ? 2 : 1;
             } else {
                 hashes.keys = 2;
             }
@@ -381,24 +388,20 @@ void RecordIndex::add(size_t line, std::string_view text) {
 
 uint32_t RecordIndex::add(size_t line, std::string_view text, const LineHashes& hashes,
                           unsigned partitions, std::string& partKey) {
-    auto addKey = [&](std::string_view key, uint64_t hash) {
-        const unsigned p = partitionOf(hash);
-        if (!(partitions >> p & 1)) return;
-        Partition& partition = partitions_[p];
-        partition.rowKeys.add(key, hash, static_cast<uint32_t>(line));
+    auto addKey = [&](const RowKeys::Key& key) {
+        const unsigned p = partitionOf(key.hash);
+        if (partitions >> p & 1) partitions_[p].rowKeys.add(key, static_cast<uint32_t>(line));
     };
     if (hashes.keys == 1) {
-        // The key's hash again, in the partition's own task: most keys are numbers, quick to
-        // hash.
-        if (partitions >> partitionOf(uint64_t{hashes.keyTop} << 61) & 1) {
-            const std::string_view key = text.substr(hashes.keyAt, hashes.keySize);
-            addKey(key, RowKeys::hashOf(key));
-        }
+        // A key that is a number is not read again, and the hash of one that is not is made
+        // again only in the task of its partition.
+        if (partitions >> partitionOf(uint64_t{hashes.keyTop} << 61) & 1)
+            addKey(hashes.keyIsNumber ? RowKeys::keyOfNumber(hashes.firstKey)
+                                      : RowKeys::keyOf(text.substr(hashes.firstKey & 0xFFFF,
+                                                                   hashes.firstKey >> 16)));
     } else if (hashes.keys > 1) {
-        forEachRowKey(text, [&](std::string_view rowKey) {
-            const std::string_view key = ownText(rowKey);
-            addKey(key, RowKeys::hashOf(key));
-        });
+        forEachRowKey(text,
+                      [&](std::string_view rowKey) { addKey(RowKeys::keyOf(ownText(rowKey))); });
     }
 
     const unsigned p = partitionOf(hashes.partHash());
@@ -415,9 +418,8 @@ uint32_t RecordIndex::add(size_t line, std::string_view text, const LineHashes& 
 
 void RecordIndex::subtract(size_t line, std::string_view text) {
     forEachRowKey(text, [&](std::string_view rowKey) {
-        const std::string_view key = ownText(rowKey);
-        const uint64_t hash = RowKeys::hashOf(key);
-        partitions_[partitionOf(hash)].rowKeys.erase(key, hash, static_cast<uint32_t>(line));
+        const RowKeys::Key key = RowKeys::keyOf(ownText(rowKey));
+        partitions_[partitionOf(key.hash)].rowKeys.erase(key, static_cast<uint32_t>(line));
     });
     const std::string_view partKey = partKeyOf(text, partKey_);
     const uint64_t hash = hashOf(partKey);
@@ -453,9 +455,8 @@ void RecordIndex::removed(size_t line, std::string_view text) {
 
 size_t RecordIndex::lineOfRowKey(std::string_view rowKey) const {
     if (!isRowKey(rowKey)) return 0;
-    const std::string_view key = ownText(rowKey);
-    const uint64_t hash = RowKeys::hashOf(key);
-    return partitions_[partitionOf(hash)].rowKeys.last(key, hash);
+    const RowKeys::Key key = RowKeys::keyOf(ownText(rowKey));
+    return partitions_[partitionOf(key.hash)].rowKeys.last(key);
 }
 
 bool RecordIndex::showsHiddenMark(std::string_view tagTail) const {

@@ -84,15 +84,21 @@ private:
     // slot as well; the few in more lines refer to an ascending list in a side table.
     class RowKeys {
     public:
-        // The hash a key's own text is found by.
-        static uint64_t hashOf(std::string_view key);
+        // A key as the table finds it: its own text, that text's number + 1 when it is a number
+        // written plainly (digits without a leading zero, below a billion; else 0), and its hash.
+        struct Key {
+            std::string_view text;
+            uint32_t number = 0;
+            uint64_t hash = 0;
+        };
+        static Key keyOf(std::string_view text);
+        static Key keyOfNumber(uint32_t number);  // the key of a number + 1 that keyOf() gave
         // Room for `expected` keys; the table grows beyond.
         void clear(size_t expected);
-        // The key's hash made before by hashOf().
-        void add(std::string_view key, uint64_t hash, uint32_t line);
-        void erase(std::string_view key, uint64_t hash, uint32_t line);
+        void add(const Key& key, uint32_t line);
+        void erase(const Key& key, uint32_t line);
         // The last line that contains the key; 0 when none does.
-        uint32_t last(std::string_view key, uint64_t hash) const;
+        uint32_t last(const Key& key) const;
         void shift(size_t from, int by);
 
     private:
@@ -102,9 +108,8 @@ private:
             uint32_t key = 0;    // the number + 1 or kText + place; 0 marks a free slot
             uint32_t lines = 0;  // the only line (0: none) or kMany + place
         };
-        // The slot that holds the key (`code` as numberCode() gives it), else the free one where
-        // it would go.
-        size_t slotOf(std::string_view key, uint32_t code, uint64_t hash) const;
+        // The slot that holds the key, else the free one where it would go.
+        size_t slotOf(const Key& key) const;
         void rehash(size_t capacity);
         std::vector<Slot> table_;
         size_t used_ = 0;
@@ -116,12 +121,15 @@ private:
     struct LineHashes {
         uint32_t partTag = 0;               // tagOf() of the part key's hash
         uint16_t partAt = 0, partSize = 0;  // where the part key lies in the line
-        uint16_t keyAt = 0, keySize = 0;    // where the first row key's own text lies
-        uint8_t partTop : 3 = 0;            // the top bits of the part key's hash
-        uint8_t keyTop : 3 = 0;             // and of the first row key's
-        uint8_t keys : 2 = 0;               // how many row keys the line holds: 0, 1 or 2 for more
+        // The first row key's number + 1 (as RowKeys::keyOf() gives it), or when it is no number
+        // where its own text lies: its place + its size << 16.
+        uint32_t firstKey = 0;
+        uint8_t partTop : 3 = 0;  // the top bits of the part key's hash
+        uint8_t keyTop : 3 = 0;   // and of the first row key's
+        uint8_t keys : 2 = 0;     // how many row keys the line holds: 0, 1 or 2 for more
         uint8_t hidden : 1 = 0;
         uint8_t partInLine : 1 = 0;  // else the part key is made again
+        uint8_t keyIsNumber : 1 = 0;
         // What of the part key's hash the tables use.
         uint64_t partHash() const { return uint64_t{partTop} << 61 | uint64_t{partTag} << 29; }
     };
