@@ -275,15 +275,15 @@ void RecordIndex::rebuild(const std::vector<std::string>& records, unsigned thre
     const size_t count = records.size() > 1 ? records.size() - 1 : 0;
     // First what each line alone gives (the hashes of its keys and its fingerprint), side by
     // side.
-    std::vector<LineHashes> hashes;
-    reserveExact(hashes, count);
-    hashes.resize(count);
+    std::vector<LineHashes> lineHashes;
+    reserveExact(lineHashes, count);
+    lineHashes.resize(count);
     std::atomic<uint64_t> fingerprint = records.size();
     parallelChunks(count, threads, [&](size_t begin, size_t end) {
         std::string partKey;
         uint64_t sum = 0;
         for (size_t r = begin; r < end; ++r) {
-            hashes[r] = hashesOf(records[r + 1], partKey);
+            lineHashes[r] = hashesOf(records[r + 1], partKey);
             sum += lineFingerprint(r + 1, records[r + 1]);
         }
         fingerprint += sum;
@@ -294,7 +294,7 @@ void RecordIndex::rebuild(const std::vector<std::string>& records, unsigned thre
     // fill. Parts often repeat over many lines, so their texts and lists are only reserved for
     // the lines: what is not filled is never touched.
     size_t keys[kPartitions] = {}, partLines[kPartitions] = {}, partBytes[kPartitions] = {};
-    for (const LineHashes& line : hashes) {
+    for (const LineHashes& line : lineHashes) {
         if (line.keys) ++keys[partitionOf(uint64_t{line.keyTop} << 61)];
         ++partLines[partitionOf(line.partHash())];
         partBytes[partitionOf(line.partHash())] += line.partSize;
@@ -321,14 +321,20 @@ void RecordIndex::rebuild(const std::vector<std::string>& records, unsigned thre
         parts.reserve(count / tasks + count / 8 + 16);
         std::string partKey;
         for (size_t line = 1; line < records.size(); ++line) {
-            uint32_t part = add(line, records[line], hashes[line - 1], mine, partKey);
+            // Lines with nothing for this task are passed by their hashes alone.
+            const LineHashes& hashes = lineHashes[line - 1];
+            const bool keysHere =
+                hashes.keys > 1 ||
+                (hashes.keys == 1 && mine >> partitionOf(uint64_t{hashes.keyTop} << 61) & 1);
+            if (!keysHere && !(mine >> partitionOf(hashes.partHash()) & 1)) continue;
+            uint32_t part = add(line, records[line], hashes, mine, partKey);
             if (part != kNone) parts.push_back(part);
         }
     });
     // Each task took its lines in ascending order.
     std::vector<size_t> next(tasks, 0);
     for (size_t line = 1; line < records.size(); ++line) {
-        const size_t task = partitionOf(hashes[line - 1].partHash()) % tasks;
+        const size_t task = partitionOf(lineHashes[line - 1].partHash()) % tasks;
         partOfLine_[line] = partsOfTask[task][next[task]++];
     }
     fingerprint_ = fingerprint;
