@@ -99,8 +99,18 @@ TEST(RecordIndex, LongListEditedAsPlainMaps) {
     size_t nextId = 1;
     for (size_t i = 0; i < 25000; ++i)
         lines.push_back(record(random, nextId++));
-    for (const char* odd : kOddRecords)
-        lines.insert(lines.begin() + 1 + static_cast<long>(random() % (lines.size() - 1)), odd);
+    std::vector<std::string> odd(std::begin(kOddRecords), std::end(kOddRecords));
+    // Long lines: keys and a part key far from the line's start, a part key longer than most.
+    std::string far;
+    for (int i = 0; i < 70000; ++i)
+        far += static_cast<char>('a' + i * 7 % 26);
+    odd.push_back(far + ";1;1;;Far*IPTop.1[ZID1];;1;Steel;7.85;;;; ;[ROW-IDfar][ROW-ID900000008]");
+    odd.push_back(far + "ab;1;1;;Far*IPTop.1[ZID1];;1;Steel;7.85;;;; ;[ROW-ID900000009]" +
+                  std::string(kHiddenTag));
+    odd.push_back("a;1;1;X;" + far + ";[ROW-ID900000010][ROW-ID900000011]");
+    odd.push_back("a;1;1;X;" + far + ";[ROW-ID" + far + "]");
+    for (const std::string& record : odd)
+        lines.insert(lines.begin() + 1 + static_cast<long>(random() % (lines.size() - 1)), record);
     std::set<std::string> seen;
     auto see = [&](const std::string& line) {
         forEachRowKey(line, [&](std::string_view k) { seen.insert(std::string(k)); });
