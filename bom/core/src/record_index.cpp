@@ -56,13 +56,17 @@ void reserveExact(Vector& list, size_t count) {
     platform::preferHugePages(list.data(), count * sizeof(typename Vector::value_type));
 }
 
+// The bits of a number spread over the whole hash (the finaliser of splitmix64).
+uint64_t mixed(uint64_t z) {
+    z *= 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
 // A line's share of the fingerprint: its text's hash mixed with its number.
 uint64_t lineFingerprint(size_t line, std::string_view text) {
-    uint64_t h = hashOf(text) ^ (line * 0x9E3779B97F4A7C15ull);
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    return h;
+    return mixed(hashOf(text) ^ line);
 }
 
 // The sum of the lines' fingerprints, made side by side (a sum has no order to keep).
@@ -84,11 +88,9 @@ void checkLineCount(size_t lines, int bits) {
         throw std::length_error("The record list is too long to be indexed.");
 }
 
-}  // namespace
-
 // A key's own text as a number + 1 when it is one written plainly, else 0: only such a text and
 // that number stand for one another.
-static uint32_t numberCode(std::string_view text) {
+uint32_t numberCode(std::string_view text) {
     if (text.empty() || text.size() > 9 || (text[0] == '0' && text.size() > 1)) return 0;
     uint32_t number = 0;
     for (char c : text) {
@@ -98,13 +100,7 @@ static uint32_t numberCode(std::string_view text) {
     return number + 1;
 }
 
-// The bits of a number spread over the whole hash (the finaliser of splitmix64).
-static uint64_t mixed(uint64_t z) {
-    z *= 0x9E3779B97F4A7C15ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
+}  // namespace
 
 RecordIndex::RowKeys::Key RecordIndex::RowKeys::keyOf(std::string_view text) {
     const uint32_t number = numberCode(text);
@@ -295,7 +291,7 @@ void RecordIndex::rebuild(const std::vector<std::string>& records, unsigned thre
     // the lines: what is not filled is never touched.
     size_t keys[kPartitions] = {}, partLines[kPartitions] = {}, partBytes[kPartitions] = {};
     for (const LineHashes& line : lineHashes) {
-        if (line.keys) ++keys[partitionOf(uint64_t{line.keyTop} << 61)];
+        if (line.keys) ++keys[partitionOf(line.keyPartitionHash())];
         ++partLines[partitionOf(line.partHash())];
         partBytes[partitionOf(line.partHash())] += line.partSize;
     }
@@ -306,8 +302,10 @@ void RecordIndex::rebuild(const std::vector<std::string>& records, unsigned thre
     std::vector<std::vector<uint32_t>> partsOfTask(tasks);
     runTogether(tasks, [&](size_t task) {
         unsigned mine = 0;
+        size_t myParts = 0;
         for (unsigned p = task; p < kPartitions; p += static_cast<unsigned>(tasks)) {
             mine |= 1u << p;
+            myParts += partLines[p];
             Partition& partition = partitions_[p];
             partition.rowKeys.clear(keys[p]);
             partition.partKeys.clear(partLines[p]);
@@ -318,14 +316,14 @@ void RecordIndex::rebuild(const std::vector<std::string>& records, unsigned thre
         // The parts of the lines are noted here and written after: threads writing next to one
         // another in one list would pass its cache lines to and fro.
         std::vector<uint32_t>& parts = partsOfTask[task];
-        parts.reserve(count / tasks + count / 8 + 16);
+        parts.reserve(myParts);
         std::string partKey;
         for (size_t line = 1; line < records.size(); ++line) {
             // Lines with nothing for this task are passed by their hashes alone.
             const LineHashes& hashes = lineHashes[line - 1];
             const bool keysHere =
                 hashes.keys > 1 ||
-                (hashes.keys == 1 && mine >> partitionOf(uint64_t{hashes.keyTop} << 61) & 1);
+                (hashes.keys == 1 && mine >> partitionOf(hashes.keyPartitionHash()) & 1);
             if (!keysHere && !(mine >> partitionOf(hashes.partHash()) & 1)) continue;
             uint32_t part = add(line, records[line], hashes, mine, partKey);
             if (part != kNone) parts.push_back(part);
@@ -401,7 +399,7 @@ uint32_t RecordIndex::add(size_t line, std::string_view text, const LineHashes& 
     if (hashes.keys == 1) {
         // A key that is a number is not read again, and the hash of one that is not is made
         // again only in the task of its partition.
-        if (partitions >> partitionOf(uint64_t{hashes.keyTop} << 61) & 1)
+        if (partitions >> partitionOf(hashes.keyPartitionHash()) & 1)
             addKey(hashes.keyIsNumber ? RowKeys::keyOfNumber(hashes.firstKey)
                                       : RowKeys::keyOf(text.substr(hashes.firstKey & 0xFFFF,
                                                                    hashes.firstKey >> 16)));

@@ -17,7 +17,8 @@ public:
     explicit RecordIndex(const std::vector<std::string>& records) { rebuild(records); }
 
     // The record list with line 0 the BOM name. A long list is indexed by `threads` threads side
-    // by side (0: one per free core); the answers are the same.
+    // by side (0: one per free core); the answers are the same. A list of 2^29 lines or more
+    // is refused (std::length_error), as is a line number that far in the edits.
     void rebuild(const std::vector<std::string>& records, unsigned threads = 0);
 
     // The last record line (from 1 on) that contains the row key ("[ROW-ID<n>]"); 0 when none.
@@ -118,6 +119,7 @@ private:
         std::vector<uint32_t> freeLists_;          // places in many_ to use again
     };
     // add() in two halves: what is found in the line alone (hashes of its keys), and the entries.
+    // A rebuild holds one for every line, so it is kept to 16 bytes.
     struct LineHashes {
         uint32_t partTag = 0;               // tagOf() of the part key's hash
         uint16_t partAt = 0, partSize = 0;  // where the part key lies in the line
@@ -132,6 +134,8 @@ private:
         uint8_t keyIsNumber : 1 = 0;
         // What of the part key's hash the tables use.
         uint64_t partHash() const { return uint64_t{partTop} << 61 | uint64_t{partTag} << 29; }
+        // What of the first row key's hash tells its partition.
+        uint64_t keyPartitionHash() const { return uint64_t{keyTop} << 61; }
     };
     static LineHashes hashesOf(std::string_view text, std::string& partKey);
     void add(size_t line, std::string_view text);
