@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -188,4 +189,15 @@ TEST(RecordIndex, LongListEditedAsPlainMaps) {
         EXPECT_TRUE(fresh.indexes(edited));
         expectAsPlain(fresh, edited, seen, "rebuilt after the edits");
     }
+}
+
+// Line numbers are kept in 32 bits: a line beyond what they hold is refused, and the index stays
+// as it was.
+TEST(RecordIndex, RefusesLinesBeyondItsNumbers) {
+    const Lines lines = {"BOM", "a;b;c;;P*IPTop.1[ZID1];[ROW-ID1]"};
+    RecordIndex index(lines);
+    EXPECT_THROW(index.inserted(size_t{1} << 31, "a;b;c;;Q;[ROW-ID2]"), std::length_error);
+    EXPECT_THROW(index.replaced(size_t{1} << 31, "", "a;b;c;;Q;[ROW-ID2]"), std::length_error);
+    EXPECT_EQ(index.lineOfRowKey("[ROW-ID1]"), 1u);
+    EXPECT_EQ(index.lineOfRowKey("[ROW-ID2]"), 0u);
 }
