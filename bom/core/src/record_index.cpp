@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cmath>
 #include <stdexcept>
 
 #include "bom/parallel.h"
@@ -287,13 +289,31 @@ void RecordIndex::rebuild(const std::vector<std::string>& records, unsigned thre
     const size_t tasks = std::min<size_t>(kPartitions, threadsFor(count, threads));
     partitionBits_ = tasks > 1 ? 3 : 0;
     // Room for every partition's keys at once: the tables do not grow (and copy) while they
-    // fill. Parts often repeat over many lines, so their texts and lists are only reserved for
-    // the lines: what is not filled is never touched.
+    // fill. Parts often repeat over many lines: their tables are sized to about how many
+    // distinct parts there are (linear counting: the bits their hashes set in a bitmap), and
+    // their texts and lists are only reserved for the lines, where what is not filled is never
+    // touched.
     size_t keys[kPartitions] = {}, partLines[kPartitions] = {}, partBytes[kPartitions] = {};
+    constexpr size_t kBits = size_t{1} << 16;
+    std::vector<uint64_t> partBits(kPartitions * kBits / 64);
     for (const LineHashes& line : lineHashes) {
         if (line.keys) ++keys[partitionOf(line.keyPartitionHash())];
-        ++partLines[partitionOf(line.partHash())];
-        partBytes[partitionOf(line.partHash())] += line.partSize;
+        const unsigned p = partitionOf(line.partHash());
+        ++partLines[p];
+        partBytes[p] += line.partSize;
+        const size_t bit = p * kBits + (line.partTag & (kBits - 1));
+        partBits[bit / 64] |= uint64_t{1} << bit % 64;
+    }
+    size_t distinctParts[kPartitions];
+    for (unsigned p = 0; p < kPartitions; ++p) {
+        size_t unset = kBits;
+        for (size_t word = p * kBits / 64; word < (p + 1) * kBits / 64; ++word)
+            unset -= static_cast<size_t>(std::popcount(partBits[word]));
+        // With the bitmap nearly full the count says little: then room for every line.
+        const double estimate = unset >= kBits / 64
+                                    ? double(kBits) * std::log(double(kBits) / double(unset))
+                                    : double(partLines[p]);
+        distinctParts[p] = std::min(partLines[p], static_cast<size_t>(estimate * 1.125) + 16);
     }
     reserveExact(partOfLine_, records.size());
     partOfLine_.assign(records.size(), kNone);
@@ -308,7 +328,7 @@ void RecordIndex::rebuild(const std::vector<std::string>& records, unsigned thre
             myParts += partLines[p];
             Partition& partition = partitions_[p];
             partition.rowKeys.clear(keys[p]);
-            partition.partKeys.clear(partLines[p]);
+            partition.partKeys.clear(distinctParts[p]);
             partition.partKeys.reserveTexts(partBytes[p]);
             partition.partCounts.clear();
             partition.partCounts.reserve(partLines[p]);
