@@ -720,6 +720,12 @@ void WorkingRows::keepLine(size_t line) {
         keep(row);
 }
 
+void WorkingRows::releaseRowsBefore(size_t row) {
+    platform::releasePages(rows_.data(), std::min(row, rows_.size()) * sizeof(Row));
+    platform::releasePages(rows_.data() + rows_.size(),
+                           (rows_.capacity() - rows_.size()) * sizeof(Row));
+}
+
 WorkingRows::Ref WorkingRows::store(std::string_view text) {
     if (written_.size() + text.size() >= kWritten)
         throw ConversionError("The export file is too large to be built.");
@@ -783,23 +789,30 @@ FillResult fillResult(const WorkingRows& rows) {
     return fillResultOf(rows.size(), [&](size_t r, int c) { return rows.get(r, c); });
 }
 
-void fillGrid(BomGrid& grid, const WorkingRows& rows) {
+void fillGrid(BomGrid& grid, WorkingRows& rows) {
     grid.clear();
     size_t bytes = 0;
     for (size_t r = 0; r < rows.size(); ++r)
         for (int c = 0; c < kCellCount; ++c)
             bytes += rows.get(r, c).size();
     grid.reserve(rows.size(), bytes);
+    // The rows the grid has taken go back in steps of a megabyte (the room of rows the steps
+    // removed at once), so that the working rows and the grid are never whole side by side.
+    constexpr size_t kReleaseStep = (size_t{1} << 20) / sizeof(WorkingRows::Row);
+    rows.releaseRowsBefore(0);
     CellViews cells;
     for (size_t r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < kCellCount; ++c)
             cells[c] = rows.get(r, c);
         grid.appendRow(cells);
+        if ((r + 1) % kReleaseStep == 0) rows.releaseRowsBefore(r + 1);
     }
+    rows = WorkingRows();
 }
 
-void singleLevelList(BomGrid& grid, const WorkingRows& rows, const std::string& line0) {
+void singleLevelList(BomGrid& grid, WorkingRows& rows, const std::string& line0) {
     Lines lines = singleLevelLines(rows, &line0);
+    rows = WorkingRows();
     fillSingleLevel(grid, lines);
 }
 

@@ -3,7 +3,8 @@
 // or among the texts the steps wrote (where also a cell with a "," goes, read as "."). No cell is
 // a string of its own and the records are not copied, so a build of many records allocates a few
 // large buffers instead of a string per cell; the grid is filled from the rows that remain at the
-// end. The record list must outlive the rows; a line the steps change is first kept (keepLine).
+// end, and the fill consumes them. The record list must outlive the rows; a line the steps change
+// is first kept (keepLine).
 
 #include <array>
 #include <cstdint>
@@ -75,6 +76,11 @@ public:
     void set(size_t row, int column, Ref ref) { rows_[row][column] = ref; }
     // Before record line `line` is changed: the cells that lie in it are kept as written texts.
     void keepLine(size_t line);
+
+    // The memory of the rows before `row`, and of the room after the last row, goes back to the
+    // system while the rest is still read: for a fill that consumes the rows in order. Those rows
+    // must not be read again.
+    void releaseRowsBefore(size_t row);
 
     // Rows moved or removed through this list keep their record lines.
     Rows& rows() {
