@@ -877,8 +877,8 @@ void fillGrid(BomGrid& grid, WorkingRows& rows) {
         for (int c = 0; c < kCellCount; ++c)
             bytes += rows.get(r, c).size();
     grid.reserve(rows.size(), bytes);
-    // The rows the grid has taken go back in steps of a megabyte (the room of rows the steps
-    // removed at once), so that the working rows and the grid are never whole side by side.
+    // The rows the grid has taken go back as it passes them (and the room of rows the steps
+    // removed, at once), so that the working rows and the grid are never whole side by side.
     constexpr size_t kReleaseStep = (size_t{1} << 20) / sizeof(WorkingRows::Row);
     rows.releaseRowsBefore(0);
     CellViews cells;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bom/record.h"
+#include "platform/memory.h"
 
 namespace bom {
 
@@ -36,7 +37,8 @@ public:
     };
 
     // Storage that leaves new elements unset, so that the threads of fill() are the first to
-    // touch its memory.
+    // touch its memory. Many rows lie in whole blocks of the system's memory, which the fill of
+    // the grid gives back one by one as it passes them.
     template <class T>
     struct Uninitialised : std::allocator<T> {
         template <class U>
@@ -46,6 +48,14 @@ public:
         Uninitialised() = default;
         template <class U>
         Uninitialised(const Uninitialised<U>&) {}
+        T* allocate(size_t n) {
+            if (n * sizeof(T) < kInBlocksFrom) return std::allocator<T>::allocate(n);
+            return static_cast<T*>(platform::allocateBlocks(n * sizeof(T)));
+        }
+        void deallocate(T* at, size_t n) {
+            if (n * sizeof(T) < kInBlocksFrom) return std::allocator<T>::deallocate(at, n);
+            platform::freeBlocks(at, n * sizeof(T));
+        }
         template <class U>
         void construct(U* at) {
             ::new (static_cast<void*>(at)) U;
@@ -90,6 +100,7 @@ public:
     const Rows& rows() const { return rows_; }
 
 private:
+    static constexpr size_t kInBlocksFrom = size_t{4} << 20;
     static constexpr uint32_t kWritten = 0x80000000u;
     const std::vector<std::string>* records_ = nullptr;
     std::string written_;
