@@ -371,23 +371,51 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
         }
 }
 
-// Rows grouped by a key (keyOf(row) gives a PairKey) in an open-addressed table of row numbers:
-// no node per row. Each row holds one number: the first row of a key holds kFirstOfKey and the
-// number of rows with the key, every other row the first row of its key. The table lives only
-// while the groups are made.
+// A mirror flag and a name, compared as the text "<flag>~<name>" compares, without making it.
+struct FlagAndName {
+    std::string_view flag, name;
+    bool operator==(const FlagAndName& other) const {
+        if (flag.size() == other.flag.size()) return flag == other.flag && name == other.name;
+        // Only a "~" in a flag lets texts split at other places be equal.
+        if (flag.size() + name.size() != other.flag.size() + other.name.size()) return false;
+        for (size_t i = 0; i <= flag.size() + name.size(); ++i)
+            if (at(i) != other.at(i)) return false;
+        return true;
+    }
+    char at(size_t i) const {
+        return i < flag.size() ? flag[i] : i == flag.size() ? '~' : name[i - flag.size() - 1];
+    }
+};
+// Where no flag holds a "~", equal joined texts are equal pairs, and the pair's hash serves.
+struct FlagAndNameHash {
+    bool tildeInFlag;
+    size_t operator()(const FlagAndName& key) const {
+        if (!tildeInFlag) return PairKeyHash()({key.flag, key.name});
+        uint64_t h = 14695981039346656037ull;
+        for (size_t i = 0; i <= key.flag.size() + key.name.size(); ++i)
+            h = (h ^ static_cast<unsigned char>(key.at(i))) * 1099511628211ull;
+        h ^= h >> 32;
+        h *= 0x9E3779B97F4A7C15ull;
+        return h ^ (h >> 29);
+    }
+};
+
+// Rows grouped by a key (keyOf(row) gives a key that `hash` hashes) in an open-addressed table of
+// row numbers: no node per row. Each row holds one number: the first row of a key holds kFirstOfKey
+// and the number of rows with the key, every other row the first row of its key. The table lives
+// only while the groups are made.
 class KeyGroups {
 public:
     explicit KeyGroups(size_t count) : group_(count) {}
 
-    template <class KeyOf, class PerRow>
-    void make(KeyOf keyOf, PerRow perRow) {
+    template <class KeyOf, class Hash, class PerRow>
+    void make(KeyOf keyOf, Hash hash, PerRow perRow) {
         // At most two thirds of the slots are taken; the low half of the hash picks the first
         // slot to try (by multiplication, as the number of slots is no power of two).
         const uint64_t capacity = group_.size() + group_.size() / 2 + 16;
         std::vector<Slot> slots(capacity);
-        PairKeyHash hash;
         for (size_t r = 0; r < group_.size(); ++r) {
-            PairKey key = keyOf(r);
+            auto key = keyOf(r);
             uint64_t h = hash(key);
             uint32_t tag = static_cast<uint32_t>(h >> 32);
             for (uint64_t i = (h & UINT32_MAX) * capacity >> 32;;
@@ -519,40 +547,26 @@ void quantitiesOn(Store& rows, BuildProgress* progress, Keep keep) {
         }
     };
     if (progress) progress->setPosition(0);
-    // A key is the mirror flag and a name, joined by "~". Without a "~" in any mirror flag the
-    // pair of the two texts tells the keys apart exactly, so no joined text is built; otherwise
-    // the joined texts are kept in `joined`. Mirror flags and names are not written here, so
-    // their views stay valid.
+    // A key is the mirror flag and a name, joined by "~" (FlagAndName). Mirror flags and names
+    // are not written here, so their views stay valid.
     bool tildeInFlag = false;
     for (size_t r = 0; r < count; ++r)
         tildeInFlag = tildeInFlag || contains(rows.get(r, FieldMirror), "~");
-    auto overallName = [&](size_t r) {
+    auto overallKey = [&](size_t r) -> FlagAndName {
         std::string_view name = ownName(rows.get(r, FieldName));
-        return isProductTail(rows.get(r, kTagTailCell)) ? beforeLastDot(name) : name;
+        return {rows.get(r, FieldMirror),
+                isProductTail(rows.get(r, kTagTailCell)) ? beforeLastDot(name) : name};
     };
-    std::vector<std::string> joined(tildeInFlag ? 2 * count : 0);
-    if (tildeInFlag)
-        for (size_t r = 0; r < count; ++r) {
-            joined[r] = concat(rows.get(r, FieldMirror), "~", overallName(r));
-            joined[count + r] = concat(rows.get(r, FieldMirror), "~", rows.get(r, FieldName));
-        }
-    // Mirror flag and name as a pair: the merged list's key, and the other two without a "~".
-    auto pairKey = [&](size_t r) -> PairKey {
+    auto inParentKey = [&](size_t r) -> FlagAndName {
         return {rows.get(r, FieldMirror), rows.get(r, FieldName)};
     };
-    auto overallKey = [&](size_t r) -> PairKey {
-        return tildeInFlag ? PairKey{{}, joined[r]}
-                           : PairKey{rows.get(r, FieldMirror), overallName(r)};
-    };
-    auto inParentKey = [&](size_t r) -> PairKey {
-        return tildeInFlag ? PairKey{{}, joined[count + r]} : pairKey(r);
-    };
+    const FlagAndNameHash joinedHash{tildeInFlag};
     // The two groupings only read the rows: on long lists the second is made beside the first,
     // which shows the progress.
     KeyGroups overall(count), inParent(count);
     besideCaller(
-        threadsFor(count, 0) > 1, [&] { overall.make(overallKey, tick); },
-        [&] { inParent.make(inParentKey, [] {}); });
+        threadsFor(count, 0) > 1, [&] { overall.make(overallKey, joinedHash, tick); },
+        [&] { inParent.make(inParentKey, joinedHash, [] {}); });
     QuantityTexts<Store> quantityTexts;
     WeightTexts<Store> weightTexts;
     for (size_t r = 0; r < count; ++r) {
@@ -569,7 +583,10 @@ void quantitiesOn(Store& rows, BuildProgress* progress, Keep keep) {
     // One record per entry and parent: the first row of each mirror flag and name (the in-parent
     // key when no flag holds a "~"; else the pair, as the texts joined by ";" compare: neither
     // holds a ";"). The in-parent grouping is done with, so its numbers' room serves.
-    if (tildeInFlag) inParent.make(pairKey, [] {});
+    auto pairKey = [&](size_t r) -> PairKey {
+        return {rows.get(r, FieldMirror), rows.get(r, FieldName)};
+    };
+    if (tildeInFlag) inParent.make(pairKey, PairKeyHash(), [] {});
     for (size_t r = 0; r < count; ++r) {
         if (inParent.isFirst(r)) keep(r);
         tick();
