@@ -553,9 +553,13 @@ void quantitiesOn(Store& rows, BuildProgress* progress, Keep keep) {
     for (size_t r = 0; r < count; ++r)
         tildeInFlag = tildeInFlag || contains(rows.get(r, FieldMirror), "~");
     auto overallKey = [&](size_t r) -> FlagAndName {
+        // A product's own name without its instance after the last "." (the tail is searched
+        // only for a name that has one).
         std::string_view name = ownName(rows.get(r, FieldName));
+        std::string_view shorter = beforeLastDot(name);
         return {rows.get(r, FieldMirror),
-                isProductTail(rows.get(r, kTagTailCell)) ? beforeLastDot(name) : name};
+                shorter.size() != name.size() && isProductTail(rows.get(r, kTagTailCell)) ? shorter
+                                                                                          : name};
     };
     auto inParentKey = [&](size_t r) -> FlagAndName {
         return {rows.get(r, FieldMirror), rows.get(r, FieldName)};
