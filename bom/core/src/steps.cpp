@@ -824,9 +824,9 @@ void WorkingRows::keepLine(size_t line) {
 }
 
 void WorkingRows::releaseRowsBefore(size_t row) {
-    platform::releasePages(rows_.data(), std::min(row, rows_.size()) * sizeof(Row));
-    platform::releasePages(rows_.data() + rows_.size(),
-                           (rows_.capacity() - rows_.size()) * sizeof(Row));
+    platform::releaseBlocks(rows_.data(), std::min(row, rows_.size()) * sizeof(Row));
+    platform::releaseBlocks(rows_.data() + rows_.size(),
+                            (rows_.capacity() - rows_.size()) * sizeof(Row));
 }
 
 WorkingRows::Ref WorkingRows::store(std::string_view text) {

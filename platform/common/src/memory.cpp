@@ -31,7 +31,7 @@ void preferHugePages(const void* data, size_t size) {
     if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-void releasePages(void* data, size_t size) {
+void releaseBlocks(void* data, size_t size) {
     auto [begin, end] = wholeHugeBlocks(data, size);
     // Only a range outside the process's memory is refused: the pages then simply stay.
     if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);

@@ -9,7 +9,7 @@
 // A buffer made of blocks begins at a block. Only the whole 2 MiB blocks of a part given back go:
 // they read as zeros, and every byte outside them, the partly covered blocks at both ends
 // included, keeps its value.
-TEST(ReleasePages, OnlyWholeBlocksWithinThePart) {
+TEST(ReleaseBlocks, OnlyWholeBlocksWithinThePart) {
     constexpr size_t kBlock = size_t{2} << 20;
     const size_t size = 5 * kBlock - 100;  // the last block only partly asked for
     char* data = static_cast<char*>(platform::allocateBlocks(size));
@@ -26,7 +26,7 @@ TEST(ReleasePages, OnlyWholeBlocksWithinThePart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + "+" + std::to_string(c.length));
         std::fill(data, data + size, 'x');
-        platform::releasePages(data + c.from, c.length);
+        platform::releaseBlocks(data + c.from, c.length);
         for (size_t i = 0; i < size; ++i) {
             const bool released = i >= c.firstZero && i < c.endZero;
             if (data[i] != (released ? '\0' : 'x')) FAIL() << "byte " << i;

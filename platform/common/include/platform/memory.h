@@ -16,10 +16,10 @@ void preferHugePages(const void* data, size_t size);
 // go, so that no huge page is split (which would leave its rest in small pages for good): a
 // buffer given back from its start in growing steps keeps at most 2 MiB beyond what it still
 // uses, and a part shorter than 4 MiB may give nothing back.
-void releasePages(void* data, size_t size);
+void releaseBlocks(void* data, size_t size);
 
 // A buffer of whole 2 MiB blocks that begins at a block, for a large buffer given back in steps:
-// releasePages then leaves nothing of the given part, and huge pages fit it. Its pages are taken
+// releaseBlocks then leaves nothing of the given part, and huge pages fit it. Its pages are taken
 // from the system only as they are first written. freeBlocks takes the size it was made with.
 void* allocateBlocks(size_t size);
 void freeBlocks(void* data, size_t size);
