@@ -4,9 +4,11 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -94,78 +96,161 @@ private:
     std::vector<uint8_t> used_;
 };
 
-// Sorted text keys that answer "which rows have a key beginning with P" in O(log n + hits). Rows
-// added one after another with the same key (the children of one parent, a repeated part) share
-// one entry, so the sort orders far fewer keys than there are rows.
+// The first bytes of a text (up to 8, zeros after its end) as a number that orders texts as their
+// bytes do: most comparisons of two keys end there, without reading either text.
+uint64_t orderingHead(std::string_view text) {
+    uint64_t head = 0;
+    for (size_t i = 0; i < 8; ++i)
+        head = head << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+    return head;
+}
+
+// Rows under text keys, as one part of a list adds them in ascending row order. Rows added one
+// after another with the same key (the children of one parent, a repeated part) share one run.
+// The keys are copied: the texts of the rows may move while they are in use.
+struct KeyedRows {
+    struct Run {
+        uint32_t offset, size;  // the key in `text`
+        uint32_t end;           // its rows end here in `rows` and begin where the run before ends
+    };
+    std::string text;
+    std::vector<Run> runs;
+    std::vector<uint32_t> rows;
+
+    void add(std::string_view key, size_t row) {
+        if (runs.empty() || keyOf(runs.back()) != key) {
+            runs.push_back(
+                {static_cast<uint32_t>(text.size()), static_cast<uint32_t>(key.size()), 0});
+            text += key;
+        }
+        rows.push_back(static_cast<uint32_t>(row));
+        runs.back().end = static_cast<uint32_t>(rows.size());
+    }
+    std::string_view keyOf(const Run& run) const { return {text.data() + run.offset, run.size}; }
+};
+
+// Row numbers, ascending and without repeats, in a list that outlives them.
+struct RowSpan {
+    const uint32_t* first = nullptr;
+    const uint32_t* last = nullptr;
+    const uint32_t* begin() const { return first; }
+    const uint32_t* end() const { return last; }
+};
+
+bool shareARow(RowSpan a, RowSpan b) {
+    for (const uint32_t *i = a.first, *j = b.first; i != a.last && j != b.last;) {
+        if (*i == *j) return true;
+        if (*i < *j)
+            ++i;
+        else
+            ++j;
+    }
+    return false;
+}
+
+// Sorted text keys that answer "which rows have a key beginning with P" in O(log n + hits), made
+// of the keyed rows of the parts of a list. Each key is kept once with all its rows, and with its
+// text and first bytes in the index itself, so that a search reads nothing else.
 class PrefixIndex {
 public:
-    void reserve(size_t count) { rows_.reserve(count); }
-    void add(std::string_view key, size_t row) {
-        if (entries_.empty() || entries_.back().first != key) {
-            // The entry's rows: from rows_[begin] to the end of rows_ (or the next entry's begin).
-            entries_.emplace_back(key, rows_.size());
+    explicit PrefixIndex(const std::vector<KeyedRows>& parts) {
+        struct Entry {
+            uint64_t head;
+            std::string_view key;
+            uint32_t part, run;
+        };
+        std::vector<Entry> entries;
+        size_t textSize = 0, rowCount = 0;
+        for (const KeyedRows& part : parts) {
+            textSize += part.text.size();
+            rowCount += part.rows.size();
         }
-        rows_.push_back(row);
-    }
-    void finish() {
-        // Each entry's row span is fixed before the sort moves the entries: its end is packed
-        // beside its begin (no two entries alike, as the sort wants).
-        for (size_t e = 0; e < entries_.size(); ++e) {
-            uint64_t end = e + 1 < entries_.size() ? entries_[e + 1].second : rows_.size();
-            entries_[e].second = (static_cast<uint64_t>(entries_[e].second) << 32) | end;
-        }
-        parallelSort(entries_);
-    }
-    // Rows (ascending, without repeats) with a key that begins with `prefix`.
-    std::vector<size_t> rowsWithPrefix(std::string_view prefix) const {
-        std::vector<size_t> rows;
-        auto it = std::lower_bound(entries_.begin(), entries_.end(),
-                                   std::pair<std::string_view, uint64_t>(prefix, 0));
-        for (; it != entries_.end() && it->first.substr(0, prefix.size()) == prefix; ++it)
-            rows.insert(rows.end(), rows_.begin() + static_cast<long>(it->second >> 32),
-                        rows_.begin() + static_cast<long>(it->second & 0xFFFFFFFFu));
-        std::sort(rows.begin(), rows.end());
-        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-        return rows;
-    }
-
-private:
-    std::vector<std::pair<std::string_view, uint64_t>> entries_;  // key, first row (then span)
-    std::vector<size_t> rows_;
-};
-
-// Where each "[ROW-ID...]" tag occurs among the lines (line 0 left out), so that "the lines that
-// contain this row key" needs no scan of the whole list.
-class RowKeyIndex {
-public:
-    explicit RowKeyIndex(const Lines& lines) : lines_(lines) {
-        for (size_t i = 1; i < lines.size(); ++i) {
-            std::string_view line = lines[i];
-            for (size_t at = line.find(kRowIdTagStart); at != std::string_view::npos;
-                 at = line.find(kRowIdTagStart, at + 1)) {
-                size_t end = line.find(']', at);
-                if (end == std::string_view::npos) break;
-                auto& list = index_[std::string(line.substr(at, end - at + 1))];
-                if (list.empty() || list.back() != i) list.push_back(i);
+        for (uint32_t p = 0; p < parts.size(); ++p)
+            for (uint32_t run = 0; run < parts[p].runs.size(); ++run) {
+                std::string_view key = parts[p].keyOf(parts[p].runs[run]);
+                entries.push_back({orderingHead(key), key, p, run});
             }
+        // The runs of one key stay in the order of their rows.
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            if (a.head != b.head) return a.head < b.head;
+            if (int order = a.key.compare(b.key)) return order < 0;
+            return a.part != b.part ? a.part < b.part : a.run < b.run;
+        });
+        text_.reserve(textSize);
+        rows_.reserve(rowCount);
+        for (size_t e = 0; e < entries.size(); ++e) {
+            const Entry& entry = entries[e];
+            if (e == 0 || entry.key != entries[e - 1].key) {
+                keys_.push_back({entry.head, static_cast<uint32_t>(text_.size()),
+                                 static_cast<uint32_t>(entry.key.size()),
+                                 static_cast<uint32_t>(rows_.size()), 0});
+                text_ += entry.key;
+            }
+            const KeyedRows& part = parts[entry.part];
+            const uint32_t begin = entry.run == 0 ? 0 : part.runs[entry.run - 1].end;
+            rows_.insert(rows_.end(), part.rows.begin() + begin,
+                         part.rows.begin() + part.runs[entry.run].end);
+            keys_.back().rowsEnd = static_cast<uint32_t>(rows_.size());
         }
     }
-    // Line numbers that contain `key`, ascending.
-    std::vector<size_t> linesContaining(const std::string& key) const {
-        if (key.rfind(kRowIdTagStart, 0) == 0) {
-            auto it = index_.find(key);
-            return it == index_.end() ? std::vector<size_t>() : it->second;
-        }
-        std::vector<size_t> found;
-        for (size_t i = 1; i < lines_.size(); ++i)
-            if (contains(lines_[i], key)) found.push_back(i);
-        return found;
+
+    // Rows with a key that begins with `prefix`: the index's own list of one key, or the lists of
+    // several keys merged into `merged`.
+    RowSpan rowsWithPrefix(std::string_view prefix, std::vector<uint32_t>& merged) const {
+        const uint64_t head = orderingHead(prefix);
+        auto first = std::partition_point(keys_.begin(), keys_.end(), [&](const Key& key) {
+            return key.head != head ? key.head < head : keyOf(key) < prefix;
+        });
+        auto last = first;
+        while (last != keys_.end() && keyOf(*last).starts_with(prefix))
+            ++last;
+        if (last - first == 1)
+            return {rows_.data() + first->rowsBegin, rows_.data() + first->rowsEnd};
+        merged.clear();
+        for (auto key = first; key != last; ++key)
+            merged.insert(merged.end(), rows_.begin() + key->rowsBegin,
+                          rows_.begin() + key->rowsEnd);
+        std::sort(merged.begin(), merged.end());
+        merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
+        return {merged.data(), merged.data() + merged.size()};
     }
 
 private:
-    const Lines& lines_;
-    std::unordered_map<std::string, std::vector<size_t>> index_;
+    struct Key {
+        uint64_t head;
+        uint32_t offset, size;        // the text in text_
+        uint32_t rowsBegin, rowsEnd;  // the rows in rows_, ascending
+    };
+    std::string_view keyOf(const Key& key) const { return {text_.data() + key.offset, key.size}; }
+    std::string text_;
+    std::vector<Key> keys_;
+    std::vector<uint32_t> rows_;
 };
+
+// For each key that is a "[ROW-ID...]" tag, the lines (from 1 on, ascending) that contain it, found
+// in one pass over the lines (side by side on long lists); other keys get no lines here.
+std::vector<std::vector<uint32_t>> linesWithRowKeys(const Lines& lines,
+                                                    const std::vector<std::string>& keys) {
+    std::vector<std::vector<uint32_t>> found(keys.size());
+    std::unordered_map<std::string_view, uint32_t> tags;
+    for (size_t k = 0; k < keys.size(); ++k)
+        if (keys[k].starts_with(kRowIdTagStart)) tags.emplace(keys[k], static_cast<uint32_t>(k));
+    if (tags.empty() || lines.size() < 2) return found;
+    const size_t count = lines.size() - 1;
+    const size_t parts = threadsFor(count, 0);
+    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> hits(parts);  // key, line
+    runTogether(parts, [&](size_t part) {
+        for (size_t i = 1 + count * part / parts; i < 1 + count * (part + 1) / parts; ++i)
+            forEachRowKey(lines[i], [&](std::string_view tag) {
+                auto it = tags.find(tag);
+                if (it != tags.end()) hits[part].emplace_back(it->second, static_cast<uint32_t>(i));
+            });
+    });
+    for (const auto& part : hits)
+        for (auto [key, line] : part)
+            if (found[key].empty() || found[key].back() != line) found[key].push_back(line);
+    return found;
+}
 
 }  // namespace
 
@@ -204,58 +289,108 @@ template <class Store>
 void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
                       ChangedRecords* changed = nullptr) {
     using Ref = typename Store::Ref;
+    const size_t count = rows.size();
+    // A store may move the texts that views of cells point into: no view is kept past the next.
     const Ref noneVolume = rows.store(kNoneVolumeHint);
-    for (size_t r = 0; r < rows.size(); ++r) {
-        std::string_view hint = rows.get(r, FieldHint);
-        if (rows.get(r, FieldPartWeight) == "0" && !contains(hint, "#2>") &&
-            !contains(hint, "#5> Missing Parameter"))
-            rows.set(r, FieldHint, noneVolume);
-    }
+    // What a row adds to the sum of a product it belongs to: its product and part weight read as
+    // one number; NaN (no number is one) where they are none.
+    constexpr double kNoWeight = std::numeric_limits<double>::quiet_NaN();
+    auto shareOf = [&rows](size_t r, std::string& text) {
+        std::string_view productWeight = rows.get(r, FieldProductWeight);
+        std::string_view partWeight = rows.get(r, FieldPartWeight);
+        std::optional<double> value;
+        if (productWeight.empty() || partWeight.empty()) {
+            value = tryParseNumber(productWeight.empty() ? partWeight : productWeight);
+        } else {
+            text.assign(productWeight);
+            text.append(partWeight);
+            value = tryParseNumber(text);
+        }
+        return value ? *value : kNoWeight;
+    };
+
+    // One pass over the rows, in parts side by side on long lists: the part hints, the products
+    // with their levels, each row's share, and the rows of each parent name (a child's column 4
+    // contains "*IP" + P).
+    const size_t partCount = threadsFor(count, 0);
+    std::vector<std::vector<std::pair<long long, uint32_t>>> partProducts(partCount);
+    std::vector<KeyedRows> childParts(partCount);
+    std::vector<double> share(count);
+    runTogether(partCount, [&](size_t part) {
+        std::string text;
+        for (size_t r = count * part / partCount; r < count * (part + 1) / partCount; ++r) {
+            std::string_view hint = rows.get(r, FieldHint);
+            if (rows.get(r, FieldPartWeight) == "0" && !contains(hint, "#2>") &&
+                !contains(hint, "#5> Missing Parameter"))
+                rows.set(r, FieldHint, noneVolume);
+            if (isProductTail(rows.get(r, kTagTailCell)))
+                partProducts[part].emplace_back(parseInteger(rows.get(r, FieldLevel)), r);
+            share[r] = shareOf(r, text);
+            std::string_view name = rows.get(r, FieldName);
+            for (size_t at = name.find(kParentMarker); at != std::string_view::npos;
+                 at = name.find(kParentMarker, at + 1))
+                childParts[part].add(name.substr(at + kParentMarker.size()), r);
+        }
+    });
 
     // Products from the deepest level up to level 0, in row order within a level.
-    std::vector<std::pair<long long, size_t>> products;
-    long long deepest = 0;
-    for (size_t r = 0; r < rows.size(); ++r) {
-        if (!isProductTail(rows.get(r, kTagTailCell))) continue;
-        long long level = parseInteger(rows.get(r, FieldLevel));
-        deepest = std::max(deepest, level);
-        products.emplace_back(level, r);
-    }
+    std::vector<std::pair<long long, uint32_t>> products;
+    for (const auto& part : partProducts)
+        products.insert(products.end(), part.begin(), part.end());
+    partProducts = {};
     std::stable_sort(products.begin(), products.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
+    // Products of a level below 0 get no weight.
+    const size_t weighed =
+        std::partition_point(products.begin(), products.end(),
+                             [](const auto& product) { return product.first >= 0; }) -
+        products.begin();
 
-    // Own rows: column 4 begins with P. Children: column 4 contains "*IP" + P. The names are
-    // never written here, so the views stay valid. Only keys that may begin with a product's name
-    // are kept.
+    // Own rows: column 4 begins with P. Only names that may begin with a product's name are kept.
     std::vector<std::string_view> productNames;
-    productNames.reserve(products.size());
-    for (const auto& [level, productRow] : products)
-        if (level >= 0) productNames.push_back(ownName(rows.get(productRow, FieldName)));
+    productNames.reserve(weighed);
+    for (size_t p = 0; p < weighed; ++p)
+        productNames.push_back(ownName(rows.get(products[p].second, FieldName)));
     const PrefixFilter filter(productNames);
-    // The two indexes only read the rows: on long lists they are made side by side.
-    PrefixIndex ownIndex, childIndex;
-    besideCaller(
-        threadsFor(rows.size(), 0) > 1,
-        [&] {
-            ownIndex.reserve(rows.size());
-            for (size_t r = 0; r < rows.size(); ++r) {
-                std::string_view name = rows.get(r, FieldName);
-                if (filter.mayBegin(name)) ownIndex.add(name, r);
-            }
-            ownIndex.finish();
-        },
-        [&] {
-            childIndex.reserve(rows.size());  // most names have one parent
-            for (size_t r = 0; r < rows.size(); ++r) {
-                std::string_view name = rows.get(r, FieldName);
-                for (size_t at = name.find(kParentMarker); at != std::string_view::npos;
-                     at = name.find(kParentMarker, at + 1)) {
-                    std::string_view parent = name.substr(at + kParentMarker.size());
-                    if (filter.mayBegin(parent)) childIndex.add(parent, r);
-                }
-            }
-            childIndex.finish();
-        });
+    std::vector<KeyedRows> ownParts(partCount);
+    runTogether(partCount, [&](size_t part) {
+        for (size_t r = count * part / partCount; r < count * (part + 1) / partCount; ++r) {
+            std::string_view name = rows.get(r, FieldName);
+            if (filter.mayBegin(name)) ownParts[part].add(name, r);
+        }
+    });
+
+    // The children and own rows of each name, and for each product its name.
+    struct Named {
+        RowSpan children, own;
+        std::vector<uint32_t> mergedChildren, mergedOwn;  // where several keys begin with it
+        uint32_t pass = 0;                                // 0: not computed yet
+        std::string text;
+        Ref ref{};             // `text` as the store keeps it
+        bool zero = false;     // the hint a zero weight sets
+        bool selfFed = false;  // one of its own rows is also one of its children
+    };
+    const PrefixIndex childIndex(childParts), ownIndex(ownParts);
+    childParts = {};
+    ownParts = {};
+    std::vector<Named> named;
+    named.reserve(weighed);  // the spans point into the entries
+    std::vector<uint32_t> nameOf;
+    nameOf.reserve(weighed);
+    {
+        std::unordered_map<std::string_view, uint32_t> ids;
+        ids.reserve(weighed);
+        for (std::string_view name : productNames) {
+            auto [id, fresh] = ids.try_emplace(name, static_cast<uint32_t>(named.size()));
+            nameOf.push_back(id->second);
+            if (!fresh) continue;
+            Named& product = named.emplace_back();
+            product.children = childIndex.rowsWithPrefix(name, product.mergedChildren);
+            product.own = ownIndex.rowsWithPrefix(name, product.mergedOwn);
+            product.selfFed = shareARow(product.children, product.own);
+        }
+    }
+    productNames = {};
 
     if (progress) {
         progress->setMaximum(static_cast<int>(19 * products.size()));
@@ -265,49 +400,19 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
     // parents) is computed again only when one of its children's weights was written since, and
     // its own rows are written again only when another product wrote one of them since: what
     // the repeat would write is there already. `written[r]` is the pass that last wrote row r's
-    // product weight; a pass writes its own rows after it read its children.
-    struct Named {
-        std::vector<size_t> children, own;
-        size_t pass = 0;  // 0: not computed yet
-        std::string text;
-        Ref ref{};             // `text` as the store keeps it
-        bool zero = false;     // the hint a zero weight sets
-        bool selfFed = false;  // one of its own rows is also one of its children
-    };
-    std::unordered_map<std::string_view, Named> named;
-    std::vector<size_t> written(rows.size(), 0);
-    size_t pass = 0;
+    // product weight; a pass writes its own rows after it read its children. A row a pass wrote
+    // is read again for its share.
+    std::vector<uint32_t> written(count, 0);
+    uint32_t pass = 0;
     const Named* previous = nullptr;
-    // What each row adds to the sum of a product it belongs to, read side by side before the sums:
-    // a row whose product weight a pass wrote is read again.
-    std::vector<std::optional<double>> childWeight(rows.size());
-    parallelChunks(rows.size(), 0, [&](size_t begin, size_t end) {
-        std::string text;
-        for (size_t r = begin; r < end; ++r) {
-            text.assign(rows.get(r, FieldProductWeight));
-            text.append(rows.get(r, FieldPartWeight));
-            childWeight[r] = tryParseNumber(text);
-        }
-    });
-    std::string weightText;
-    for (const auto& [level, productRow] : products) {
-        if (level < 0) continue;
-        std::string_view productName = ownName(rows.get(productRow, FieldName));
-        auto [entry, fresh] = named.try_emplace(productName);
-        Named& product = entry->second;
-        if (fresh) {
-            product.children = childIndex.rowsWithPrefix(productName);
-            product.own = ownIndex.rowsWithPrefix(productName);
-            std::vector<size_t> both;
-            std::set_intersection(product.children.begin(), product.children.end(),
-                                  product.own.begin(), product.own.end(), std::back_inserter(both));
-            product.selfFed = !both.empty();
-        }
+    std::string text;
+    for (uint32_t id : nameOf) {
+        Named& product = named[id];
         // Right after this name's own pass only that pass can have written anything.
         bool again = previous == &product;
-        auto writtenSince = [&](const std::vector<size_t>& list, size_t since) {
+        auto writtenSince = [&](RowSpan list, uint32_t since) {
             return std::any_of(list.begin(), list.end(),
-                               [&](size_t row) { return written[row] >= since; });
+                               [&](uint32_t row) { return written[row] >= since; });
         };
         bool childrenChanged =
             product.pass == 0 ||
@@ -319,15 +424,10 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
                 // The children's weights are summed exactly and rounded once to one decimal.
                 long double sum = 0;
                 bool failed = false;
-                for (size_t child : product.children) {
-                    std::optional<double> value = childWeight[child];
-                    if (written[child]) {
-                        weightText.assign(rows.get(child, FieldProductWeight));
-                        weightText.append(rows.get(child, FieldPartWeight));
-                        value = tryParseNumber(weightText);
-                    }
-                    if (value)
-                        sum += *value;
+                for (uint32_t child : product.children) {
+                    double value = written[child] ? shareOf(child, text) : share[child];
+                    if (!std::isnan(value))
+                        sum += value;
                     else
                         failed = true;
                 }
@@ -338,7 +438,7 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
                 product.zero = !failed && weight == 0;
             }
             product.pass = ++pass;
-            for (size_t own : product.own) {
+            for (uint32_t own : product.own) {
                 rows.set(own, FieldProductWeight, product.ref);
                 written[own] = pass;
                 if (product.zero) rows.set(own, FieldHint, noneVolume);
@@ -362,13 +462,20 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
         if (!key.empty() && zeroKeySeen.insert(key).second) zeroKeys.push_back(std::move(key));
     }
     if (zeroKeys.empty()) return;
-    RowKeyIndex keys(buffer);
-    for (const auto& key : zeroKeys)
-        for (size_t line : keys.linesContaining(key)) {
+    // The lines with a row key are found before any line changes; lines that contain another key
+    // are searched for as the list is then.
+    const std::vector<std::vector<uint32_t>> tagLines = linesWithRowKeys(buffer, zeroKeys);
+    for (size_t k = 0; k < zeroKeys.size(); ++k) {
+        std::vector<uint32_t> lines = tagLines[k];
+        if (!zeroKeys[k].starts_with(kRowIdTagStart))
+            for (size_t i = 1; i < buffer.size(); ++i)
+                if (contains(buffer[i], zeroKeys[k])) lines.push_back(static_cast<uint32_t>(i));
+        for (size_t line : lines) {
             if (changed) changed->note(line, buffer[line]);
             rows.keepLine(line);
             buffer[line] = MyFunctions::SetFieldSep(buffer[line], ';', FieldHint, kNoneVolumeHint);
         }
+    }
 }
 
 // A mirror flag and a name, compared as the text "<flag>~<name>" compares, without making it.
