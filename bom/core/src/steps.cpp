@@ -75,13 +75,29 @@ public:
     }
     bool mayBegin(std::string_view key) const {
         if (slots_.empty() || key.size() < shortest_) return false;
-        const uint64_t head = headOf(key);
+        return mayBeginWith(headOf(key));
+    }
+    // The first 8 bytes of a key (zeros after its end), as kept to ask mayBegin() of it later.
+    static uint64_t firstBytes(std::string_view key) {
+        uint64_t bytes = 0;
+        std::memcpy(&bytes, key.data(), std::min<size_t>(key.size(), 8));
+        return bytes;
+    }
+    // As mayBegin() for a key of these first bytes, but true also for some keys that are too
+    // short to begin with a name.
+    bool mayBeginBytes(uint64_t bytes) const {
+        if (slots_.empty()) return false;
+        uint64_t head = 0;
+        std::memcpy(&head, &bytes, width_);
+        return mayBeginWith(head);
+    }
+
+private:
+    bool mayBeginWith(uint64_t head) const {
         for (size_t i = slotOf(head); used_[i]; i = (i + 1) & (slots_.size() - 1))
             if (slots_[i] == head) return true;
         return false;
     }
-
-private:
     uint64_t headOf(std::string_view text) const {
         uint64_t head = 0;
         std::memcpy(&head, text.data(), width_);
@@ -153,6 +169,7 @@ bool shareARow(RowSpan a, RowSpan b) {
 // text and first bytes in the index itself, so that a search reads nothing else.
 class PrefixIndex {
 public:
+    PrefixIndex() = default;
     explicit PrefixIndex(const std::vector<KeyedRows>& parts) {
         struct Entry {
             uint64_t head;
@@ -191,6 +208,7 @@ public:
             rows_.insert(rows_.end(), part.rows.begin() + begin,
                          part.rows.begin() + part.runs[entry.run].end);
             keys_.back().rowsEnd = static_cast<uint32_t>(rows_.size());
+            if (e + 1 == entries.size() || entries[e + 1].key != entry.key) ascending(keys_.back());
         }
     }
 
@@ -221,6 +239,15 @@ private:
         uint32_t offset, size;        // the text in text_
         uint32_t rowsBegin, rowsEnd;  // the rows in rows_, ascending
     };
+    // A key's rows in ascending order without repeats, where parts added them out of order.
+    void ascending(Key& key) {
+        auto first = rows_.begin() + key.rowsBegin, last = rows_.begin() + key.rowsEnd;
+        if (std::adjacent_find(first, last, std::greater_equal<uint32_t>()) == last) return;
+        std::sort(first, last);
+        last = std::unique(first, last);
+        rows_.erase(last, rows_.end());
+        key.rowsEnd = static_cast<uint32_t>(rows_.size());
+    }
     std::string_view keyOf(const Key& key) const { return {text_.data() + key.offset, key.size}; }
     std::string text_;
     std::vector<Key> keys_;
@@ -292,9 +319,10 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
     const size_t count = rows.size();
     // A store may move the texts that views of cells point into: no view is kept past the next.
     const Ref noneVolume = rows.store(kNoneVolumeHint);
+
     // What a row adds to the sum of a product it belongs to: its product and part weight read as
-    // one number; NaN (no number is one) where they are none.
-    constexpr double kNoWeight = std::numeric_limits<double>::quiet_NaN();
+    // one number; NaN where they are none.
+    constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
     auto shareOf = [&rows](size_t r, std::string& text) {
         std::string_view productWeight = rows.get(r, FieldProductWeight);
         std::string_view partWeight = rows.get(r, FieldPartWeight);
@@ -306,91 +334,181 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
             text.append(partWeight);
             value = tryParseNumber(text);
         }
-        return value ? *value : kNoWeight;
+        return value ? *value : kNoNumber;
     };
 
     // One pass over the rows, in parts side by side on long lists: the part hints, the products
-    // with their levels, each row's share, and the rows of each parent name (a child's column 4
-    // contains "*IP" + P).
+    // with their levels and names, each row's share, the rows of each parent name (a child's
+    // column 4 contains "*IP" + P), and the first bytes of the other rows' names. A product's row
+    // is one of its own rows (column 4 begins with P).
+    struct Product {
+        long long level;
+        uint32_t row;
+        uint32_t nameOffset, nameSize;  // its own name in its part's `names`
+    };
+    struct Part {
+        std::vector<Product> products;
+        std::string names;
+        KeyedRows children;
+    };
     const size_t partCount = threadsFor(count, 0);
-    std::vector<std::vector<std::pair<long long, uint32_t>>> partProducts(partCount);
-    std::vector<KeyedRows> childParts(partCount);
+    std::vector<Part> parts(partCount);
+    std::vector<KeyedRows> ownParts(2 * partCount);  // the products' rows, then the others'
     std::vector<double> share(count);
-    runTogether(partCount, [&](size_t part) {
+    std::vector<uint64_t> nameBytes(count);
+    runTogether(partCount, [&](size_t k) {
+        Part& part = parts[k];
         std::string text;
-        for (size_t r = count * part / partCount; r < count * (part + 1) / partCount; ++r) {
+        for (size_t r = count * k / partCount; r < count * (k + 1) / partCount; ++r) {
             std::string_view hint = rows.get(r, FieldHint);
             if (rows.get(r, FieldPartWeight) == "0" && !contains(hint, "#2>") &&
                 !contains(hint, "#5> Missing Parameter"))
                 rows.set(r, FieldHint, noneVolume);
-            if (isProductTail(rows.get(r, kTagTailCell)))
-                partProducts[part].emplace_back(parseInteger(rows.get(r, FieldLevel)), r);
             share[r] = shareOf(r, text);
             std::string_view name = rows.get(r, FieldName);
+            if (isProductTail(rows.get(r, kTagTailCell))) {
+                long long level = parseInteger(rows.get(r, FieldLevel));
+                std::string_view own = ownName(name);
+                part.products.push_back({level, static_cast<uint32_t>(r),
+                                         static_cast<uint32_t>(part.names.size()),
+                                         static_cast<uint32_t>(own.size())});
+                part.names += own;
+                ownParts[k].add(name, r);
+            } else {
+                nameBytes[r] = PrefixFilter::firstBytes(name);
+            }
             for (size_t at = name.find(kParentMarker); at != std::string_view::npos;
                  at = name.find(kParentMarker, at + 1))
-                childParts[part].add(name.substr(at + kParentMarker.size()), r);
+                part.children.add(name.substr(at + kParentMarker.size()), r);
         }
     });
 
     // Products from the deepest level up to level 0, in row order within a level.
     std::vector<std::pair<long long, uint32_t>> products;
-    for (const auto& part : partProducts)
-        products.insert(products.end(), part.begin(), part.end());
-    partProducts = {};
-    std::stable_sort(products.begin(), products.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::string_view> productNames;
+    for (const Part& part : parts)
+        for (const Product& product : part.products) {
+            products.emplace_back(product.level, product.row);
+            productNames.emplace_back(part.names.data() + product.nameOffset, product.nameSize);
+        }
+    std::vector<uint32_t> order(products.size());
+    for (uint32_t p = 0; p < order.size(); ++p)
+        order[p] = p;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return products[a].first > products[b].first; });
     // Products of a level below 0 get no weight.
     const size_t weighed =
-        std::partition_point(products.begin(), products.end(),
-                             [](const auto& product) { return product.first >= 0; }) -
-        products.begin();
+        std::partition_point(order.begin(), order.end(),
+                             [&](uint32_t p) { return products[p].first >= 0; }) -
+        order.begin();
 
-    // Own rows: column 4 begins with P. Only names that may begin with a product's name are kept.
-    std::vector<std::string_view> productNames;
-    productNames.reserve(weighed);
+    // The other rows whose column 4 begins with a product's name P: only those whose name may
+    // are read again.
+    std::vector<std::string_view> weighedNames(weighed);
     for (size_t p = 0; p < weighed; ++p)
-        productNames.push_back(ownName(rows.get(products[p].second, FieldName)));
-    const PrefixFilter filter(productNames);
-    std::vector<KeyedRows> ownParts(partCount);
-    runTogether(partCount, [&](size_t part) {
-        for (size_t r = count * part / partCount; r < count * (part + 1) / partCount; ++r) {
-            std::string_view name = rows.get(r, FieldName);
-            if (filter.mayBegin(name)) ownParts[part].add(name, r);
-        }
-    });
+        weighedNames[p] = productNames[order[p]];
+    {
+        const PrefixFilter filter(weighedNames);
+        runTogether(partCount, [&](size_t k) {
+            auto product = parts[k].products.begin();
+            for (size_t r = count * k / partCount; r < count * (k + 1) / partCount; ++r) {
+                if (product != parts[k].products.end() && product->row == r) {
+                    ++product;
+                    continue;
+                }
+                if (!filter.mayBeginBytes(nameBytes[r])) continue;
+                std::string_view name = rows.get(r, FieldName);
+                if (filter.mayBegin(name)) ownParts[partCount + k].add(name, r);
+            }
+        });
+    }
+    nameBytes = {};
 
     // The children and own rows of each name, and for each product its name.
     struct Named {
         RowSpan children, own;
         std::vector<uint32_t> mergedChildren, mergedOwn;  // where several keys begin with it
         uint32_t pass = 0;                                // 0: not computed yet
+        bool fixed = false;  // no child is ever written: `text` and `zero` computed beforehand
         std::string text;
         Ref ref{};             // `text` as the store keeps it
         bool zero = false;     // the hint a zero weight sets
         bool selfFed = false;  // one of its own rows is also one of its children
     };
-    const PrefixIndex childIndex(childParts), ownIndex(ownParts);
-    childParts = {};
+    PrefixIndex childIndex, ownIndex;
+    {
+        std::vector<KeyedRows> childParts(partCount);
+        for (size_t k = 0; k < partCount; ++k)
+            childParts[k] = std::move(parts[k].children);
+        besideCaller(
+            partCount > 1, [&] { childIndex = PrefixIndex(childParts); },
+            [&] { ownIndex = PrefixIndex(ownParts); });
+    }
     ownParts = {};
     std::vector<Named> named;
-    named.reserve(weighed);  // the spans point into the entries
+    std::vector<std::string_view> namedNames;
     std::vector<uint32_t> nameOf;
     nameOf.reserve(weighed);
     {
         std::unordered_map<std::string_view, uint32_t> ids;
         ids.reserve(weighed);
-        for (std::string_view name : productNames) {
-            auto [id, fresh] = ids.try_emplace(name, static_cast<uint32_t>(named.size()));
+        for (std::string_view name : weighedNames) {
+            auto [id, fresh] = ids.try_emplace(name, static_cast<uint32_t>(namedNames.size()));
             nameOf.push_back(id->second);
-            if (!fresh) continue;
-            Named& product = named.emplace_back();
-            product.children = childIndex.rowsWithPrefix(name, product.mergedChildren);
-            product.own = ownIndex.rowsWithPrefix(name, product.mergedOwn);
-            product.selfFed = shareARow(product.children, product.own);
+            if (fresh) namedNames.push_back(name);
         }
     }
+    // The spans point into the entries, which stay where they are made.
+    named = std::vector<Named>(namedNames.size());
+    runTogether(partCount, [&](size_t part) {
+        for (size_t n = named.size() * part / partCount; n < named.size() * (part + 1) / partCount;
+             ++n) {
+            Named& product = named[n];
+            product.children = childIndex.rowsWithPrefix(namedNames[n], product.mergedChildren);
+            product.own = ownIndex.rowsWithPrefix(namedNames[n], product.mergedOwn);
+            product.selfFed = shareARow(product.children, product.own);
+        }
+    });
+    namedNames = {};
+    weighedNames = {};
     productNames = {};
+    parts = {};
+
+    // The children's weights are summed exactly and rounded once to one decimal.
+    auto computeWeight = [&](Named& product, auto shareOfChild) {
+        long double sum = 0;
+        bool failed = false;
+        for (uint32_t child : product.children) {
+            double value = shareOfChild(child);
+            if (std::isnan(value))
+                failed = true;
+            else
+                sum += value;
+        }
+        double weight = roundToOneDecimal(sum);
+        product.text = failed ? std::string(kNotAvailable) : formatGeneral(weight);
+        // An unknown weight ("n/a") is not a none-volume product.
+        product.zero = !failed && weight == 0;
+    };
+    // Every name is computed once at least, so the rows ever written are the own rows of all. The
+    // weight of a name none of whose children is among them never changes: such weights are
+    // computed beforehand, side by side.
+    {
+        std::vector<bool> everWritten(count);
+        for (const Named& product : named)
+            for (uint32_t own : product.own)
+                everWritten[own] = true;
+        runTogether(partCount, [&](size_t part) {
+            for (size_t n = named.size() * part / partCount;
+                 n < named.size() * (part + 1) / partCount; ++n) {
+                Named& product = named[n];
+                product.fixed = std::none_of(product.children.begin(), product.children.end(),
+                                             [&](uint32_t child) { return everWritten[child]; });
+                if (product.fixed)
+                    computeWeight(product, [&](uint32_t child) { return share[child]; });
+            }
+        });
+    }
 
     if (progress) {
         progress->setMaximum(static_cast<int>(19 * products.size()));
@@ -400,8 +518,7 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
     // parents) is computed again only when one of its children's weights was written since, and
     // its own rows are written again only when another product wrote one of them since: what
     // the repeat would write is there already. `written[r]` is the pass that last wrote row r's
-    // product weight; a pass writes its own rows after it read its children. A row a pass wrote
-    // is read again for its share.
+    // product weight; a pass writes its own rows after it read its children.
     std::vector<uint32_t> written(count, 0);
     uint32_t pass = 0;
     const Named* previous = nullptr;
@@ -416,26 +533,18 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
         };
         bool childrenChanged =
             product.pass == 0 ||
-            (again ? product.selfFed : writtenSince(product.children, product.pass));
+            (again ? product.selfFed
+                   : !product.fixed && writtenSince(product.children, product.pass));
         bool ownChanged =
             childrenChanged || (!again && writtenSince(product.own, product.pass + 1));
         if (ownChanged) {
             if (childrenChanged) {
-                // The children's weights are summed exactly and rounded once to one decimal.
-                long double sum = 0;
-                bool failed = false;
-                for (uint32_t child : product.children) {
-                    double value = written[child] ? shareOf(child, text) : share[child];
-                    if (!std::isnan(value))
-                        sum += value;
-                    else
-                        failed = true;
-                }
-                double weight = roundToOneDecimal(sum);
-                product.text = failed ? std::string(kNotAvailable) : formatGeneral(weight);
+                // A row a pass wrote is read again.
+                if (!product.fixed)
+                    computeWeight(product, [&](uint32_t child) {
+                        return written[child] ? shareOf(child, text) : share[child];
+                    });
                 product.ref = rows.store(product.text);
-                // An unknown weight ("n/a") is not a none-volume product.
-                product.zero = !failed && weight == 0;
             }
             product.pass = ++pass;
             for (uint32_t own : product.own) {
@@ -455,7 +564,8 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
     // hint written again changes nothing).
     std::vector<std::string> zeroKeys;
     std::unordered_set<std::string> zeroKeySeen;
-    for (const auto& [level, productRow] : products) {
+    for (uint32_t p : order) {
+        const uint32_t productRow = products[p].second;
         if (rows.get(productRow, FieldProductWeight) != "0") continue;
         std::string key = GetRowIdTag(rows.get(productRow, kTagTailCell));
         // An empty key matches every line.

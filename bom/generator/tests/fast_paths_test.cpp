@@ -257,6 +257,133 @@ TEST(FastPaths, ProductWeightsOnRepeatedLinesAsThePlainRule) {
 
 namespace {
 
+// Every name (column 4) that contains `from` gets `to` in its place.
+void renameInNames(Lines& lines, const std::string& from, const std::string& to) {
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::string name(fieldView(lines[i], FieldName));
+        bool renamed = false;
+        for (size_t at = name.find(from); at != std::string::npos;
+             at = name.find(from, at + to.size())) {
+            name.replace(at, from.size(), to);
+            renamed = true;
+        }
+        if (renamed) lines[i] = setField(lines[i], FieldName, name);
+    }
+}
+
+// The own names of the first `count` products of level 1.
+std::vector<std::string> firstAssemblies(const Lines& lines, size_t count) {
+    std::vector<std::string> names;
+    for (size_t i = 1; i < lines.size() && names.size() < count; ++i)
+        if (isProductTail(tagTailOf(lines[i])) && fieldView(lines[i], FieldLevel) == "1")
+            names.emplace_back(ownName(fieldView(lines[i], FieldName)));
+    return names;
+}
+
+// The names the product weights treat in their own ways, spread over a list: product names with
+// a "," (read as "."), weightless parts below two assemblies, parts under a second parent, parts
+// named like a product or with its whole name, and a product that is its own child.
+void oddNames(Lines& lines) {
+    std::vector<std::string> assemblies = firstAssemblies(lines, 6);
+    ASSERT_EQ(assemblies.size(), 6u);
+    for (size_t a = 0; a < 2; ++a) {
+        std::string comma = assemblies[a];
+        comma[comma.find('.')] = ',';
+        renameInNames(lines, assemblies[a], comma);
+        assemblies[a] = comma;
+    }
+    for (size_t i = 1; i < lines.size(); ++i) {
+        if (isProductTail(tagTailOf(lines[i]))) continue;
+        std::string name(fieldView(lines[i], FieldName));
+        for (size_t a : {2, 3})
+            if (contains(name, std::string(kParentMarker) + assemblies[a]))
+                lines[i] = setField(lines[i], FieldPartWeight, "0");
+        if (i % 101 == 0)
+            lines[i] =
+                setField(lines[i], FieldName, name + std::string(kParentMarker) + assemblies[4]);
+        else if (i % 103 == 0)
+            lines[i] = setField(lines[i], FieldName, assemblies[5] + name);
+    }
+    // A part with the whole name of a product, before it.
+    for (size_t i = 1, part = 0; i < lines.size(); ++i) {
+        if (!isProductTail(tagTailOf(lines[i]))) {
+            part = i;
+        } else if (part && ownName(fieldView(lines[i], FieldName)) == assemblies[5]) {
+            lines[part] = setField(lines[part], FieldName, fieldView(lines[i], FieldName));
+            break;
+        }
+    }
+    std::string selfFed = setField(lines[2], FieldName, "Loop.1*IPLoop.1*IPTop.1[ZID1]");
+    lines.insert(lines.begin() + static_cast<long>(lines.size() / 2), selfFed);
+}
+
+// No "," left but in one product's name: the texts the working rows keep for such cells are
+// few, and move as the weights are stored after them.
+void commaOnlyInOneName(Lines& lines) {
+    for (size_t i = 1; i < lines.size(); ++i)
+        std::replace(lines[i].begin(), lines[i].end(), ',', '.');
+    std::string name = firstAssemblies(lines, 1).at(0);
+    std::string comma = name;
+    comma[comma.find('.')] = ',';
+    renameInNames(lines, name, comma);
+}
+
+}  // namespace
+
+// The product weights of the build's working rows are those of the plain rule, on lists long
+// enough for the step's parts side by side, with names of every kind; the zero-weight hints reach
+// the record list, and each changed line is noted once with its text before.
+TEST(FastPaths, ProductWeightsOfWorkingRowsAsThePlainRule) {
+    struct Case {
+        const char* what;
+        size_t records, repeat;
+        void (*edit)(Lines&);
+    } cases[] = {{"a long list", 17000, 1, oddNames},
+                 {"a long list with a product line 300 times", 17000, 300, oddNames},
+                 {"a short list with a \",\" in one name only", 300, 1, commaOnlyInOneName}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch scratch;
+        GeneratorOptions options;
+        options.records = c.records;
+        options.customerId = "taldor";
+        options.repeat = c.repeat;
+        std::string error;
+        ASSERT_TRUE(generateExportFolder(scratch.path("export"), options, &error)) << error;
+        TextLines text;
+        ASSERT_TRUE(readExportFile(scratch.path("export") / files::kExport, text, &error));
+        c.edit(text.lines);
+
+        BomGrid expected;
+        Lines expectedBuffer = text.lines;
+        fillGrid(expected, expectedBuffer, true);
+        plainProductWeights(expected, expectedBuffer);
+
+        Lines buffer = text.lines;
+        WorkingRows rows;
+        rows.fill(buffer);
+        ChangedRecords changed;
+        productWeights(rows, buffer, nullptr, &changed);
+        ASSERT_EQ(rows.size(), expected.rowCount());
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (int column = 0; column < kCellCount; ++column)
+                ASSERT_EQ(rows.get(r, column), expected.cell(r, column))
+                    << "row " << r << ", column " << column;
+        EXPECT_EQ(buffer, expectedBuffer);
+        size_t changedLines = 0;
+        for (size_t i = 0; i < buffer.size(); ++i)
+            changedLines += buffer[i] != text.lines[i];
+        EXPECT_EQ(changed.before.size(), changedLines);
+        for (const auto& [line, before] : changed.before)
+            EXPECT_EQ(before, text.lines[line]);
+        if (c.edit == oddNames) {
+            EXPECT_GT(changedLines, 0u);
+        }
+    }
+}
+
+namespace {
+
 // The build's steps through the grid and its lists, as the build ran them before it had working
 // rows.
 struct Steps {
