@@ -59,13 +59,16 @@ public:
         for (std::string_view name : names)
             shortest_ = std::min(shortest_, name.size());
         width_ = std::min<size_t>(shortest_, 8);
+        std::memset(&widthMask_, 0xFF, width_);
         size_t capacity = 16;
         while (capacity < 2 * names.size())
             capacity *= 2;
         slots_.assign(capacity, 0);
         used_.assign(capacity, 0);
+        seen_.assign(capacity / 8, 0);
         for (std::string_view name : names) {
             uint64_t head = headOf(name);
+            seen_[seenBit(head) / 64] |= uint64_t{1} << seenBit(head) % 64;
             size_t i = slotOf(head);
             while (used_[i] && slots_[i] != head)
                 i = (i + 1) & (slots_.size() - 1);
@@ -86,14 +89,12 @@ public:
     // As mayBegin() for a key of these first bytes, but true also for some keys that are too
     // short to begin with a name.
     bool mayBeginBytes(uint64_t bytes) const {
-        if (slots_.empty()) return false;
-        uint64_t head = 0;
-        std::memcpy(&head, &bytes, width_);
-        return mayBeginWith(head);
+        return !slots_.empty() && mayBeginWith(bytes & widthMask_);
     }
 
 private:
     bool mayBeginWith(uint64_t head) const {
+        if (!(seen_[seenBit(head) / 64] >> seenBit(head) % 64 & 1)) return false;
         for (size_t i = slotOf(head); used_[i]; i = (i + 1) & (slots_.size() - 1))
             if (slots_[i] == head) return true;
         return false;
@@ -106,10 +107,17 @@ private:
     size_t slotOf(uint64_t head) const {
         return static_cast<size_t>((head * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
     }
+    // A bit per 8 names' worth of heads: most keys that begin with no name end there, in a table
+    // small enough to stay in the cache.
+    size_t seenBit(uint64_t head) const {
+        return static_cast<size_t>((head * 0xC2B2AE3D27D4EB4Full) >> 40) & (8 * seen_.size() - 1);
+    }
     size_t shortest_ = 0;
     size_t width_ = 0;
+    uint64_t widthMask_ = 0;  // the first width_ bytes of 8
     std::vector<uint64_t> slots_;
     std::vector<uint8_t> used_;
+    std::vector<uint64_t> seen_;
 };
 
 // The first bytes of a text (up to 8, zeros after its end) as a number that orders texts as their
