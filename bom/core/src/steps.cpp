@@ -129,26 +129,33 @@ uint64_t orderingHead(std::string_view text) {
     return head;
 }
 
-// Rows under text keys, as one part of a list adds them in ascending row order. Rows added one
-// after another with the same key (the children of one parent, a repeated part) share one run.
-// The keys are copied: the texts of the rows may move while they are in use.
+// Rows under text keys, as one part of a list adds them in ascending row order. Rows one after
+// another with the same key (the children of one parent, a repeated part) share one run: only the
+// first and the last are kept. The keys are copied: the texts of the rows may move while they are
+// in use.
 struct KeyedRows {
     struct Run {
         uint32_t offset, size;  // the key in `text`
-        uint32_t end;           // its rows end here in `rows` and begin where the run before ends
+        uint32_t first, last;   // its rows
     };
     std::string text;
     std::vector<Run> runs;
-    std::vector<uint32_t> rows;
+    size_t rowCount = 0;
 
     void add(std::string_view key, size_t row) {
-        if (runs.empty() || keyOf(runs.back()) != key) {
-            runs.push_back(
-                {static_cast<uint32_t>(text.size()), static_cast<uint32_t>(key.size()), 0});
-            text += key;
+        const bool sameKey = !runs.empty() && keyOf(runs.back()) == key;
+        if (sameKey && runs.back().last + 1 == row) {
+            ++runs.back().last;
+        } else {
+            Run run{static_cast<uint32_t>(text.size()), static_cast<uint32_t>(key.size()),
+                    static_cast<uint32_t>(row), static_cast<uint32_t>(row)};
+            if (sameKey)
+                run.offset = runs.back().offset;
+            else
+                text += key;
+            runs.push_back(run);
         }
-        rows.push_back(static_cast<uint32_t>(row));
-        runs.back().end = static_cast<uint32_t>(rows.size());
+        ++rowCount;
     }
     std::string_view keyOf(const Run& run) const { return {text.data() + run.offset, run.size}; }
 };
@@ -181,42 +188,43 @@ public:
     explicit PrefixIndex(const std::vector<KeyedRows>& parts) {
         struct Entry {
             uint64_t head;
-            std::string_view key;
             uint32_t part, run;
         };
+        auto keyOf = [&](const Entry& entry) {
+            return parts[entry.part].keyOf(parts[entry.part].runs[entry.run]);
+        };
         std::vector<Entry> entries;
-        size_t textSize = 0, rowCount = 0;
+        size_t runCount = 0, textSize = 0, rowCount = 0;
         for (const KeyedRows& part : parts) {
+            runCount += part.runs.size();
             textSize += part.text.size();
-            rowCount += part.rows.size();
+            rowCount += part.rowCount;
         }
+        entries.reserve(runCount);
         for (uint32_t p = 0; p < parts.size(); ++p)
-            for (uint32_t run = 0; run < parts[p].runs.size(); ++run) {
-                std::string_view key = parts[p].keyOf(parts[p].runs[run]);
-                entries.push_back({orderingHead(key), key, p, run});
-            }
+            for (uint32_t run = 0; run < parts[p].runs.size(); ++run)
+                entries.push_back({orderingHead(parts[p].keyOf(parts[p].runs[run])), p, run});
         // The runs of one key stay in the order of their rows.
-        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
             if (a.head != b.head) return a.head < b.head;
-            if (int order = a.key.compare(b.key)) return order < 0;
+            if (int order = keyOf(a).compare(keyOf(b))) return order < 0;
             return a.part != b.part ? a.part < b.part : a.run < b.run;
         });
         text_.reserve(textSize);
         rows_.reserve(rowCount);
         for (size_t e = 0; e < entries.size(); ++e) {
-            const Entry& entry = entries[e];
-            if (e == 0 || entry.key != entries[e - 1].key) {
-                keys_.push_back({entry.head, static_cast<uint32_t>(text_.size()),
-                                 static_cast<uint32_t>(entry.key.size()),
+            const std::string_view key = keyOf(entries[e]);
+            if (e == 0 || key != keyOf(entries[e - 1])) {
+                keys_.push_back({entries[e].head, static_cast<uint32_t>(text_.size()),
+                                 static_cast<uint32_t>(key.size()),
                                  static_cast<uint32_t>(rows_.size()), 0});
-                text_ += entry.key;
+                text_ += key;
             }
-            const KeyedRows& part = parts[entry.part];
-            const uint32_t begin = entry.run == 0 ? 0 : part.runs[entry.run - 1].end;
-            rows_.insert(rows_.end(), part.rows.begin() + begin,
-                         part.rows.begin() + part.runs[entry.run].end);
+            const KeyedRows::Run& run = parts[entries[e].part].runs[entries[e].run];
+            for (uint32_t row = run.first; row <= run.last; ++row)
+                rows_.push_back(row);
             keys_.back().rowsEnd = static_cast<uint32_t>(rows_.size());
-            if (e + 1 == entries.size() || entries[e + 1].key != entry.key) ascending(keys_.back());
+            if (e + 1 == entries.size() || keyOf(entries[e + 1]) != key) ascending(keys_.back());
         }
     }
 
@@ -454,16 +462,25 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
     }
     ownParts = {};
     std::vector<Named> named;
+    // Each product's name as a number, the same for the same name, in an open-addressed table.
     std::vector<std::string_view> namedNames;
-    std::vector<uint32_t> nameOf;
-    nameOf.reserve(weighed);
+    std::vector<uint32_t> nameOf(weighed);
     {
-        std::unordered_map<std::string_view, uint32_t> ids;
-        ids.reserve(weighed);
-        for (std::string_view name : weighedNames) {
-            auto [id, fresh] = ids.try_emplace(name, static_cast<uint32_t>(namedNames.size()));
-            nameOf.push_back(id->second);
-            if (fresh) namedNames.push_back(name);
+        size_t capacity = 16;
+        while (capacity < 2 * weighed)
+            capacity *= 2;
+        std::vector<uint32_t> slots(capacity, UINT32_MAX);
+        const std::hash<std::string_view> hash;
+        for (size_t p = 0; p < weighed; ++p) {
+            const std::string_view name = weighedNames[p];
+            size_t i = hash(name) & (capacity - 1);
+            while (slots[i] != UINT32_MAX && namedNames[slots[i]] != name)
+                i = (i + 1) & (capacity - 1);
+            if (slots[i] == UINT32_MAX) {
+                slots[i] = static_cast<uint32_t>(namedNames.size());
+                namedNames.push_back(name);
+            }
+            nameOf[p] = slots[i];
         }
     }
     // The spans point into the entries, which stay where they are made.
