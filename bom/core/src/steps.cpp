@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -229,8 +230,9 @@ public:
     }
 
     // Rows with a key that begins with `prefix`: the index's own list of one key, or the lists of
-    // several keys merged into `merged`.
-    RowSpan rowsWithPrefix(std::string_view prefix, std::vector<uint32_t>& merged) const {
+    // several keys merged into a new list at the end of `merged`.
+    RowSpan rowsWithPrefix(std::string_view prefix,
+                           std::vector<std::vector<uint32_t>>& merged) const {
         const uint64_t head = orderingHead(prefix);
         auto first = std::partition_point(keys_.begin(), keys_.end(), [&](const Key& key) {
             return key.head != head ? key.head < head : keyOf(key) < prefix;
@@ -238,15 +240,15 @@ public:
         auto last = first;
         while (last != keys_.end() && keyOf(*last).starts_with(prefix))
             ++last;
+        if (last - first == 0) return {};
         if (last - first == 1)
             return {rows_.data() + first->rowsBegin, rows_.data() + first->rowsEnd};
-        merged.clear();
+        std::vector<uint32_t>& rows = merged.emplace_back();
         for (auto key = first; key != last; ++key)
-            merged.insert(merged.end(), rows_.begin() + key->rowsBegin,
-                          rows_.begin() + key->rowsEnd);
-        std::sort(merged.begin(), merged.end());
-        merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
-        return {merged.data(), merged.data() + merged.size()};
+            rows.insert(rows.end(), rows_.begin() + key->rowsBegin, rows_.begin() + key->rowsEnd);
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        return {rows.data(), rows.data() + rows.size()};
     }
 
 private:
@@ -268,6 +270,35 @@ private:
     std::string text_;
     std::vector<Key> keys_;
     std::vector<uint32_t> rows_;
+};
+
+// The pass that last wrote each row's product weight (0: none yet), kept for the rows that can be
+// written only: they are marked first, then numbered in row order by the marks before them.
+class WrittenPasses {
+public:
+    explicit WrittenPasses(size_t count) : marks_((count + 63) / 64) {}
+    void mark(uint32_t row) { marks_[row / 64] |= uint64_t{1} << row % 64; }
+    void numberMarks() {
+        ranks_.resize(marks_.size());
+        uint32_t marked = 0;
+        for (size_t word = 0; word < marks_.size(); ++word) {
+            ranks_[word] = marked;
+            marked += static_cast<uint32_t>(std::popcount(marks_[word]));
+        }
+        passes_.assign(marked, 0);
+    }
+    bool marked(uint32_t row) const { return marks_[row / 64] >> row % 64 & 1; }
+    uint32_t operator[](uint32_t row) const { return marked(row) ? passes_[slotOf(row)] : 0; }
+    void set(uint32_t row, uint32_t pass) { passes_[slotOf(row)] = pass; }
+
+private:
+    size_t slotOf(uint32_t row) const {
+        const uint64_t before = marks_[row / 64] & ((uint64_t{1} << row % 64) - 1);
+        return ranks_[row / 64] + static_cast<size_t>(std::popcount(before));
+    }
+    std::vector<uint64_t> marks_;
+    std::vector<uint32_t> ranks_;
+    std::vector<uint32_t> passes_;
 };
 
 // For each key that is a "[ROW-ID...]" tag, the lines (from 1 on, ascending) that contain it, found
@@ -443,8 +474,7 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
     // The children and own rows of each name, and for each product its name.
     struct Named {
         RowSpan children, own;
-        std::vector<uint32_t> mergedChildren, mergedOwn;  // where several keys begin with it
-        uint32_t pass = 0;                                // 0: not computed yet
+        uint32_t pass = 0;   // 0: not computed yet
         bool fixed = false;  // no child is ever written: `text` and `zero` computed beforehand
         std::string text;
         Ref ref{};             // `text` as the store keeps it
@@ -483,14 +513,15 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
             nameOf[p] = slots[i];
         }
     }
-    // The spans point into the entries, which stay where they are made.
+    // The lists merged from several keys stay in the part that made them.
     named = std::vector<Named>(namedNames.size());
+    std::vector<std::vector<std::vector<uint32_t>>> mergedLists(partCount);
     runTogether(partCount, [&](size_t part) {
         for (size_t n = named.size() * part / partCount; n < named.size() * (part + 1) / partCount;
              ++n) {
             Named& product = named[n];
-            product.children = childIndex.rowsWithPrefix(namedNames[n], product.mergedChildren);
-            product.own = ownIndex.rowsWithPrefix(namedNames[n], product.mergedOwn);
+            product.children = childIndex.rowsWithPrefix(namedNames[n], mergedLists[part]);
+            product.own = ownIndex.rowsWithPrefix(namedNames[n], mergedLists[part]);
             product.selfFed = shareARow(product.children, product.own);
         }
     });
@@ -518,22 +549,20 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
     // Every name is computed once at least, so the rows ever written are the own rows of all. The
     // weight of a name none of whose children is among them never changes: such weights are
     // computed beforehand, side by side.
-    {
-        std::vector<bool> everWritten(count);
-        for (const Named& product : named)
-            for (uint32_t own : product.own)
-                everWritten[own] = true;
-        runTogether(partCount, [&](size_t part) {
-            for (size_t n = named.size() * part / partCount;
-                 n < named.size() * (part + 1) / partCount; ++n) {
-                Named& product = named[n];
-                product.fixed = std::none_of(product.children.begin(), product.children.end(),
-                                             [&](uint32_t child) { return everWritten[child]; });
-                if (product.fixed)
-                    computeWeight(product, [&](uint32_t child) { return share[child]; });
-            }
-        });
-    }
+    WrittenPasses written(count);
+    for (const Named& product : named)
+        for (uint32_t own : product.own)
+            written.mark(own);
+    written.numberMarks();
+    runTogether(partCount, [&](size_t part) {
+        for (size_t n = named.size() * part / partCount; n < named.size() * (part + 1) / partCount;
+             ++n) {
+            Named& product = named[n];
+            product.fixed = std::none_of(product.children.begin(), product.children.end(),
+                                         [&](uint32_t child) { return written.marked(child); });
+            if (product.fixed) computeWeight(product, [&](uint32_t child) { return share[child]; });
+        }
+    });
 
     if (progress) {
         progress->setMaximum(static_cast<int>(19 * products.size()));
@@ -544,7 +573,6 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
     // its own rows are written again only when another product wrote one of them since: what
     // the repeat would write is there already. `written[r]` is the pass that last wrote row r's
     // product weight; a pass writes its own rows after it read its children.
-    std::vector<uint32_t> written(count, 0);
     uint32_t pass = 0;
     const Named* previous = nullptr;
     std::string text;
@@ -574,7 +602,7 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
             product.pass = ++pass;
             for (uint32_t own : product.own) {
                 rows.set(own, FieldProductWeight, product.ref);
-                written[own] = pass;
+                written.set(own, pass);
                 if (product.zero) rows.set(own, FieldHint, noneVolume);
             }
         }
