@@ -471,7 +471,7 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
     }
     nameBytes = {};
 
-    // The children and own rows of each name, and for each product its name.
+    // What is known of each product name: its children and own rows, and its weight.
     struct Named {
         RowSpan children, own;
         uint32_t pass = 0;   // 0: not computed yet
@@ -491,7 +491,6 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
             [&] { ownIndex = PrefixIndex(ownParts); });
     }
     ownParts = {};
-    std::vector<Named> named;
     // Each product's name as a number, the same for the same name, in an open-addressed table.
     std::vector<std::string_view> namedNames;
     std::vector<uint32_t> nameOf(weighed);
@@ -514,7 +513,7 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
         }
     }
     // The lists merged from several keys stay in the part that made them.
-    named = std::vector<Named>(namedNames.size());
+    std::vector<Named> named(namedNames.size());
     std::vector<std::vector<std::vector<uint32_t>>> mergedLists(partCount);
     runTogether(partCount, [&](size_t part) {
         for (size_t n = named.size() * part / partCount; n < named.size() * (part + 1) / partCount;
