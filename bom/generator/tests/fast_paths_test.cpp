@@ -317,8 +317,8 @@ void oddNames(Lines& lines) {
     lines.insert(lines.begin() + static_cast<long>(lines.size() / 2), selfFed);
 }
 
-// No "," left but in one product's name: the texts the working rows keep for such cells are
-// few, and move as the weights are stored after them.
+// No "," left but in one product's name: the texts the working rows keep for such cells are few,
+// and move while the step reads the names, as the weights are stored after them.
 void commaOnlyInOneName(Lines& lines) {
     for (size_t i = 1; i < lines.size(); ++i)
         std::replace(lines[i].begin(), lines[i].end(), ',', '.');
@@ -340,7 +340,7 @@ TEST(FastPaths, ProductWeightsOfWorkingRowsAsThePlainRule) {
         void (*edit)(Lines&);
     } cases[] = {{"a long list", 17000, 1, oddNames},
                  {"a long list with a product line 300 times", 17000, 300, oddNames},
-                 {"a short list with a \",\" in one name only", 300, 1, commaOnlyInOneName}};
+                 {"a short list with a \",\" in one name only", 1000, 1, commaOnlyInOneName}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Scratch scratch;
