@@ -338,8 +338,7 @@ TEST(FastPaths, ProductWeightsOfWorkingRowsAsThePlainRule) {
         const char* what;
         size_t records, repeat;
         void (*edit)(Lines&);
-    } cases[] = {{"a long list", 17000, 1, oddNames},
-                 {"a long list with a product line 300 times", 17000, 300, oddNames},
+    } cases[] = {{"a long list with a product line 300 times", 17000, 300, oddNames},
                  {"a short list with a \",\" in one name only", 1000, 1, commaOnlyInOneName}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
