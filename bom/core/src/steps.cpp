@@ -1064,7 +1064,10 @@ void WorkingRows::fill(const std::vector<std::string>& records, unsigned threads
     for (size_t part = 0; part < parts; ++part)
         base[part + 1] = base[part] + written[part].size();
     if (base[parts] >= kWritten) throw ConversionError("The export file is too large to be built.");
-    written_.reserve(base[parts]);
+    // Room for what the later steps write (weights, quantities: a few bytes a row), so that the
+    // texts are not copied into a buffer of twice the size halfway; room never written costs no
+    // memory.
+    written_.reserve(base[parts] + 8 * count);
     for (const std::string& own : written)
         written_ += own;
     if (parts > 1)
