@@ -43,7 +43,10 @@ std::string currentUserName() {
 
 bool BomSession::loadRecords(std::string* error) {
     bool loaded = readExportFile(exportFile(), records, error);
-    index.rebuild(records.lines);
+    // The index serves the grid, which only the build makes: the build that follows makes it at
+    // its end, when its own working memory is given back, instead of holding it through the
+    // build's peak.
+    index = RecordIndex();
     return loaded;
 }
 

@@ -79,6 +79,12 @@ TEST(Build, GoldenForCompareFiles) {
                         MyFunctions::SetField(expectedLine, FieldHint, "#0> None volume part");
                 EXPECT_EQ(session.records.lines[i], expectedLine) << name;
             }
+            // The index, left empty by the load, is made by the build over the changed list.
+            EXPECT_TRUE(session.index.indexes(session.records.lines)) << name;
+            RecordIndex fresh(session.records.lines);
+            for (const char* key : {"[ROW-ID1]", "[ROW-ID18]", "[ROW-ID99999]"})
+                EXPECT_EQ(session.index.lineOfRowKey(key), fresh.lineOfRowKey(key)) << key;
+            EXPECT_NE(session.index.lineOfRowKey("[ROW-ID18]"), 0u);
             // The saved export file keeps its "," weights and its code page.
             ASSERT_TRUE(writeExportFile(session.exportFile(), session.records, &error));
             std::string saved = Scratch::read(session.exportFile());

@@ -227,7 +227,7 @@ TForm1::TForm1(const StartOptions& options, QWidget* parent)
     if (plan_.buildExport) {
         std::string error;
         if (!bom::readExportFile(plan_.exportFile, session.records, &error)) startError_ = error;
-        session.index.rebuild(session.records.lines);
+        session.index = bom::RecordIndex();  // made by the build the timer starts
         Timer1->start();
     }
 }

@@ -50,7 +50,8 @@ struct BomSession {
     bool hideNoneVolume = false;
     ThumbnailMaker* thumbnails = nullptr;
 
-    // Over `records`: current after every build and after every edit through the calls below.
+    // Over `records`: current after every build and after every edit through the calls below
+    // (empty from loadRecords() until the build that follows).
     RecordIndex index;
 
     BomGrid grid;
