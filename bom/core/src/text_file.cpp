@@ -10,10 +10,13 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <random>
 
+#include "bom/parallel.h"
 #include "platform/failure.h"
 #include "platform/memory.h"
+#include "platform/worker_pool.h"
 
 namespace bom {
 namespace {
@@ -167,28 +170,89 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
     return out.commit(error);
 }
 
-bool writeTextLines(const std::filesystem::path& file,
-                    const std::function<bool(std::string& line)>& next, std::string* error,
-                    TextEncoding encoding) {
-    AtomicFile out(file);
-    // The mark alone, then each line with its break in the encoding, gathered into blocks.
-    const size_t markSize = encodeText("", encoding).size();
-    std::string block = encodeText("", encoding), line;
-    constexpr size_t kBlock = 1 << 16;
-    block.reserve(kBlock + 4096);
-    while (next(line)) {
-        line += "\r\n";
-        if (encoding == TextEncoding::Ansi && MyFunctions::isAsciiText(line))
-            block += line;
-        else
-            block += std::string_view(encodeText(line, encoding)).substr(markSize);
-        if (block.size() >= kBlock) {
-            out.write(block);
-            block.clear();
-        }
-        line.clear();
+namespace {
+
+// Lines a run holds: a few hundred kilobytes of a file like forcompare.dat, enough to pay for the
+// hand-over, few enough that the runs share the work evenly.
+constexpr size_t kLinesPerRun = 2048;
+
+// Runs of a file handed over in any order and written in theirs. Whoever hands over the run next
+// in line writes it and every done run after it, so no thread waits for another; the buffers of
+// written runs are handed out again for later runs.
+class RunsInOrder {
+public:
+    RunsInOrder(AtomicFile& out, size_t runs) : out_(out), done_(runs), ready_(runs, false) {}
+
+    std::string buffer() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (spare_.empty()) return {};
+        std::string buffer = std::move(spare_.back());
+        spare_.pop_back();
+        return buffer;
     }
-    out.write(block);
+
+    void hand(size_t run, std::string bytes) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_[run] = std::move(bytes);
+        ready_[run] = true;
+        if (writing_) return;  // the thread that writes takes it up in turn
+        writing_ = true;
+        while (next_ < done_.size() && ready_[next_]) {
+            std::string written = std::move(done_[next_++]);
+            lock.unlock();
+            out_.write(written);
+            written.clear();
+            lock.lock();
+            spare_.push_back(std::move(written));
+        }
+        writing_ = false;
+    }
+
+private:
+    AtomicFile& out_;
+    std::mutex mutex_;
+    std::vector<std::string> done_, spare_;
+    std::vector<bool> ready_;
+    size_t next_ = 0;
+    bool writing_ = false;
+};
+
+// UTF-8 text in the encoding, without the mark. ASCII text and UTF-8 stay as they are.
+void encodeInPlace(std::string& text, TextEncoding encoding, size_t markSize) {
+    if (encoding == TextEncoding::Utf8Bom ||
+        (encoding == TextEncoding::Ansi && MyFunctions::isAsciiText(text)))
+        return;
+    std::string bytes = encodeText(text, encoding);
+    bytes.erase(0, markSize);
+    text = std::move(bytes);
+}
+
+}  // namespace
+
+bool writeTextLines(const std::filesystem::path& file, size_t count,
+                    const std::function<void(size_t line, std::string& text)>& appendLine,
+                    std::string* error, TextEncoding encoding) {
+    AtomicFile out(file);
+    const std::string mark = encodeText("", encoding);
+    out.write(mark);
+    const size_t runs = (count + kLinesPerRun - 1) / kLinesPerRun;
+    RunsInOrder inOrder(out, runs);
+    // The runs go out in waves of two a core: a thread that stalls holds back the writing of the
+    // runs after its own, and a wave bounds how many wait.
+    const size_t wave = 2 * size_t{platform::coreCount()};
+    for (size_t first = 0; first < runs; first += wave) {
+        runTogether(std::min(wave, runs - first), [&](size_t k) {
+            const size_t run = first + k;
+            std::string text = inOrder.buffer();
+            for (size_t line = run * kLinesPerRun; line < std::min(count, (run + 1) * kLinesPerRun);
+                 ++line) {
+                appendLine(line, text);
+                text += "\r\n";
+            }
+            encodeInPlace(text, encoding, mark.size());
+            inOrder.hand(run, std::move(text));
+        });
+    }
     return out.commit(error);
 }
 

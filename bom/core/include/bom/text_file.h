@@ -34,11 +34,13 @@ bool writeTextLines(const std::filesystem::path& file, const std::vector<std::st
                     std::string* error, TextEncoding encoding = TextEncoding::Ansi);
 bool writeTextFile(const std::filesystem::path& file, std::string_view utf8, std::string* error,
                    TextEncoding encoding = TextEncoding::Ansi);
-// The same for lines made one at a time: `next` fills the next line and returns false after the
-// last. No text of the whole file is held.
-bool writeTextLines(const std::filesystem::path& file,
-                    const std::function<bool(std::string& line)>& next, std::string* error,
-                    TextEncoding encoding = TextEncoding::Ansi);
+// The same for `count` lines that are made as they are written: appendLine(i, text) appends line i
+// to `text`. Runs of lines are made side by side on the worker threads, each straight into its
+// bytes in the encoding, and written in order as they are done: a few runs' bytes are held at a
+// time, not the whole file. appendLine must be safe to call from several threads at once.
+bool writeTextLines(const std::filesystem::path& file, size_t count,
+                    const std::function<void(size_t line, std::string& text)>& appendLine,
+                    std::string* error, TextEncoding encoding = TextEncoding::Ansi);
 
 // Writes bytes to a temporary file beside the target and renames it over the target.
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes,
