@@ -10,8 +10,11 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <random>
+#include <span>
+#include <system_error>
 
 #include "bom/parallel.h"
 #include "platform/failure.h"
@@ -98,6 +101,113 @@ bool readTextLines(const std::filesystem::path& file, TextLines& result, std::st
     }
     ::close(fd);
     result.lines = decoder.finish(&result.encoding);
+    return true;
+}
+
+namespace {
+
+// Bytes a thread reads at a time: large enough that a read costs little beside its copying, small
+// enough to stay in the core's cache while the lines are split from it.
+constexpr size_t kReadBlock = size_t{1} << 18;
+
+// A file open for reading, closed at the end.
+struct OpenFile {
+    int fd;
+    explicit OpenFile(const std::filesystem::path& file)
+        : fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~OpenFile() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Reads from `at` into `block`; 0 at the end of the file. Throws on a read error.
+size_t readAt(int fd, std::span<char> block, size_t at) {
+    for (;;) {
+        ssize_t n = ::pread(fd, block.data(), block.size(), static_cast<off_t>(at));
+        if (n >= 0) return static_cast<size_t>(n);
+        if (errno != EINTR) throw std::system_error(errno, std::generic_category());
+    }
+}
+
+// The lines of part k of a file without a mark, split into `parts` at about equal offsets: a part
+// begins after the first line feed at or after its offset (the first at 0) and ends with the line
+// feed where the next begins, the last at the end of the file. Lines end only at line feeds
+// between parts, so they are the lines of the whole file.
+std::vector<std::string> partLines(int fd, size_t size, size_t k, size_t parts) {
+    const size_t from = size * k / parts;
+    const bool last = k + 1 == parts;
+    const size_t nextFrom = size * (k + 1) / parts;
+    MyFunctions::LineDecoder decoder(TextEncoding::Ansi);
+    // Not cleared first: every byte used is read into it.
+    const size_t blockSize = std::min(kReadBlock, std::max<size_t>(size, 1 << 12));
+    const auto storage = std::make_unique_for_overwrite<char[]>(blockSize);
+    const std::span<char> block(storage.get(), blockSize);
+    bool begun = k == 0;
+    for (size_t at = from;;) {
+        const size_t n = readAt(fd, block, at);
+        if (n == 0) break;
+        std::string_view bytes(block.data(), n);
+        size_t skipped = 0;
+        if (!begun) {
+            const size_t lf = bytes.find('\n');
+            if (lf == std::string_view::npos) {
+                at += n;
+                continue;
+            }
+            // A line feed at or past the next part's offset is where that part begins too.
+            if (!last && at + lf >= nextFrom) break;
+            skipped = lf + 1;
+            begun = true;
+        }
+        if (!last && at + n > nextFrom) {
+            const size_t lf =
+                bytes.find('\n', std::max(skipped, nextFrom - std::min(at, nextFrom)));
+            if (lf != std::string_view::npos) {
+                decoder.feed(bytes.substr(skipped, lf + 1 - skipped));
+                break;
+            }
+        }
+        decoder.feed(bytes.substr(skipped));
+        at += n;
+    }
+    return decoder.finish();
+}
+
+}  // namespace
+
+bool readTextLinesInParts(const std::filesystem::path& file, TextLines& result, std::string* error,
+                          size_t parts) {
+    OpenFile in(file);
+    if (in.fd < 0)
+        return fail(error, "Cannot open file \"" + file.string() + "\". " + std::strerror(errno));
+    struct stat info {};
+    const size_t size = ::fstat(in.fd, &info) == 0 ? static_cast<size_t>(info.st_size) : 0;
+    // A part per megabyte at most: below that the threads cost more than they save.
+    if (parts == 0) parts = threadsFor(size >> 7, 0);
+    char start[3] = {};
+    const ssize_t startSize = ::pread(in.fd, start, sizeof start, 0);
+    const std::string_view head(start, startSize > 0 ? static_cast<size_t>(startSize) : 0);
+    // Files with a mark are rare: read in one go.
+    if (parts == 1 || head.starts_with("\xEF\xBB\xBF") || head.starts_with("\xFF\xFE"))
+        return readTextLines(file, result, error);
+    std::vector<std::vector<std::string>> decoded(parts);
+    try {
+        runTogether(parts, [&](size_t k) { decoded[k] = partLines(in.fd, size, k, parts); });
+    } catch (const std::system_error& failure) {
+        return fail(error, "Cannot read file \"" + file.string() + "\". " +
+                               std::strerror(failure.code().value()));
+    }
+    size_t count = 0;
+    for (const auto& lines : decoded)
+        count += lines.size();
+    result.lines.clear();
+    result.lines.reserve(count);
+    platform::preferHugePages(result.lines.data(), count * sizeof(std::string));
+    for (auto& part : decoded) {
+        std::move(part.begin(), part.end(), std::back_inserter(result.lines));
+        std::vector<std::string>().swap(part);  // each part's list goes as soon as it is moved
+    }
+    result.encoding = TextEncoding::Ansi;
     return true;
 }
 

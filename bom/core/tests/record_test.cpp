@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 #include "bom/steps.h"
@@ -63,6 +64,53 @@ TEST(Record, AnsiFilesRoundTripByteExact) {
     auto copy = scratch.path("copy.dat");
     ASSERT_TRUE(writeExportFile(copy, lines, &error)) << error;
     EXPECT_EQ(Scratch::read(copy), bytes);
+}
+
+// A file read in parts side by side gives the lines and the encoding of the whole file: line
+// breaks of every kind (line feeds right at a part's offset, a CR LF split between parts among
+// them), Windows-1252, the bytes of a mark at the start of lines, lines longer than a part and
+// than a block read at a time.
+TEST(Record, LinesReadInPartsAsTheWholeFile) {
+    Scratch scratch;
+    std::mt19937 random(5);
+    const std::string longLine(300'000, 'x');
+    const std::string_view pieces[] = {
+        "\r\n",           "\n",         "\r",         "\r\r\n",           "\n\r",
+        "\n\xEF\xBB\xBF", "\n\xFF\xFE", "Geh\xE4use", "1;2;3;[ROW-ID17]", longLine};
+    auto text = [&](std::string_view mark, size_t size, bool longLines) {
+        std::string bytes(mark);
+        while (bytes.size() < size) {
+            size_t piece = std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(random);
+            if (piece + 1 == std::size(pieces) && (!longLines || random() % 50)) continue;
+            bytes += pieces[piece];
+        }
+        return bytes;
+    };
+    auto check = [&](const std::string& bytes, size_t parts) {
+        SCOPED_TRACE(std::to_string(bytes.size()) + " bytes in " + std::to_string(parts) +
+                     " parts, beginning " + bytes.substr(0, 3));
+        auto file = scratch.write("Strukton.dat", bytes);
+        TextEncoding expectedEncoding;
+        const std::vector<std::string> expected =
+            MyFunctions::decodeLines(bytes, &expectedEncoding);
+        TextLines lines;
+        std::string error;
+        ASSERT_TRUE(readTextLinesInParts(file, lines, &error, parts)) << error;
+        EXPECT_TRUE(lines.lines == expected)
+            << lines.lines.size() << " lines for " << expected.size();
+        EXPECT_EQ(lines.encoding, expectedEncoding);
+    };
+    // Small files in many parts: every way a part's offset meets a line.
+    for (int round = 0; round < 40; ++round) {
+        const std::string bytes = text("", round * 5, false);
+        for (size_t parts = 2; parts < 10; ++parts)
+            check(bytes, parts);
+    }
+    for (std::string_view mark : {"\xEF\xBB\xBF", "\xFF\xFE"})
+        check(text(mark, 3000, false), 3);
+    const std::string bytes = text("", 1'200'000, true);
+    for (size_t parts : {1u, 3u, 8u})
+        check(bytes, parts);
 }
 
 // Lines made as they are written give the bytes the whole list gives, in every encoding: over

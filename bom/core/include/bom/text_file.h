@@ -28,6 +28,11 @@ bool readFileBytes(const std::filesystem::path& file, std::string& bytes, std::s
 bool readTextFile(const std::filesystem::path& file, std::string& utf8, std::string* error,
                   TextEncoding* encoding = nullptr);
 bool readTextLines(const std::filesystem::path& file, TextLines& result, std::string* error);
+// The lines readTextLines gives. A large file without a mark is read in parts side by side, each
+// by a thread of its own that reads it in blocks and splits them as they come: no buffer holds the
+// whole file. `parts` 0: a part per megabyte and free core at most.
+bool readTextLinesInParts(const std::filesystem::path& file, TextLines& result,
+                          std::string* error, size_t parts = 0);
 // Every line followed by CR LF. The file is replaced through a temporary file beside it, so a
 // failed write leaves the old file as it was.
 bool writeTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines,
