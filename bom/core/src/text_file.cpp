@@ -282,23 +282,31 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
 
 namespace {
 
-// Lines a run holds: a few hundred kilobytes of a file like forcompare.dat, enough to pay for the
-// hand-over, few enough that the runs share the work evenly.
-constexpr size_t kLinesPerRun = 2048;
+// Lines a run holds: tens of kilobytes of a file like forcompare.dat, enough to pay for handing it
+// over, little enough to stay in the core's cache until it is written.
+constexpr size_t kLinesPerRun = 512;
 
-// Runs of a file handed over in any order and written in theirs. Whoever hands over the run next
-// in line writes it and every done run after it, so no thread waits for another; the buffers of
-// written runs are handed out again for later runs.
+// Runs of a file, made by several threads in any order and written in theirs. Whoever hands over
+// the run next in line writes it and every done run after it, so no thread waits for another; the
+// buffers of written runs serve later runs.
 class RunsInOrder {
 public:
-    RunsInOrder(AtomicFile& out, size_t runs) : out_(out), done_(runs), ready_(runs, false) {}
+    RunsInOrder(AtomicFile& out, size_t runs, size_t maxHeld)
+        : out_(out), done_(runs), ready_(runs, false), maxHeld_(maxHeld) {}
 
-    std::string buffer() {
+    // The next run to make and an empty buffer for it. False when every run is taken, or when
+    // `maxHeld` runs are taken and not yet written: a thread that stalls holds back the writing of
+    // the runs after its own, and the others step back rather than pile them up.
+    bool take(size_t& run, std::string& buffer) {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (spare_.empty()) return {};
-        std::string buffer = std::move(spare_.back());
-        spare_.pop_back();
-        return buffer;
+        if (taken_ == done_.size() || taken_ - next_ >= maxHeld_) return false;
+        run = taken_++;
+        buffer.clear();
+        if (!spare_.empty()) {
+            buffer = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        return true;
     }
 
     void hand(size_t run, std::string bytes) {
@@ -323,7 +331,8 @@ private:
     std::mutex mutex_;
     std::vector<std::string> done_, spare_;
     std::vector<bool> ready_;
-    size_t next_ = 0;
+    const size_t maxHeld_;
+    size_t taken_ = 0, next_ = 0;
     bool writing_ = false;
 };
 
@@ -341,28 +350,26 @@ void encodeInPlace(std::string& text, TextEncoding encoding, size_t markSize) {
 
 bool writeTextLines(const std::filesystem::path& file, size_t count,
                     const std::function<void(size_t line, std::string& text)>& appendLine,
-                    std::string* error, TextEncoding encoding) {
+                    std::string* error, TextEncoding encoding, unsigned threads) {
     AtomicFile out(file);
     const std::string mark = encodeText("", encoding);
     out.write(mark);
     const size_t runs = (count + kLinesPerRun - 1) / kLinesPerRun;
-    RunsInOrder inOrder(out, runs);
-    // The runs go out in waves of two a core: a thread that stalls holds back the writing of the
-    // runs after its own, and a wave bounds how many wait.
-    const size_t wave = 2 * size_t{platform::coreCount()};
-    for (size_t first = 0; first < runs; first += wave) {
-        runTogether(std::min(wave, runs - first), [&](size_t k) {
-            const size_t run = first + k;
-            std::string text = inOrder.buffer();
-            for (size_t line = run * kLinesPerRun; line < std::min(count, (run + 1) * kLinesPerRun);
-                 ++line) {
+    const size_t parts = threadsFor(count, threads);
+    RunsInOrder inOrder(out, runs, 2 * parts);
+    runTogether(parts, [&](size_t) {
+        size_t run;
+        std::string text;
+        while (inOrder.take(run, text)) {
+            const size_t end = std::min(count, (run + 1) * kLinesPerRun);
+            for (size_t line = run * kLinesPerRun; line < end; ++line) {
                 appendLine(line, text);
                 text += "\r\n";
             }
             encodeInPlace(text, encoding, mark.size());
             inOrder.hand(run, std::move(text));
-        });
-    }
+        }
+    });
     return out.commit(error);
 }
 

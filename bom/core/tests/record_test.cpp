@@ -114,7 +114,7 @@ TEST(Record, LinesReadInPartsAsTheWholeFile) {
 }
 
 // Lines made as they are written give the bytes the whole list gives, in every encoding: over
-// enough lines for many runs in more than one wave, with characters of the code page, one outside
+// enough lines for many runs on several threads, with characters of the code page, one outside
 // it and bytes that are no UTF-8 at a line's end.
 TEST(Record, LinesMadeAsWrittenAsTheWholeList) {
     Scratch scratch;
@@ -129,7 +129,8 @@ TEST(Record, LinesMadeAsWrittenAsTheWholeList) {
         auto file = scratch.path("made.dat");
         std::string error;
         EXPECT_TRUE(writeTextLines(
-            file, count, [&](size_t i, std::string& text) { text += lines[i]; }, &error, encoding))
+            file, count, [&](size_t i, std::string& text) { text += lines[i]; }, &error, encoding,
+            4))
             << error;
         return Scratch::read(file);
     };
