@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -243,10 +245,25 @@ public:
         return fd_ >= 0 && errno_ == 0;
     }
 
+    // The same at `offset`, from several threads at once; the first failure is kept.
+    void writeAt(std::string_view bytes, size_t offset) {
+        while (fd_ >= 0 && errno_ == 0 && !bytes.empty()) {
+            ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                int none = 0;
+                errno_.compare_exchange_strong(none, n < 0 ? errno : EIO);
+                break;
+            }
+            bytes.remove_prefix(static_cast<size_t>(n));
+            offset += static_cast<size_t>(n);
+        }
+    }
+
     bool commit(std::string* error) {
         if (!created_)
-            return fail(error,
-                        "Cannot create file \"" + file_.string() + "\". " + std::strerror(errno_));
+            return fail(error, "Cannot create file \"" + file_.string() + "\". " +
+                                   std::strerror(errno_.load()));
         bool ok = errno_ == 0;
         if (::close(fd_) != 0 && ok) {
             errno_ = errno;
@@ -258,8 +275,8 @@ public:
             ok = false;
         }
         if (!ok)
-            return fail(error,
-                        "Cannot write file \"" + file_.string() + "\". " + std::strerror(errno_));
+            return fail(error, "Cannot write file \"" + file_.string() + "\". " +
+                                   std::strerror(errno_.load()));
         committed_ = true;
         return true;
     }
@@ -267,7 +284,7 @@ public:
 private:
     std::filesystem::path file_, temporary_;
     int fd_ = -1;
-    int errno_ = 0;
+    std::atomic<int> errno_ = 0;
     bool created_ = false, committed_ = false;
 };
 
@@ -286,54 +303,55 @@ namespace {
 // over, little enough to stay in the core's cache until it is written.
 constexpr size_t kLinesPerRun = 512;
 
-// Runs of a file, made by several threads in any order and written in theirs. Whoever hands over
-// the run next in line writes it and every done run after it, so no thread waits for another; the
-// buffers of written runs serve later runs.
-class RunsInOrder {
+// Runs of a file, taken in order by several threads, each written by the thread that made it, at
+// its place in the file: a thread writes bytes that are still in its core's cache, and holds one
+// run at a time.
+class RunPlaces {
 public:
-    RunsInOrder(AtomicFile& out, size_t runs, size_t maxHeld)
-        : out_(out), done_(runs), ready_(runs, false), maxHeld_(maxHeld) {}
+    RunPlaces(size_t runs, size_t start) : sized_(runs, false), offsets_(runs + 1), sizes_(runs) {
+        offsets_[0] = start;
+    }
 
-    // The next run to make and an empty buffer for it. False when every run is taken, or when
-    // `maxHeld` runs are taken and not yet written: a thread that stalls holds back the writing of
-    // the runs after its own, and the others step back rather than pile them up.
-    bool take(size_t& run, std::string& buffer) {
+    // The next run; false when every run is taken (or one failed).
+    bool take(size_t& run) {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (taken_ == done_.size() || taken_ - next_ >= maxHeld_) return false;
+        if (taken_ == sized_.size() || failed_) return false;
         run = taken_++;
-        buffer.clear();
-        if (!spare_.empty()) {
-            buffer = std::move(spare_.back());
-            spare_.pop_back();
-        }
         return true;
     }
 
-    void hand(size_t run, std::string bytes) {
+    // The place of a made run of `size` bytes, once the runs before it have their sizes; false
+    // when one of them failed. Every run it waits for is being made by a thread that does not
+    // wait here.
+    bool place(size_t run, size_t size, size_t& offset) {
         std::unique_lock<std::mutex> lock(mutex_);
-        done_[run] = std::move(bytes);
-        ready_[run] = true;
-        if (writing_) return;  // the thread that writes takes it up in turn
-        writing_ = true;
-        while (next_ < done_.size() && ready_[next_]) {
-            std::string written = std::move(done_[next_++]);
-            lock.unlock();
-            out_.write(written);
-            written.clear();
-            lock.lock();
-            spare_.push_back(std::move(written));
+        sizes_[run] = size;
+        sized_[run] = true;
+        const size_t before = known_;
+        while (known_ < sized_.size() && sized_[known_]) {
+            offsets_[known_ + 1] = offsets_[known_] + sizes_[known_];
+            ++known_;
         }
-        writing_ = false;
+        if (known_ != before) placed_.notify_all();
+        placed_.wait(lock, [&] { return known_ >= run || failed_; });
+        offset = offsets_[run];
+        return !failed_;
+    }
+
+    // A run that will not be made: the threads that wait for it stop.
+    void fail() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        failed_ = true;
+        placed_.notify_all();
     }
 
 private:
-    AtomicFile& out_;
     std::mutex mutex_;
-    std::vector<std::string> done_, spare_;
-    std::vector<bool> ready_;
-    const size_t maxHeld_;
-    size_t taken_ = 0, next_ = 0;
-    bool writing_ = false;
+    std::condition_variable placed_;
+    std::vector<bool> sized_;
+    std::vector<size_t> offsets_, sizes_;
+    size_t taken_ = 0, known_ = 0;  // runs before known_ have their place
+    bool failed_ = false;
 };
 
 // UTF-8 text in the encoding, without the mark. ASCII text and UTF-8 stay as they are.
@@ -355,19 +373,24 @@ bool writeTextLines(const std::filesystem::path& file, size_t count,
     const std::string mark = encodeText("", encoding);
     out.write(mark);
     const size_t runs = (count + kLinesPerRun - 1) / kLinesPerRun;
-    const size_t parts = threadsFor(count, threads);
-    RunsInOrder inOrder(out, runs, 2 * parts);
-    runTogether(parts, [&](size_t) {
-        size_t run;
+    RunPlaces places(runs, mark.size());
+    runTogether(threadsFor(count, threads), [&](size_t) {
+        size_t run, offset;
         std::string text;
-        while (inOrder.take(run, text)) {
-            const size_t end = std::min(count, (run + 1) * kLinesPerRun);
-            for (size_t line = run * kLinesPerRun; line < end; ++line) {
-                appendLine(line, text);
-                text += "\r\n";
+        while (places.take(run)) {
+            try {
+                text.clear();
+                const size_t end = std::min(count, (run + 1) * kLinesPerRun);
+                for (size_t line = run * kLinesPerRun; line < end; ++line) {
+                    appendLine(line, text);
+                    text += "\r\n";
+                }
+                encodeInPlace(text, encoding, mark.size());
+            } catch (...) {
+                places.fail();
+                throw;
             }
-            encodeInPlace(text, encoding, mark.size());
-            inOrder.hand(run, std::move(text));
+            if (places.place(run, text.size(), offset)) out.writeAt(text, offset);
         }
     });
     return out.commit(error);
