@@ -4,7 +4,8 @@
 //     Before it: the time to merely read and split the export file's lines, and each build alone;
 //     after it, side by side in the same run: "awk -F';'" splitting the same file, each figure's
 //     ratio to it, and the memory peak of one build of each view (in a process of its own)
-//     against the file's size.
+//     against the file's size; beside it the peak of the same process that builds nothing (its
+//     libraries and start-up) and what a build adds to that.
 // bench_bom --container FOLDER ARCHIVE
 //     Saves the folder into a container and opens it again; prints the seconds of each.
 // bench_bom --steps FOLDER
@@ -197,6 +198,9 @@ int benchBuild(const std::filesystem::path& folder, bool thumbnails) {
         if (!build.ok) return fail("the build in a process of its own failed");
         peaks[i] = build.peakBytes;
     }
+    ChildRun idle = runChild({self, "--one-build", "none", folder});
+    if (!idle.ok) return fail("the process that builds nothing failed");
+    const long basePeak = idle.peakBytes;
 
     // Every figure is the best of kRuns runs: the machine may be busy with other work.
     size_t lineCount = 0;
@@ -246,6 +250,11 @@ int benchBuild(const std::filesystem::path& folder, bool thumbnails) {
         "multi_peak/file=%.2f\n",
         fileBytes / 1e6, peaks[0] / 1e6, peaks[1] / 1e6, peaks[0] / fileBytes,
         peaks[1] / fileBytes);
+    std::printf(
+        "process_base_mb=%.1f single_build_mb=%.1f multi_build_mb=%.1f single_build/file=%.2f "
+        "multi_build/file=%.2f\n",
+        basePeak / 1e6, (peaks[0] - basePeak) / 1e6, (peaks[1] - basePeak) / 1e6,
+        (peaks[0] - basePeak) / fileBytes, (peaks[1] - basePeak) / fileBytes);
     return 0;
 }
 
@@ -278,6 +287,9 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--memory") == 0)
         return benchMemory(argv[3], std::strcmp(argv[2], "multi") == 0 ? bom::View::MultiLevel
                                                                        : bom::View::SingleLevel);
+    // "none": the process as the builds start it, without a build (the base of their peaks).
+    if (argc == 4 && std::strcmp(argv[1], "--one-build") == 0 && std::strcmp(argv[2], "none") == 0)
+        return 0;
     if (argc == 4 && std::strcmp(argv[1], "--one-build") == 0)
         return oneBuild(argv[3], std::strcmp(argv[2], "multi") == 0 ? bom::View::MultiLevel
                                                                     : bom::View::SingleLevel);

@@ -1,7 +1,9 @@
 #include "bom/steps.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -370,127 +372,231 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
         }
 }
 
-// For each of the rows 0 to count-1 the first row with the same key (keyOf(row) gives a PairKey),
-// in an open-addressed table of row numbers: no node per row. `perRow` runs once per row.
-template <class KeyOf, class PerRow>
-std::vector<uint32_t> firstRowOfKey(size_t count, KeyOf keyOf, PerRow perRow) {
-    struct Slot {
-        uint32_t row = UINT32_MAX;  // empty
-        uint32_t tag = 0;           // high bits of the key's hash
-    };
-    size_t capacity = 16;
-    while (capacity < 2 * count)
-        capacity *= 2;
-    std::vector<Slot> slots(capacity);
-    std::vector<uint32_t> first(count);
-    PairKeyHash hash;
-    for (size_t r = 0; r < count; ++r) {
-        PairKey key = keyOf(r);
-        uint64_t h = hash(key);
-        uint32_t tag = static_cast<uint32_t>(h >> 32);
-        for (size_t i = h & (capacity - 1);; i = (i + 1) & (capacity - 1)) {
-            Slot& slot = slots[i];
-            if (slot.row == UINT32_MAX) {
-                slot = {static_cast<uint32_t>(r), tag};
-                first[r] = static_cast<uint32_t>(r);
-                break;
-            }
-            if (slot.tag == tag && keyOf(slot.row) == key) {
-                first[r] = slot.row;
-                break;
-            }
-        }
-        perRow();
+// A mirror flag and a name, compared as the text "<flag>~<name>" compares, without making it.
+struct FlagAndName {
+    std::string_view flag, name;
+    bool operator==(const FlagAndName& other) const {
+        if (flag.size() == other.flag.size()) return flag == other.flag && name == other.name;
+        // Only a "~" in a flag lets texts split at other places be equal.
+        if (flag.size() + name.size() != other.flag.size() + other.name.size()) return false;
+        for (size_t i = 0; i <= flag.size() + name.size(); ++i)
+            if (at(i) != other.at(i)) return false;
+        return true;
     }
-    return first;
-}
+    char at(size_t i) const {
+        return i < flag.size() ? flag[i] : i == flag.size() ? '~' : name[i - flag.size() - 1];
+    }
+};
+// Where no flag holds a "~", equal joined texts are equal pairs, and the pair's hash serves.
+struct FlagAndNameHash {
+    bool tildeInFlag;
+    size_t operator()(const FlagAndName& key) const {
+        if (!tildeInFlag) return PairKeyHash()({key.flag, key.name});
+        uint64_t h = 14695981039346656037ull;
+        for (size_t i = 0; i <= key.flag.size() + key.name.size(); ++i)
+            h = (h ^ static_cast<unsigned char>(key.at(i))) * 1099511628211ull;
+        h ^= h >> 32;
+        h *= 0x9E3779B97F4A7C15ull;
+        return h ^ (h >> 29);
+    }
+};
 
-// Counts and weights of quantities(); returns the rows the merged list keeps (the first of each
-// entry and parent), ascending.
+// Rows grouped by a key (keyOf(row) gives a key that `hash` hashes) in an open-addressed table of
+// row numbers: no node per row. Each row holds one number: the first row of a key holds kFirstOfKey
+// and the number of rows with the key, every other row the first row of its key. The table lives
+// only while the groups are made.
+class KeyGroups {
+public:
+    explicit KeyGroups(size_t count) : group_(count) {}
+
+    template <class KeyOf, class Hash, class PerRow>
+    void make(KeyOf keyOf, Hash hash, PerRow perRow) {
+        // At most two thirds of the slots are taken; the low half of the hash picks the first
+        // slot to try (by multiplication, as the number of slots is no power of two).
+        const uint64_t capacity = group_.size() + group_.size() / 2 + 16;
+        std::vector<Slot> slots(capacity);
+        for (size_t r = 0; r < group_.size(); ++r) {
+            auto key = keyOf(r);
+            uint64_t h = hash(key);
+            uint32_t tag = static_cast<uint32_t>(h >> 32);
+            for (uint64_t i = (h & UINT32_MAX) * capacity >> 32;;
+                 i = i + 1 == capacity ? 0 : i + 1) {
+                Slot& slot = slots[i];
+                if (slot.row == kEmpty) {
+                    slot = {static_cast<uint32_t>(r), tag};
+                    group_[r] = kFirstOfKey | 1;
+                    break;
+                }
+                if (slot.tag == tag && keyOf(slot.row) == key) {
+                    group_[r] = slot.row;
+                    ++group_[slot.row];
+                    break;
+                }
+            }
+            perRow();
+        }
+    }
+
+    bool isFirst(size_t row) const { return group_[row] & kFirstOfKey; }
+    // The number of rows with the row's key.
+    uint32_t count(size_t row) const {
+        uint32_t group = group_[row];
+        return (group & kFirstOfKey ? group : group_[group]) & ~kFirstOfKey;
+    }
+
+private:
+    static constexpr uint32_t kFirstOfKey = 0x80000000u;
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+    struct Slot {
+        uint32_t row = kEmpty;
+        uint32_t tag = 0;  // high bits of the key's hash
+    };
+    std::vector<uint32_t> group_;
+};
+
+// The texts "n/m" of the quantity cells: among many rows only a few pairs occur, so each is kept
+// once (as store() gave it) and its place given to every row that shows it.
 template <class Store>
-std::vector<size_t> quantitiesOn(Store& rows, BuildProgress* progress) {
+class QuantityTexts {
+public:
+    typename Store::Ref of(Store& rows, uint32_t inParent, uint32_t overall) {
+        const uint64_t key = uint64_t{inParent} << 32 | overall;
+        Entry& entry = entries_[(inParent * 31 + overall) % entries_.size()];
+        if (!entry.used || entry.key != key) {
+            char* end = std::to_chars(entry.text, entry.text + 10, inParent).ptr;
+            *end++ = '/';
+            end = std::to_chars(end, entry.text + sizeof entry.text, overall).ptr;
+            entry.key = key;
+            entry.used = true;
+            entry.ref = rows.store({entry.text, static_cast<size_t>(end - entry.text)});
+        }
+        return entry.ref;
+    }
+
+private:
+    struct Entry {
+        uint64_t key = 0;
+        bool used = false;
+        char text[24];
+        typename Store::Ref ref{};
+    };
+    std::array<Entry, 64> entries_;
+};
+
+// The weight cells times the count, "<weight times n> (<weight>)". The instances of one entry in
+// one parent mostly show the same weight, so the recent results are kept, each with the cell's
+// text it was made of: a repeat is neither read nor written again.
+template <class Store>
+class WeightTexts {
+public:
+    using Ref = typename Store::Ref;
+    // The new place of a weight cell that shows `cell`; none where the cell stays (n of 1).
+    // Throws ConversionError where the cell holds no number.
+    std::optional<Ref> of(Store& rows, uint32_t n, std::string_view cell) {
+        if (cell.size() > kLongestKept) return make(rows, n, cell, longText_);
+        uint32_t h = 2166136261u ^ n;
+        for (char c : cell)
+            h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        Entry& entry = entries_[h % entries_.size()];
+        if (entry.n == n && std::string_view(entry.cell, entry.cellSize) == cell)
+            return entry.result;
+        entry.n = 0;  // until the result is made (a cell without a number throws)
+        entry.result = make(rows, n, cell, entry.text);
+        std::memcpy(entry.cell, cell.data(), cell.size());
+        entry.cellSize = static_cast<uint8_t>(cell.size());
+        entry.n = n;
+        return entry.result;
+    }
+
+private:
+    static constexpr size_t kLongestKept = 23;
+    struct Entry {
+        uint32_t n = 0;  // no count is 0: an unused entry matches nothing
+        uint8_t cellSize = 0;
+        char cell[kLongestKept];
+        std::string text;  // what a place on the grid's copy points at
+        std::optional<Ref> result;
+    };
+    static std::optional<Ref> make(Store& rows, uint32_t n, std::string_view cell,
+                                   std::string& text) {
+        // Working rows read "," as "." already: the copy is made only where one is left.
+        double weight = cell.find(',') == std::string_view::npos ? parseNumber(cell)
+                                                                 : parseNumber(commaToPoint(cell));
+        if (n <= 1) return std::nullopt;
+        text = formatGeneral(n * weight);
+        text += " (";
+        text += cell;
+        text += ')';
+        return rows.store(text);
+    }
+    std::array<Entry, 256> entries_;
+    std::string longText_;
+};
+
+// Counts and weights of quantities(); then keep(row) for each row the merged list keeps (the
+// first of each entry and parent), ascending.
+template <class Store, class Keep>
+void quantitiesOn(Store& rows, BuildProgress* progress, Keep keep) {
     const size_t count = rows.size();
+    if (count >= UINT32_MAX / 2) throw ConversionError("The export file is too large to be built.");
+    // A step per row; window messages every few hundred rows are enough to keep it responsive.
+    size_t ticks = 0;
     auto tick = [&] {
         if (progress) {
             progress->advance();
-            progress->processEvents();
+            if (++ticks % 256 == 0) progress->processEvents();
         }
     };
     if (progress) progress->setPosition(0);
-
-    // A key is the mirror flag and a name, joined by "~". Without a "~" in any mirror flag the
-    // pair of the two texts tells the keys apart exactly, so no joined text is built; otherwise
-    // the joined texts are kept in `joined`. Mirror flags and names are not written here, so
-    // their views stay valid.
+    // A key is the mirror flag and a name, joined by "~" (FlagAndName). Mirror flags and names
+    // are not written here, so their views stay valid.
     bool tildeInFlag = false;
     for (size_t r = 0; r < count; ++r)
         tildeInFlag = tildeInFlag || contains(rows.get(r, FieldMirror), "~");
-    auto overallName = [&](size_t r) {
+    auto overallKey = [&](size_t r) -> FlagAndName {
+        // A product's own name without its instance after the last "." (the tail is searched
+        // only for a name that has one).
         std::string_view name = ownName(rows.get(r, FieldName));
-        return isProductTail(rows.get(r, kTagTailCell)) ? beforeLastDot(name) : name;
+        std::string_view shorter = beforeLastDot(name);
+        return {rows.get(r, FieldMirror),
+                shorter.size() != name.size() && isProductTail(rows.get(r, kTagTailCell)) ? shorter
+                                                                                          : name};
     };
-    std::vector<std::string> joined(tildeInFlag ? 2 * count : 0);
-    if (tildeInFlag)
-        for (size_t r = 0; r < count; ++r) {
-            joined[r] = concat(rows.get(r, FieldMirror), "~", overallName(r));
-            joined[count + r] = concat(rows.get(r, FieldMirror), "~", rows.get(r, FieldName));
-        }
-    // Mirror flag and name as a pair: the merged list's key, and the other two without a "~".
-    auto pairKey = [&](size_t r) -> PairKey {
+    auto inParentKey = [&](size_t r) -> FlagAndName {
         return {rows.get(r, FieldMirror), rows.get(r, FieldName)};
     };
-    auto overallKey = [&](size_t r) -> PairKey {
-        return tildeInFlag ? PairKey{{}, joined[r]}
-                           : PairKey{rows.get(r, FieldMirror), overallName(r)};
-    };
-    auto inParentKey = [&](size_t r) -> PairKey {
-        return tildeInFlag ? PairKey{{}, joined[count + r]} : pairKey(r);
-    };
-    // The two tables only read the rows: on long lists the second is made beside the first, which
-    // shows the progress.
-    std::vector<uint32_t> overallFirst, inParentFirst;
+    const FlagAndNameHash joinedHash{tildeInFlag};
+    // The two groupings only read the rows: on long lists the second is made beside the first,
+    // which shows the progress.
+    KeyGroups overall(count), inParent(count);
     besideCaller(
-        threadsFor(count, 0) > 1, [&] { overallFirst = firstRowOfKey(count, overallKey, tick); },
-        [&] { inParentFirst = firstRowOfKey(count, inParentKey, [] {}); });
-    std::vector<int> overallCount(count), inParentCount(count);
+        threadsFor(count, 0) > 1, [&] { overall.make(overallKey, joinedHash, tick); },
+        [&] { inParent.make(inParentKey, joinedHash, [] {}); });
+    QuantityTexts<Store> quantityTexts;
+    WeightTexts<Store> weightTexts;
     for (size_t r = 0; r < count; ++r) {
-        ++overallCount[overallFirst[r]];
-        ++inParentCount[inParentFirst[r]];
-    }
-    std::string text;
-    for (size_t r = 0; r < count; ++r) {
-        int n = inParentCount[inParentFirst[r]];
-        text = std::to_string(n);
-        text += '/';
-        text += std::to_string(overallCount[overallFirst[r]]);
-        rows.set(r, FieldQuantity, rows.store(text));
+        const uint32_t n = inParent.count(r);
+        rows.set(r, FieldQuantity, quantityTexts.of(rows, n, overall.count(r)));
         for (int column : {FieldPartWeight, FieldProductWeight}) {
             std::string_view cell = rows.get(r, column);
             if (!isWeight(cell)) continue;
-            double weight = parseNumber(commaToPoint(cell));
-            if (n > 1) {
-                text = formatGeneral(n * weight);
-                text += " (";
-                text += cell;
-                text += ')';
-                rows.set(r, column, rows.store(text));
-            }
+            if (auto written = weightTexts.of(rows, n, cell)) rows.set(r, column, *written);
         }
         tick();
     }
 
     // One record per entry and parent: the first row of each mirror flag and name (the in-parent
     // key when no flag holds a "~"; else the pair, as the texts joined by ";" compare: neither
-    // holds a ";").
-    std::vector<uint32_t> mergeFirst =
-        tildeInFlag ? firstRowOfKey(count, pairKey, [] {}) : std::move(inParentFirst);
-    std::vector<size_t> kept;
+    // holds a ";"). The in-parent grouping is done with, so its numbers' room serves.
+    auto pairKey = [&](size_t r) -> PairKey {
+        return {rows.get(r, FieldMirror), rows.get(r, FieldName)};
+    };
+    if (tildeInFlag) inParent.make(pairKey, PairKeyHash(), [] {});
     for (size_t r = 0; r < count; ++r) {
-        if (mergeFirst[r] == r) kept.push_back(r);
+        if (inParent.isFirst(r)) keep(r);
         tick();
     }
     if (progress) progress->setPosition(0);
-    return kept;
 }
 
 // The lines of the single-level list (line 0 first when given, then products, then parts),
@@ -614,14 +720,11 @@ void productWeights(BomGrid& grid, Lines& buffer, BuildProgress* progress) {
 
 void quantities(BomGrid& grid, Lines& lines, BuildProgress* progress) {
     GridCells rows(grid);
-    std::vector<size_t> kept = quantitiesOn(rows, progress);
-    rows.writeBack(grid);
     // The list rewritten from the grid, one record per entry and parent.
     Lines merged;
-    merged.reserve(kept.size() + 1);
     if (!lines.empty()) merged.push_back(std::move(lines[0]));
-    for (size_t r : kept)
-        merged.push_back(joinCells(rows.row(r)));
+    quantitiesOn(rows, progress, [&](size_t r) { merged.push_back(joinCells(rows.row(r))); });
+    rows.writeBack(grid);
     lines = std::move(merged);
 }
 
@@ -721,6 +824,12 @@ void WorkingRows::keepLine(size_t line) {
         keep(row);
 }
 
+void WorkingRows::releaseRowsBefore(size_t row) {
+    platform::releaseBlocks(rows_.data(), std::min(row, rows_.size()) * sizeof(Row));
+    platform::releaseBlocks(rows_.data() + rows_.size(),
+                            (rows_.capacity() - rows_.size()) * sizeof(Row));
+}
+
 WorkingRows::Ref WorkingRows::store(std::string_view text) {
     if (written_.size() + text.size() >= kWritten)
         throw ConversionError("The export file is too large to be built.");
@@ -735,17 +844,16 @@ void productWeights(WorkingRows& rows, Lines& buffer, BuildProgress* progress,
 }
 
 void quantities(WorkingRows& rows, BuildProgress* progress) {
-    std::vector<size_t> kept = quantitiesOn(rows, progress);
     // The kept rows as a fill of their joined record lines reads them: fields 0 to 12 hold no
     // ";", so only the tag tail can differ. Its first part up to a ";" may occur earlier in the
     // joined line (the tail then begins there), and an empty first part makes the whole line
     // the tail. As that part holds no ";" either, an earlier place lies within one field: the
     // joined line is made only for a row where a field holds it. The kept rows move to the front
-    // in place (kept[i] >= i): no second list of rows is touched.
+    // in place (the i-th kept row is row i or a later one): no second list of rows is touched.
     WorkingRows::Rows& merged = rows.rows();
     std::string line;
-    for (size_t i = 0; i < kept.size(); ++i) {
-        const size_t r = kept[i];
+    size_t i = 0;
+    quantitiesOn(rows, progress, [&](size_t r) {
         WorkingRows::Row row = merged[r];
         std::string_view tail = rows.get(r, kTagTailCell);
         std::string_view first = tail.substr(0, tail.find(';'));
@@ -762,9 +870,9 @@ void quantities(WorkingRows& rows, BuildProgress* progress) {
             size_t at = first.empty() ? 0 : line.find(first);
             row[kTagTailCell] = rows.store(std::string_view(line).substr(at));
         }
-        merged[i] = row;
-    }
-    merged.resize(kept.size());
+        merged[i++] = row;
+    });
+    merged.resize(i);
 }
 
 void removeNoneVolume(WorkingRows& rows) {
@@ -784,23 +892,30 @@ FillResult fillResult(const WorkingRows& rows) {
     return fillResultOf(rows.size(), [&](size_t r, int c) { return rows.get(r, c); });
 }
 
-void fillGrid(BomGrid& grid, const WorkingRows& rows) {
+void fillGrid(BomGrid& grid, WorkingRows& rows) {
     grid.clear();
     size_t bytes = 0;
     for (size_t r = 0; r < rows.size(); ++r)
         for (int c = 0; c < kCellCount; ++c)
             bytes += rows.get(r, c).size();
     grid.reserve(rows.size(), bytes);
+    // The rows the grid has taken go back as it passes them (and the room of rows the steps
+    // removed, at once), so that the working rows and the grid are never whole side by side.
+    constexpr size_t kReleaseStep = (size_t{1} << 20) / sizeof(WorkingRows::Row);
+    rows.releaseRowsBefore(0);
     CellViews cells;
     for (size_t r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < kCellCount; ++c)
             cells[c] = rows.get(r, c);
         grid.appendRow(cells);
+        if ((r + 1) % kReleaseStep == 0) rows.releaseRowsBefore(r + 1);
     }
+    rows = WorkingRows();
 }
 
-void singleLevelList(BomGrid& grid, const WorkingRows& rows, const std::string& line0) {
+void singleLevelList(BomGrid& grid, WorkingRows& rows, const std::string& line0) {
     Lines lines = singleLevelLines(rows, &line0);
+    rows = WorkingRows();
     fillSingleLevel(grid, lines);
 }
 

@@ -263,6 +263,8 @@ struct Steps {
     BomGrid grid;
     Lines records;
     FillResult filled;
+    size_t rowsFilledFrom = 0;  // working rows the grid was filled from, and left after that
+    size_t rowsLeft = 0;
 };
 Steps gridSteps(const Lines& records, View view, bool hideNoneVolume) {
     Steps out;
@@ -286,10 +288,12 @@ Steps workingRowSteps(const Lines& records, View view, bool hideNoneVolume) {
     quantities(rows);
     if (hideNoneVolume) removeNoneVolume(rows);
     out.filled = fillResult(rows);
+    out.rowsFilledFrom = rows.size();
     if (view == View::SingleLevel)
         singleLevelList(out.grid, rows, line0);
     else
         fillGrid(out.grid, rows);
+    out.rowsLeft = rows.size();
     return out;
 }
 
@@ -391,6 +395,35 @@ TEST(FastPaths, WorkingRowsAsTheGridSteps) {
                 }
             }
         }
+    }
+}
+
+// The grid fill consumes the working rows and gives their memory back while the grid grows: on a
+// list whose rows span several of its steps, with none-volume rows hidden and zero-weight products
+// hinted, the grid is still the grid steps' one in both views, and no row is left.
+TEST(FastPaths, GridFilledFromConsumedWorkingRows) {
+    Scratch scratch;
+    GeneratorOptions options;
+    options.records = 50000;
+    options.customerId = "taldor";
+    std::string error;
+    ASSERT_TRUE(generateExportFolder(scratch.path("export"), options, &error)) << error;
+    TextLines text;
+    ASSERT_TRUE(readExportFile(scratch.path("export") / files::kExport, text, &error));
+    std::mt19937 random(11);
+    oddRecords(text.lines, random);
+    weightlessChildren(text.lines);
+    for (View view : {View::SingleLevel, View::MultiLevel}) {
+        SCOPED_TRACE(view == View::SingleLevel ? "single" : "multi");
+        Steps expected = gridSteps(text.lines, view, true);
+        Steps got = workingRowSteps(text.lines, view, true);
+        EXPECT_GT(got.rowsFilledFrom * sizeof(WorkingRows::Row), size_t{3} << 20);
+        EXPECT_EQ(got.rowsLeft, 0u);
+        ASSERT_EQ(got.grid.rowCount(), expected.grid.rowCount());
+        for (size_t r = 0; r < got.grid.rowCount(); ++r)
+            ASSERT_EQ(got.grid.row(r), expected.grid.row(r)) << "row " << r;
+        EXPECT_EQ(got.records, expected.records);
+        EXPECT_NE(got.records, text.lines);  // the zero-weight hint reached the record list
     }
 }
 

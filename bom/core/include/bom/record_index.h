@@ -17,7 +17,8 @@ public:
     explicit RecordIndex(const std::vector<std::string>& records) { rebuild(records); }
 
     // The record list with line 0 the BOM name. A long list is indexed by `threads` threads side
-    // by side (0: one per free core); the answers are the same.
+    // by side (0: one per free core); the answers are the same. A list of 2^29 lines or more
+    // is refused (std::length_error), as is a line number that far in the edits.
     void rebuild(const std::vector<std::string>& records, unsigned threads = 0);
 
     // The last record line (from 1 on) that contains the row key ("[ROW-ID<n>]"); 0 when none.
@@ -39,56 +40,102 @@ public:
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
+    // 32 bits of a key's hash below the partition's bits: kept in a table's slot, where it tells
+    // most keys that differ apart without comparing them, and where the slot's place comes from,
+    // so that a table grows without hashing its keys again.
+    static uint32_t tagOf(uint64_t hash) { return static_cast<uint32_t>(hash >> 29); }
+    // The first slot to look at in a table of `size` slots: the tag scaled to the size, which
+    // then need not be a power of two and can be sized to what the table holds.
+    static size_t homeOf(uint32_t tag, size_t size) {
+        return static_cast<size_t>(uint64_t{tag} * size >> 32);
+    }
     // Texts numbered in the order they first came, kept in one buffer and found through an
     // open-addressed table: no allocation per text, and a rebuild reuses the storage.
     class TextIds {
     public:
+        // Room for `expected` texts in the table; it grows beyond.
         void clear(size_t expected);
         // Room for texts of `bytes` bytes in all.
-        void reserveTexts(size_t bytes);
-        uint32_t find(std::string_view text) const;  // kNone when absent
+        void reserveTexts(size_t bytes) { texts_.reserve(bytes); }
+        // The text's hash made before (std::hash of the text); kNone when absent.
         uint32_t find(std::string_view text, uint64_t hash) const;
-        uint32_t insert(std::string_view text);  // the id, new or found
-        // The same with the text's hash made before (std::hash of the text).
-        uint32_t insert(std::string_view text, uint64_t hash);
+        uint32_t insert(std::string_view text, uint64_t hash);  // the id, new or found
         std::string_view text(uint32_t id) const {
-            return {texts_.data() + spans_[id].first, spans_[id].second};
+            return {texts_.data() + starts_[id], starts_[id + 1] - starts_[id]};
         }
+        size_t size() const { return starts_.size() - 1; }
 
     private:
         void rehash(size_t capacity);
         std::string texts_;
-        std::vector<std::pair<size_t, size_t>> spans_;  // offset and size of each id's text
-        // Per slot: id + 1 (0 marks a free slot) and the high half of the text's hash, so that
-        // most texts that differ are told apart without comparing them.
-        std::vector<std::pair<uint32_t, uint32_t>> table_;
+        std::vector<uint32_t> starts_{0};  // where each id's text begins, then where the last ends
+        struct Slot {
+            uint32_t id = 0;  // the text's id + 1; 0 marks a free slot
+            uint32_t tag = 0;
+        };
+        std::vector<Slot> table_;
     };
     struct PartCount {
         int all = 0;
         int hidden = 0;
     };
-    // The lines that contain one row key, ascending. Most keys stand in one line, which needs no
-    // list of its own.
-    class KeyLines {
+    // Row keys and the lines that contain each, in one open-addressed table. A key is kept by
+    // its own text (between "[ROW-ID" and "]"), which is most often a number: the slot then holds
+    // the number itself, and other texts are kept aside. Most keys stand in one line, kept in the
+    // slot as well; the few in more lines refer to an ascending list in a side table.
+    class RowKeys {
     public:
-        bool empty() const { return single_ == 0 && many_.empty(); }
-        size_t last() const { return single_ ? single_ : many_.back(); }
-        void insert(size_t line);
-        void erase(size_t line);
+        // A key as the table finds it: its own text, that text's number + 1 when it is a number
+        // written plainly (digits without a leading zero, below a billion; else 0), and its hash.
+        struct Key {
+            std::string_view text;
+            uint32_t number = 0;
+            uint64_t hash = 0;
+        };
+        static Key keyOf(std::string_view text);
+        static Key keyOfNumber(uint32_t number);  // the key of a number + 1 that keyOf() gave
+        // Room for `expected` keys; the table grows beyond.
+        void clear(size_t expected);
+        void add(const Key& key, uint32_t line);
+        void erase(const Key& key, uint32_t line);
+        // The last line that contains the key; 0 when none does.
+        uint32_t last(const Key& key) const;
         void shift(size_t from, int by);
 
     private:
-        size_t single_ = 0;         // the only line (lines count from 1)
-        std::vector<size_t> many_;  // when there are two or more
+        static constexpr uint32_t kText = 1u << 31;  // in Slot::key: the rest is a place in texts_
+        static constexpr uint32_t kMany = 1u << 31;  // in Slot::lines: a place in many_
+        struct Slot {
+            uint32_t key = 0;    // the number + 1 or kText + place; 0 marks a free slot
+            uint32_t lines = 0;  // the only line (0: none) or kMany + place
+        };
+        // The slot that holds the key, else the free one where it would go.
+        size_t slotOf(const Key& key) const;
+        void rehash(size_t capacity);
+        std::vector<Slot> table_;
+        size_t used_ = 0;
+        std::vector<std::string> texts_;           // keys that are no number
+        std::vector<std::vector<uint32_t>> many_;  // two lines or more; empty when free
+        std::vector<uint32_t> freeLists_;          // places in many_ to use again
     };
     // add() in two halves: what is found in the line alone (hashes of its keys), and the entries.
+    // A rebuild holds one for every line, so it is kept to 16 bytes.
     struct LineHashes {
-        uint64_t part = 0;                // hash of the part key
-        uint32_t partSize = 0;            // its size
-        uint64_t firstKey = 0;            // hash of the first row key
-        uint32_t keyAt = 0, keySize = 0;  // where the first row key lies
-        uint32_t keys = 0;                // how many row keys the line holds
-        bool hidden = false;
+        uint32_t partTag = 0;               // tagOf() of the part key's hash
+        uint16_t partAt = 0, partSize = 0;  // where the part key lies in the line
+        // The first row key's number + 1 (as RowKeys::keyOf() gives it), or when it is no number
+        // where its own text lies: its place + its size << 16.
+        uint32_t firstKey = 0;
+        uint8_t partTop : 3 = 0;  // the top bits of the part key's hash
+        uint8_t keyTop : 3 = 0;   // and of the first row key's
+        uint8_t keys : 2 = 0;     // how many row keys the line holds: 0, 1 or 2 for more
+        uint8_t hidden : 1 = 0;
+        uint8_t partInLine : 1 = 0;  // else the part key is made again
+        uint8_t keyIsNumber : 1 = 0;
+        // What of the part key's hash the tables use.
+        uint64_t partHash() const { return uint64_t{partTop} << 61 | uint64_t{partTag} << 29; }
+        // What of the first row key's hash tells its partition.
+        uint64_t keyPartitionHash() const { return uint64_t{keyTop} << 61; }
     };
     static LineHashes hashesOf(std::string_view text, std::string& partKey);
     void add(size_t line, std::string_view text);
@@ -97,7 +144,6 @@ private:
     uint32_t add(size_t line, std::string_view text, const LineHashes& hashes, unsigned partitions,
                  std::string& partKey);
     void subtract(size_t line, std::string_view text);
-    void shiftLines(size_t from, int by);
 
     // Keys fall into partitions by the top bits of their hash; each partition numbers its own
     // keys, so that a rebuild fills the partitions side by side. A rebuild in one thread keeps
@@ -110,9 +156,7 @@ private:
         return partitionBits_ ? static_cast<unsigned>(hash >> (64 - partitionBits_)) : 0;
     }
     struct alignas(64) Partition {  // apart from the next one's cache lines
-        // Row keys and the lines of each (by the key's id).
-        TextIds rowKeys;
-        std::vector<KeyLines> keyLines;
+        RowKeys rowKeys;
         // Mirror flag + ";" + name, and the records of each part (by the part's id).
         TextIds partKeys;
         std::vector<PartCount> partCounts;

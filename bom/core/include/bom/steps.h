@@ -56,14 +56,15 @@ void singleLevelList(BomGrid& grid, Lines& lines);
 // The build's path through the steps above on its working rows, with the same results: fill them
 // from the record list (WorkingRows::fill), productWeights, quantities (the rows then are the
 // merged list as fillGrid reads it), removeNoneVolume when asked, then fillResult and either
-// fillGrid (Multi Level) or singleLevelList with the working list's line 0 (Single Level).
+// fillGrid (Multi Level) or singleLevelList with the working list's line 0 (Single Level). These
+// two consume the rows, which are empty afterwards: their memory goes back while the grid grows.
 void productWeights(WorkingRows& rows, Lines& buffer, BuildProgress* progress = nullptr,
                     ChangedRecords* changed = nullptr);
 void quantities(WorkingRows& rows, BuildProgress* progress = nullptr);
 void removeNoneVolume(WorkingRows& rows);
 FillResult fillResult(const WorkingRows& rows);
-void fillGrid(BomGrid& grid, const WorkingRows& rows);
-void singleLevelList(BomGrid& grid, const WorkingRows& rows, const std::string& line0);
+void fillGrid(BomGrid& grid, WorkingRows& rows);
+void singleLevelList(BomGrid& grid, WorkingRows& rows, const std::string& line0);
 
 // Plain names, level dots, top quantity, densities in one unit (`CleanNameClick`).
 void cleanNames(BomGrid& grid, View view);

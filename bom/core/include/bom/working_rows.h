@@ -3,7 +3,8 @@
 // or among the texts the steps wrote (where also a cell with a "," goes, read as "."). No cell is
 // a string of its own and the records are not copied, so a build of many records allocates a few
 // large buffers instead of a string per cell; the grid is filled from the rows that remain at the
-// end. The record list must outlive the rows; a line the steps change is first kept (keepLine).
+// end, and the fill consumes them. The record list must outlive the rows; a line the steps change
+// is first kept (keepLine).
 
 #include <array>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "bom/record.h"
+#include "platform/memory.h"
 
 namespace bom {
 
@@ -35,7 +37,8 @@ public:
     };
 
     // Storage that leaves new elements unset, so that the threads of fill() are the first to
-    // touch its memory.
+    // touch its memory. Many rows lie in whole blocks of the system's memory, which the fill of
+    // the grid gives back one by one as it passes them.
     template <class T>
     struct Uninitialised : std::allocator<T> {
         template <class U>
@@ -45,6 +48,14 @@ public:
         Uninitialised() = default;
         template <class U>
         Uninitialised(const Uninitialised<U>&) {}
+        T* allocate(size_t n) {
+            if (n * sizeof(T) < kInBlocksFrom) return std::allocator<T>::allocate(n);
+            return static_cast<T*>(platform::allocateBlocks(n * sizeof(T)));
+        }
+        void deallocate(T* at, size_t n) {
+            if (n * sizeof(T) < kInBlocksFrom) return std::allocator<T>::deallocate(at, n);
+            platform::freeBlocks(at, n * sizeof(T));
+        }
         template <class U>
         void construct(U* at) {
             ::new (static_cast<void*>(at)) U;
@@ -76,6 +87,11 @@ public:
     // Before record line `line` is changed: the cells that lie in it are kept as written texts.
     void keepLine(size_t line);
 
+    // The memory of the rows before `row`, and of the room after the last row, goes back to the
+    // system while the rest is still read: for a fill that consumes the rows in order. Those rows
+    // must not be read again.
+    void releaseRowsBefore(size_t row);
+
     // Rows moved or removed through this list keep their record lines.
     Rows& rows() {
         inLineOrder_ = false;
@@ -84,6 +100,7 @@ public:
     const Rows& rows() const { return rows_; }
 
 private:
+    static constexpr size_t kInBlocksFrom = size_t{4} << 20;
     static constexpr uint32_t kWritten = 0x80000000u;
     const std::vector<std::string>* records_ = nullptr;
     std::string written_;
