@@ -125,11 +125,13 @@ void buildSteps(const std::filesystem::path& folder, bom::View view, Step step) 
     step("cleanNames", [&] { bom::cleanNames(grid, view); });
     step("leftRight", [&] { bom::leftRightRules(grid); });
     step("rowsReleased", [&] { bom::WorkingRows releasedRows = std::move(rows); });
-    bom::Lines lines;
-    step("forcompare", [&] { lines = bom::forCompareLines(grid); });
-    step("write", [&] { bom::writeTextLines(folder / "bench-forcompare.dat", lines, &error); });
+    // Made and written in one pass, as build() does.
+    step("forcompare",
+         [&] { bom::writeForCompare(folder / "bench-forcompare.dat", grid, &error); });
     if (view == bom::View::SingleLevel)
-        step("conflicts", [&] { (void)bom::findVersionConflicts(lines, bom::PartNumberRules()); });
+        step("conflicts", [&] {
+            (void)bom::findVersionConflicts(bom::forCompareLines(grid), bom::PartNumberRules());
+        });
     step("release", [&] { bom::BomSession released = std::move(session); });
     std::filesystem::remove(folder / "bench-forcompare.dat");
 }

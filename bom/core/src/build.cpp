@@ -155,16 +155,8 @@ BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
         return outcome;
     }
 
-    // forcompare.dat is written row by row from the grid, without a list of its lines.
     std::string error;
-    size_t written = 0;
-    const BomGrid& grid = session.grid;
-    auto nextLine = [&](std::string& line) {
-        if (written == grid.rowCount()) return false;
-        appendForCompareLine(grid, written++, line);
-        return true;
-    };
-    if (!writeTextLines(folder / files::kForCompare, nextLine, &error)) {
+    if (!writeForCompare(folder / files::kForCompare, session.grid, &error)) {
         outcome.error = error;
         return outcome;
     }

@@ -159,16 +159,7 @@ std::vector<std::string> decodeExportLines(std::string_view bytes, TextEncoding*
 }
 
 bool readExportFile(const std::filesystem::path& file, TextLines& lines, std::string* error) {
-    // Without a second free core the file is read in blocks and split as they come, while they
-    // are in the cache; else it is read whole, and its parts are decoded side by side.
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec || threadsFor(static_cast<size_t>(size) >> 7, 0) == 1)
-        return readTextLines(file, lines, error);
-    std::string bytes;
-    if (!readFileBytes(file, bytes, error)) return false;
-    lines.lines = decodeExportLines(bytes, &lines.encoding);
-    return true;
+    return readTextLinesInParts(file, lines, error);
 }
 
 bool writeExportFile(const std::filesystem::path& file, const TextLines& lines,

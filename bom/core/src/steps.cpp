@@ -18,6 +18,7 @@
 #include "bom/chars.h"
 #include "bom/numbers.h"
 #include "bom/parallel.h"
+#include "bom/text_file.h"
 #include "myfunctions/fields.h"
 #include "platform/memory.h"
 
@@ -1321,6 +1322,12 @@ Lines forCompareLines(const BomGrid& grid) {
     for (size_t r = 0; r < grid.rowCount(); ++r)
         appendForCompareLine(grid, r, lines.emplace_back());
     return lines;
+}
+
+bool writeForCompare(const std::filesystem::path& file, const BomGrid& grid, std::string* error) {
+    return writeTextLines(
+        file, grid.rowCount(),
+        [&](size_t row, std::string& text) { appendForCompareLine(grid, row, text); }, error);
 }
 
 namespace {

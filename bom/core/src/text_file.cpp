@@ -5,15 +5,23 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <random>
+#include <span>
+#include <system_error>
 
+#include "bom/parallel.h"
 #include "platform/failure.h"
 #include "platform/memory.h"
+#include "platform/worker_pool.h"
 
 namespace bom {
 namespace {
@@ -100,6 +108,113 @@ bool readTextLines(const std::filesystem::path& file, TextLines& result, std::st
 
 namespace {
 
+// Bytes a thread reads at a time: large enough that a read costs little beside its copying, small
+// enough to stay in the core's cache while the lines are split from it.
+constexpr size_t kReadBlock = size_t{1} << 18;
+
+// A file open for reading, closed at the end.
+struct OpenFile {
+    int fd;
+    explicit OpenFile(const std::filesystem::path& file)
+        : fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~OpenFile() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Reads from `at` into `block`; 0 at the end of the file. Throws on a read error.
+size_t readAt(int fd, std::span<char> block, size_t at) {
+    for (;;) {
+        ssize_t n = ::pread(fd, block.data(), block.size(), static_cast<off_t>(at));
+        if (n >= 0) return static_cast<size_t>(n);
+        if (errno != EINTR) throw std::system_error(errno, std::generic_category());
+    }
+}
+
+// The lines of part k of a file without a mark, split into `parts` at about equal offsets: a part
+// begins after the first line feed at or after its offset (the first at 0) and ends with the line
+// feed where the next begins, the last at the end of the file. Lines end only at line feeds
+// between parts, so they are the lines of the whole file.
+std::vector<std::string> partLines(int fd, size_t size, size_t k, size_t parts) {
+    const size_t from = size * k / parts;
+    const bool last = k + 1 == parts;
+    const size_t nextFrom = size * (k + 1) / parts;
+    MyFunctions::LineDecoder decoder(TextEncoding::Ansi);
+    // Not cleared first: every byte used is read into it.
+    const size_t blockSize = std::min(kReadBlock, std::max<size_t>(size, 1 << 12));
+    const auto storage = std::make_unique_for_overwrite<char[]>(blockSize);
+    const std::span<char> block(storage.get(), blockSize);
+    bool begun = k == 0;
+    for (size_t at = from;;) {
+        const size_t n = readAt(fd, block, at);
+        if (n == 0) break;
+        std::string_view bytes(block.data(), n);
+        size_t skipped = 0;
+        if (!begun) {
+            const size_t lf = bytes.find('\n');
+            if (lf == std::string_view::npos) {
+                at += n;
+                continue;
+            }
+            // A line feed at or past the next part's offset is where that part begins too.
+            if (!last && at + lf >= nextFrom) break;
+            skipped = lf + 1;
+            begun = true;
+        }
+        if (!last && at + n > nextFrom) {
+            const size_t lf =
+                bytes.find('\n', std::max(skipped, nextFrom - std::min(at, nextFrom)));
+            if (lf != std::string_view::npos) {
+                decoder.feed(bytes.substr(skipped, lf + 1 - skipped));
+                break;
+            }
+        }
+        decoder.feed(bytes.substr(skipped));
+        at += n;
+    }
+    return decoder.finish();
+}
+
+}  // namespace
+
+bool readTextLinesInParts(const std::filesystem::path& file, TextLines& result, std::string* error,
+                          size_t parts) {
+    OpenFile in(file);
+    if (in.fd < 0)
+        return fail(error, "Cannot open file \"" + file.string() + "\". " + std::strerror(errno));
+    struct stat info {};
+    const size_t size = ::fstat(in.fd, &info) == 0 ? static_cast<size_t>(info.st_size) : 0;
+    // A part per megabyte at most: below that the threads cost more than they save.
+    if (parts == 0) parts = threadsFor(size >> 7, 0);
+    char start[3] = {};
+    const ssize_t startSize = ::pread(in.fd, start, sizeof start, 0);
+    const std::string_view head(start, startSize > 0 ? static_cast<size_t>(startSize) : 0);
+    // Files with a mark are rare: read in one go.
+    if (parts == 1 || head.starts_with("\xEF\xBB\xBF") || head.starts_with("\xFF\xFE"))
+        return readTextLines(file, result, error);
+    std::vector<std::vector<std::string>> decoded(parts);
+    try {
+        runTogether(parts, [&](size_t k) { decoded[k] = partLines(in.fd, size, k, parts); });
+    } catch (const std::system_error& failure) {
+        return fail(error, "Cannot read file \"" + file.string() + "\". " +
+                               std::strerror(failure.code().value()));
+    }
+    size_t count = 0;
+    for (const auto& lines : decoded)
+        count += lines.size();
+    result.lines.clear();
+    result.lines.reserve(count);
+    platform::preferHugePages(result.lines.data(), count * sizeof(std::string));
+    for (auto& part : decoded) {
+        std::move(part.begin(), part.end(), std::back_inserter(result.lines));
+        std::vector<std::string>().swap(part);  // each part's list goes as soon as it is moved
+    }
+    result.encoding = TextEncoding::Ansi;
+    return true;
+}
+
+namespace {
+
 // A file written through a temporary file beside it, renamed over the target when complete; a
 // write that fails leaves the old file as it was.
 class AtomicFile {
@@ -130,10 +245,25 @@ public:
         return fd_ >= 0 && errno_ == 0;
     }
 
+    // The same at `offset`, from several threads at once; the first failure is kept.
+    void writeAt(std::string_view bytes, size_t offset) {
+        while (fd_ >= 0 && errno_ == 0 && !bytes.empty()) {
+            ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                int none = 0;
+                errno_.compare_exchange_strong(none, n < 0 ? errno : EIO);
+                break;
+            }
+            bytes.remove_prefix(static_cast<size_t>(n));
+            offset += static_cast<size_t>(n);
+        }
+    }
+
     bool commit(std::string* error) {
         if (!created_)
-            return fail(error,
-                        "Cannot create file \"" + file_.string() + "\". " + std::strerror(errno_));
+            return fail(error, "Cannot create file \"" + file_.string() + "\". " +
+                                   std::strerror(errno_.load()));
         bool ok = errno_ == 0;
         if (::close(fd_) != 0 && ok) {
             errno_ = errno;
@@ -145,8 +275,8 @@ public:
             ok = false;
         }
         if (!ok)
-            return fail(error,
-                        "Cannot write file \"" + file_.string() + "\". " + std::strerror(errno_));
+            return fail(error, "Cannot write file \"" + file_.string() + "\". " +
+                                   std::strerror(errno_.load()));
         committed_ = true;
         return true;
     }
@@ -154,7 +284,7 @@ public:
 private:
     std::filesystem::path file_, temporary_;
     int fd_ = -1;
-    int errno_ = 0;
+    std::atomic<int> errno_ = 0;
     bool created_ = false, committed_ = false;
 };
 
@@ -167,28 +297,102 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
     return out.commit(error);
 }
 
-bool writeTextLines(const std::filesystem::path& file,
-                    const std::function<bool(std::string& line)>& next, std::string* error,
-                    TextEncoding encoding) {
-    AtomicFile out(file);
-    // The mark alone, then each line with its break in the encoding, gathered into blocks.
-    const size_t markSize = encodeText("", encoding).size();
-    std::string block = encodeText("", encoding), line;
-    constexpr size_t kBlock = 1 << 16;
-    block.reserve(kBlock + 4096);
-    while (next(line)) {
-        line += "\r\n";
-        if (encoding == TextEncoding::Ansi && MyFunctions::isAsciiText(line))
-            block += line;
-        else
-            block += std::string_view(encodeText(line, encoding)).substr(markSize);
-        if (block.size() >= kBlock) {
-            out.write(block);
-            block.clear();
-        }
-        line.clear();
+namespace {
+
+// Lines a run holds: tens of kilobytes of a file like forcompare.dat, enough to pay for handing it
+// over, little enough to stay in the core's cache until it is written.
+constexpr size_t kLinesPerRun = 512;
+
+// Runs of a file, taken in order by several threads, each written by the thread that made it, at
+// its place in the file: a thread writes bytes that are still in its core's cache, and holds one
+// run at a time.
+class RunPlaces {
+public:
+    RunPlaces(size_t runs, size_t start) : sized_(runs, false), offsets_(runs + 1), sizes_(runs) {
+        offsets_[0] = start;
     }
-    out.write(block);
+
+    // The next run; false when every run is taken (or one failed).
+    bool take(size_t& run) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (taken_ == sized_.size() || failed_) return false;
+        run = taken_++;
+        return true;
+    }
+
+    // The place of a made run of `size` bytes, once the runs before it have their sizes; false
+    // when one of them failed. Every run it waits for is being made by a thread that does not
+    // wait here.
+    bool place(size_t run, size_t size, size_t& offset) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        sizes_[run] = size;
+        sized_[run] = true;
+        const size_t before = known_;
+        while (known_ < sized_.size() && sized_[known_]) {
+            offsets_[known_ + 1] = offsets_[known_] + sizes_[known_];
+            ++known_;
+        }
+        if (known_ != before) placed_.notify_all();
+        placed_.wait(lock, [&] { return known_ >= run || failed_; });
+        offset = offsets_[run];
+        return !failed_;
+    }
+
+    // A run that will not be made: the threads that wait for it stop.
+    void fail() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        failed_ = true;
+        placed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable placed_;
+    std::vector<bool> sized_;
+    std::vector<size_t> offsets_, sizes_;
+    size_t taken_ = 0, known_ = 0;  // runs before known_ have their place
+    bool failed_ = false;
+};
+
+// UTF-8 text in the encoding, without the mark. ASCII text and UTF-8 stay as they are.
+void encodeInPlace(std::string& text, TextEncoding encoding, size_t markSize) {
+    if (encoding == TextEncoding::Utf8Bom ||
+        (encoding == TextEncoding::Ansi && MyFunctions::isAsciiText(text)))
+        return;
+    std::string bytes = encodeText(text, encoding);
+    bytes.erase(0, markSize);
+    text = std::move(bytes);
+}
+
+}  // namespace
+
+bool writeTextLines(const std::filesystem::path& file, size_t count,
+                    const std::function<void(size_t line, std::string& text)>& appendLine,
+                    std::string* error, TextEncoding encoding, unsigned threads) {
+    AtomicFile out(file);
+    const std::string mark = encodeText("", encoding);
+    out.write(mark);
+    const size_t runs = (count + kLinesPerRun - 1) / kLinesPerRun;
+    RunPlaces places(runs, mark.size());
+    runTogether(threadsFor(count, threads), [&](size_t) {
+        size_t run, offset;
+        std::string text;
+        while (places.take(run)) {
+            try {
+                text.clear();
+                const size_t end = std::min(count, (run + 1) * kLinesPerRun);
+                for (size_t line = run * kLinesPerRun; line < end; ++line) {
+                    appendLine(line, text);
+                    text += "\r\n";
+                }
+                encodeInPlace(text, encoding, mark.size());
+            } catch (...) {
+                places.fail();
+                throw;
+            }
+            if (places.place(run, text.size(), offset)) out.writeAt(text, offset);
+        }
+    });
     return out.commit(error);
 }
 

@@ -1,7 +1,16 @@
 #include "bom/record.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+
+#include "bom/steps.h"
 #include "bom/text_file.h"
 #include "myfunctions/fields.h"
 #include "testing/scratch.h"
@@ -57,32 +66,157 @@ TEST(Record, AnsiFilesRoundTripByteExact) {
     EXPECT_EQ(Scratch::read(copy), bytes);
 }
 
-// Lines written one at a time give the bytes the whole list gives, in every encoding and across
-// the blocks the writer gathers; a folder that cannot be written gives the reason.
-TEST(Record, LinesWrittenOneAtATimeAsTheWholeList) {
+// A file read in parts side by side gives the lines and the encoding of the whole file: line
+// breaks of every kind (line feeds right at a part's offset, a CR LF split between parts among
+// them), Windows-1252, the bytes of a mark at the start of lines, lines longer than a part and
+// than a block read at a time.
+TEST(Record, LinesReadInPartsAsTheWholeFile) {
+    Scratch scratch;
+    std::mt19937 random(5);
+    const std::string longLine(300'000, 'x');
+    const std::string_view pieces[] = {
+        "\r\n",           "\n",         "\r",         "\r\r\n",           "\n\r",
+        "\n\xEF\xBB\xBF", "\n\xFF\xFE", "Geh\xE4use", "1;2;3;[ROW-ID17]", longLine};
+    auto text = [&](std::string_view mark, size_t size, bool longLines) {
+        std::string bytes(mark);
+        while (bytes.size() < size) {
+            size_t piece = std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(random);
+            if (piece + 1 == std::size(pieces) && (!longLines || random() % 50)) continue;
+            bytes += pieces[piece];
+        }
+        return bytes;
+    };
+    auto check = [&](const std::string& bytes, size_t parts) {
+        SCOPED_TRACE(std::to_string(bytes.size()) + " bytes in " + std::to_string(parts) +
+                     " parts, beginning " + bytes.substr(0, 3));
+        auto file = scratch.write("Strukton.dat", bytes);
+        TextEncoding expectedEncoding;
+        const std::vector<std::string> expected =
+            MyFunctions::decodeLines(bytes, &expectedEncoding);
+        TextLines lines;
+        std::string error;
+        ASSERT_TRUE(readTextLinesInParts(file, lines, &error, parts)) << error;
+        EXPECT_TRUE(lines.lines == expected)
+            << lines.lines.size() << " lines for " << expected.size();
+        EXPECT_EQ(lines.encoding, expectedEncoding);
+    };
+    // Small files in many parts: every way a part's offset meets a line.
+    for (int round = 0; round < 40; ++round) {
+        const std::string bytes = text("", round * 5, false);
+        for (size_t parts = 2; parts < 10; ++parts)
+            check(bytes, parts);
+    }
+    for (std::string_view mark : {"\xEF\xBB\xBF", "\xFF\xFE"})
+        check(text(mark, 3000, false), 3);
+    const std::string bytes = text("", 1'200'000, true);
+    for (size_t parts : {1u, 3u, 8u})
+        check(bytes, parts);
+}
+
+// Lines made as they are written give the bytes the whole list gives, in every encoding: over
+// enough lines for many runs on several threads, with characters of the code page, one outside
+// it and bytes that are no UTF-8 at a line's end.
+TEST(Record, LinesMadeAsWrittenAsTheWholeList) {
     Scratch scratch;
     std::vector<std::string> lines;
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 40000; ++i)
         lines.push_back("x;" + std::to_string(i) +
-                        (i % 7 ? ";Teil" : ";Teil \xC3\xBC \xE2\x82\xAC"));
+                        (i % 7   ? ";Teil"
+                         : i % 3 ? ";Teil \xC3\xBC \xE2\x82\xAC \xE4\xB8\x80"
+                         : i % 2 ? ";\xC3"
+                                 : ";\xF0\x9F\x98\x80"));
+    auto madeAsWritten = [&](size_t count, TextEncoding encoding) {
+        auto file = scratch.path("made.dat");
+        std::string error;
+        EXPECT_TRUE(writeTextLines(
+            file, count, [&](size_t i, std::string& text) { text += lines[i]; }, &error, encoding,
+            4))
+            << error;
+        return Scratch::read(file);
+    };
     for (TextEncoding encoding :
          {TextEncoding::Ansi, TextEncoding::Utf8Bom, TextEncoding::Utf16LeBom}) {
-        std::string error;
-        auto whole = scratch.path("whole.dat"), pieces = scratch.path("pieces.dat");
-        ASSERT_TRUE(writeTextLines(whole, lines, &error, encoding)) << error;
-        size_t next = 0;
-        auto line = [&](std::string& out) {
-            if (next == lines.size()) return false;
-            out = lines[next++];
-            return true;
-        };
-        ASSERT_TRUE(writeTextLines(pieces, line, &error, encoding)) << error;
-        EXPECT_EQ(Scratch::read(pieces), Scratch::read(whole));
+        for (size_t count : {size_t{0}, size_t{1}, size_t{2049}, lines.size()}) {
+            auto whole = scratch.path("whole.dat");
+            std::string error;
+            ASSERT_TRUE(writeTextLines(
+                whole, std::vector<std::string>(lines.begin(), lines.begin() + count), &error,
+                encoding))
+                << error;
+            // The first byte that differs, not both files: they are megabytes long.
+            const std::string made = madeAsWritten(count, encoding),
+                              expected = Scratch::read(whole);
+            auto [at, _] =
+                std::mismatch(made.begin(), made.end(), expected.begin(), expected.end());
+            EXPECT_TRUE(made == expected)
+                << "encoding " << static_cast<int>(encoding) << ", " << count
+                << " lines: " << made.size() << " bytes for " << expected.size()
+                << ", first difference at " << at - made.begin();
+        }
     }
     std::string error;
     EXPECT_FALSE(writeTextLines(
-        scratch.path("missing/x.dat"), [](std::string&) { return false; }, &error));
+        scratch.path("missing/x.dat"), 0, [](size_t, std::string&) {}, &error));
     EXPECT_NE(error.find("Cannot create file"), std::string::npos) << error;
+}
+
+// A write that fails on the way, by the disk or by the lines, leaves the old file and no
+// temporary file beside it.
+TEST(Record, FailedWriteKeepsTheOldFile) {
+    Scratch scratch;
+    auto file = scratch.write("bom/forcompare.dat", "old;\r\n");
+    auto appendLine = [](size_t i, std::string& text) { text += "line;" + std::to_string(i); };
+    {
+        // Files may not grow past 64 KiB: the writes after it fail ("File too large").
+        struct Limit {
+            rlimit before{};
+            void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+            Limit() {
+                getrlimit(RLIMIT_FSIZE, &before);
+                rlimit small = before;
+                small.rlim_cur = 1 << 16;
+                setrlimit(RLIMIT_FSIZE, &small);
+            }
+            ~Limit() {
+                setrlimit(RLIMIT_FSIZE, &before);
+                std::signal(SIGXFSZ, handler);
+            }
+        } limit;
+        std::string error;
+        EXPECT_FALSE(writeTextLines(file, 50000, appendLine, &error));
+        EXPECT_NE(error.find("Cannot write file"), std::string::npos) << error;
+    }
+    auto failing = [&](size_t i, std::string& text) {
+        if (i == 30000) throw std::runtime_error("no line");
+        appendLine(i, text);
+    };
+    std::string error;
+    EXPECT_THROW(writeTextLines(file, 50000, failing, &error), std::runtime_error);
+    EXPECT_EQ(Scratch::read(file), "old;\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+// forcompare.dat as the build writes it is its lines as the whole list writes them, for a grid
+// large enough to be made in many runs, with cells of the code page and empty ones.
+TEST(ForCompare, WrittenAsItsLines) {
+    Scratch scratch;
+    BomGrid grid;
+    for (int r = 0; r < 20000; ++r) {
+        Cells cells;
+        for (int c = 0; c < kCellCount; ++c)
+            if ((r + c) % 5)
+                cells[c] = std::to_string(r * c) + (r % 11 == c ? " \xC3\xA4\xE2\x80\x93" : "");
+        grid.appendRow(cells);
+    }
+    std::string error;
+    auto streamed = scratch.path("forcompare.dat"), listed = scratch.path("listed.dat");
+    ASSERT_TRUE(writeForCompare(streamed, grid, &error)) << error;
+    ASSERT_TRUE(writeTextLines(listed, forCompareLines(grid), &error)) << error;
+    const std::string bytes = Scratch::read(streamed);
+    EXPECT_NE(bytes.find("\xE4\x96"), std::string::npos);  // in the code page
+    EXPECT_TRUE(bytes == Scratch::read(listed));
 }
 
 TEST(Record, MarkersKeepTheirWholeText) {

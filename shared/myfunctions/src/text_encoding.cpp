@@ -115,6 +115,9 @@ std::vector<std::string> decodeLines(std::string_view bytes, TextEncoding* encod
     return lines;
 }
 
+LineDecoder::LineDecoder(TextEncoding known)
+    : mode_(known == TextEncoding::Utf8Bom ? Mode::Utf8 : Mode::Ansi) {}
+
 void LineDecoder::reserve(size_t lines) {
     if (lines_.capacity() >= lines) return;
     lines_.reserve(lines);

@@ -2,6 +2,7 @@
 // The single steps of the build, each on the grid or on a record list (line 0 the BOM name).
 // They throw ConversionError where a record breaks the reader's rules.
 
+#include <filesystem>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -88,6 +89,8 @@ std::string mirroredTitle(const std::string& title, bool topMirrored);
 Lines forCompareLines(const BomGrid& grid);
 // One of them, appended to `line`.
 void appendForCompareLine(const BomGrid& grid, size_t row, std::string& line);
+// Writes them to `file` as they are made, without a list of them.
+bool writeForCompare(const std::filesystem::path& file, const BomGrid& grid, std::string* error);
 
 // Rows that share a part number with another row, products left out (`DoVersionCheckClick`).
 struct VersionConflicts {

@@ -28,17 +28,26 @@ bool readFileBytes(const std::filesystem::path& file, std::string& bytes, std::s
 bool readTextFile(const std::filesystem::path& file, std::string& utf8, std::string* error,
                   TextEncoding* encoding = nullptr);
 bool readTextLines(const std::filesystem::path& file, TextLines& result, std::string* error);
+// The lines readTextLines gives. A large file without a mark is read in parts side by side, each
+// by a thread of its own that reads it in blocks and splits them as they come: no buffer holds the
+// whole file. `parts` 0: a part per megabyte and free core at most.
+bool readTextLinesInParts(const std::filesystem::path& file, TextLines& result, std::string* error,
+                          size_t parts = 0);
 // Every line followed by CR LF. The file is replaced through a temporary file beside it, so a
 // failed write leaves the old file as it was.
 bool writeTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines,
                     std::string* error, TextEncoding encoding = TextEncoding::Ansi);
 bool writeTextFile(const std::filesystem::path& file, std::string_view utf8, std::string* error,
                    TextEncoding encoding = TextEncoding::Ansi);
-// The same for lines made one at a time: `next` fills the next line and returns false after the
-// last. No text of the whole file is held.
-bool writeTextLines(const std::filesystem::path& file,
-                    const std::function<bool(std::string& line)>& next, std::string* error,
-                    TextEncoding encoding = TextEncoding::Ansi);
+// The same for `count` lines that are made as they are written: appendLine(i, text) appends line i
+// to `text`. Runs of lines are made side by side by `threads` threads (0: one per free core), each
+// straight into its bytes in the encoding, and written in order as they are done: a few runs'
+// bytes are held at a time, not the whole file. appendLine must be safe to call from several
+// threads at once.
+bool writeTextLines(const std::filesystem::path& file, size_t count,
+                    const std::function<void(size_t line, std::string& text)>& appendLine,
+                    std::string* error, TextEncoding encoding = TextEncoding::Ansi,
+                    unsigned threads = 0);
 
 // Writes bytes to a temporary file beside the target and renames it over the target.
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes,

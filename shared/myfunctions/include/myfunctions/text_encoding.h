@@ -28,6 +28,10 @@ std::vector<std::string> decodeLines(std::string_view bytes, TextEncoding* encod
 // and no buffer holds more than an unfinished line (a UTF-16 file is kept whole).
 class LineDecoder {
 public:
+    LineDecoder() = default;
+    // For bytes from within a file whose encoding is known already (Ansi or Utf8Bom): no mark is
+    // looked for, so a line that begins with the bytes of one keeps them.
+    explicit LineDecoder(TextEncoding known);
     void reserve(size_t lines);
     void feed(std::string_view bytes);
     // After the last bytes: the lines and the encoding found.
