@@ -31,6 +31,7 @@
 #include "bom/container.h"
 #include "bom/steps.h"
 #include "bom/thumbnails.h"
+#include "platform/memory.h"
 #include "platform/process.h"
 
 extern char** environ;
@@ -107,7 +108,7 @@ void buildSteps(const std::filesystem::path& folder, bom::View view, Step step) 
     std::string error;
     bom::Lines& records = session.records.lines;
     step("load", [&] { bom::readExportFile(session.exportFile(), session.records, &error); });
-    step("index", [&] { session.index.rebuild(records); });
+    // A load leaves the index empty: the build asks whether it is current, and makes it at its end.
     step("fingerprint", [&] { (void)session.index.indexes(records); });
     step("taldor", [&] { bom::taldorFixup(records, bom::PartNumberRules()); });
     bom::WorkingRows rows;
@@ -132,6 +133,7 @@ void buildSteps(const std::filesystem::path& folder, bom::View view, Step step) 
         step("conflicts", [&] {
             (void)bom::findVersionConflicts(bom::forCompareLines(grid), bom::PartNumberRules());
         });
+    step("index", [&] { session.index.rebuild(records); });
     step("release", [&] { bom::BomSession released = std::move(session); });
     std::filesystem::remove(folder / "bench-forcompare.dat");
 }
