@@ -470,6 +470,23 @@ void oddRecords(Lines& lines, std::mt19937& random) {
     });
 }
 
+// The record list of a generated export, with odd records written over its parts (`seed` picks
+// them).
+Lines generatedWithOddRecords(Scratch& scratch, size_t records, const std::string& customerId,
+                              unsigned seed) {
+    GeneratorOptions options;
+    options.records = records;
+    options.customerId = customerId;
+    std::string error;
+    TextLines text;
+    EXPECT_TRUE(generateExportFolder(scratch.path("export"), options, &error) &&
+                readExportFile(scratch.path("export") / files::kExport, text, &error))
+        << error;
+    std::mt19937 random(seed);
+    oddRecords(text.lines, random);
+    return std::move(text.lines);
+}
+
 }  // namespace
 
 // The build's working rows give the grid, the header figures and the record list that the grid
@@ -529,15 +546,8 @@ TEST(FastPaths, WorkingRowsAsTheGridSteps) {
 // hinted, the grid is still the grid steps' one in both views, and no row is left.
 TEST(FastPaths, GridFilledFromConsumedWorkingRows) {
     Scratch scratch;
-    GeneratorOptions options;
-    options.records = 50000;
-    options.customerId = "taldor";
-    std::string error;
-    ASSERT_TRUE(generateExportFolder(scratch.path("export"), options, &error)) << error;
     TextLines text;
-    ASSERT_TRUE(readExportFile(scratch.path("export") / files::kExport, text, &error));
-    std::mt19937 random(11);
-    oddRecords(text.lines, random);
+    text.lines = generatedWithOddRecords(scratch, 50000, "taldor", 11);
     weightlessChildren(text.lines);
     for (View view : {View::SingleLevel, View::MultiLevel}) {
         SCOPED_TRACE(view == View::SingleLevel ? "single" : "multi");
@@ -557,15 +567,8 @@ TEST(FastPaths, GridFilledFromConsumedWorkingRows) {
 // to be split (odd records included).
 TEST(FastPaths, WorkingRowsFilledInParallelAsInOneThread) {
     Scratch scratch;
-    GeneratorOptions options;
-    options.records = 40000;
-    options.customerId = "velmora";
-    std::string error;
-    ASSERT_TRUE(generateExportFolder(scratch.path("export"), options, &error)) << error;
     TextLines text;
-    ASSERT_TRUE(readExportFile(scratch.path("export") / files::kExport, text, &error));
-    std::mt19937 random(5);
-    oddRecords(text.lines, random);
+    text.lines = generatedWithOddRecords(scratch, 40000, "velmora", 5);
     WorkingRows one;
     one.fill(text.lines, 1);
     for (unsigned threads : {2u, 3u, 8u}) {
@@ -582,16 +585,7 @@ TEST(FastPaths, WorkingRowsFilledInParallelAsInOneThread) {
 // the same lines: hidden parts, lines with two row keys and keys that come again in later lines.
 TEST(FastPaths, RecordIndexOfALongListAsPlainMaps) {
     Scratch scratch;
-    GeneratorOptions options;
-    options.records = 40000;
-    options.customerId = "taldor";
-    std::string error;
-    ASSERT_TRUE(generateExportFolder(scratch.path("export"), options, &error)) << error;
-    TextLines text;
-    ASSERT_TRUE(readExportFile(scratch.path("export") / files::kExport, text, &error));
-    Lines& lines = text.lines;
-    std::mt19937 random(9);
-    oddRecords(lines, random);
+    Lines lines = generatedWithOddRecords(scratch, 40000, "taldor", 9);
     for (size_t i = 1; i < lines.size(); ++i) {
         if (i % 7 == 0) lines[i] += std::string(kHiddenTag);
         if (i % 11 == 0) lines[i] += "[ROW-ID" + std::to_string(i + 5) + "]";
