@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "bom/numbers.h"
+#include "bom/parallel.h"
 
 namespace bom {
 namespace {
@@ -109,7 +110,10 @@ BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
         BomSession& session;
         const ChangedRecords& changed;
         bool current;
-        ~Reindex() {
+        bool done = false;
+        void finish() {
+            if (done) return;
+            done = true;
             if (!current) {
                 session.index.rebuild(session.records.lines);
                 return;
@@ -117,6 +121,7 @@ BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
             for (const auto& [line, before] : changed.before)
                 session.index.replaced(line, before, session.records.lines[line]);
         }
+        ~Reindex() { finish(); }
     } reindex{session, changed, session.index.indexes(records)};
     if (lowerId == "taldor") taldorFixup(records, rules, &changed);
 
@@ -155,8 +160,16 @@ BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
         return outcome;
     }
 
+    // An index made afresh is made while forcompare.dat is written from the grid: neither reads
+    // what the other writes. It is complete before anything else (the conflicts' window) may
+    // paint the grid.
     std::string error;
-    if (!writeForCompare(folder / files::kForCompare, session.grid, &error)) {
+    bool written = false;
+    besideCaller(
+        !reindex.current,
+        [&] { written = writeForCompare(folder / files::kForCompare, session.grid, &error); },
+        [&] { reindex.finish(); });
+    if (!written) {
         outcome.error = error;
         return outcome;
     }
