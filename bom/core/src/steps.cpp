@@ -370,7 +370,7 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
 
     // What a row adds to the sum of a product it belongs to: its product and part weight read as
     // one number; NaN where they are none.
-    constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
+    static constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
     auto shareOf = [&rows](size_t r, std::string& text) {
         std::string_view productWeight = rows.get(r, FieldProductWeight);
         std::string_view partWeight = rows.get(r, FieldPartWeight);

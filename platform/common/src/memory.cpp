@@ -41,8 +41,8 @@ void* allocateBlocks(size_t size) {
     return ::operator new (wholeBlocks(size), std::align_val_t{kHugePage});
 }
 
-void freeBlocks(void* data, size_t size) {
-    ::operator delete (data, wholeBlocks(size), std::align_val_t{kHugePage});
+void freeBlocks(void* data) {
+    ::operator delete (data, std::align_val_t{kHugePage});
 }
 
 }  // namespace platform

@@ -32,5 +32,5 @@ TEST(ReleaseBlocks, OnlyWholeBlocksWithinThePart) {
             if (data[i] != (released ? '\0' : 'x')) FAIL() << "byte " << i;
         }
     }
-    platform::freeBlocks(data, size);
+    platform::freeBlocks(data);
 }

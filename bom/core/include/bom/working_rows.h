@@ -54,7 +54,7 @@ public:
         }
         void deallocate(T* at, size_t n) {
             if (n * sizeof(T) < kInBlocksFrom) return std::allocator<T>::deallocate(at, n);
-            platform::freeBlocks(at, n * sizeof(T));
+            platform::freeBlocks(at);
         }
         template <class U>
         void construct(U* at) {

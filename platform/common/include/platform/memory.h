@@ -20,8 +20,8 @@ void releaseBlocks(void* data, size_t size);
 
 // A buffer of whole 2 MiB blocks that begins at a block, for a large buffer given back in steps:
 // releaseBlocks then leaves nothing of the given part, and huge pages fit it. Its pages are taken
-// from the system only as they are first written. freeBlocks takes the size it was made with.
+// from the system only as they are first written.
 void* allocateBlocks(size_t size);
-void freeBlocks(void* data, size_t size);
+void freeBlocks(void* data);
 
 }  // namespace platform
