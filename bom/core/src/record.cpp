@@ -1,12 +1,8 @@
 #include "bom/record.h"
 
-#include <algorithm>
-#include <iterator>
 #include <system_error>
 
-#include "bom/parallel.h"
 #include "bom/text_file.h"
-#include "platform/memory.h"
 
 namespace bom {
 
@@ -117,45 +113,6 @@ std::string_view ownName(std::string_view name) {
 std::string_view beforeLastDot(std::string_view text) {
     size_t dot = text.rfind('.');
     return dot == std::string_view::npos ? text : text.substr(0, dot);
-}
-
-std::vector<std::string> decodeExportLines(std::string_view bytes, TextEncoding* encoding,
-                                           unsigned threads) {
-    // A part per megabyte at most: below that the threads cost more than they save.
-    const size_t parts = threadsFor(bytes.size() >> 7, threads);
-    // With a mark every part would have to know it: such files are rare and decoded in one go.
-    const bool marked = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE");
-    if (parts == 1 || marked) return MyFunctions::decodeLines(bytes, encoding);
-    if (encoding) *encoding = TextEncoding::Ansi;
-    // Each part begins right after a line feed, where a line begins in the whole text too. A part
-    // must not begin with the bytes of a mark, which it would take for one: such a line joins the
-    // part before.
-    std::vector<size_t> bounds{0};
-    for (size_t k = 1; k < parts; ++k) {
-        size_t at = std::max(bounds.back(), bytes.size() * k / parts);
-        for (;;) {
-            size_t lf = bytes.find('\n', at);
-            at = lf == std::string_view::npos ? bytes.size() : lf + 1;
-            std::string_view rest = bytes.substr(at);
-            if (!rest.starts_with("\xEF\xBB\xBF") && !rest.starts_with("\xFF\xFE")) break;
-        }
-        bounds.push_back(at);
-    }
-    bounds.push_back(bytes.size());
-    std::vector<std::vector<std::string>> decoded(parts);
-    runTogether(parts, [&](size_t k) {
-        decoded[k] =
-            MyFunctions::decodeLines(bytes.substr(bounds[k], bounds[k + 1] - bounds[k]), nullptr);
-    });
-    size_t count = 0;
-    for (const auto& lines : decoded)
-        count += lines.size();
-    std::vector<std::string> lines;
-    lines.reserve(count);
-    platform::preferHugePages(lines.data(), count * sizeof(std::string));
-    for (auto& part : decoded)
-        std::move(part.begin(), part.end(), std::back_inserter(lines));
-    return lines;
 }
 
 bool readExportFile(const std::filesystem::path& file, TextLines& lines, std::string* error) {

@@ -769,10 +769,12 @@ public:
         Entry& entry = entries_[h % entries_.size()];
         if (entry.n == n && std::string_view(entry.cell, entry.cellSize) == cell)
             return entry.result;
+        // The cell may lie among the written texts, which the store in make() may move: it is
+        // copied first.
         entry.n = 0;  // until the result is made (a cell without a number throws)
-        entry.result = make(rows, n, cell, entry.text);
         std::memcpy(entry.cell, cell.data(), cell.size());
         entry.cellSize = static_cast<uint8_t>(cell.size());
+        entry.result = make(rows, n, cell, entry.text);
         entry.n = n;
         return entry.result;
     }
@@ -786,6 +788,7 @@ private:
         std::string text;  // what a place on the grid's copy points at
         std::optional<Ref> result;
     };
+    // `cell` is read before the result is stored, never after.
     static std::optional<Ref> make(Store& rows, uint32_t n, std::string_view cell,
                                    std::string& text) {
         // Working rows read "," as "." already: the copy is made only where one is left.

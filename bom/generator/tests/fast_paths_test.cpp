@@ -21,6 +21,16 @@ using testing_support::Scratch;
 
 namespace {
 
+// The record list of an export generated with `options` into the scratch folder.
+Lines generatedRecords(Scratch& scratch, const GeneratorOptions& options) {
+    std::string error;
+    TextLines text;
+    EXPECT_TRUE(generateExportFolder(scratch.path("export"), options, &error) &&
+                readExportFile(scratch.path("export") / files::kExport, text, &error))
+        << error;
+    return std::move(text.lines);
+}
+
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
@@ -183,39 +193,6 @@ TEST(FastPaths, LineSplittingAndDecodingAsThePlainRule) {
     }
 }
 
-// An export file split into parts that threads decode side by side gives the lines and the
-// encoding that decoding it whole gives: line breaks of every kind, Windows-1252 and the bytes of
-// a mark at the start of lines among them, in files large enough to be split.
-TEST(FastPaths, ExportLinesDecodedInPartsAsWhole) {
-    std::mt19937 random(11);
-    const std::string_view pieces[] = {"\r\n",
-                                       "\n",
-                                       "\r",
-                                       "\r\r\n",
-                                       "\n\r",
-                                       "\n\xEF\xBB\xBF",
-                                       "\n\xFF\xFE",
-                                       "\n\xEF\xBB",
-                                       "Geh\xE4use",
-                                       "Gehäuse",
-                                       "1;2;3;[ROW-ID17]"};
-    for (std::string_view mark : {"", "\xEF\xBB\xBF", "\xFF\xFE"})
-        for (size_t size : {size_t{0}, size_t{3000}, size_t{2'200'000}}) {
-            std::string bytes(mark);
-            while (bytes.size() < size)
-                bytes +=
-                    pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(random)];
-            TextEncoding expectedEncoding, encoding;
-            std::vector<std::string> expected = MyFunctions::decodeLines(bytes, &expectedEncoding);
-            for (unsigned threads : {1u, 2u, 8u}) {
-                SCOPED_TRACE(std::to_string(size) + " bytes, " + std::to_string(threads) +
-                             " threads, mark of " + std::to_string(mark.size()) + " bytes");
-                ASSERT_EQ(decodeExportLines(bytes, &encoding, threads), expected);
-                EXPECT_EQ(encoding, expectedEncoding);
-            }
-        }
-}
-
 TEST(FastPaths, ProductWeightsOnRepeatedLinesAsThePlainRule) {
     const Case cases[] = {
         {"no repeat", 1, 2, nothing},
@@ -233,10 +210,8 @@ TEST(FastPaths, ProductWeightsOnRepeatedLinesAsThePlainRule) {
         options.customerId = "taldor";
         options.repeat = c.repeat;
         options.repeatLine = c.line;
-        std::string error;
-        ASSERT_TRUE(generateExportFolder(scratch.path("export"), options, &error)) << error;
         TextLines text;
-        ASSERT_TRUE(readExportFile(scratch.path("export") / files::kExport, text, &error));
+        text.lines = generatedRecords(scratch, options);
         c.edit(text.lines);
 
         BomGrid expectedGrid, grid;
@@ -347,10 +322,8 @@ TEST(FastPaths, ProductWeightsOfWorkingRowsAsThePlainRule) {
         options.records = c.records;
         options.customerId = "taldor";
         options.repeat = c.repeat;
-        std::string error;
-        ASSERT_TRUE(generateExportFolder(scratch.path("export"), options, &error)) << error;
         TextLines text;
-        ASSERT_TRUE(readExportFile(scratch.path("export") / files::kExport, text, &error));
+        text.lines = generatedRecords(scratch, options);
         c.edit(text.lines);
 
         BomGrid expected;
@@ -477,14 +450,10 @@ Lines generatedWithOddRecords(Scratch& scratch, size_t records, const std::strin
     GeneratorOptions options;
     options.records = records;
     options.customerId = customerId;
-    std::string error;
-    TextLines text;
-    EXPECT_TRUE(generateExportFolder(scratch.path("export"), options, &error) &&
-                readExportFile(scratch.path("export") / files::kExport, text, &error))
-        << error;
+    Lines lines = generatedRecords(scratch, options);
     std::mt19937 random(seed);
-    oddRecords(text.lines, random);
-    return std::move(text.lines);
+    oddRecords(lines, random);
+    return lines;
 }
 
 }  // namespace
@@ -513,10 +482,8 @@ TEST(FastPaths, WorkingRowsAsTheGridSteps) {
         options.records = c.records;
         options.customerId = c.edition;
         options.repeat = c.repeat;
-        std::string error;
-        ASSERT_TRUE(generateExportFolder(scratch.path("export"), options, &error)) << error;
         TextLines text;
-        ASSERT_TRUE(readExportFile(scratch.path("export") / files::kExport, text, &error));
+        text.lines = generatedRecords(scratch, options);
         std::mt19937 random(7);
         if (c.odd) oddRecords(text.lines, random);
         c.edit(text.lines);
@@ -638,10 +605,8 @@ TEST(FastPaths, ParallelSortAsOneSort) {
     GeneratorOptions options;
     options.records = 40000;
     options.repeat = 500;
-    std::string error;
-    ASSERT_TRUE(generateExportFolder(scratch.path("export"), options, &error)) << error;
     TextLines text;
-    ASSERT_TRUE(readExportFile(scratch.path("export") / files::kExport, text, &error));
+    text.lines = generatedRecords(scratch, options);
     std::vector<std::pair<std::string_view, size_t>> keys;
     for (size_t i = 1; i < text.lines.size(); ++i)
         keys.emplace_back(fieldView(text.lines[i], FieldName), i);

@@ -119,11 +119,6 @@ inline constexpr const char* kImageCache = "ImageListe.img";
 // Reads an export file. Fails only when the file cannot be read; an empty file gives an empty
 // list (the build reports it).
 bool readExportFile(const std::filesystem::path& file, TextLines& lines, std::string* error);
-// The lines of an export file's bytes as MyFunctions::decodeLines gives them. A large file without
-// a UTF-8 mark is split at line feeds into parts that `threads` threads decode side by side (0:
-// one per core), so that the lines' strings are made in parallel.
-std::vector<std::string> decodeExportLines(std::string_view bytes, TextEncoding* encoding,
-                                           unsigned threads = 0);
 bool writeExportFile(const std::filesystem::path& file, const TextLines& lines, std::string* error);
 
 // A marker file's value is its whole text as read, without trimming. False when absent.
