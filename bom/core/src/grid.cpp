@@ -56,7 +56,7 @@ void BomGrid::copyFrom(const BomGrid& other) {
     for (size_t r = 0; r < other.rowCount(); ++r) {
         Row& row = rows_.emplace_back();
         for (int c = 0; c < kCellCount; ++c)
-            row[c] = append(other.cell(r, c));
+            put(row, c, append(other.cell(r, c)));
     }
 }
 
@@ -65,6 +65,24 @@ Cells BomGrid::row(size_t row) const {
     for (int c = 0; c < kCellCount; ++c)
         cells[c] = cell(row, c);
     return cells;
+}
+
+BomGrid::Ref BomGrid::refOf(const Blocks& blocks, const Row& row, int column) {
+    const uint8_t size = row.size[column];
+    if (size != kLongCell) return {row.at[column], size};
+    return {row.at[column], longSizeBefore(textAt(blocks, row.at[column]))};
+}
+
+std::string_view BomGrid::textOf(const Blocks& blocks, const Row& row, int column) {
+    const Ref ref = refOf(blocks, row, column);
+    if (ref.size == 0) return {};
+    return {textAt(blocks, ref.at), ref.size};
+}
+
+// A long text's size must already lie before it.
+void BomGrid::put(Row& row, int column, Ref ref) {
+    row.at[column] = ref.size == 0 ? 0 : ref.at;
+    row.size[column] = static_cast<uint8_t>(std::min<uint32_t>(ref.size, kLongCell));
 }
 
 void BomGrid::newBlock(size_t size) {
@@ -78,58 +96,70 @@ void BomGrid::newBlock(size_t size) {
 BomGrid::Ref BomGrid::append(std::string_view text) {
     if (text.empty()) return {};
     if (text.size() > UINT32_MAX) throw std::length_error("A cell of the grid is too large.");
-    if (blockCapacity_ - blockUsed_ < text.size()) {
-        if (text.size() > kBlockSize) {
+    const size_t header = text.size() >= kLongCell ? sizeof(uint32_t) : 0;
+    const size_t bytes = header + text.size();
+    if (blockCapacity_ - blockUsed_ < bytes) {
+        if (bytes > kBlockSize) {
             // A block of its own, full at once: the next text opens another.
-            newBlock(text.size());
+            newBlock(bytes);
         } else {
-            newBlock(
-                std::min(kBlockSize, std::max({kFirstBlockSize, 2 * blockCapacity_, text.size()})));
+            newBlock(std::min(kBlockSize, std::max({kFirstBlockSize, 2 * blockCapacity_, bytes})));
         }
     }
     // Blocks never move, so `text` may lie in this grid (even in the block just filled).
     const size_t block = blocks_.size() - 1;
-    std::memcpy(blocks_[block].get() + blockUsed_, text.data(), text.size());
-    Ref ref{static_cast<uint32_t>(block << kBlockBits | blockUsed_),
+    char* at = blocks_[block].get() + blockUsed_ + header;
+    std::memcpy(at, text.data(), text.size());
+    if (header) setLongSizeBefore(at, static_cast<uint32_t>(text.size()));
+    Ref ref{static_cast<uint32_t>(block << kBlockBits | (blockUsed_ + header)),
             static_cast<uint32_t>(text.size())};
-    blockUsed_ += text.size();
+    blockUsed_ += bytes;
     used_ += text.size();
     return ref;
 }
 
-void BomGrid::setRef(Ref& ref, std::string_view text) {
+void BomGrid::setRef(Row& row, int column, std::string_view text) {
+    const Ref ref = refOf(blocks_, row, column);
     if (ref.size == 0) {
-        ref = append(text);
+        put(row, column, append(text));
         return;
     }
-    char* current = blocks_[ref.at >> kBlockBits].get() + (ref.at & kInBlock);
+    char* current = textAt(ref.at);
     if (text.size() <= ref.size) {
         // A part of the cell's own text is only pointed at; any other shorter text is written over
         // the old one (cells never share text, so no other cell sees it).
-        if (text.data() >= current && text.data() + text.size() <= current + ref.size) {
-            ref.at += static_cast<uint32_t>(text.data() - current);
+        // (A place reaches only a block's first megabyte: a part further into a longer cell's
+        // block of its own is moved to the cell's start instead.)
+        uint32_t at = ref.at;
+        const bool ownPart =
+            text.data() >= current && text.data() + text.size() <= current + ref.size;
+        if (ownPart && (ref.at & kInBlock) + (text.data() - current) <= kInBlock) {
+            at += static_cast<uint32_t>(text.data() - current);
         } else if (!text.empty()) {
             std::memmove(current, text.data(), text.size());
         }
+        // A long text is no longer than the old one, which was long too: the 4 bytes before it
+        // are the old size's or the old text's.
+        if (text.size() >= kLongCell)
+            setLongSizeBefore(textAt(at), static_cast<uint32_t>(text.size()));
         unused_ += ref.size - text.size();
-        ref.size = static_cast<uint32_t>(text.size());
-        if (ref.size == 0) ref.at = 0;
+        put(row, column, {at, static_cast<uint32_t>(text.size())});
         return;
     }
     const Ref written = append(text);
     unused_ += ref.size;
-    ref = written;
+    put(row, column, written);
 }
 
 void BomGrid::setCell(size_t row, int column, std::string_view text) {
-    setRef(rows_.at(row)[column], text);
+    setRef(rows_.at(row), column, text);
     compactIfWasteful();
 }
 
 void BomGrid::setRow(size_t row, const Cells& cells) {
     Row& refs = rows_.at(row);
     for (int c = 0; c < kCellCount; ++c)
-        setRef(refs[c], cells[c]);
+        setRef(refs, c, cells[c]);
     compactIfWasteful();
 }
 
@@ -143,14 +173,14 @@ void BomGrid::appendRow(const Cells& cells) {
 void BomGrid::appendRow(const CellViews& cells) {
     Row row;
     for (int c = 0; c < kCellCount; ++c)
-        row[c] = append(cells[c]);
+        put(row, c, append(cells[c]));
     rows_.push_back(row);
 }
 
 void BomGrid::resize(size_t rows) {
     for (size_t r = rows; r < rows_.size(); ++r)
-        for (const Ref& ref : rows_[r])
-            unused_ += ref.size;
+        for (int c = 0; c < kCellCount; ++c)
+            unused_ += refOf(blocks_, rows_[r], c).size;
     rows_.resize(rows);
     if (rows == 0) {
         clear();
@@ -183,14 +213,12 @@ void BomGrid::compactIfWasteful() {
 }
 
 void BomGrid::compact() {
-    std::vector<std::unique_ptr<char[]>> old = std::move(blocks_);
+    Blocks old = std::move(blocks_);
     blocks_.clear();
     blockUsed_ = blockCapacity_ = used_ = unused_ = 0;
     for (Row& row : rows_)
-        for (Ref& ref : row) {
-            if (ref.size == 0) continue;
-            ref = append({old[ref.at >> kBlockBits].get() + (ref.at & kInBlock), ref.size});
-        }
+        for (int c = 0; c < kCellCount; ++c)
+            put(row, c, append(textOf(old, row, c)));
 }
 
 }  // namespace bom

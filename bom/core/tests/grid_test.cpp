@@ -124,6 +124,41 @@ TEST(BomGrid, CellsLongerThanABlockAndEmptyOnes) {
     grid.setCell(3, FieldImage, "img");
     EXPECT_EQ(grid.cell(3, FieldImage), "img");
     EXPECT_EQ(grid.cell(0, FieldName), "after the long one");
+
+    // A part that lies megabytes into the long cell's block.
+    std::string tail = std::string(2 << 20, 't') + std::string(300, 'u') + "end";
+    grid.setCell(1, kTagTailCell, tail);
+    grid.setCell(1, kTagTailCell, grid.cell(1, kTagTailCell).substr(2 << 20));
+    EXPECT_EQ(grid.cell(1, kTagTailCell), tail.substr(2 << 20));
+    EXPECT_EQ(grid.row(0), cells);
+}
+
+TEST(BomGrid, PartsOfLongCellsAroundTheSizeKeptInTheRow) {
+    // Sizes up to 254 are kept in the row; longer ones before the text.
+    const std::string text = [] {
+        std::string made;
+        for (int i = 0; i < 600; ++i)
+            made += static_cast<char>('a' + i % 26);
+        return made;
+    }();
+    for (size_t from : {size_t{0}, size_t{1}, size_t{3}, size_t{4}, size_t{5}, size_t{100}})
+        for (size_t size : {size_t{0}, size_t{254}, size_t{255}, size_t{256}, size_t{400}}) {
+            if (from + size > text.size()) continue;
+            BomGrid grid;
+            Cells cells;
+            cells[FieldName] = text;
+            cells[FieldComment] = "beside";
+            grid.appendRow(cells);
+            grid.setCell(0, FieldName, grid.cell(0, FieldName).substr(from, size));
+            EXPECT_EQ(grid.cell(0, FieldName), text.substr(from, size)) << from << "+" << size;
+            // Written over by a shorter text from elsewhere, then by a longer one.
+            const std::string shorter = text.substr(1, size > 300 ? size - 50 : size / 2);
+            grid.setCell(0, FieldName, shorter);
+            EXPECT_EQ(grid.cell(0, FieldName), shorter) << from << "+" << size;
+            grid.setCell(0, FieldName, text);
+            EXPECT_EQ(grid.cell(0, FieldName), text);
+            EXPECT_EQ(grid.cell(0, FieldComment), "beside");
+        }
 }
 
 TEST(BomGrid, CopiesAreIndependentAndAMovedFromGridIsEmpty) {

@@ -2,12 +2,14 @@
 // The grid the build fills: one row per shown record, 14 cells (the 13 fields and the tag tail).
 //
 // A grid of many rows holds no string per cell: every cell is a place (offset and size) in the
-// grid's own text, which grows in blocks that never move. A view from cell() therefore stays valid
+// grid's own text, which grows in blocks that never move (a row keeps 4 bytes of place and one of
+// size per cell). A view from cell() therefore stays valid
 // while other cells are written, until the grid is cleared, resized smaller or compacted (a
 // write that leaves much text unused compacts it: hold no view across setCell/setRow).
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,9 +32,11 @@ public:
     size_t rowCount() const { return rows_.size(); }
     bool empty() const { return rows_.empty(); }
     std::string_view cell(size_t row, int column) const {
-        const Ref ref = rows_[row][column];
-        if (ref.size == 0) return {};
-        return {blocks_[ref.at >> kBlockBits].get() + (ref.at & kInBlock), ref.size};
+        const Row& cells = rows_[row];
+        const uint8_t size = cells.size[column];
+        if (size == 0) return {};
+        const char* text = textAt(blocks_, cells.at[column]);
+        return {text, size == kLongCell ? longSizeBefore(text) : size};
     }
     // The row key of a row ("[ROW-ID<n>]" of its tag tail).
     std::string rowKey(size_t row) const { return GetRowIdTag(cell(row, kTagTailCell)); }
@@ -56,28 +60,50 @@ public:
     size_t textBytes() const { return used_; }
 
 private:
-    // A cell's place: block (the high bits) and offset in it, and its size.
+    // A cell's place, block (the high bits) and offset in it, and its size. A row keeps the places
+    // and a byte per size: a text of kLongCell bytes or more has its size in the 4 bytes before it.
     struct Ref {
         uint32_t at = 0;
         uint32_t size = 0;
     };
-    using Row = std::array<Ref, kCellCount>;
+    static constexpr uint8_t kLongCell = 255;
+    struct Row {
+        std::array<uint32_t, kCellCount> at{};
+        std::array<uint8_t, kCellCount> size{};
+    };
     static constexpr int kBlockBits = 20;
     static constexpr uint32_t kInBlock = (1u << kBlockBits) - 1;
     static constexpr size_t kBlockSize = size_t{1} << kBlockBits;
     static constexpr size_t kMaxBlocks = size_t{1} << (32 - kBlockBits);
+    using Blocks = std::vector<std::unique_ptr<char[]>>;
+
+    static const char* textAt(const Blocks& blocks, uint32_t at) {
+        return blocks[at >> kBlockBits].get() + (at & kInBlock);
+    }
+    char* textAt(uint32_t at) { return blocks_[at >> kBlockBits].get() + (at & kInBlock); }
+    static uint32_t longSizeBefore(const char* text) {
+        uint32_t size;
+        std::memcpy(&size, text - sizeof size, sizeof size);
+        return size;
+    }
+    static void setLongSizeBefore(char* text, uint32_t size) {
+        std::memcpy(text - sizeof size, &size, sizeof size);
+    }
+    static Ref refOf(const Blocks& blocks, const Row& row, int column);
+    static void put(Row& row, int column, Ref ref);
+    static std::string_view textOf(const Blocks& blocks, const Row& row, int column);
 
     // Copies text into the grid's text (a text longer than a block gets a block of its own).
     Ref append(std::string_view text);
     void newBlock(size_t size);
-    void setRef(Ref& ref, std::string_view text);
+    void setRef(Row& row, int column, std::string_view text);
     // The text again without the unused parts, when they have grown large.
     void compactIfWasteful();
     void compact();
     void copyFrom(const BomGrid& other);
 
     std::vector<Row> rows_;
-    std::vector<std::unique_ptr<char[]>> blocks_;
+    Blocks blocks_;
     size_t blockUsed_ = 0;      // bytes used in the last block
     size_t blockCapacity_ = 0;  // its size
     size_t used_ = 0;           // bytes of text appended since the last compaction
