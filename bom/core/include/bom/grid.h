@@ -3,9 +3,9 @@
 //
 // A grid of many rows holds no string per cell: every cell is a place (offset and size) in the
 // grid's own text, which grows in blocks that never move (a row keeps 4 bytes of place and one of
-// size per cell). A view from cell() therefore stays valid
-// while other cells are written, until the grid is cleared, resized smaller or compacted (a
-// write that leaves much text unused compacts it: hold no view across setCell/setRow).
+// size per cell). A view from cell() therefore stays valid while other cells are written, until
+// the grid is cleared, resized smaller or compacted (a write that leaves much text unused
+// compacts it: hold no view across setCell/setRow).
 
 #include <array>
 #include <cstdint>
