@@ -123,7 +123,7 @@ void buildSteps(const std::filesystem::path& folder, bom::View view, Step step) 
         else
             bom::fillGrid(grid, rows);
     });
-    step("cleanNames", [&] { bom::cleanNames(grid, view); });
+    step("cleanNames", [&] { bom::cleanNames(grid, view, view == bom::View::MultiLevel); });
     step("leftRight", [&] { bom::leftRightRules(grid); });
     step("rowsReleased", [&] { bom::WorkingRows releasedRows = std::move(rows); });
     // Made and written in one pass, as build() does.

@@ -151,7 +151,7 @@ BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
             singleLevelList(grid, rows, line0);
         else
             fillGrid(grid, rows);
-        cleanNames(grid, session.view);
+        cleanNames(grid, session.view, session.view == View::MultiLevel);
         leftRightRules(grid);
         progress.hide();
     } catch (const std::exception& failure) {

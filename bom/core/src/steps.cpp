@@ -1167,6 +1167,13 @@ FillResult fillResult(const WorkingRows& rows) {
     return fillResultOf(rows.size(), [&](size_t r, int c) { return rows.get(r, c); });
 }
 
+std::string_view shownName(std::string_view name, std::string_view tagTail, View view) {
+    name = name.substr(0, ownName(name).size());
+    if (view == View::MultiLevel && isProductTail(tagTail))
+        name = name.substr(0, beforeLastDot(name).size());
+    return name;
+}
+
 void fillGrid(BomGrid& grid, WorkingRows& rows) {
     grid.clear();
     size_t bytes = 0;
@@ -1182,6 +1189,8 @@ void fillGrid(BomGrid& grid, WorkingRows& rows) {
     for (size_t r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < kCellCount; ++c)
             cells[c] = rows.get(r, c);
+        // Only the name cleanNames leaves is written: the rest would lie unused in the grid.
+        cells[FieldName] = shownName(cells[FieldName], cells[kTagTailCell], View::MultiLevel);
         grid.appendRow(cells);
         if ((r + 1) % kReleaseStep == 0) rows.releaseRowsBefore(r + 1);
     }
@@ -1194,17 +1203,15 @@ void singleLevelList(BomGrid& grid, WorkingRows& rows, const std::string& line0)
     fillSingleLevel(grid, lines);
 }
 
-void cleanNames(BomGrid& grid, View view) {
+void cleanNames(BomGrid& grid, View view, bool namesCut) {
     // Most rows share a few densities (one per material): the last one's result is kept.
     std::string lastDensity, lastDensityResult, dotted;
     bool lastDensityChanges = false;
     for (size_t r = 0; r < grid.rowCount(); ++r) {
-        // Both names are the beginning of the text: the cell keeps a part of its own text.
-        std::string_view name = grid.cell(r, FieldName);
-        name = name.substr(0, ownName(name).size());
-        if (view == View::MultiLevel && isProductTail(grid.cell(r, kTagTailCell)))
-            name = name.substr(0, beforeLastDot(name).size());
-        grid.setCell(r, FieldName, name);
+        // The name is the beginning of the text: the cell keeps a part of its own text.
+        if (!namesCut)
+            grid.setCell(r, FieldName,
+                         shownName(grid.cell(r, FieldName), grid.cell(r, kTagTailCell), view));
         std::string_view level = grid.cell(r, FieldLevel);
         if (!level.empty()) {
             long long depth = parseInteger(level);

@@ -375,6 +375,7 @@ Steps gridSteps(const Lines& records, View view, bool hideNoneVolume) {
     if (hideNoneVolume) removeNoneVolume(working);
     out.filled = fillGrid(out.grid, working);
     if (view == View::SingleLevel) singleLevelList(out.grid, working);
+    cleanNames(out.grid, view);
     return out;
 }
 Steps workingRowSteps(const Lines& records, View view, bool hideNoneVolume) {
@@ -391,8 +392,9 @@ Steps workingRowSteps(const Lines& records, View view, bool hideNoneVolume) {
     if (view == View::SingleLevel)
         singleLevelList(out.grid, rows, line0);
     else
-        fillGrid(out.grid, rows);
+        fillGrid(out.grid, rows);  // with the names cut
     out.rowsLeft = rows.size();
+    cleanNames(out.grid, view, view == View::MultiLevel);
     return out;
 }
 
