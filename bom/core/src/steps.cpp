@@ -213,6 +213,7 @@ public:
             return a.part != b.part ? a.part < b.part : a.run < b.run;
         });
         text_.reserve(textSize);
+        keys_.reserve(runCount);
         rows_.reserve(rowCount);
         for (size_t e = 0; e < entries.size(); ++e) {
             const std::string_view key = keyOf(entries[e]);
