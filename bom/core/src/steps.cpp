@@ -1023,7 +1023,12 @@ void WorkingRows::fill(const std::vector<std::string>& records, unsigned threads
     records_ = &records;
     written_.clear();
     rows_.clear();
-    rows_.reserve(count);
+    // Room for a quarter more rows, never touched (so it costs no memory): the heap's allocator
+    // sets its limits for mapping buffers and for giving memory back by the size of the largest
+    // mapped buffer freed, and this one, freed, is that. As large as before rows had 16-bit
+    // sizes, it keeps the next build taking the grid's memory from what this one left in the
+    // heap instead of from new pages, which cost far more than the room.
+    rows_.reserve(count + count / 4);
     platform::preferHugePages(rows_.data(), count * sizeof(Row));
     rows_.resize(count);
     inLineOrder_ = true;
