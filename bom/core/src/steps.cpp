@@ -1025,9 +1025,9 @@ void WorkingRows::fill(const std::vector<std::string>& records, unsigned threads
     rows_.clear();
     // Room for a quarter more rows, never touched (so it costs no memory): the heap's allocator
     // sets its limits for mapping buffers and for giving memory back by the size of the largest
-    // mapped buffer freed, and this one, freed, is that. As large as before rows had 16-bit
-    // sizes, it keeps the next build taking the grid's memory from what this one left in the
-    // heap instead of from new pages, which cost far more than the room.
+    // mapped buffer it frees, and this one, freed, is that. With the room they stay high enough
+    // that the next build takes the grid's memory from what this one left in the heap, not from
+    // new pages, which cost far more than untouched room.
     rows_.reserve(count + count / 4);
     platform::preferHugePages(rows_.data(), count * sizeof(Row));
     rows_.resize(count);
