@@ -11,9 +11,15 @@
 // bench_bom --steps FOLDER
 //     The seconds of each step of a build, for each view.
 // bench_bom --memory single|multi FOLDER
-//     The resident memory and its peak after each step of one build of the view.
+//     The resident memory and its peak after each step of one build of the view (forcompare.dat
+//     written beside the index, as the build does), with the anonymous part of the resident
+//     memory and the heap's chunks in use and free (mallinfo2, every thread's arena and the
+//     chunks mapped on their own). The free room also counts pages never touched: what the heap
+//     keeps resident is at most anon_mb - heap_used_mb, less what the process holds besides
+//     (about that difference at the start: thread stacks and the like).
 // Each figure is the best of three runs.
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -29,6 +35,7 @@
 
 #include "bom/build.h"
 #include "bom/container.h"
+#include "bom/parallel.h"
 #include "bom/steps.h"
 #include "bom/thumbnails.h"
 #include "platform/memory.h"
@@ -100,9 +107,11 @@ int oneBuild(const std::filesystem::path& folder, bom::View view) {
     return outcome.ok ? 0 : fail(outcome.error);
 }
 
-// The steps of a build one by one, as build() runs them: `step(name, fn)` runs each.
+// The steps of a build one by one, as build() runs them: `step(name, fn)` runs each. With
+// `besideAsBuilt` forcompare.dat is written beside the index as one step, as build() makes them.
 template <class Step>
-void buildSteps(const std::filesystem::path& folder, bom::View view, Step step) {
+void buildSteps(const std::filesystem::path& folder, bom::View view, Step step,
+                bool besideAsBuilt = false) {
     bom::BomSession session;
     session.folder = folder;
     std::string error;
@@ -127,13 +136,17 @@ void buildSteps(const std::filesystem::path& folder, bom::View view, Step step) 
     step("leftRight", [&] { bom::leftRightRules(grid); });
     step("rowsReleased", [&] { bom::WorkingRows releasedRows = std::move(rows); });
     // Made and written in one pass, as build() does.
-    step("forcompare",
-         [&] { bom::writeForCompare(folder / "bench-forcompare.dat", grid, &error); });
+    auto forCompare = [&] { bom::writeForCompare(folder / "bench-forcompare.dat", grid, &error); };
+    auto index = [&] { session.index.rebuild(records); };
+    if (besideAsBuilt)
+        step("forcompare+index", [&] { bom::besideCaller(true, forCompare, index); });
+    else
+        step("forcompare", forCompare);
     if (view == bom::View::SingleLevel)
         step("conflicts", [&] {
             (void)bom::findVersionConflicts(bom::forCompareLines(grid), bom::PartNumberRules());
         });
-    step("index", [&] { session.index.rebuild(records); });
+    if (!besideAsBuilt) step("index", index);
     step("release", [&] { bom::BomSession released = std::move(session); });
     std::filesystem::remove(folder / "bench-forcompare.dat");
 }
@@ -162,29 +175,44 @@ int benchSteps(const std::filesystem::path& folder) {
     return 0;
 }
 
-// This process's resident memory and its peak so far, in MB.
-std::pair<double, double> residentMemory() {
-    double resident = 0, peak = 0;
+// This process's resident memory, its peak so far and its anonymous part, in MB.
+struct Resident {
+    double resident = 0, peak = 0, anonymous = 0;
+};
+Resident residentMemory() {
+    Resident memory;
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
         long kb = 0;
-        if (std::sscanf(line.c_str(), "VmRSS: %ld kB", &kb) == 1) resident = kb / 1024.0;
-        if (std::sscanf(line.c_str(), "VmHWM: %ld kB", &kb) == 1) peak = kb / 1024.0;
+        if (std::sscanf(line.c_str(), "VmRSS: %ld kB", &kb) == 1) memory.resident = kb / 1024.0;
+        if (std::sscanf(line.c_str(), "VmHWM: %ld kB", &kb) == 1) memory.peak = kb / 1024.0;
+        if (std::sscanf(line.c_str(), "RssAnon: %ld kB", &kb) == 1) memory.anonymous = kb / 1024.0;
     }
-    return {resident, peak};
+    return memory;
 }
 
-// The steps of one build of a view (--memory), each followed by the resident memory and the peak
-// so far: where the peak of a build arises.
+// The steps of one build of a view (--memory), each followed by the resident memory, the peak so
+// far and the heap: where the peak of a build arises, and what a step leaves behind.
 int benchMemory(const std::filesystem::path& folder, bom::View view) {
-    auto [resident, peak] = residentMemory();
-    std::printf("%-16s rss_mb=%7.1f peak_mb=%7.1f\n", "start", resident, peak);
-    buildSteps(folder, view, [&](const char* name, auto fn) {
-        fn();
-        auto [resident, peak] = residentMemory();
-        std::printf("%-16s rss_mb=%7.1f peak_mb=%7.1f\n", name, resident, peak);
-    });
+    auto print = [](const char* name) {
+        const Resident memory = residentMemory();
+        const struct mallinfo2 heap = ::mallinfo2();
+        std::printf(
+            "%-16s rss_mb=%7.1f peak_mb=%7.1f anon_mb=%7.1f heap_used_mb=%7.1f "
+            "heap_free_mb=%5.1f\n",
+            name, memory.resident, memory.peak, memory.anonymous,
+            static_cast<double>(heap.uordblks + heap.hblkhd) / 1048576.0,
+            static_cast<double>(heap.fordblks) / 1048576.0);
+    };
+    print("start");
+    buildSteps(
+        folder, view,
+        [&](const char* name, auto fn) {
+            fn();
+            print(name);
+        },
+        true);
     return 0;
 }
 

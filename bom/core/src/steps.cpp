@@ -213,6 +213,7 @@ public:
             return a.part != b.part ? a.part < b.part : a.run < b.run;
         });
         text_.reserve(textSize);
+        keys_.reserve(runCount);
         rows_.reserve(rowCount);
         for (size_t e = 0; e < entries.size(); ++e) {
             const std::string_view key = keyOf(entries[e]);
@@ -1022,7 +1023,12 @@ void WorkingRows::fill(const std::vector<std::string>& records, unsigned threads
     records_ = &records;
     written_.clear();
     rows_.clear();
-    rows_.reserve(count);
+    // Room for a quarter more rows, never touched (so it costs no memory): the heap's allocator
+    // sets its limits for mapping buffers and for giving memory back by the size of the largest
+    // mapped buffer it frees, and this one, freed, is that. With the room they stay high enough
+    // that the next build takes the grid's memory from what this one left in the heap, not from
+    // new pages, which cost far more than untouched room.
+    rows_.reserve(count + count / 4);
     platform::preferHugePages(rows_.data(), count * sizeof(Row));
     rows_.resize(count);
     inLineOrder_ = true;
@@ -1049,15 +1055,18 @@ void WorkingRows::fill(const std::vector<std::string>& records, unsigned threads
                 for (int c = 0; c < kCellCount; ++c)
                     if (at - spans[c].offset < spans[c].size) commas |= 1u << c;
             for (int c = 0; c < kCellCount; ++c) {
-                if (commas >> c & 1) {
+                const uint32_t size = static_cast<uint32_t>(spans[c].size);
+                if (commas >> c & 1 || size >= kLongCell) {
+                    // A long cell's size goes before it (see get()).
+                    if (size >= kLongCell)
+                        own.append(reinterpret_cast<const char*>(&size), sizeof size);
                     const size_t at = own.size();
-                    row[c] = {static_cast<uint32_t>(at) | kWritten,
-                              static_cast<uint32_t>(spans[c].size)};
+                    row.set(c, {static_cast<uint32_t>(at) | kWritten, size});
                     own.append(record, spans[c].offset, spans[c].size);
-                    std::replace(own.begin() + static_cast<long>(at), own.end(), ',', '.');
+                    if (commas >> c & 1)
+                        std::replace(own.begin() + static_cast<long>(at), own.end(), ',', '.');
                 } else {
-                    row[c] = {static_cast<uint32_t>(spans[c].offset),
-                              static_cast<uint32_t>(spans[c].size)};
+                    row.set(c, {static_cast<uint32_t>(spans[c].offset), size});
                 }
             }
             if (own.size() >= kWritten)
@@ -1078,8 +1087,8 @@ void WorkingRows::fill(const std::vector<std::string>& records, unsigned threads
         runTogether(parts - 1, [&](size_t k) {
             const size_t part = k + 1;
             for (size_t r = count * part / parts; r < count * (part + 1) / parts; ++r)
-                for (Ref& ref : rows_[r].cells)
-                    if (ref.offset & kWritten) ref.offset += static_cast<uint32_t>(base[part]);
+                for (uint32_t& offset : rows_[r].offsets)
+                    if (offset & kWritten) offset += static_cast<uint32_t>(base[part]);
         });
 }
 
@@ -1089,7 +1098,7 @@ void WorkingRows::keepLine(size_t line) {
     auto keep = [&](Row& row) {
         if (row.line != text) return;
         for (int c = 0; c < kCellCount; ++c)
-            if (!(row[c].offset & kWritten)) row[c] = store(get(&row - rows_.data(), c));
+            if (!(row.offsets[c] & kWritten)) row.set(c, store(get(&row - rows_.data(), c)));
     };
     if (inLineOrder_) {
         if (line >= 1 && line <= rows_.size()) keep(rows_[line - 1]);
@@ -1106,9 +1115,21 @@ void WorkingRows::releaseRowsBefore(size_t row) {
 }
 
 WorkingRows::Ref WorkingRows::store(std::string_view text) {
-    if (written_.size() + text.size() >= kWritten)
+    const uint32_t size = static_cast<uint32_t>(text.size());
+    const size_t before = size >= kLongCell ? sizeof size : 0;
+    if (written_.size() + before + text.size() >= kWritten)
         throw ConversionError("The export file is too large to be built.");
-    Ref ref{static_cast<uint32_t>(written_.size()) | kWritten, static_cast<uint32_t>(text.size())};
+    if (before) {
+        // A long text's size goes before it (see get()). The text may lie among the written
+        // texts, which move when they grow: the room for both is made first.
+        const auto at = reinterpret_cast<uintptr_t>(text.data());
+        const auto first = reinterpret_cast<uintptr_t>(written_.data());
+        const bool inside = at >= first && at < first + written_.size();
+        written_.reserve(written_.size() + before + text.size());
+        if (inside) text = std::string_view(written_.data() + (at - first), text.size());
+        written_.append(reinterpret_cast<const char*>(&size), before);
+    }
+    Ref ref{static_cast<uint32_t>(written_.size()) | kWritten, size};
     written_.append(text.data(), text.size());
     return ref;
 }
@@ -1143,7 +1164,7 @@ void quantities(WorkingRows& rows, BuildProgress* progress) {
             }
             line += tail;
             size_t at = first.empty() ? 0 : line.find(first);
-            row[kTagTailCell] = rows.store(std::string_view(line).substr(at));
+            row.set(kTagTailCell, rows.store(std::string_view(line).substr(at)));
         }
         merged[i++] = row;
     });

@@ -510,6 +510,52 @@ TEST(FastPaths, WorkingRowsAsTheGridSteps) {
     }
 }
 
+// Cells of 64 KiB and more, whose sizes the working rows keep apart from the short ones' (a long
+// comment, one with a ",", a long tag tail, and sizes on both sides of the limit), also in the
+// later parts of a list long enough for the fill's parts side by side, give the grid steps'
+// results.
+TEST(FastPaths, LongCellsInWorkingRowsAsTheGridSteps) {
+    Scratch scratch;
+    GeneratorOptions options;
+    options.records = 20000;
+    options.customerId = "taldor";
+    TextLines text;
+    text.lines = generatedRecords(scratch, options);
+    auto comment = [&](size_t line, std::string value) {
+        text.lines[line] = MyFunctions::SetFieldSep(text.lines[line], ';', FieldComment, value);
+    };
+    const std::string longText(70000, 'x');
+    comment(3, longText);
+    comment(5, longText.substr(0, 30000) + "," + longText.substr(0, 40000));
+    comment(7, std::string(0xFFFF, 'y'));
+    comment(9, std::string(0xFFFE, 'z'));
+    text.lines[15001] += longText;
+    comment(19999, longText);
+    text.lines[19999] += ";" + longText;
+
+    WorkingRows one, parts;
+    one.fill(text.lines, 1);
+    parts.fill(text.lines, 3);
+    for (size_t line : {3, 5, 7, 9, 15001, 19999})
+        for (int c = 0; c < kCellCount; ++c) {
+            ASSERT_EQ(one.get(line - 1, c), parts.get(line - 1, c)) << line << " cell " << c;
+            const std::string_view record = text.lines[line];
+            const std::string_view cell =
+                c == kTagTailCell ? tagTailOf(record) : fieldView(record, c);
+            ASSERT_EQ(std::string(one.get(line - 1, c)), commaToPoint(std::string(cell)))
+                << line << " cell " << c;
+        }
+    for (View view : {View::SingleLevel, View::MultiLevel}) {
+        SCOPED_TRACE(view == View::SingleLevel ? "single" : "multi");
+        Steps expected = gridSteps(text.lines, view, false);
+        Steps got = workingRowSteps(text.lines, view, false);
+        ASSERT_EQ(got.grid.rowCount(), expected.grid.rowCount());
+        for (size_t r = 0; r < got.grid.rowCount(); ++r)
+            ASSERT_EQ(got.grid.row(r), expected.grid.row(r)) << "row " << r;
+        EXPECT_EQ(got.records, expected.records);
+    }
+}
+
 // The grid fill consumes the working rows and gives their memory back while the grid grows: on a
 // list whose rows span several of its steps, with none-volume rows hidden and zero-weight products
 // hinted, the grid is still the grid steps' one in both views, and no row is left.

@@ -4,10 +4,14 @@
 // a string of its own and the records are not copied, so a build of many records allocates a few
 // large buffers instead of a string per cell; the grid is filled from the rows that remain at the
 // end, and the fill consumes them. The record list must outlive the rows; a line the steps change
-// is first kept (keepLine).
+// is first kept (keepLine). A row keeps its cells' sizes in 16 bits, as cells are short: the rows
+// are the largest buffer while the steps run. A cell of kLongCell bytes or more lies among the
+// written texts, its size in the 4 bytes before it.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,20 +24,26 @@
 namespace bom {
 
 class WorkingRows {
+    static constexpr uint32_t kLongCell = 0xFFFF;
+
 public:
     // Where a cell's text lies: in the row's record line, or (the high bit of the offset set)
-    // among the texts the steps wrote. Left unset when made without a value: fill() writes every
-    // one in its own thread.
+    // among the texts the steps wrote.
     struct Ref {
         uint32_t offset;
         uint32_t size;
         bool operator==(const Ref&) const = default;
     };
+    // Left unset when made without a value: fill() writes every one in its own thread.
     struct Row {
-        std::array<Ref, kCellCount> cells;
+        std::array<uint32_t, kCellCount> offsets;  // as Ref::offset
+        std::array<uint16_t, kCellCount> sizes;    // up to kLongCell
         const char* line;  // the text of the record line the cells not written lie in
-        Ref& operator[](int column) { return cells[column]; }
-        const Ref& operator[](int column) const { return cells[column]; }
+        // `ref` as store() gave it, or a short cell's place.
+        void set(int column, Ref ref) {
+            offsets[column] = ref.offset;
+            sizes[column] = static_cast<uint16_t>(std::min(ref.size, kLongCell));
+        }
     };
 
     // Storage that leaves new elements unset, so that the threads of fill() are the first to
@@ -75,15 +85,17 @@ public:
     size_t size() const { return rows_.size(); }
     std::string_view get(size_t row, int column) const {
         const Row& cells = rows_[row];
-        Ref ref = cells[column];
-        const char* base = (ref.offset & kWritten) ? written_.data() + (ref.offset & ~kWritten)
-                                                   : cells.line + ref.offset;
-        return {base, ref.size};
+        const uint32_t offset = cells.offsets[column];
+        const char* base =
+            (offset & kWritten) ? written_.data() + (offset & ~kWritten) : cells.line + offset;
+        uint32_t size = cells.sizes[column];
+        if (size == kLongCell) std::memcpy(&size, base - sizeof size, sizeof size);
+        return {base, size};
     }
     // Keeps a copy of the text among the written texts (views from get() may move with it).
     Ref store(std::string_view text);
     // `ref` as store() gave it.
-    void set(size_t row, int column, Ref ref) { rows_[row][column] = ref; }
+    void set(size_t row, int column, Ref ref) { rows_[row].set(column, ref); }
     // Before record line `line` is changed: the cells that lie in it are kept as written texts.
     void keepLine(size_t line);
 
