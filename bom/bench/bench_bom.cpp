@@ -59,7 +59,7 @@ int fail(const std::string& message) {
 
 double readAndSplit(const std::filesystem::path& file, size_t& lines) {
     auto start = Clock::now();
-    bom::TextLines text;
+    bom::TextLineList text;
     bom::readExportFile(file, text, nullptr);
     lines = text.lines.size();
     return since(start);
@@ -115,7 +115,7 @@ void buildSteps(const std::filesystem::path& folder, bom::View view, Step step,
     bom::BomSession session;
     session.folder = folder;
     std::string error;
-    bom::Lines& records = session.records.lines;
+    bom::LineList& records = session.records.lines;
     step("load", [&] { bom::readExportFile(session.exportFile(), session.records, &error); });
     // A load leaves the index empty: the build asks whether it is current, and makes it at its end.
     step("fingerprint", [&] { (void)session.index.indexes(records); });
@@ -128,7 +128,7 @@ void buildSteps(const std::filesystem::path& folder, bom::View view, Step step,
     bom::BomGrid& grid = session.grid;
     step("grid", [&] {
         if (view == bom::View::SingleLevel)
-            bom::singleLevelList(grid, rows, records[0]);
+            bom::singleLevelList(grid, rows, std::string(records[0]));
         else
             bom::fillGrid(grid, rows);
     });

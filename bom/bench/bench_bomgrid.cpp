@@ -87,7 +87,7 @@ public:
         auto& session = form_->session;
         const auto t = Clock::now();
         const size_t line = session.index.lineOfRowKey(session.grid.rowKey(toggleRow_));
-        std::string record = session.records.lines[line];
+        std::string record(session.records.lines[line]);
         std::string tail(session.grid.cell(toggleRow_, bom::kTagTailCell));
         const size_t at = record.find(bom::kHiddenTag);
         if (at == std::string::npos) {

@@ -51,20 +51,23 @@ bool BomSession::loadRecords(std::string* error) {
     return loaded;
 }
 
-void BomSession::replaceRecord(size_t line, std::string text) {
+void BomSession::replaceRecord(size_t line, std::string_view text) {
     index.replaced(line, records.lines.at(line), text);
-    records.lines[line] = std::move(text);
+    records.lines.set(line, text);
+    records.lines.compactIfWasteful();
 }
 
-void BomSession::insertRecord(size_t line, std::string text) {
+void BomSession::insertRecord(size_t line, std::string_view text) {
     if (line < 1 || line > records.lines.size()) throw std::out_of_range("record line");
     index.inserted(line, text);
-    records.lines.insert(records.lines.begin() + static_cast<long>(line), std::move(text));
+    records.lines.insert(line, text);
+    records.lines.compactIfWasteful();
 }
 
 void BomSession::removeRecord(size_t line) {
     index.removed(line, records.lines.at(line));
-    records.lines.erase(records.lines.begin() + static_cast<long>(line));
+    records.lines.erase(line);
+    records.lines.compactIfWasteful();
 }
 
 BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
@@ -84,7 +87,7 @@ BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
     auto now = environment.now ? environment.now() : std::chrono::system_clock::now();
     const std::filesystem::path& folder = session.folder;
     BomHeader& header = session.header;
-    Lines& records = session.records.lines;
+    LineList& records = session.records.lines;
 
     session.conflicts = {};
     header.hintCount = 0;
@@ -129,7 +132,7 @@ BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
     // their own, and only the lasting none-volume hint is written into the list.
     try {
         if (records.empty()) throw ConversionError("The export file holds no line.");
-        header.title = " " + records[0];
+        header.title = " " + std::string(records[0]);
 
         if (session.thumbnails) {
             std::string error;
@@ -157,8 +160,12 @@ BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
     } catch (const std::exception& failure) {
         progress.hide();
         outcome.error = failure.what();
+        records.compactIfWasteful();
         return outcome;
     }
+    // The working rows that pointed into the records are gone: the text of the lines the build
+    // changed may go now.
+    records.compactIfWasteful();
 
     // An index made afresh is made while forcompare.dat is written from the grid: neither reads
     // what the other writes. It is complete before anything else (the conflicts' window) may

@@ -74,7 +74,7 @@ EditResult editPart(BomSession& session, size_t row,
     if (anchor == 0) return result;
     result.found = true;
     for (size_t line : recordsOfPart(session.records.lines, anchor)) {
-        std::string record = editRecord(session.records.lines[line]);
+        std::string record = editRecord(std::string(session.records.lines[line]));
         if (modified) record = setField(record, FieldHint, kModifiedHint);
         std::string key = GetRowIdTag(record);
         if (key.rfind(kRowIdTagStart, 0) == 0) result.rowKeys.push_back(std::move(key));
@@ -131,7 +131,7 @@ std::string hintOf(std::string_view record) {
 
 }  // namespace
 
-std::vector<size_t> recordsOfPart(const Lines& records, size_t anchorLine) {
+std::vector<size_t> recordsOfPart(LinesView records, size_t anchorLine) {
     if (anchorLine == 0 || anchorLine >= records.size()) return {};
     const std::string_view anchorName = fieldView(records[anchorLine], FieldName);
     if (!contains(anchorName, kParentMarker)) return {anchorLine};
@@ -329,7 +329,7 @@ EditResult toggleHidden(BomSession& session, size_t row) {
     const size_t line = recordLineOfRow(session, row);
     if (line == 0) return result;
     result.found = true;
-    const std::string& record = session.records.lines[line];
+    const std::string_view record = session.records.lines[line];
     const std::string_view oldTail = tagTailOf(record);
     std::string head(record.substr(0, record.size() - oldTail.size()));
     for (auto n = std::count(head.begin(), head.end(), ';'); n < kFieldCount; ++n)
@@ -355,10 +355,10 @@ EditResult toggleHidden(BomSession& session, size_t row) {
     return result;
 }
 
-std::vector<NoneVolumeEntry> noneVolumeEntries(const Lines& records) {
+std::vector<NoneVolumeEntry> noneVolumeEntries(LinesView records) {
     std::vector<NoneVolumeEntry> entries;
     for (size_t line = 1; line < records.size(); ++line) {
-        const std::string& record = records[line];
+        const std::string_view record = records[line];
         const std::string hint = hintOf(record);
         const bool noneVolumeHint = contains(hint, "#0>");
         const bool zeroWeightPart = fieldView(record, FieldPartWeight) == "0" &&
@@ -437,11 +437,11 @@ MergePlan planMerge(const BomSession& session, size_t row) {
         plan.step = MergePlan::AskViewSwitch;
         return plan;
     }
-    const Lines& records = session.records.lines;
+    const LineList& records = session.records.lines;
     const std::string childKey =
         std::string(kParentMarker) + std::string(ownName(fieldView(records[line], FieldName)));
     for (size_t child = 1; child < records.size(); ++child) {
-        const std::string& record = records[child];
+        const std::string_view record = records[child];
         if (!contains(record, childKey)) continue;
         if (contains(record, kProductTag)) {
             plan.step = MergePlan::SubProduct;

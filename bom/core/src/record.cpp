@@ -79,7 +79,7 @@ std::string GetRowIdTag(std::string_view text) {
     return std::string(text.substr(start, end - start + 1));
 }
 
-size_t recordLineOfRowKey(const std::vector<std::string>& records, std::string_view rowKey) {
+size_t recordLineOfRowKey(LinesView records, std::string_view rowKey) {
     if (rowKey.rfind(kRowIdTagStart, 0) != 0 || rowKey.back() != ']') return 0;
     for (size_t line = records.size(); line-- > 1;)
         if (contains(records[line], rowKey)) return line;
@@ -113,6 +113,15 @@ std::string_view ownName(std::string_view name) {
 std::string_view beforeLastDot(std::string_view text) {
     size_t dot = text.rfind('.');
     return dot == std::string_view::npos ? text : text.substr(0, dot);
+}
+
+bool readExportFile(const std::filesystem::path& file, TextLineList& lines, std::string* error) {
+    return readLineList(file, lines, error);
+}
+
+bool writeExportFile(const std::filesystem::path& file, const TextLineList& lines,
+                     std::string* error) {
+    return writeLineList(file, lines.lines, error, lines.encoding);
 }
 
 bool readExportFile(const std::filesystem::path& file, TextLines& lines, std::string* error) {

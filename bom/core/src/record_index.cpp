@@ -72,7 +72,7 @@ uint64_t lineFingerprint(size_t line, std::string_view text) {
 }
 
 // The sum of the lines' fingerprints, made side by side (a sum has no order to keep).
-uint64_t fingerprintOf(const std::vector<std::string>& records) {
+uint64_t fingerprintOf(LinesView records) {
     const size_t count = records.size() > 1 ? records.size() - 1 : 0;
     std::atomic<uint64_t> sum = records.size();
     parallelChunks(count, 0, [&](size_t begin, size_t end) {
@@ -268,7 +268,7 @@ uint32_t RecordIndex::TextIds::insert(std::string_view wanted, uint64_t h) {
     }
 }
 
-void RecordIndex::rebuild(const std::vector<std::string>& records, unsigned threads) {
+void RecordIndex::rebuild(LinesView records, unsigned threads) {
     checkLineCount(records.size(), kLocalBits);
     const size_t count = records.size() > 1 ? records.size() - 1 : 0;
     // First what each line alone gives (the hashes of its keys and its fingerprint), side by
@@ -359,7 +359,7 @@ void RecordIndex::rebuild(const std::vector<std::string>& records, unsigned thre
     fingerprintKnown_ = true;
 }
 
-bool RecordIndex::indexes(const std::vector<std::string>& records) const {
+bool RecordIndex::indexes(LinesView records) const {
     return fingerprintKnown_ && fingerprint_ == fingerprintOf(records);
 }
 

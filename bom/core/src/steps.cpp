@@ -25,6 +25,14 @@
 namespace bom {
 namespace {
 
+// Writes a record line of either kind of list.
+void setLine(Lines& lines, size_t line, std::string text) {
+    lines[line] = std::move(text);
+}
+void setLine(LineList& lines, size_t line, std::string_view text) {
+    lines.set(line, text);
+}
+
 inline std::string concat(std::string_view a, std::string_view b, std::string_view c) {
     std::string s;
     s.reserve(a.size() + b.size() + c.size());
@@ -305,7 +313,7 @@ private:
 
 // For each key that is a "[ROW-ID...]" tag, the lines (from 1 on, ascending) that contain it, found
 // in one pass over the lines (side by side on long lists); other keys get no lines here.
-std::vector<std::vector<uint32_t>> linesWithRowKeys(const Lines& lines,
+std::vector<std::vector<uint32_t>> linesWithRowKeys(LinesView lines,
                                                     const std::vector<std::string>& keys) {
     std::vector<std::vector<uint32_t>> found(keys.size());
     std::unordered_map<std::string_view, uint32_t> tags;
@@ -361,8 +369,8 @@ private:
 };
 
 // Part hints, product weights and the lasting none-volume hint (productWeights).
-template <class Store>
-void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
+template <class Store, class List>
+void productWeightsOn(Store& rows, List& buffer, BuildProgress* progress,
                       ChangedRecords* changed = nullptr) {
     using Ref = typename Store::Ref;
     const size_t count = rows.size();
@@ -637,7 +645,8 @@ void productWeightsOn(Store& rows, Lines& buffer, BuildProgress* progress,
         for (size_t line : lines) {
             if (changed) changed->note(line, buffer[line]);
             rows.keepLine(line);
-            buffer[line] = MyFunctions::SetFieldSep(buffer[line], ';', FieldHint, kNoneVolumeHint);
+            setLine(buffer, line,
+                    MyFunctions::SetFieldSep(buffer[line], ';', FieldHint, kNoneVolumeHint));
         }
     }
 }
@@ -1017,10 +1026,10 @@ void singleLevelList(BomGrid& grid, Lines& lines) {
 
 // The working rows.
 
-void WorkingRows::fill(const std::vector<std::string>& records, unsigned threads) {
+void WorkingRows::fill(LinesView records, unsigned threads) {
     const size_t count = records.empty() ? 0 : records.size() - 1;
     if (count >= kWritten) throw ConversionError("The export file is too large to be built.");
-    records_ = &records;
+    records_ = records;
     written_.clear();
     rows_.clear();
     // Room for a quarter more rows, never touched (so it costs no memory): the heap's allocator
@@ -1040,7 +1049,7 @@ void WorkingRows::fill(const std::vector<std::string>& records, unsigned threads
         CellSpans spans;
         std::string& own = written[part];
         for (size_t r = count * part / parts; r < count * (part + 1) / parts; ++r) {
-            const std::string& record = records[r + 1];
+            const std::string_view record = records[r + 1];
             if (record.size() >= kWritten)
                 throw ConversionError("The export file is too large to be built.");
             // Positions from the record as it is: "," read as "." changes no position, but the
@@ -1050,7 +1059,7 @@ void WorkingRows::fill(const std::vector<std::string>& records, unsigned threads
             row.line = record.data();
             // The cells a "," stands in (the tail may overlap the fields).
             uint32_t commas = 0;
-            for (size_t at = record.find(','); at != std::string::npos;
+            for (size_t at = record.find(','); at != std::string_view::npos;
                  at = record.find(',', at + 1))
                 for (int c = 0; c < kCellCount; ++c)
                     if (at - spans[c].offset < spans[c].size) commas |= 1u << c;
@@ -1062,7 +1071,7 @@ void WorkingRows::fill(const std::vector<std::string>& records, unsigned threads
                         own.append(reinterpret_cast<const char*>(&size), sizeof size);
                     const size_t at = own.size();
                     row.set(c, {static_cast<uint32_t>(at) | kWritten, size});
-                    own.append(record, spans[c].offset, spans[c].size);
+                    own.append(record.substr(spans[c].offset, spans[c].size));
                     if (commas >> c & 1)
                         std::replace(own.begin() + static_cast<long>(at), own.end(), ',', '.');
                 } else {
@@ -1135,6 +1144,10 @@ WorkingRows::Ref WorkingRows::store(std::string_view text) {
 }
 
 void productWeights(WorkingRows& rows, Lines& buffer, BuildProgress* progress,
+                    ChangedRecords* changed) {
+    productWeightsOn(rows, buffer, progress, changed);
+}
+void productWeights(WorkingRows& rows, LineList& buffer, BuildProgress* progress,
                     ChangedRecords* changed) {
     productWeightsOn(rows, buffer, progress, changed);
 }
@@ -1285,7 +1298,7 @@ void leftRightRules(BomGrid& grid) {
             grid.setCell(r, FieldName, rightHandName(std::string(grid.cell(r, FieldName))));
 }
 
-void ChangedRecords::note(size_t line, const std::string& text) {
+void ChangedRecords::note(size_t line, std::string_view text) {
     if (noted_.insert(line).second) before.emplace_back(line, text);
 }
 
@@ -1299,9 +1312,8 @@ bool allowsNoVariants(const Chars& p) {
            (!p.empty() && (p[0] == 'A' || p[0] == 'a')) || p.size() == 7;
 }
 
-}  // namespace
-
-bool taldorFixup(Lines& lines, const PartNumberRules& rules, ChangedRecords* changedRecords) {
+template <class List>
+bool taldorFixupOn(List& lines, const PartNumberRules& rules, ChangedRecords* changedRecords) {
     bool changed = false;
     for (size_t i = 1; i < lines.size(); ++i) {
         // A record without a mirror flag has nothing to clear: its part number is not needed.
@@ -1311,18 +1323,38 @@ bool taldorFixup(Lines& lines, const PartNumberRules& rules, ChangedRecords* cha
                                           : allowsNoVariants(platform::utf8ToCodePoints(number));
         if (noVariants) {
             if (changedRecords) changedRecords->note(i, lines[i]);
-            lines[i] = MyFunctions::SetFieldSep(lines[i], ';', FieldMirror, "");
+            setLine(lines, i, MyFunctions::SetFieldSep(lines[i], ';', FieldMirror, ""));
             changed = true;
         }
     }
     return changed;
 }
 
-void toggleMirrorFlags(Lines& lines) {
+template <class List>
+void toggleMirrorFlagsOn(List& lines) {
     for (size_t i = 1; i < lines.size(); ++i) {
         bool mirrored = MyFunctions::GetFieldSep(lines[i], ';', FieldMirror) == "X";
-        lines[i] = MyFunctions::SetFieldSep(lines[i], ';', FieldMirror, mirrored ? "" : "X");
+        setLine(lines, i,
+                MyFunctions::SetFieldSep(lines[i], ';', FieldMirror, mirrored ? "" : "X"));
     }
+}
+
+}  // namespace
+
+bool taldorFixup(Lines& lines, const PartNumberRules& rules, ChangedRecords* changedRecords) {
+    return taldorFixupOn(lines, rules, changedRecords);
+}
+bool taldorFixup(LineList& lines, const PartNumberRules& rules, ChangedRecords* changedRecords) {
+    return taldorFixupOn(lines, rules, changedRecords);
+}
+
+void toggleMirrorFlags(Lines& lines) {
+    toggleMirrorFlagsOn(lines);
+}
+void toggleMirrorFlags(LineList& lines) {
+    toggleMirrorFlagsOn(lines);
+    // Every line was written anew: the old text goes (no view of the list is held here).
+    lines.compactIfWasteful();
 }
 
 std::string mirroredTitle(const std::string& title, bool topMirrored) {

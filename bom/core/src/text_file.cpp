@@ -16,9 +16,11 @@
 #include <mutex>
 #include <random>
 #include <span>
+#include <stdexcept>
 #include <system_error>
 
 #include "bom/parallel.h"
+#include "platform/codepage.h"
 #include "platform/failure.h"
 #include "platform/memory.h"
 #include "platform/worker_pool.h"
@@ -131,85 +133,175 @@ size_t readAt(int fd, std::span<char> block, size_t at) {
     }
 }
 
-// The lines of part k of a file without a mark, split into `parts` at about equal offsets: a part
-// begins after the first line feed at or after its offset (the first at 0) and ends with the line
-// feed where the next begins, the last at the end of the file. Lines end only at line feeds
-// between parts, so they are the lines of the whole file.
-std::vector<std::string> partLines(int fd, size_t size, size_t k, size_t parts) {
-    const size_t from = size * k / parts;
-    const bool last = k + 1 == parts;
-    const size_t nextFrom = size * (k + 1) / parts;
-    MyFunctions::LineDecoder decoder(TextEncoding::Ansi);
-    // Not cleared first: every byte used is read into it.
-    const size_t blockSize = std::min(kReadBlock, std::max<size_t>(size, 1 << 12));
-    const auto storage = std::make_unique_for_overwrite<char[]>(blockSize);
-    const std::span<char> block(storage.get(), blockSize);
-    bool begun = k == 0;
-    for (size_t at = from;;) {
-        const size_t n = readAt(fd, block, at);
-        if (n == 0) break;
-        std::string_view bytes(block.data(), n);
-        size_t skipped = 0;
-        if (!begun) {
-            const size_t lf = bytes.find('\n');
-            if (lf == std::string_view::npos) {
-                at += n;
-                continue;
-            }
-            // A line feed at or past the next part's offset is where that part begins too.
-            if (!last && at + lf >= nextFrom) break;
-            skipped = lf + 1;
-            begun = true;
-        }
-        if (!last && at + n > nextFrom) {
-            const size_t lf =
-                bytes.find('\n', std::max(skipped, nextFrom - std::min(at, nextFrom)));
-            if (lf != std::string_view::npos) {
-                decoder.feed(bytes.substr(skipped, lf + 1 - skipped));
-                break;
-            }
-        }
-        decoder.feed(bytes.substr(skipped));
-        at += n;
+// Calls onLine(start, end) for each line break in text[from, to) of a text of `size` bytes, with
+// the line it ends: a break is a CR, or a LF that follows no CR (CR LF is one break, which may span
+// two parts). The part does not know where its first line begins: that line starts at `from` here.
+// Returns where the line after the part's last break begins (`from` when it has none).
+template <class OnLine>
+size_t scanLines(const char* text, size_t size, size_t from, size_t to, OnLine onLine) {
+    size_t at = from;
+    if (at > 0 && at < to && text[at] == '\n' && text[at - 1] == '\r') ++at;
+    size_t start = from;
+    // The next LF and CR at or after `at`, each looked for again only once passed, so that a text
+    // of one kind of break is not searched to its end for the other at every line.
+    size_t lf = 0, cr = 0;
+    bool lfKnown = false, crKnown = false;
+    auto next = [&](char c, size_t& found, bool& known) {
+        if (known && found >= at) return;
+        const void* hit = std::memchr(text + at, c, to - at);
+        found = hit ? static_cast<size_t>(static_cast<const char*>(hit) - text) : to;
+        known = true;
+    };
+    while (at < to) {
+        next('\n', lf, lfKnown);
+        next('\r', cr, crKnown);
+        const size_t end = std::min(lf, cr);
+        if (end == to) break;
+        onLine(start, end);
+        at = end + 1;
+        if (text[end] == '\r' && at < size && text[at] == '\n') ++at;
+        start = at;
     }
-    return decoder.finish();
+    return start;
+}
+
+// The places of the lines of a text, found in `parts` parts side by side: the breaks of each part
+// are counted first, so that every part writes its places straight into one list of the exact
+// size. Each part's first line then begins where the line after the previous parts' last break
+// does, and a last line without a break follows.
+std::vector<LineList::Place> linesOf(const char* text, size_t size, size_t parts) {
+    auto from = [&](size_t k) { return size * k / parts; };
+    std::vector<size_t> offsets(parts + 1, 0);
+    runTogether(parts, [&](size_t k) {
+        size_t count = 0;
+        scanLines(text, size, from(k), from(k + 1), [&](size_t, size_t) { ++count; });
+        offsets[k + 1] = count;
+    });
+    for (size_t k = 0; k < parts; ++k)
+        offsets[k + 1] += offsets[k];
+    std::vector<LineList::Place> places;
+    places.reserve(offsets[parts] + 1);
+    platform::preferHugePages(places.data(), (offsets[parts] + 1) * sizeof(LineList::Place));
+    places.resize(offsets[parts]);
+    std::vector<size_t> next(parts);
+    auto place = [&](size_t start, size_t end) {
+        if (end - start > UINT32_MAX) throw std::length_error("A line of the file is too large.");
+        return LineList::Place{text + start, static_cast<uint32_t>(end - start)};
+    };
+    runTogether(parts, [&](size_t k) {
+        LineList::Place* out = places.data() + offsets[k];
+        next[k] = scanLines(text, size, from(k), from(k + 1),
+                            [&](size_t start, size_t end) { *out++ = place(start, end); });
+    });
+    size_t start = 0;
+    for (size_t k = 0; k < parts; ++k) {
+        if (offsets[k] == offsets[k + 1]) continue;
+        LineList::Place& first = places[offsets[k]];
+        first = place(start, static_cast<size_t>(first.data - text) + first.size);
+        start = next[k];
+    }
+    if (start < size) places.push_back(place(start, size));
+    return places;
+}
+
+std::unique_ptr<char[]> newText(size_t size) {
+    auto text = std::make_unique_for_overwrite<char[]>(std::max<size_t>(size, 1));
+    // A fresh page costs tens of microseconds on a busy machine: a large text fills huge ones.
+    platform::preferHugePages(text.get(), size);
+    return text;
+}
+
+// Windows-1252 bytes as UTF-8 in a text of their own, in parts side by side (a byte is a
+// character, so the parts may split the bytes anywhere). `bytes` is freed once decoded.
+std::unique_ptr<char[]> decodeAnsi(std::unique_ptr<char[]> bytes, size_t& size, size_t parts) {
+    std::vector<std::string> decoded(parts);
+    runTogether(parts, [&](size_t k) {
+        const size_t from = size * k / parts, to = size * (k + 1) / parts;
+        decoded[k] = platform::cp1252ToUtf8(std::string_view(bytes.get() + from, to - from));
+    });
+    bytes.reset();
+    std::vector<size_t> offsets(parts + 1, 0);
+    for (size_t k = 0; k < parts; ++k)
+        offsets[k + 1] = offsets[k] + decoded[k].size();
+    size = offsets[parts];
+    std::unique_ptr<char[]> text = newText(size);
+    runTogether(parts, [&](size_t k) {
+        std::memcpy(text.get() + offsets[k], decoded[k].data(), decoded[k].size());
+        std::string().swap(decoded[k]);
+    });
+    return text;
 }
 
 }  // namespace
 
-bool readTextLinesInParts(const std::filesystem::path& file, TextLines& result, std::string* error,
-                          size_t parts) {
+bool readLineList(const std::filesystem::path& file, TextLineList& result, std::string* error,
+                  size_t parts) {
     OpenFile in(file);
     if (in.fd < 0)
         return fail(error, "Cannot open file \"" + file.string() + "\". " + std::strerror(errno));
     struct stat info {};
-    const size_t size = ::fstat(in.fd, &info) == 0 ? static_cast<size_t>(info.st_size) : 0;
+    if (::fstat(in.fd, &info) != 0)
+        return fail(error, "Cannot read file \"" + file.string() + "\". " + std::strerror(errno));
+    size_t size = static_cast<size_t>(info.st_size);
     // A part per megabyte at most: below that the threads cost more than they save.
     if (parts == 0) parts = threadsFor(size >> 7, 0);
-    char start[3] = {};
-    const ssize_t startSize = ::pread(in.fd, start, sizeof start, 0);
-    const std::string_view head(start, startSize > 0 ? static_cast<size_t>(startSize) : 0);
-    // Files with a mark are rare: read in one go.
-    if (parts == 1 || head.starts_with("\xEF\xBB\xBF") || head.starts_with("\xFF\xFE"))
-        return readTextLines(file, result, error);
-    std::vector<std::vector<std::string>> decoded(parts);
+    parts = std::max<size_t>(1, std::min(parts, std::max<size_t>(size, 1)));
+    std::unique_ptr<char[]> text = newText(size);
+    // Each part read straight into its place; whether the bytes are all ASCII is seen while they
+    // are in the core's cache.
+    std::vector<char> ascii(parts, 1);
+    std::atomic<bool> shortened = false;
     try {
-        runTogether(parts, [&](size_t k) { decoded[k] = partLines(in.fd, size, k, parts); });
+        runTogether(parts, [&](size_t k) {
+            const size_t to = size * (k + 1) / parts;
+            for (size_t at = size * k / parts; at < to;) {
+                const size_t n = readAt(
+                    in.fd, std::span<char>(text.get() + at, std::min(kReadBlock, to - at)), at);
+                if (n == 0) {
+                    shortened = true;  // the file shrank meanwhile
+                    return;
+                }
+                if (ascii[k] && !MyFunctions::isAsciiText(std::string_view(text.get() + at, n)))
+                    ascii[k] = 0;
+                at += n;
+            }
+        });
     } catch (const std::system_error& failure) {
         return fail(error, "Cannot read file \"" + file.string() + "\". " +
                                std::strerror(failure.code().value()));
     }
-    size_t count = 0;
-    for (const auto& lines : decoded)
-        count += lines.size();
-    result.lines.clear();
-    result.lines.reserve(count);
-    platform::preferHugePages(result.lines.data(), count * sizeof(std::string));
-    for (auto& part : decoded) {
-        std::move(part.begin(), part.end(), std::back_inserter(result.lines));
-        std::vector<std::string>().swap(part);  // each part's list goes as soon as it is moved
+    if (shortened)
+        return fail(error,
+                    "Cannot read file \"" + file.string() + "\". It changed while it was read.");
+    const std::string_view head(text.get(), std::min<size_t>(size, 3));
+    size_t skip = 0;
+    TextEncoding encoding = TextEncoding::Ansi;
+    if (head.starts_with("\xEF\xBB\xBF")) {
+        // UTF-8 already: the lines begin after the mark.
+        encoding = TextEncoding::Utf8Bom;
+        skip = 3;
+    } else if (head.starts_with("\xFF\xFE")) {
+        std::string decoded = decodeText(std::string_view(text.get(), size), &encoding);
+        text.reset();
+        size = decoded.size();
+        text = newText(size);
+        std::memcpy(text.get(), decoded.data(), size);
+    } else if (std::find(ascii.begin(), ascii.end(), 0) != ascii.end()) {
+        text = decodeAnsi(std::move(text), size, parts);
     }
-    result.encoding = TextEncoding::Ansi;
+    std::vector<LineList::Place> places =
+        linesOf(text.get() + skip, size - skip, std::min(parts, std::max<size_t>(size - skip, 1)));
+    result.lines.adopt(std::move(text), size, std::move(places));
+    result.encoding = encoding;
+    return true;
+}
+
+bool readTextLinesInParts(const std::filesystem::path& file, TextLines& result, std::string* error,
+                          size_t parts) {
+    TextLineList read;
+    if (!readLineList(file, read, error, parts)) return false;
+    result.lines = read.lines.strings();
+    result.encoding = read.encoding;
     return true;
 }
 
@@ -408,6 +500,13 @@ bool writeTextLines(const std::filesystem::path& file, const std::vector<std::st
         text += "\r\n";
     }
     return writeTextFile(file, text, error, encoding);
+}
+
+bool writeLineList(const std::filesystem::path& file, const LineList& lines, std::string* error,
+                   TextEncoding encoding) {
+    return writeTextLines(
+        file, lines.size(), [&](size_t line, std::string& text) { text += lines[line]; }, error,
+        encoding);
 }
 
 bool writeTextFile(const std::filesystem::path& file, std::string_view utf8, std::string* error,

@@ -194,7 +194,7 @@ int ThumbnailList::pictureIndex(const std::string& imageKey, const std::string& 
     return index;
 }
 
-bool showsHiddenMark(const std::string& tagTail, const std::vector<std::string>& records) {
+bool showsHiddenMark(const std::string& tagTail, LinesView records) {
     return RecordIndex(records).showsHiddenMark(tagTail);
 }
 

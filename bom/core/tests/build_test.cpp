@@ -39,7 +39,7 @@ TEST(Build, GoldenForCompareFiles) {
             session.view = view;
             std::string error;
             ASSERT_TRUE(session.loadRecords(&error)) << error;
-            std::vector<std::string> before = session.records.lines;
+            std::vector<std::string> before = session.records.lines.strings();
             BuildEnvironment environment;
             environment.userName = "nobody";
             BuildOutcome outcome = build(session, environment);

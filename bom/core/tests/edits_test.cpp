@@ -357,7 +357,7 @@ TEST(Edits, ValueEditorReadsAndWritesTheLastLine) {
     ValueList values = readValues(session, 0);
     EXPECT_EQ(values.listPos, 3);
     EXPECT_EQ(values.fields[FieldName], "C*IPT");
-    const std::string before = session.records.lines[3];
+    const std::string before(session.records.lines[3]);
     ASSERT_TRUE(writeValues(session, values));
     EXPECT_EQ(session.records.lines[3], before);
 

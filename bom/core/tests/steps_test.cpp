@@ -134,7 +134,7 @@ TEST(Weights, NoneVolumeHints) {
                                                 "#5> Missing Parameter", " "}));
     EXPECT_EQ(built.session.header.hintCount, 3);
     // The product's hint lasts in the record list; the part's does not.
-    const Strings& kept = built.session.records.lines;
+    const Strings kept = built.session.records.lines.strings();
     EXPECT_EQ(MyFunctions::GetField(kept[2], FieldHint), "#0> None volume part");
     EXPECT_EQ(MyFunctions::GetField(kept[3], FieldHint), " ");
     EXPECT_EQ(MyFunctions::GetField(kept[2], 13), "[*P][ROW-ID2]");

@@ -293,7 +293,7 @@ TEST(RecordIndex, KeptCurrentByEditsAndAgreesWithAScan) {
     EXPECT_FALSE(session.index.showsHiddenMark("[ROW-ID12]"));
     check("built");
 
-    session.replaceRecord(2, session.records.lines[2] + "[~Hidden]");  // toggle
+    session.replaceRecord(2, std::string(session.records.lines[2]) + "[~Hidden]");  // toggle
     EXPECT_TRUE(session.index.showsHiddenMark("[ROW-ID1][~Hidden]"));
     check("toggled");
     session.replaceRecord(1, part("p", 1, "R*IPTop.1[ZID1]", "1", "1") + "[~Hidden]");  // rename

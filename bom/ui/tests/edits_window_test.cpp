@@ -49,7 +49,7 @@ int rowNamed(TForm1& form, const std::string& name) {
 
 std::string recordWithKey(TForm1& form, const std::string& id) {
     const size_t line = bom::recordLineOfRowKey(form.session.records.lines, "[ROW-ID" + id + "]");
-    return line ? form.session.records.lines[line] : std::string();
+    return line ? std::string(form.session.records.lines[line]) : std::string();
 }
 
 // Answers the edit dialogs by their type.

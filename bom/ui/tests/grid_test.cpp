@@ -98,7 +98,7 @@ TEST(Grid, CellRulesAndAnIndexKeptCurrentByRecordEdits) {
     // Hiding the second record of B through the model: B is all hidden now, without a build.
     const size_t line = session.index.lineOfRowKey("[ROW-ID4]");
     ASSERT_EQ(line, 4u);
-    model.replaceRecord(line, session.records.lines[line] + "[~Hidden]");
+    model.replaceRecord(line, std::string(session.records.lines[line]) + "[~Hidden]");
     EXPECT_EQ(color(b), kSilverColor);
     model.removeRecord(session.index.lineOfRowKey("[ROW-ID4]"));
     EXPECT_EQ(color(b), kSilverColor);  // the one record left is hidden

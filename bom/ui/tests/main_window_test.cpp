@@ -507,7 +507,7 @@ TEST(MainWindow, VersionCheckLeftOpenOrResolved) {
         form.FormVersionCheck->editNameAndVersion = [&]() -> std::optional<std::string> {
             // The name edit renames the second version to the first.
             for (size_t line = 1; line < form.session.records.lines.size(); ++line) {
-                std::string record = form.session.records.lines[line];
+                std::string record(form.session.records.lines[line]);
                 const size_t at = record.find("4711-101+A02+");
                 if (at == std::string::npos) continue;
                 record.replace(at, 13, "4711-101+A01+");
@@ -545,7 +545,7 @@ TEST(MainWindow, MirrorTheProductAndHideNoneVolumes) {
     EXPECT_TRUE(form.HidePartsProductswithhintNoneVolume1->isChecked());
     EXPECT_EQ(gridRowNamed(form, "4711-400+A01+Foil+X"), -1);
     EXPECT_TRUE(std::any_of(form.session.records.lines.begin(), form.session.records.lines.end(),
-                            [](const std::string& r) { return bom::contains(r, "Foil"); }));
+                            [](std::string_view r) { return bom::contains(r, "Foil"); }));
     form.HideNoneVolumeBtnClick();
     ASSERT_TRUE(window.waitForBuilds(3));
     EXPECT_GE(gridRowNamed(form, "4711-400+A01+Foil+X"), 0);

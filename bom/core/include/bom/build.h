@@ -45,7 +45,7 @@ struct BomHeader {
 struct BomSession {
     std::filesystem::path folder;     // the BOM folder
     std::filesystem::path container;  // the container file, empty when none
-    TextLines records;                // the record list, line 0 the BOM name
+    TextLineList records;             // the record list, line 0 the BOM name
     View view = View::SingleLevel;
     bool hideNoneVolume = false;
     ThumbnailMaker* thumbnails = nullptr;
@@ -63,9 +63,10 @@ struct BomSession {
     // Loads the record list from the export file of the BOM folder.
     bool loadRecords(std::string* error);
 
-    // Record edits between builds (line numbers from 1), keeping the index current.
-    void replaceRecord(size_t line, std::string text);
-    void insertRecord(size_t line, std::string text);
+    // Record edits between builds (line numbers from 1), keeping the index current. Each may
+    // compact the record list's text: no view of a record may be held across them.
+    void replaceRecord(size_t line, std::string_view text);
+    void insertRecord(size_t line, std::string_view text);
     void removeRecord(size_t line);
 };
 

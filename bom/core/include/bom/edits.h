@@ -33,7 +33,7 @@ struct EditResult {
 
 // The lines of the records of the part whose record is `anchorLine`. A record without "*IP" in
 // its name is a part of its own.
-std::vector<size_t> recordsOfPart(const Lines& records, size_t anchorLine);
+std::vector<size_t> recordsOfPart(LinesView records, size_t anchorLine);
 
 // The record of a grid row (0 when none).
 size_t recordLineOfRow(const BomSession& session, size_t row);
@@ -115,7 +115,7 @@ struct NoneVolumeEntry {
     std::string name;  // the own name, a product's instance number cut off
     std::string rowKey;
 };
-std::vector<NoneVolumeEntry> noneVolumeEntries(const Lines& records);
+std::vector<NoneVolumeEntry> noneVolumeEntries(LinesView records);
 // Deletes every record holding one of the row keys; their grid rows get "[Removed]".
 EditResult deleteRecordsWithKeys(BomSession& session, const std::vector<std::string>& rowKeys);
 

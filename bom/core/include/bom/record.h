@@ -81,7 +81,7 @@ void forEachRowKey(std::string_view text, Fn fn) {
 // The record of a row key: the last record line (from 1 on; line 0 is the BOM name) that
 // contains it; 0 when none does, and for a key that is no "[ROW-ID<n>]" tag. Every record
 // operation finds its record here (RecordIndex::lineOfRowKey gives the same answer from its index).
-size_t recordLineOfRowKey(const std::vector<std::string>& records, std::string_view rowKey);
+size_t recordLineOfRowKey(LinesView records, std::string_view rowKey);
 
 // The tag tail as the record's text after the ";" that ends field 12; empty when the record has
 // fewer fields.
@@ -118,6 +118,10 @@ inline constexpr const char* kImageCache = "ImageListe.img";
 
 // Reads an export file. Fails only when the file cannot be read; an empty file gives an empty
 // list (the build reports it).
+bool readExportFile(const std::filesystem::path& file, TextLineList& lines, std::string* error);
+bool writeExportFile(const std::filesystem::path& file, const TextLineList& lines,
+                     std::string* error);
+// The same lines as strings.
 bool readExportFile(const std::filesystem::path& file, TextLines& lines, std::string* error);
 bool writeExportFile(const std::filesystem::path& file, const TextLines& lines, std::string* error);
 

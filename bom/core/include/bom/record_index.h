@@ -9,17 +9,19 @@
 #include <utility>
 #include <vector>
 
+#include "bom/line_list.h"
+
 namespace bom {
 
 class RecordIndex {
 public:
     RecordIndex() = default;
-    explicit RecordIndex(const std::vector<std::string>& records) { rebuild(records); }
+    explicit RecordIndex(LinesView records) { rebuild(records); }
 
     // The record list with line 0 the BOM name. A long list is indexed by `threads` threads side
     // by side (0: one per free core); the answers are the same. A list of 2^29 lines or more
     // is refused (std::length_error), as is a line number that far in the edits.
-    void rebuild(const std::vector<std::string>& records, unsigned threads = 0);
+    void rebuild(LinesView records, unsigned threads = 0);
 
     // The last record line (from 1 on) that contains the row key ("[ROW-ID<n>]"); 0 when none.
     size_t lineOfRowKey(std::string_view rowKey) const;
@@ -36,7 +38,7 @@ public:
     // True when the index is known to be made of exactly these records (a fingerprint of every
     // line and its number, kept by rebuild() and replaced()), so that changes to single lines
     // can be told through replaced() instead of a rebuild.
-    bool indexes(const std::vector<std::string>& records) const;
+    bool indexes(LinesView records) const;
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;

@@ -22,7 +22,7 @@ using Lines = std::vector<std::string>;
 // index is told).
 struct ChangedRecords {
     std::vector<std::pair<size_t, std::string>> before;
-    void note(size_t line, const std::string& text);
+    void note(size_t line, std::string_view text);
 
 private:
     std::unordered_set<size_t> noted_;
@@ -60,6 +60,9 @@ void singleLevelList(BomGrid& grid, Lines& lines);
 // two consume the rows, which are empty afterwards: their memory goes back while the grid grows.
 void productWeights(WorkingRows& rows, Lines& buffer, BuildProgress* progress = nullptr,
                     ChangedRecords* changed = nullptr);
+// The same with the record list of a session.
+void productWeights(WorkingRows& rows, LineList& buffer, BuildProgress* progress = nullptr,
+                    ChangedRecords* changed = nullptr);
 void quantities(WorkingRows& rows, BuildProgress* progress = nullptr);
 void removeNoneVolume(WorkingRows& rows);
 FillResult fillResult(const WorkingRows& rows);
@@ -83,9 +86,13 @@ std::string rightHandName(const std::string& name);
 // record changed.
 bool taldorFixup(Lines& lines, const PartNumberRules& rules,
                  ChangedRecords* changedRecords = nullptr);
+bool taldorFixup(LineList& lines, const PartNumberRules& rules,
+                 ChangedRecords* changedRecords = nullptr);
 
-// Mirrors the whole product: every record's mirror flag toggled (line 0 left alone).
+// Mirrors the whole product: every record's mirror flag toggled (line 0 left alone). The list's
+// text is compacted afterwards when the old text has grown large: no view of it may be held.
 void toggleMirrorFlags(Lines& lines);
+void toggleMirrorFlags(LineList& lines);
 // The BOM title after mirroring (without its leading blank): "+4" and "+5" at characters 9 and 10
 // follow the mirror flag of the top product.
 std::string mirroredTitle(const std::string& title, bool topMirrored);

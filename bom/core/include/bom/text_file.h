@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bom/line_list.h"
 #include "myfunctions/text_encoding.h"
 
 namespace bom {
@@ -23,20 +24,32 @@ struct TextLines {
     TextEncoding encoding = TextEncoding::Ansi;
 };
 
+// The same as one text with the places of its lines (the record list: large, held long).
+struct TextLineList {
+    LineList lines;
+    TextEncoding encoding = TextEncoding::Ansi;
+};
+
 // Each returns false with the reason in *error on failure.
 bool readFileBytes(const std::filesystem::path& file, std::string& bytes, std::string* error);
 bool readTextFile(const std::filesystem::path& file, std::string& utf8, std::string* error,
                   TextEncoding* encoding = nullptr);
 bool readTextLines(const std::filesystem::path& file, TextLines& result, std::string* error);
-// The lines readTextLines gives. A large file without a mark is read in parts side by side, each
-// by a thread of its own that reads it in blocks and splits them as they come: no buffer holds the
-// whole file. `parts` 0: a part per megabyte and free core at most.
+// The lines readTextLines gives, as one text: a large file is read in parts side by side, each by
+// a thread of its own straight into its place in the text, and each part's lines are found by its
+// own thread. A file of ASCII bytes without a mark is the text as it was read (no copy); other
+// bytes are decoded into the text. `parts` 0: a part per megabyte and free core at most.
+bool readLineList(const std::filesystem::path& file, TextLineList& result, std::string* error,
+                  size_t parts = 0);
+// The same lines as strings.
 bool readTextLinesInParts(const std::filesystem::path& file, TextLines& result, std::string* error,
                           size_t parts = 0);
 // Every line followed by CR LF. The file is replaced through a temporary file beside it, so a
 // failed write leaves the old file as it was.
 bool writeTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines,
                     std::string* error, TextEncoding encoding = TextEncoding::Ansi);
+bool writeLineList(const std::filesystem::path& file, const LineList& lines, std::string* error,
+                   TextEncoding encoding = TextEncoding::Ansi);
 bool writeTextFile(const std::filesystem::path& file, std::string_view utf8, std::string* error,
                    TextEncoding encoding = TextEncoding::Ansi);
 // The same for `count` lines that are made as they are written: appendLine(i, text) appends line i

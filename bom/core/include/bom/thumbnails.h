@@ -64,7 +64,7 @@ bool writeThumbnailCache(const std::filesystem::path& file, const std::vector<Im
 // True when a row marked "[~Hidden]" shows the hidden mark: every record of its part with the
 // same mirror flag and parent is hidden. `tagTail` is the row's column 13. For one row; the grid
 // asks the session's RecordIndex instead.
-bool showsHiddenMark(const std::string& tagTail, const std::vector<std::string>& records);
+bool showsHiddenMark(const std::string& tagTail, LinesView records);
 
 // picture := Trunc((1 - a) * picture + a * overlay) over the overlay's area, per colour byte.
 void BlendOverlay(Image& picture, const Image& overlay, float a);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -80,7 +81,7 @@ public:
     // One row per record line 1 to the last, every "," read as "." (the build's working copy).
     // Large lists are split among `threads` threads (0: one per core); the rows are the same.
     // Throws ConversionError when the records are too large for the build.
-    void fill(const std::vector<std::string>& records, unsigned threads = 0);
+    void fill(LinesView records, unsigned threads = 0);
 
     size_t size() const { return rows_.size(); }
     std::string_view get(size_t row, int column) const {
@@ -114,7 +115,7 @@ public:
 private:
     static constexpr size_t kInBlocksFrom = size_t{4} << 20;
     static constexpr uint32_t kWritten = 0x80000000u;
-    const std::vector<std::string>* records_ = nullptr;
+    std::optional<LinesView> records_;
     std::string written_;
     Rows rows_;
     bool inLineOrder_ = false;  // row r holds line r + 1, as fill() made them

@@ -1,0 +1,223 @@
+#include "bom/line_list.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/memory.h"
+
+namespace bom {
+namespace {
+
+// A short list's first block is small; a list edited much soon appends to whole blocks.
+constexpr size_t kFirstBlockSize = 4096;
+constexpr size_t kBlockSize = size_t{1} << 20;
+// Unused text is dropped once it is this large and more than half of all text.
+constexpr size_t kCompactionMinimum = 64 * 1024;
+
+void checkLineSize(size_t size) {
+    if (size > UINT32_MAX) throw std::length_error("A line of the list is too large.");
+}
+
+}  // namespace
+
+LineList::LineList(std::initializer_list<std::string_view> lines) {
+    size_t bytes = 0;
+    for (std::string_view line : lines)
+        bytes += line.size();
+    reserve(lines.size(), bytes);
+    for (std::string_view line : lines)
+        push_back(line);
+}
+
+LineList::LineList(const std::vector<std::string>& lines) {
+    size_t bytes = 0;
+    for (const std::string& line : lines)
+        bytes += line.size();
+    reserve(lines.size(), bytes);
+    for (const std::string& line : lines)
+        push_back(line);
+}
+
+LineList::LineList(const LineList& other) {
+    takeCopyOf(other.places_.data(), other.places_.size());
+}
+
+LineList& LineList::operator=(const LineList& other) {
+    if (this != &other) takeCopyOf(other.places_.data(), other.places_.size());
+    return *this;
+}
+
+LineList::LineList(LineList&& other) noexcept
+    : places_(std::move(other.places_)),
+      blocks_(std::move(other.blocks_)),
+      blockUsed_(std::exchange(other.blockUsed_, 0)),
+      blockCapacity_(std::exchange(other.blockCapacity_, 0)),
+      used_(std::exchange(other.used_, 0)),
+      unused_(std::exchange(other.unused_, 0)) {
+    other.places_.clear();
+    other.blocks_.clear();
+}
+
+LineList& LineList::operator=(LineList&& other) noexcept {
+    if (this == &other) return *this;
+    places_ = std::move(other.places_);
+    blocks_ = std::move(other.blocks_);
+    blockUsed_ = std::exchange(other.blockUsed_, 0);
+    blockCapacity_ = std::exchange(other.blockCapacity_, 0);
+    used_ = std::exchange(other.used_, 0);
+    unused_ = std::exchange(other.unused_, 0);
+    other.places_.clear();
+    other.blocks_.clear();
+    return *this;
+}
+
+LineList::~LineList() = default;
+
+std::string_view LineList::at(size_t line) const {
+    if (line >= places_.size()) throw std::out_of_range("line of the list");
+    return (*this)[line];
+}
+
+void LineList::newBlock(size_t size) {
+    // Left uninitialised: only the pages written to are taken from the system.
+    blocks_.emplace_back(new char[size]);
+    blockUsed_ = 0;
+    blockCapacity_ = size;
+    used_ += size;
+    unused_ += size;  // until lines use it
+}
+
+LineList::Place LineList::append(std::string_view text) {
+    checkLineSize(text.size());
+    if (text.empty()) return {};
+    if (blockCapacity_ - blockUsed_ < text.size()) {
+        // The rest of the block stays unused.
+        if (text.size() > kBlockSize) {
+            // A block of its own, full at once: the next text opens another.
+            newBlock(text.size());
+        } else {
+            newBlock(
+                std::min(kBlockSize, std::max({kFirstBlockSize, 2 * blockCapacity_, text.size()})));
+        }
+    }
+    // Blocks never move, so `text` may lie in this list (even in the block just filled).
+    char* at = blocks_.back().get() + blockUsed_;
+    std::memcpy(at, text.data(), text.size());
+    blockUsed_ += text.size();
+    unused_ -= text.size();
+    return {at, static_cast<uint32_t>(text.size())};
+}
+
+void LineList::set(size_t line, std::string_view text) {
+    if (line >= places_.size()) throw std::out_of_range("line of the list");
+    const Place written = append(text);
+    unused_ += places_[line].size;
+    places_[line] = written;
+}
+
+void LineList::push_back(std::string_view text) {
+    places_.push_back(append(text));
+}
+
+void LineList::insert(size_t line, std::string_view text) {
+    if (line > places_.size()) throw std::out_of_range("line of the list");
+    const Place written = append(text);
+    places_.insert(places_.begin() + static_cast<std::ptrdiff_t>(line), written);
+}
+
+void LineList::erase(size_t line) {
+    if (line >= places_.size()) throw std::out_of_range("line of the list");
+    unused_ += places_[line].size;
+    places_.erase(places_.begin() + static_cast<std::ptrdiff_t>(line));
+}
+
+void LineList::clear() {
+    places_.clear();
+    places_.shrink_to_fit();
+    blocks_.clear();
+    blockUsed_ = blockCapacity_ = used_ = unused_ = 0;
+}
+
+void LineList::reserve(size_t lines, size_t textBytes) {
+    if (lines > places_.capacity()) {
+        std::vector<Place> larger;
+        larger.reserve(lines);
+        platform::preferHugePages(larger.data(), lines * sizeof(Place));
+        larger.assign(places_.begin(), places_.end());
+        places_ = std::move(larger);
+    }
+    if (textBytes > blockCapacity_ - blockUsed_) newBlock(std::max(kFirstBlockSize, textBytes));
+}
+
+void LineList::compactIfWasteful() {
+    if (unused_ >= kCompactionMinimum && 2 * unused_ > used_) compact();
+}
+
+void LineList::compact() {
+    // The old text is held until every line is copied out of it.
+    std::vector<Place> places = std::move(places_);
+    std::vector<std::unique_ptr<char[]>> blocks = std::move(blocks_);
+    places_.clear();
+    blocks_.clear();
+    takeCopyOf(places.data(), places.size());
+}
+
+void LineList::takeCopyOf(const Place* places, size_t count) {
+    size_t bytes = 0;
+    for (size_t i = 0; i < count; ++i)
+        bytes += places[i].size;
+    std::vector<Place> copied;
+    copied.reserve(count);
+    std::unique_ptr<char[]> text(bytes ? new char[bytes] : nullptr);
+    char* at = text.get();
+    for (size_t i = 0; i < count; ++i) {
+        const Place place = places[i];
+        if (place.size == 0) {
+            copied.push_back({});
+            continue;
+        }
+        std::memcpy(at, place.data, place.size);
+        copied.push_back({at, place.size});
+        at += place.size;
+    }
+    blocks_.clear();
+    if (text) blocks_.push_back(std::move(text));
+    places_ = std::move(copied);
+    // The block is full: the next text opens another.
+    blockUsed_ = blockCapacity_ = 0;
+    used_ = bytes;
+    unused_ = 0;
+}
+
+void LineList::adopt(std::unique_ptr<char[]> text, size_t bytes, std::vector<Place> places) {
+    size_t lineBytes = 0;
+    for (const Place& place : places)
+        lineBytes += place.size;
+    blocks_.clear();
+    if (text) blocks_.push_back(std::move(text));
+    places_ = std::move(places);
+    blockUsed_ = blockCapacity_ = 0;
+    used_ = bytes;
+    unused_ = bytes - lineBytes;
+}
+
+std::vector<std::string> LineList::strings() const {
+    std::vector<std::string> lines;
+    lines.reserve(size());
+    for (std::string_view line : *this)
+        lines.emplace_back(line);
+    return lines;
+}
+
+bool LineList::operator==(const LineList& other) const {
+    return std::equal(begin(), end(), other.begin(), other.end());
+}
+
+bool LineList::operator==(const std::vector<std::string>& lines) const {
+    return std::equal(begin(), end(), lines.begin(), lines.end(),
+                      [](std::string_view a, const std::string& b) { return a == b; });
+}
+
+}  // namespace bom
