@@ -113,6 +113,61 @@ TEST(Record, LinesReadInPartsAsTheWholeFile) {
         check(bytes, parts);
 }
 
+// The record list read as one text holds the lines and the encoding that decoding the whole file
+// gives, read in one part and in several, and is written back to the bytes the same lines as
+// strings give: plain ASCII (the bytes as read are the text), Windows-1252 bytes, UTF-8 and
+// UTF-16 with their marks, every kind of line end, the last line with and without one.
+TEST(Record, LineListAsTheDecodedLines) {
+    Scratch scratch;
+    std::mt19937 random(11);
+    auto lines = [&](size_t count, std::string_view extra) {
+        const std::string_view ends[] = {"\r\n", "\n", "\r"};
+        std::string bytes;
+        for (size_t i = 0; i < count; ++i) {
+            bytes += "1;2;;Part" + std::to_string(i) + std::string(i % 7 == 0 ? extra : "") +
+                     ";[ROW-ID" + std::to_string(i) + "]";
+            bytes += ends[random() % std::size(ends)];
+        }
+        return bytes;
+    };
+    const std::string utf8 = lines(500, "Geh\xC3\xA4use \xE2\x82\xAC");
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"ascii", lines(2000, "")},
+        {"ascii, the last line without an end", lines(2000, "") + "last"},
+        {"windows-1252", lines(2000, "Geh\xE4use \x80") + "\xFC"},
+        {"utf-8 with its mark", "\xEF\xBB\xBF" + utf8},
+        {"utf-16 with its mark", encodeText(utf8 + "end", TextEncoding::Utf16LeBom)},
+        {"empty", ""},
+        {"a line break only", "\r\n"},
+        {"lone CRs", "a\rb\r\rc"},
+        {"a mark only", "\xEF\xBB\xBF"},
+        {"long enough for many parts, with 8-bit bytes", lines(30000, "\xFC")},
+    };
+    for (const auto& c : cases) {
+        for (size_t parts : {0u, 1u, 3u, 8u}) {
+            SCOPED_TRACE(std::string(c.what) + " in " + std::to_string(parts) + " parts");
+            const auto file = scratch.write("Strukton.dat", c.bytes);
+            TextEncoding expectedEncoding;
+            const std::vector<std::string> expected =
+                MyFunctions::decodeLines(c.bytes, &expectedEncoding);
+            TextLineList read;
+            std::string error;
+            ASSERT_TRUE(readLineList(file, read, &error, parts)) << error;
+            EXPECT_TRUE(read.lines == expected)
+                << read.lines.size() << " lines for " << expected.size();
+            EXPECT_EQ(read.encoding, expectedEncoding);
+            const auto written = scratch.path("written.dat");
+            const auto asStrings = scratch.path("strings.dat");
+            ASSERT_TRUE(writeExportFile(written, read, &error)) << error;
+            ASSERT_TRUE(writeTextLines(asStrings, expected, &error, expectedEncoding)) << error;
+            EXPECT_TRUE(Scratch::read(written) == Scratch::read(asStrings));
+        }
+    }
+}
+
 // Lines made as they are written give the bytes the whole list gives, in every encoding: over
 // enough lines for many runs on several threads, with characters of the code page, one outside
 // it and bytes that are no UTF-8 at a line's end.

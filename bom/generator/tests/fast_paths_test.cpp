@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 
+#include "bom/build.h"
 #include "bom/generator.h"
 #include "bom/numbers.h"
 #include "bom/parallel.h"
@@ -666,5 +667,44 @@ TEST(FastPaths, ParallelSortAsOneSort) {
         auto list = keys;
         parallelSort(list, threads);
         ASSERT_EQ(list, sorted) << threads << " threads";
+    }
+}
+
+// A session's build over its record list held as one text gives the grid steps' grid, figures and
+// record list: the list is read in parts, and its lines change while the working rows point into
+// others. In both views, with and without none-volume rows, on a list long enough for the steps'
+// parts side by side.
+TEST(FastPaths, SessionBuildAsTheGridSteps) {
+    Scratch scratch;
+    Lines lines = generatedWithOddRecords(scratch, 20000, "velmora", 13);
+    weightlessChildren(lines);
+    std::string error;
+    const std::filesystem::path folder = scratch.path("export");
+    ASSERT_TRUE(writeTextLines(folder / files::kExport, lines, &error)) << error;
+    for (View view : {View::SingleLevel, View::MultiLevel}) {
+        for (bool hide : {false, true}) {
+            SCOPED_TRACE(std::string(view == View::SingleLevel ? "single" : "multi") +
+                         (hide ? " hiding none-volume rows" : ""));
+            Steps expected = gridSteps(lines, view, hide);
+            cleanNames(expected.grid, view);
+            leftRightRules(expected.grid);
+            BomSession session;
+            session.folder = folder;
+            session.view = view;
+            session.hideNoneVolume = hide;
+            ASSERT_TRUE(session.loadRecords(&error)) << error;
+            BuildEnvironment environment;
+            environment.userName = "tester";
+            const BuildOutcome outcome = build(session, environment);
+            ASSERT_TRUE(outcome.ok) << outcome.error;
+            ASSERT_EQ(session.grid.rowCount(), expected.grid.rowCount());
+            for (size_t r = 0; r < session.grid.rowCount(); ++r)
+                ASSERT_EQ(session.grid.row(r), expected.grid.row(r)) << "row " << r;
+            EXPECT_EQ(session.header.hintCount, expected.filled.hintCount);
+            EXPECT_EQ(session.header.totalWeight, expected.filled.totalWeight);
+            EXPECT_TRUE(session.records.lines == expected.records);
+            EXPECT_NE(expected.records, lines);  // the zero-weight hint reached the record list
+            EXPECT_TRUE(session.index.indexes(session.records.lines));
+        }
     }
 }
