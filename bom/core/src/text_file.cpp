@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -165,20 +166,56 @@ size_t scanLines(const char* text, size_t size, size_t from, size_t to, OnLine o
     return start;
 }
 
-// The places of the lines of a text, found in `parts` parts side by side: the breaks of each part
-// are counted first, so that every part writes its places straight into one list of the exact
-// size. Each part's first line then begins where the line after the previous parts' last break
-// does, and a last line without a break follows.
-std::vector<LineList::Place> linesOf(const char* text, size_t size, size_t parts) {
-    auto from = [&](size_t k) { return size * k / parts; };
+// The line breaks scanLines() finds in text[from, to) of the part that begins at `partFrom`, but a
+// LF at `partFrom` counts as one whatever comes before it (the part before may not be read yet):
+// exactBreakCounts() tells. A loop without branches, over bytes that are still in the core's cache.
+size_t countBreaks(const char* text, size_t partFrom, size_t from, size_t to) {
+    size_t count = 0;
+    size_t i = from;
+    if (i == partFrom && i < to) {
+        count += text[i] == '\r' || text[i] == '\n';
+        ++i;
+    }
+    for (; i < to; ++i)
+        count += (text[i] == '\r') | ((text[i] == '\n') & (text[i - 1] != '\r'));
+    return count;
+}
+
+// The parts' counts from countBreaks() made exact, once every part is read: a LF at a part's start
+// that follows a CR belongs to the break of the part before. `bounds` are where the parts begin,
+// then where the last ends.
+void exactBreakCounts(const char* text, const std::vector<size_t>& bounds,
+                      std::vector<size_t>& counts) {
+    for (size_t k = 1; k < counts.size(); ++k)
+        if (bounds[k] < bounds[k + 1] && text[bounds[k]] == '\n' && text[bounds[k] - 1] == '\r')
+            --counts[k];
+}
+
+// A text of `size` bytes in `parts` parts of about the same size.
+std::vector<size_t> equalParts(size_t size, size_t parts) {
+    std::vector<size_t> bounds(parts + 1);
+    for (size_t k = 0; k <= parts; ++k)
+        bounds[k] = size * k / parts;
+    return bounds;
+}
+
+// The places of the lines of a text, found in the parts `bounds` tell side by side: with the count
+// of breaks in each part (counted here when not given), every part writes its places straight into
+// one list of the exact size. Each part's first line then begins where the line after the previous
+// parts' last break does, and a last line without a break follows.
+std::vector<LineList::Place> linesOf(const char* text, const std::vector<size_t>& bounds,
+                                     std::vector<size_t> counts = {}) {
+    const size_t parts = bounds.size() - 1, size = bounds.back();
+    if (counts.empty()) {
+        counts.resize(parts);
+        runTogether(parts, [&](size_t k) {
+            counts[k] = countBreaks(text, bounds[k], bounds[k], bounds[k + 1]);
+        });
+        exactBreakCounts(text, bounds, counts);
+    }
     std::vector<size_t> offsets(parts + 1, 0);
-    runTogether(parts, [&](size_t k) {
-        size_t count = 0;
-        scanLines(text, size, from(k), from(k + 1), [&](size_t, size_t) { ++count; });
-        offsets[k + 1] = count;
-    });
     for (size_t k = 0; k < parts; ++k)
-        offsets[k + 1] += offsets[k];
+        offsets[k + 1] = offsets[k] + counts[k];
     std::vector<LineList::Place> places;
     places.reserve(offsets[parts] + 1);
     platform::preferHugePages(places.data(), (offsets[parts] + 1) * sizeof(LineList::Place));
@@ -190,10 +227,10 @@ std::vector<LineList::Place> linesOf(const char* text, size_t size, size_t parts
     };
     runTogether(parts, [&](size_t k) {
         LineList::Place* out = places.data() + offsets[k];
-        next[k] = scanLines(text, size, from(k), from(k + 1),
+        next[k] = scanLines(text, size, bounds[k], bounds[k + 1],
                             [&](size_t start, size_t end) { *out++ = place(start, end); });
     });
-    size_t start = 0;
+    size_t start = bounds[0];
     for (size_t k = 0; k < parts; ++k) {
         if (offsets[k] == offsets[k + 1]) continue;
         LineList::Place& first = places[offsets[k]];
@@ -204,32 +241,85 @@ std::vector<LineList::Place> linesOf(const char* text, size_t size, size_t parts
     return places;
 }
 
-std::unique_ptr<char[]> newText(size_t size) {
-    auto text = std::make_unique_for_overwrite<char[]>(std::max<size_t>(size, 1));
+// A text of `size` bytes with `room` to grow into, which costs no memory unless written.
+std::unique_ptr<char[]> newText(size_t size, size_t room = 0) {
+    auto text = std::make_unique_for_overwrite<char[]>(std::max<size_t>(size + room, 1));
     // A fresh page costs tens of microseconds on a busy machine: a large text fills huge ones.
     platform::preferHugePages(text.get(), size);
     return text;
 }
 
-// Windows-1252 bytes as UTF-8 in a text of their own, in parts side by side (a byte is a
-// character, so the parts may split the bytes anywhere). `bytes` is freed once decoded.
-std::unique_ptr<char[]> decodeAnsi(std::unique_ptr<char[]> bytes, size_t& size, size_t parts) {
-    std::vector<std::string> decoded(parts);
+// The UTF-8 bytes of each Windows-1252 byte from 0x80 on.
+const std::array<std::string, 128>& utf8OfHighBytes() {
+    static const std::array<std::string, 128> table = [] {
+        std::array<std::string, 128> utf8;
+        for (int b = 0; b < 128; ++b)
+            utf8[b] = platform::cp1252ToUtf8(std::string(1, static_cast<char>(0x80 + b)));
+        return utf8;
+    }();
+    return table;
+}
+
+// What a part of a Windows-1252 text read as it is needs to become UTF-8: where its bytes from
+// 0x80 on are, and how many bytes they add.
+struct HighBytes {
+    std::vector<size_t> at;
+    size_t added = 0;
+    void find(const char* text, size_t from, size_t to) {
+        const auto& utf8 = utf8OfHighBytes();
+        for (size_t i = from; i < to; ++i)
+            if (const auto b = static_cast<unsigned char>(text[i]); b >= 0x80) {
+                at.push_back(i);
+                added += utf8[b - 0x80].size() - 1;
+            }
+    }
+};
+
+// Decodes a Windows-1252 text read into `text` (`bounds` tell its parts, `high` their bytes from
+// 0x80 on) into UTF-8 in place, the parts side by side: the text has room for what it grows by.
+// Each part moves up by what the parts before it add and is decoded from its end back, so that
+// nothing is written before it is read; its first bytes, where the part before it ends now, are
+// kept aside first. False (nothing changed) when a part would grow past the next part's bytes.
+// On success `bounds` are the decoded parts.
+bool decodeAnsiInPlace(char* text, std::vector<size_t>& bounds,
+                       const std::vector<HighBytes>& high) {
+    const size_t parts = high.size();
+    std::vector<size_t> shift(parts + 1, 0);  // what the parts before add
+    for (size_t k = 0; k < parts; ++k) {
+        shift[k + 1] = shift[k] + high[k].added;
+        if (shift[k] > bounds[k + 1] - bounds[k]) return false;
+    }
+    std::vector<std::string> heads(parts);
+    for (size_t k = 1; k < parts; ++k)
+        heads[k].assign(text + bounds[k], shift[k]);
+    const auto& utf8 = utf8OfHighBytes();
     runTogether(parts, [&](size_t k) {
-        const size_t from = size * k / parts, to = size * (k + 1) / parts;
-        decoded[k] = platform::cp1252ToUtf8(std::string_view(bytes.get() + from, to - from));
+        const size_t from = bounds[k], keptEnd = from + shift[k];
+        // Raw bytes of the part: the first ones from the copy kept aside.
+        auto moveRaw = [&](size_t to, size_t at, size_t count) {
+            if (at + count > keptEnd) {
+                const size_t inText = at + count - std::max(at, keptEnd);
+                std::memmove(text + to + count - inText, text + at + count - inText, inText);
+                count -= inText;
+            }
+            if (count > 0) std::memcpy(text + to, heads[k].data() + (at - from), count);
+        };
+        size_t in = bounds[k + 1], out = bounds[k + 1] + shift[k + 1];
+        for (auto p = high[k].at.rbegin(); p != high[k].at.rend(); ++p) {
+            const size_t run = in - (*p + 1);
+            out -= run;
+            moveRaw(out, *p + 1, run);
+            const char raw = *p < keptEnd ? heads[k][*p - from] : text[*p];
+            const std::string& bytes = utf8[static_cast<unsigned char>(raw) - 0x80];
+            out -= bytes.size();
+            std::memcpy(text + out, bytes.data(), bytes.size());
+            in = *p;
+        }
+        moveRaw(out - (in - from), from, in - from);
     });
-    bytes.reset();
-    std::vector<size_t> offsets(parts + 1, 0);
-    for (size_t k = 0; k < parts; ++k)
-        offsets[k + 1] = offsets[k] + decoded[k].size();
-    size = offsets[parts];
-    std::unique_ptr<char[]> text = newText(size);
-    runTogether(parts, [&](size_t k) {
-        std::memcpy(text.get() + offsets[k], decoded[k].data(), decoded[k].size());
-        std::string().swap(decoded[k]);
-    });
-    return text;
+    for (size_t k = 0; k <= parts; ++k)
+        bounds[k] += shift[k];
+    return true;
 }
 
 }  // namespace
@@ -246,23 +336,28 @@ bool readLineList(const std::filesystem::path& file, TextLineList& result, std::
     // A part per megabyte at most: below that the threads cost more than they save.
     if (parts == 0) parts = threadsFor(size >> 7, 0);
     parts = std::max<size_t>(1, std::min(parts, std::max<size_t>(size, 1)));
-    std::unique_ptr<char[]> text = newText(size);
-    // Each part read straight into its place; whether the bytes are all ASCII is seen while they
-    // are in the core's cache.
-    std::vector<char> ascii(parts, 1);
+    std::vector<size_t> bounds = equalParts(size, parts);
+    // Room for a Windows-1252 text to grow into as UTF-8 in place: pages never written cost no
+    // memory.
+    std::unique_ptr<char[]> text = newText(size, size / 4);
+    // Each part read straight into its place; its bytes from 0x80 on, and its line breaks, are
+    // found while they are in the core's cache.
+    std::vector<HighBytes> high(parts);
+    std::vector<size_t> breaks(parts, 0);
     std::atomic<bool> shortened = false;
     try {
         runTogether(parts, [&](size_t k) {
-            const size_t to = size * (k + 1) / parts;
-            for (size_t at = size * k / parts; at < to;) {
+            const size_t from = bounds[k], to = bounds[k + 1];
+            for (size_t at = from; at < to;) {
                 const size_t n = readAt(
                     in.fd, std::span<char>(text.get() + at, std::min(kReadBlock, to - at)), at);
                 if (n == 0) {
                     shortened = true;  // the file shrank meanwhile
                     return;
                 }
-                if (ascii[k] && !MyFunctions::isAsciiText(std::string_view(text.get() + at, n)))
-                    ascii[k] = 0;
+                if (!MyFunctions::isAsciiText(std::string_view(text.get() + at, n)))
+                    high[k].find(text.get(), at, at + n);
+                breaks[k] += countBreaks(text.get(), from, at, at + n);
                 at += n;
             }
         });
@@ -273,25 +368,33 @@ bool readLineList(const std::filesystem::path& file, TextLineList& result, std::
     if (shortened)
         return fail(error,
                     "Cannot read file \"" + file.string() + "\". It changed while it was read.");
+    exactBreakCounts(text.get(), bounds, breaks);
     const std::string_view head(text.get(), std::min<size_t>(size, 3));
-    size_t skip = 0;
     TextEncoding encoding = TextEncoding::Ansi;
+    size_t added = 0;
+    for (const HighBytes& part : high)
+        added += part.added;
     if (head.starts_with("\xEF\xBB\xBF")) {
         // UTF-8 already: the lines begin after the mark.
         encoding = TextEncoding::Utf8Bom;
-        skip = 3;
-    } else if (head.starts_with("\xFF\xFE")) {
+        bounds = equalParts(size - 3, std::min(parts, std::max<size_t>(size - 3, 1)));
+        for (size_t& bound : bounds)
+            bound += 3;
+        breaks.clear();
+    } else if (head.starts_with("\xFF\xFE") ||
+               (added > 0 && (added > size / 4 || !decodeAnsiInPlace(text.get(), bounds, high)))) {
+        // UTF-16, or a text that grows much: decoded as a whole (rare).
         std::string decoded = decodeText(std::string_view(text.get(), size), &encoding);
         text.reset();
         size = decoded.size();
         text = newText(size);
         std::memcpy(text.get(), decoded.data(), size);
-    } else if (std::find(ascii.begin(), ascii.end(), 0) != ascii.end()) {
-        text = decodeAnsi(std::move(text), size, parts);
+        bounds = equalParts(size, std::min(parts, std::max<size_t>(size, 1)));
+        breaks.clear();
     }
-    std::vector<LineList::Place> places =
-        linesOf(text.get() + skip, size - skip, std::min(parts, std::max<size_t>(size - skip, 1)));
-    result.lines.adopt(std::move(text), size, std::move(places));
+    // Decoding in place changes no line break: the counts stay.
+    std::vector<LineList::Place> places = linesOf(text.get(), bounds, std::move(breaks));
+    result.lines.adopt(std::move(text), bounds.back(), std::move(places));
     result.encoding = encoding;
     return true;
 }

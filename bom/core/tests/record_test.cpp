@@ -144,6 +144,7 @@ TEST(Record, LineListAsTheDecodedLines) {
         {"a line break only", "\r\n"},
         {"lone CRs", "a\rb\r\rc"},
         {"a mark only", "\xEF\xBB\xBF"},
+        {"mostly 8-bit bytes", std::string(2000, '\x80') + "\r\n" + std::string(2000, '\xE4')},
         {"long enough for many parts, with 8-bit bytes", lines(30000, "\xFC")},
     };
     for (const auto& c : cases) {
