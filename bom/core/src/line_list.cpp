@@ -5,8 +5,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/memory.h"
-
 namespace bom {
 namespace {
 
@@ -49,28 +47,24 @@ LineList& LineList::operator=(const LineList& other) {
     return *this;
 }
 
-LineList::LineList(LineList&& other) noexcept
-    : places_(std::move(other.places_)),
-      blocks_(std::move(other.blocks_)),
-      blockUsed_(std::exchange(other.blockUsed_, 0)),
-      blockCapacity_(std::exchange(other.blockCapacity_, 0)),
-      used_(std::exchange(other.used_, 0)),
-      unused_(std::exchange(other.unused_, 0)) {
-    other.places_.clear();
-    other.blocks_.clear();
+// The text's blocks move with their owner, so the places stay valid; the list moved from is empty.
+LineList::LineList(LineList&& other) noexcept {
+    swap(other);
 }
 
 LineList& LineList::operator=(LineList&& other) noexcept {
-    if (this == &other) return *this;
-    places_ = std::move(other.places_);
-    blocks_ = std::move(other.blocks_);
-    blockUsed_ = std::exchange(other.blockUsed_, 0);
-    blockCapacity_ = std::exchange(other.blockCapacity_, 0);
-    used_ = std::exchange(other.used_, 0);
-    unused_ = std::exchange(other.unused_, 0);
-    other.places_.clear();
-    other.blocks_.clear();
+    LineList taken(std::move(other));
+    swap(taken);
     return *this;
+}
+
+void LineList::swap(LineList& other) noexcept {
+    places_.swap(other.places_);
+    blocks_.swap(other.blocks_);
+    std::swap(blockUsed_, other.blockUsed_);
+    std::swap(blockCapacity_, other.blockCapacity_);
+    std::swap(used_, other.used_);
+    std::swap(unused_, other.unused_);
 }
 
 LineList::~LineList() = default;
@@ -92,16 +86,10 @@ void LineList::newBlock(size_t size) {
 LineList::Place LineList::append(std::string_view text) {
     checkLineSize(text.size());
     if (text.empty()) return {};
-    if (blockCapacity_ - blockUsed_ < text.size()) {
-        // The rest of the block stays unused.
-        if (text.size() > kBlockSize) {
-            // A block of its own, full at once: the next text opens another.
-            newBlock(text.size());
-        } else {
-            newBlock(
-                std::min(kBlockSize, std::max({kFirstBlockSize, 2 * blockCapacity_, text.size()})));
-        }
-    }
+    // The rest of a full block stays unused; a text larger than a block gets one of its own.
+    if (blockCapacity_ - blockUsed_ < text.size())
+        newBlock(std::max(text.size(),
+                          std::min(kBlockSize, std::max(kFirstBlockSize, 2 * blockCapacity_))));
     // Blocks never move, so `text` may lie in this list (even in the block just filled).
     char* at = blocks_.back().get() + blockUsed_;
     std::memcpy(at, text.data(), text.size());
@@ -134,20 +122,11 @@ void LineList::erase(size_t line) {
 }
 
 void LineList::clear() {
-    places_.clear();
-    places_.shrink_to_fit();
-    blocks_.clear();
-    blockUsed_ = blockCapacity_ = used_ = unused_ = 0;
+    LineList().swap(*this);
 }
 
 void LineList::reserve(size_t lines, size_t textBytes) {
-    if (lines > places_.capacity()) {
-        std::vector<Place> larger;
-        larger.reserve(lines);
-        platform::preferHugePages(larger.data(), lines * sizeof(Place));
-        larger.assign(places_.begin(), places_.end());
-        places_ = std::move(larger);
-    }
+    places_.reserve(lines);
     if (textBytes > blockCapacity_ - blockUsed_) newBlock(std::max(kFirstBlockSize, textBytes));
 }
 
@@ -182,13 +161,7 @@ void LineList::takeCopyOf(const Place* places, size_t count) {
         copied.push_back({at, place.size});
         at += place.size;
     }
-    blocks_.clear();
-    if (text) blocks_.push_back(std::move(text));
-    places_ = std::move(copied);
-    // The block is full: the next text opens another.
-    blockUsed_ = blockCapacity_ = 0;
-    used_ = bytes;
-    unused_ = 0;
+    adopt(std::move(text), bytes, std::move(copied));
 }
 
 void LineList::adopt(std::unique_ptr<char[]> text, size_t bytes, std::vector<Place> places) {
@@ -198,6 +171,7 @@ void LineList::adopt(std::unique_ptr<char[]> text, size_t bytes, std::vector<Pla
     blocks_.clear();
     if (text) blocks_.push_back(std::move(text));
     places_ = std::move(places);
+    // The text is full: the next text appended opens a block.
     blockUsed_ = blockCapacity_ = 0;
     used_ = bytes;
     unused_ = bytes - lineBytes;

@@ -86,6 +86,7 @@ public:
     LineList(LineList&& other) noexcept;
     LineList& operator=(LineList&& other) noexcept;
     ~LineList();
+    void swap(LineList& other) noexcept;
 
     size_t size() const {
         return places_.size();
@@ -170,10 +171,6 @@ public:
     bool empty() const { return size() == 0; }
     std::string_view operator[](size_t line) const {
         return list_ ? (*list_)[line] : std::string_view((*strings_)[line]);
-    }
-    // True when both refer to the same list object.
-    bool refersTo(const LinesView& other) const {
-        return list_ == other.list_ && strings_ == other.strings_;
     }
 
 private:
