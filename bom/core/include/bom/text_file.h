@@ -37,8 +37,11 @@ bool readTextFile(const std::filesystem::path& file, std::string& utf8, std::str
 bool readTextLines(const std::filesystem::path& file, TextLines& result, std::string* error);
 // The lines readTextLines gives, as one text: a large file is read in parts side by side, each by
 // a thread of its own straight into its place in the text, and each part's lines are found by its
-// own thread. A file of ASCII bytes without a mark is the text as it was read (no copy); other
-// bytes are decoded into the text. `parts` 0: a part per megabyte and free core at most.
+// own thread. The bytes as read are the text (the line breaks stay between the lines): a file
+// without a mark is decoded from Windows-1252 in place, a UTF-8 one is used as it is after its
+// mark; only a UTF-16 file, or one that its 8-bit bytes make a quarter larger, is decoded into a
+// text of its own. A file that shrinks while it is read fails; a line of 4 GiB or more throws
+// std::length_error. `parts` 0: a part per megabyte and free core at most.
 bool readLineList(const std::filesystem::path& file, TextLineList& result, std::string* error,
                   size_t parts = 0);
 // The same lines as strings.
