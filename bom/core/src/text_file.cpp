@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
@@ -168,16 +169,33 @@ size_t scanLines(const char* text, size_t size, size_t from, size_t to, OnLine o
 
 // The line breaks scanLines() finds in text[from, to) of the part that begins at `partFrom`, but a
 // LF at `partFrom` counts as one whatever comes before it (the part before may not be read yet):
-// exactBreakCounts() tells. A loop without branches, over bytes that are still in the core's cache.
+// exactBreakCounts() tells. Eight bytes at a time, over bytes that are still in the core's cache.
 size_t countBreaks(const char* text, size_t partFrom, size_t from, size_t to) {
+    constexpr uint64_t kLow = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
+    // The top bit of each byte of `word` that equals the byte `pattern` repeats (exact: no carry
+    // crosses a byte).
+    auto bytesEqual = [](uint64_t word, uint64_t pattern) {
+        const uint64_t x = word ^ pattern;
+        return ~(((x & kLow) + kLow) | x) & kHigh;
+    };
+    // Whether the byte before `from` is a CR, as the top bit of the byte below the first.
+    uint64_t crBefore = from > partFrom && text[from - 1] == '\r' ? 0x80 : 0;
     size_t count = 0;
     size_t i = from;
-    if (i == partFrom && i < to) {
-        count += text[i] == '\r' || text[i] == '\n';
-        ++i;
+    for (; i + 8 <= to; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        const uint64_t cr = bytesEqual(word, 0x0D0D0D0D0D0D0D0Dull);
+        const uint64_t lf = bytesEqual(word, 0x0A0A0A0A0A0A0A0Aull);
+        const uint64_t lfAfterCr = lf & (cr << 8 | crBefore);
+        count +=
+            static_cast<size_t>(std::popcount(cr) + std::popcount(lf) - std::popcount(lfAfterCr));
+        crBefore = cr >> 56;
     }
-    for (; i < to; ++i)
-        count += (text[i] == '\r') | ((text[i] == '\n') & (text[i - 1] != '\r'));
+    for (; i < to; ++i) {
+        const bool afterCr = i > partFrom && text[i - 1] == '\r';
+        count += text[i] == '\r' || (text[i] == '\n' && !afterCr);
+    }
     return count;
 }
 
@@ -267,11 +285,19 @@ struct HighBytes {
     size_t added = 0;
     void find(const char* text, size_t from, size_t to) {
         const auto& utf8 = utf8OfHighBytes();
-        for (size_t i = from; i < to; ++i)
-            if (const auto b = static_cast<unsigned char>(text[i]); b >= 0x80) {
-                at.push_back(i);
-                added += utf8[b - 0x80].size() - 1;
+        for (size_t i = from; i < to;) {
+            // Eight bytes without one are passed at once.
+            uint64_t word;
+            if (i + 8 <= to && (std::memcpy(&word, text + i, 8), !(word & 0x8080808080808080ull))) {
+                i += 8;
+                continue;
             }
+            for (const size_t end = std::min(to, i + 8); i < end; ++i)
+                if (const auto b = static_cast<unsigned char>(text[i]); b >= 0x80) {
+                    at.push_back(i);
+                    added += utf8[b - 0x80].size() - 1;
+                }
+        }
     }
 };
 
