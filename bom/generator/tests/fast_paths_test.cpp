@@ -685,8 +685,7 @@ TEST(FastPaths, SessionBuildAsTheGridSteps) {
         for (bool hide : {false, true}) {
             SCOPED_TRACE(std::string(view == View::SingleLevel ? "single" : "multi") +
                          (hide ? " hiding none-volume rows" : ""));
-            Steps expected = gridSteps(lines, view, hide);
-            cleanNames(expected.grid, view);
+            Steps expected = gridSteps(lines, view, hide);  // names cleaned
             leftRightRules(expected.grid);
             BomSession session;
             session.folder = folder;
