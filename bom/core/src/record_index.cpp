@@ -271,20 +271,33 @@ uint32_t RecordIndex::TextIds::insert(std::string_view wanted, uint64_t h) {
 void RecordIndex::rebuild(LinesView records, unsigned threads) {
     checkLineCount(records.size(), kLocalBits);
     const size_t count = records.size() > 1 ? records.size() - 1 : 0;
-    // First what each line alone gives (the hashes of its keys and its fingerprint), side by
-    // side.
-    std::vector<LineHashes> lineHashes;
-    reserveExact(lineHashes, count);
-    lineHashes.resize(count);
+    // First what each line alone gives, side by side: its fingerprint, and where its keys go.
+    // That is noted in the line's place of partOfLine_ until the line's part is written there;
+    // the lines are hashed again by the tasks that take their keys, which costs less than
+    // keeping every line's hashes meanwhile.
+    reserveExact(partOfLine_, records.size());
+    partOfLine_.assign(records.size(), kNone);
     std::atomic<uint64_t> fingerprint = records.size();
+    std::atomic<size_t> keysOfTop[kPartitions] = {}, partLinesOfTop[kPartitions] = {},
+                        partBytesOfTop[kPartitions] = {};
     parallelChunks(count, threads, [&](size_t begin, size_t end) {
         std::string partKey;
         uint64_t sum = 0;
-        for (size_t r = begin; r < end; ++r) {
-            lineHashes[r] = hashesOf(records[r + 1], partKey);
-            sum += lineFingerprint(r + 1, records[r + 1]);
+        size_t keys[kPartitions] = {}, partLines[kPartitions] = {}, partBytes[kPartitions] = {};
+        for (size_t line = begin + 1; line < end + 1; ++line) {
+            const LineHashes hashes = hashesOf(records[line], partKey);
+            partOfLine_[line] = routeOf(hashes);
+            sum += lineFingerprint(line, records[line]);
+            if (hashes.keys) ++keys[hashes.keyTop];
+            ++partLines[hashes.partTop];
+            partBytes[hashes.partTop] += hashes.partSize;
         }
         fingerprint += sum;
+        for (unsigned top = 0; top < kPartitions; ++top) {
+            keysOfTop[top] += keys[top];
+            partLinesOfTop[top] += partLines[top];
+            partBytesOfTop[top] += partBytes[top];
+        }
     });
     const size_t tasks = std::min<size_t>(kPartitions, threadsFor(count, threads));
     partitionBits_ = tasks > 1 ? 3 : 0;
@@ -294,14 +307,17 @@ void RecordIndex::rebuild(LinesView records, unsigned threads) {
     // their texts and lists are only reserved for the lines, where what is not filled is never
     // touched.
     size_t keys[kPartitions] = {}, partLines[kPartitions] = {}, partBytes[kPartitions] = {};
-    constexpr size_t kBits = size_t{1} << 16;
+    for (unsigned top = 0; top < kPartitions; ++top) {
+        const unsigned p = partitionBits_ ? top : 0;
+        keys[p] += keysOfTop[top];
+        partLines[p] += partLinesOfTop[top];
+        partBytes[p] += partBytesOfTop[top];
+    }
+    constexpr size_t kBits = size_t{1} << kRouteTagBits;
     std::vector<uint64_t> partBits(kPartitions * kBits / 64);
-    for (const LineHashes& line : lineHashes) {
-        if (line.keys) ++keys[partitionOf(line.keyPartitionHash())];
-        const unsigned p = partitionOf(line.partHash());
-        ++partLines[p];
-        partBytes[p] += line.partSize;
-        const size_t bit = p * kBits + (line.partTag & (kBits - 1));
+    for (size_t line = 1; line < records.size(); ++line) {
+        const uint32_t route = partOfLine_[line];
+        const size_t bit = partPartitionOf(route) * kBits + (route & (kBits - 1));
         partBits[bit / 64] |= uint64_t{1} << bit % 64;
     }
     size_t distinctParts[kPartitions];
@@ -315,8 +331,6 @@ void RecordIndex::rebuild(LinesView records, unsigned threads) {
                                     : double(partLines[p]);
         distinctParts[p] = std::min(partLines[p], static_cast<size_t>(estimate * 1.125) + 16);
     }
-    reserveExact(partOfLine_, records.size());
-    partOfLine_.assign(records.size(), kNone);
     // Then the partitions, side by side: each goes through the lines in their order and takes
     // the keys that fall into it, so its ids and lists are those one pass would give.
     std::vector<std::vector<uint32_t>> partsOfTask(tasks);
@@ -339,12 +353,12 @@ void RecordIndex::rebuild(LinesView records, unsigned threads) {
         parts.reserve(myParts);
         std::string partKey;
         for (size_t line = 1; line < records.size(); ++line) {
-            // Lines with nothing for this task are passed by their hashes alone.
-            const LineHashes& hashes = lineHashes[line - 1];
-            const bool keysHere =
-                hashes.keys > 1 ||
-                (hashes.keys == 1 && mine >> partitionOf(hashes.keyPartitionHash()) & 1);
-            if (!keysHere && !(mine >> partitionOf(hashes.partHash()) & 1)) continue;
+            // Lines with nothing for this task are passed by their route alone.
+            const uint32_t route = partOfLine_[line];
+            const unsigned keys = route >> kRouteKeysAt & 3;
+            const bool keysHere = keys > 1 || (keys == 1 && mine >> keyPartitionOf(route) & 1);
+            if (!keysHere && !(mine >> partPartitionOf(route) & 1)) continue;
+            const LineHashes hashes = hashesOf(records[line], partKey);
             uint32_t part = add(line, records[line], hashes, mine, partKey);
             if (part != kNone) parts.push_back(part);
         }
@@ -352,7 +366,7 @@ void RecordIndex::rebuild(LinesView records, unsigned threads) {
     // Each task took its lines in ascending order.
     std::vector<size_t> next(tasks, 0);
     for (size_t line = 1; line < records.size(); ++line) {
-        const size_t task = partitionOf(lineHashes[line - 1].partHash()) % tasks;
+        const size_t task = partPartitionOf(partOfLine_[line]) % tasks;
         partOfLine_[line] = partsOfTask[task][next[task]++];
     }
     fingerprint_ = fingerprint;

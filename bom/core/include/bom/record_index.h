@@ -121,7 +121,6 @@ private:
         std::vector<uint32_t> freeLists_;          // places in many_ to use again
     };
     // add() in two halves: what is found in the line alone (hashes of its keys), and the entries.
-    // A rebuild holds one for every line, so it is kept to 16 bytes.
     struct LineHashes {
         uint32_t partTag = 0;               // tagOf() of the part key's hash
         uint16_t partAt = 0, partSize = 0;  // where the part key lies in the line
@@ -140,6 +139,21 @@ private:
         uint64_t keyPartitionHash() const { return uint64_t{keyTop} << 61; }
     };
     static LineHashes hashesOf(std::string_view text, std::string& partKey);
+    // Where a line's keys go, while a rebuild runs: the low bits of its part key's tag, the top
+    // bits of its part key's hash and of its first row key's, and how many row keys it holds.
+    static constexpr int kRouteTagBits = 16;
+    static constexpr int kRoutePartTopAt = 16, kRouteKeyTopAt = 19, kRouteKeysAt = 22;
+    static uint32_t routeOf(const LineHashes& hashes) {
+        return (hashes.partTag & ((1u << kRouteTagBits) - 1)) |
+               uint32_t{hashes.partTop} << kRoutePartTopAt |
+               uint32_t{hashes.keyTop} << kRouteKeyTopAt | uint32_t{hashes.keys} << kRouteKeysAt;
+    }
+    unsigned partPartitionOf(uint32_t route) const {
+        return partitionBits_ ? route >> kRoutePartTopAt & 7 : 0;
+    }
+    unsigned keyPartitionOf(uint32_t route) const {
+        return partitionBits_ ? route >> kRouteKeyTopAt & 7 : 0;
+    }
     void add(size_t line, std::string_view text);
     // The line's entries that fall in the partitions whose bits are set in `partitions`; the
     // line's part (partition and id) when it is among them, else kNone.
