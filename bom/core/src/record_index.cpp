@@ -114,8 +114,8 @@ RecordIndex::RowKeys::Key RecordIndex::RowKeys::keyOfNumber(uint32_t number) {
 }
 
 void RecordIndex::RowKeys::clear(size_t expected) {
-    // At most three slots in five taken (see add()).
-    const size_t capacity = std::max<size_t>(16, expected * 5 / 3 + 1);
+    // At most three slots in four taken (see add()).
+    const size_t capacity = std::max<size_t>(16, expected * 4 / 3 + 1);
     table_.assign(std::max(capacity, table_.size()), Slot());
     used_ = 0;
     texts_.clear();
@@ -148,8 +148,8 @@ void RecordIndex::RowKeys::rehash(size_t capacity) {
 }
 
 void RecordIndex::RowKeys::add(const Key& key, uint32_t line) {
-    // At most three slots in five are taken, so a search ends soon at a free one.
-    if (5 * (used_ + 1) > 3 * table_.size()) rehash(std::max<size_t>(16, 2 * table_.size()));
+    // At most three slots in four are taken, so a search ends soon at a free one.
+    if (4 * (used_ + 1) > 3 * table_.size()) rehash(std::max<size_t>(16, 2 * table_.size()));
     Slot& slot = table_[slotOf(key)];
     if (slot.key == 0) {
         if (key.number) {
@@ -222,8 +222,8 @@ void RecordIndex::TextIds::clear(size_t expected) {
     texts_.clear();
     starts_.assign(1, 0);
     starts_.reserve(expected + 1);
-    // At most three slots in five taken (see insert()).
-    const size_t capacity = std::max<size_t>(16, expected * 5 / 3 + 1);
+    // At most three slots in four taken (see insert()).
+    const size_t capacity = std::max<size_t>(16, expected * 4 / 3 + 1);
     table_.assign(std::max(capacity, table_.size()), Slot());
 }
 
@@ -250,8 +250,8 @@ uint32_t RecordIndex::TextIds::find(std::string_view wanted, uint64_t h) const {
 }
 
 uint32_t RecordIndex::TextIds::insert(std::string_view wanted, uint64_t h) {
-    // At most three slots in five are taken, so a search ends soon at a free one.
-    if (5 * (size() + 1) > 3 * table_.size()) rehash(std::max<size_t>(16, 2 * table_.size()));
+    // At most three slots in four are taken, so a search ends soon at a free one.
+    if (4 * (size() + 1) > 3 * table_.size()) rehash(std::max<size_t>(16, 2 * table_.size()));
     const uint32_t tag = tagOf(h);
     for (size_t i = homeOf(tag, table_.size());; i = i + 1 == table_.size() ? 0 : i + 1) {
         const Slot slot = table_[i];
