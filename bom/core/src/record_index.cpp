@@ -271,12 +271,13 @@ uint32_t RecordIndex::TextIds::insert(std::string_view wanted, uint64_t h) {
 void RecordIndex::rebuild(LinesView records, unsigned threads) {
     checkLineCount(records.size(), kLocalBits);
     const size_t count = records.size() > 1 ? records.size() - 1 : 0;
-    // First what each line alone gives, side by side: its fingerprint, and where its keys go.
-    // That is noted in the line's place of partOfLine_ until the line's part is written there;
-    // the lines are hashed again by the tasks that take their keys, which costs less than
-    // keeping every line's hashes meanwhile.
+    // First what each line alone gives, side by side: its fingerprint, where its keys go (a byte
+    // per line) and, in its place of partOfLine_ until its part is written there, a part of its
+    // part key's tag for the count of distinct parts. The lines are hashed again by the tasks
+    // that take their keys, which costs less than keeping every line's hashes meanwhile.
     reserveExact(partOfLine_, records.size());
     partOfLine_.assign(records.size(), kNone);
+    std::vector<uint8_t> routes(records.size());
     std::atomic<uint64_t> fingerprint = records.size();
     std::atomic<size_t> keysOfTop[kPartitions] = {}, partLinesOfTop[kPartitions] = {},
                         partBytesOfTop[kPartitions] = {};
@@ -286,7 +287,8 @@ void RecordIndex::rebuild(LinesView records, unsigned threads) {
         size_t keys[kPartitions] = {}, partLines[kPartitions] = {}, partBytes[kPartitions] = {};
         for (size_t line = begin + 1; line < end + 1; ++line) {
             const LineHashes hashes = hashesOf(records[line], partKey);
-            partOfLine_[line] = routeOf(hashes);
+            partOfLine_[line] = hashes.partTag & ((1u << kRouteTagBits) - 1);
+            routes[line] = routeOf(hashes);
             sum += lineFingerprint(line, records[line]);
             if (hashes.keys) ++keys[hashes.keyTop];
             ++partLines[hashes.partTop];
@@ -316,8 +318,7 @@ void RecordIndex::rebuild(LinesView records, unsigned threads) {
     constexpr size_t kBits = size_t{1} << kRouteTagBits;
     std::vector<uint64_t> partBits(kPartitions * kBits / 64);
     for (size_t line = 1; line < records.size(); ++line) {
-        const uint32_t route = partOfLine_[line];
-        const size_t bit = partPartitionOf(route) * kBits + (route & (kBits - 1));
+        const size_t bit = partPartitionOf(routes[line]) * kBits + partOfLine_[line];
         partBits[bit / 64] |= uint64_t{1} << bit % 64;
     }
     size_t distinctParts[kPartitions];
@@ -332,14 +333,12 @@ void RecordIndex::rebuild(LinesView records, unsigned threads) {
         distinctParts[p] = std::min(partLines[p], static_cast<size_t>(estimate * 1.125) + 16);
     }
     // Then the partitions, side by side: each goes through the lines in their order and takes
-    // the keys that fall into it, so its ids and lists are those one pass would give.
-    std::vector<std::vector<uint32_t>> partsOfTask(tasks);
+    // the keys that fall into it, so its ids and lists are those one pass would give. A line's
+    // part is written by the one task that takes its part key.
     runTogether(tasks, [&](size_t task) {
         unsigned mine = 0;
-        size_t myParts = 0;
         for (unsigned p = task; p < kPartitions; p += static_cast<unsigned>(tasks)) {
             mine |= 1u << p;
-            myParts += partLines[p];
             Partition& partition = partitions_[p];
             partition.rowKeys.clear(keys[p]);
             partition.partKeys.clear(distinctParts[p]);
@@ -347,28 +346,18 @@ void RecordIndex::rebuild(LinesView records, unsigned threads) {
             partition.partCounts.clear();
             partition.partCounts.reserve(partLines[p]);
         }
-        // The parts of the lines are noted here and written after: threads writing next to one
-        // another in one list would pass its cache lines to and fro.
-        std::vector<uint32_t>& parts = partsOfTask[task];
-        parts.reserve(myParts);
         std::string partKey;
         for (size_t line = 1; line < records.size(); ++line) {
             // Lines with nothing for this task are passed by their route alone.
-            const uint32_t route = partOfLine_[line];
+            const uint8_t route = routes[line];
             const unsigned keys = route >> kRouteKeysAt & 3;
             const bool keysHere = keys > 1 || (keys == 1 && mine >> keyPartitionOf(route) & 1);
             if (!keysHere && !(mine >> partPartitionOf(route) & 1)) continue;
             const LineHashes hashes = hashesOf(records[line], partKey);
             uint32_t part = add(line, records[line], hashes, mine, partKey);
-            if (part != kNone) parts.push_back(part);
+            if (part != kNone) partOfLine_[line] = part;
         }
     });
-    // Each task took its lines in ascending order.
-    std::vector<size_t> next(tasks, 0);
-    for (size_t line = 1; line < records.size(); ++line) {
-        const size_t task = partPartitionOf(partOfLine_[line]) % tasks;
-        partOfLine_[line] = partsOfTask[task][next[task]++];
-    }
     fingerprint_ = fingerprint;
     fingerprintKnown_ = true;
 }

@@ -139,14 +139,13 @@ private:
         uint64_t keyPartitionHash() const { return uint64_t{keyTop} << 61; }
     };
     static LineHashes hashesOf(std::string_view text, std::string& partKey);
-    // Where a line's keys go, while a rebuild runs: the low bits of its part key's tag, the top
-    // bits of its part key's hash and of its first row key's, and how many row keys it holds.
-    static constexpr int kRouteTagBits = 16;
-    static constexpr int kRoutePartTopAt = 16, kRouteKeyTopAt = 19, kRouteKeysAt = 22;
-    static uint32_t routeOf(const LineHashes& hashes) {
-        return (hashes.partTag & ((1u << kRouteTagBits) - 1)) |
-               uint32_t{hashes.partTop} << kRoutePartTopAt |
-               uint32_t{hashes.keyTop} << kRouteKeyTopAt | uint32_t{hashes.keys} << kRouteKeysAt;
+    // Where a line's keys go, while a rebuild runs: the top bits of its part key's hash and of
+    // its first row key's, and how many row keys it holds.
+    static constexpr int kRouteTagBits = 16;  // of the part key's tag, for the count of parts
+    static constexpr int kRoutePartTopAt = 0, kRouteKeyTopAt = 3, kRouteKeysAt = 6;
+    static uint8_t routeOf(const LineHashes& hashes) {
+        return static_cast<uint8_t>(hashes.partTop << kRoutePartTopAt |
+                                    hashes.keyTop << kRouteKeyTopAt | hashes.keys << kRouteKeysAt);
     }
     unsigned partPartitionOf(uint32_t route) const {
         return partitionBits_ ? route >> kRoutePartTopAt & 7 : 0;
