@@ -135,12 +135,10 @@ void LineList::compactIfWasteful() {
 }
 
 void LineList::compact() {
-    // The old text is held until every line is copied out of it.
-    std::vector<Place> places = std::move(places_);
-    std::vector<std::unique_ptr<char[]>> blocks = std::move(blocks_);
-    places_.clear();
-    blocks_.clear();
-    takeCopyOf(places.data(), places.size());
+    // The copy is made beside the old text, so that a failure leaves the list as it was.
+    LineList copy;
+    copy.takeCopyOf(places_.data(), places_.size());
+    swap(copy);
 }
 
 void LineList::takeCopyOf(const Place* places, size_t count) {
