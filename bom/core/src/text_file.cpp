@@ -419,7 +419,13 @@ bool readLineList(const std::filesystem::path& file, TextLineList& result, std::
         breaks.clear();
     }
     // Decoding in place changes no line break: the counts stay.
-    std::vector<LineList::Place> places = linesOf(text.get(), bounds, std::move(breaks));
+    std::vector<LineList::Place> places;
+    try {
+        places = linesOf(text.get(), bounds, std::move(breaks));
+    } catch (const std::length_error&) {
+        return fail(
+            error, "Cannot read file \"" + file.string() + "\". It holds a line of 4 GiB or more.");
+    }
     result.lines.adopt(std::move(text), bounds.back(), std::move(places));
     result.encoding = encoding;
     return true;

@@ -66,6 +66,23 @@ TEST(Record, AnsiFilesRoundTripByteExact) {
     EXPECT_EQ(Scratch::read(copy), bytes);
 }
 
+// `bytes` written as an export file and read in `parts` parts, as one text and as strings: the
+// lines and the encoding that decoding the whole file gives.
+void expectReadAsDecoded(Scratch& scratch, const std::string& bytes, size_t parts,
+                         TextLineList& read) {
+    const auto file = scratch.write("Strukton.dat", bytes);
+    TextEncoding expectedEncoding;
+    const std::vector<std::string> expected = MyFunctions::decodeLines(bytes, &expectedEncoding);
+    std::string error;
+    ASSERT_TRUE(readLineList(file, read, &error, parts)) << error;
+    EXPECT_TRUE(read.lines == expected) << read.lines.size() << " lines for " << expected.size();
+    EXPECT_EQ(read.encoding, expectedEncoding);
+    TextLines strings;
+    ASSERT_TRUE(readTextLinesInParts(file, strings, &error, parts)) << error;
+    EXPECT_TRUE(strings.lines == expected);
+    EXPECT_EQ(strings.encoding, expectedEncoding);
+}
+
 // A file read in parts side by side gives the lines and the encoding of the whole file: line
 // breaks of every kind (line feeds right at a part's offset, a CR LF split between parts among
 // them), Windows-1252, the bytes of a mark at the start of lines, lines longer than a part and
@@ -89,16 +106,8 @@ TEST(Record, LinesReadInPartsAsTheWholeFile) {
     auto check = [&](const std::string& bytes, size_t parts) {
         SCOPED_TRACE(std::to_string(bytes.size()) + " bytes in " + std::to_string(parts) +
                      " parts, beginning " + bytes.substr(0, 3));
-        auto file = scratch.write("Strukton.dat", bytes);
-        TextEncoding expectedEncoding;
-        const std::vector<std::string> expected =
-            MyFunctions::decodeLines(bytes, &expectedEncoding);
-        TextLines lines;
-        std::string error;
-        ASSERT_TRUE(readTextLinesInParts(file, lines, &error, parts)) << error;
-        EXPECT_TRUE(lines.lines == expected)
-            << lines.lines.size() << " lines for " << expected.size();
-        EXPECT_EQ(lines.encoding, expectedEncoding);
+        TextLineList read;
+        expectReadAsDecoded(scratch, bytes, parts, read);
     };
     // Small files in many parts: every way a part's offset meets a line.
     for (int round = 0; round < 40; ++round) {
@@ -150,20 +159,14 @@ TEST(Record, LineListAsTheDecodedLines) {
     for (const auto& c : cases) {
         for (size_t parts : {0u, 1u, 3u, 8u}) {
             SCOPED_TRACE(std::string(c.what) + " in " + std::to_string(parts) + " parts");
-            const auto file = scratch.write("Strukton.dat", c.bytes);
-            TextEncoding expectedEncoding;
-            const std::vector<std::string> expected =
-                MyFunctions::decodeLines(c.bytes, &expectedEncoding);
             TextLineList read;
-            std::string error;
-            ASSERT_TRUE(readLineList(file, read, &error, parts)) << error;
-            EXPECT_TRUE(read.lines == expected)
-                << read.lines.size() << " lines for " << expected.size();
-            EXPECT_EQ(read.encoding, expectedEncoding);
+            expectReadAsDecoded(scratch, c.bytes, parts, read);
             const auto written = scratch.path("written.dat");
             const auto asStrings = scratch.path("strings.dat");
+            std::string error;
             ASSERT_TRUE(writeExportFile(written, read, &error)) << error;
-            ASSERT_TRUE(writeTextLines(asStrings, expected, &error, expectedEncoding)) << error;
+            ASSERT_TRUE(writeTextLines(asStrings, read.lines.strings(), &error, read.encoding))
+                << error;
             EXPECT_TRUE(Scratch::read(written) == Scratch::read(asStrings));
         }
     }
