@@ -7,7 +7,8 @@
 // --before PROGRAM times another build of Slotmark (an earlier one, say) in the same turns, first
 // or last by turns, so that both meet the same load of the machine; its medians come on the line
 // before: before_ms=A before_ratio=R
-// Needs an X display of its own (cmake/with-private-display.sh).
+// Needs an X display of its own (cmake/with-private-display.sh). The bench learns of each map
+// from the X server's notification, the moment it happens.
 //
 // A desktop session has a message bus, which every Qt program asks, when it shows its first text,
 // whether assistive technology listens. Without a bus, libdbus tries to launch one instead (a fork
@@ -20,6 +21,9 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <poll.h>
+#include <xcb/xcb.h>
 
 #include "platform/desktop.h"
 #include "testing/tool_session.h"
@@ -42,14 +46,73 @@ desktop::WindowHandle mappedWindow(pid_t pid, const std::string& formClass) {
     return 0;
 }
 
+// Map notifications of the root window's children: the bench waits for them instead of asking
+// the X server for its window list again and again, which would keep the server busy while the
+// measured program speaks to it.
+class MapWatch {
+public:
+    MapWatch() {
+        connection_ = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection_)) return;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection_);
+    }
+    ~MapWatch() { xcb_disconnect(connection_); }
+    bool connected() const { return !xcb_connection_has_error(connection_); }
+    // Forgets what was mapped before.
+    void drain() {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(connection_))
+            std::free(e);
+    }
+    // The next window mapped or moved, or 0 when none within `timeout`.
+    desktop::WindowHandle next(std::chrono::milliseconds timeout) {
+        const auto end = Clock::now() + timeout;
+        for (;;) {
+            while (xcb_generic_event_t* e = xcb_poll_for_event(connection_)) {
+                const uint8_t type = e->response_type & 0x7f;
+                desktop::WindowHandle w = 0;
+                if (type == XCB_MAP_NOTIFY)
+                    w = reinterpret_cast<xcb_map_notify_event_t*>(e)->window;
+                if (type == XCB_CONFIGURE_NOTIFY)
+                    w = reinterpret_cast<xcb_configure_notify_event_t*>(e)->window;
+                std::free(e);
+                if (w) return w;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+            if (left.count() <= 0 || xcb_connection_has_error(connection_)) return 0;
+            pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
+            ::poll(&fd, 1, int(std::min<long>(left.count(), 100)));
+        }
+    }
+
+private:
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = 0;
+};
+
+bool isMappedWindowOf(desktop::WindowHandle w, pid_t pid, const std::string& formClass) {
+    auto info = desktop::windowInfo(w);
+    if (!info || info->processId != uint32_t(pid) || !info->visible) return false;
+    if (!formClass.empty() && info->className != formClass) return false;
+    auto rect = desktop::windowRect(w);
+    return rect && rect->top >= 0 && rect->left >= 0;
+}
+
 // Milliseconds from the start until the window is mapped; negative when it does not show.
-double timeStart(const std::function<std::unique_ptr<testing_support::Child>()>& start,
+double timeStart(MapWatch& watch,
+                 const std::function<std::unique_ptr<testing_support::Child>()>& start,
                  const std::string& formClass) {
+    watch.drain();
     const auto begin = Clock::now();
     std::unique_ptr<testing_support::Child> child = start();
     desktop::WindowHandle window = 0;
-    while (!window && child->running() && Clock::now() - begin < 20s)
-        window = mappedWindow(child->pid(), formClass);
+    while (!window && child->running() && Clock::now() - begin < 20s) {
+        desktop::WindowHandle w = watch.next(100ms);
+        if (w && isMappedWindowOf(w, child->pid(), formClass)) window = w;
+    }
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
     // Closed until it has ended, so that the next start finds no instance running.
     for (int attempt = 0; attempt < 10 && child->running(); ++attempt) {
@@ -127,10 +190,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_toolstart: the CATIA stand-in or the launcher did not start\n");
         return 1;
     }
+    MapWatch watch;
+    if (!watch.connected()) {
+        std::fprintf(stderr, "bench_toolstart: no connection to the X display\n");
+        return 1;
+    }
     // The other build under a name of its own beside Slotmark, as the launcher would start it.
     if (!before.empty()) std::filesystem::copy_file(before, session.tool("SlotmarkBefore"));
     const auto timeBefore = [&] {
         return timeStart(
+            watch,
             [&] {
                 return std::make_unique<testing_support::Child>(
                     session.tool("SlotmarkBefore"), std::vector<std::string>{"Slotmark"});
@@ -140,9 +209,10 @@ int main(int argc, char** argv) {
     std::vector<double> tool, floor, earlier;
     for (int run = 0; run < runs; ++run) {
         if (!before.empty() && run % 2 == 0) earlier.push_back(timeBefore());
-        double t =
-            timeStart([&] { return session.startTool("Slotmark", {"Slotmark"}); }, "TOptionFormTB");
+        double t = timeStart(
+            watch, [&] { return session.startTool("Slotmark", {"Slotmark"}); }, "TOptionFormTB");
         double f = timeStart(
+            watch,
             [] {
                 return std::make_unique<testing_support::Child>(TOOLSTART_FLOOR,
                                                                 std::vector<std::string>{});
