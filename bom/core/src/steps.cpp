@@ -1216,8 +1216,11 @@ void fillGrid(BomGrid& grid, WorkingRows& rows) {
             bytes += rows.get(r, c).size();
     grid.reserve(rows.size(), bytes);
     // The rows the grid has taken go back as it passes them (and the room of rows the steps
-    // removed, at once), so that the working rows and the grid are never whole side by side.
-    constexpr size_t kReleaseStep = (size_t{1} << 20) / sizeof(WorkingRows::Row);
+    // removed, at once), so that the working rows and the grid are never whole side by side. They
+    // go in whole huge pages, asked for every quarter of one, so that each goes soon after the
+    // grid has passed it (single pages given back split the huge pages, which made the fill twice
+    // as slow).
+    constexpr size_t kReleaseStep = (size_t{512} << 10) / sizeof(WorkingRows::Row);
     rows.releaseRowsBefore(0);
     CellViews cells;
     for (size_t r = 0; r < rows.size(); ++r) {
