@@ -1208,6 +1208,18 @@ std::string_view shownName(std::string_view name, std::string_view tagTail, View
     return name;
 }
 
+namespace {
+
+// A level as cleanNames writes it: a dot per level before it (`dotted` holds the text).
+std::string_view dottedLevel(std::string_view level, std::string& dotted) {
+    if (level.empty()) return level;
+    dotted.assign(static_cast<size_t>(std::max(0LL, parseInteger(level))), '.');
+    dotted += level;
+    return dotted;
+}
+
+}  // namespace
+
 void fillGrid(BomGrid& grid, WorkingRows& rows) {
     grid.clear();
     size_t bytes = 0;
@@ -1223,11 +1235,14 @@ void fillGrid(BomGrid& grid, WorkingRows& rows) {
     constexpr size_t kReleaseStep = (size_t{512} << 10) / sizeof(WorkingRows::Row);
     rows.releaseRowsBefore(0);
     CellViews cells;
+    std::string dotted;
     for (size_t r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < kCellCount; ++c)
             cells[c] = rows.get(r, c);
-        // Only the name cleanNames leaves is written: the rest would lie unused in the grid.
+        // The name and the level are written as cleanNames leaves them: a row's cells then lie in
+        // one piece of the grid's text, which a longer level written later would move.
         cells[FieldName] = shownName(cells[FieldName], cells[kTagTailCell], View::MultiLevel);
+        cells[FieldLevel] = dottedLevel(cells[FieldLevel], dotted);
         grid.appendRow(cells);
         if ((r + 1) % kReleaseStep == 0) rows.releaseRowsBefore(r + 1);
     }
@@ -1245,16 +1260,12 @@ void cleanNames(BomGrid& grid, View view, bool namesCut) {
     std::string lastDensity, lastDensityResult, dotted;
     bool lastDensityChanges = false;
     for (size_t r = 0; r < grid.rowCount(); ++r) {
-        // The name is the beginning of the text: the cell keeps a part of its own text.
-        if (!namesCut)
+        if (!namesCut) {
+            // The name is the beginning of the text: the cell keeps a part of its own text.
             grid.setCell(r, FieldName,
                          shownName(grid.cell(r, FieldName), grid.cell(r, kTagTailCell), view));
-        std::string_view level = grid.cell(r, FieldLevel);
-        if (!level.empty()) {
-            long long depth = parseInteger(level);
-            dotted.assign(static_cast<size_t>(std::max(0LL, depth)), '.');
-            dotted += level;
-            grid.setCell(r, FieldLevel, dotted);
+            std::string_view level = grid.cell(r, FieldLevel);
+            if (!level.empty()) grid.setCell(r, FieldLevel, dottedLevel(level, dotted));
         }
         std::string_view density = grid.cell(r, FieldDensity);
         if (isWeight(density)) {
