@@ -1229,10 +1229,11 @@ void fillGrid(BomGrid& grid, WorkingRows& rows) {
     grid.reserve(rows.size(), bytes);
     // The rows the grid has taken go back as it passes them (and the room of rows the steps
     // removed, at once), so that the working rows and the grid are never whole side by side. They
-    // go in whole huge pages, asked for every quarter of one, so that each goes soon after the
-    // grid has passed it (single pages given back split the huge pages, which made the fill twice
-    // as slow).
-    constexpr size_t kReleaseStep = (size_t{512} << 10) / sizeof(WorkingRows::Row);
+    // go in whole huge pages (the rows of a large fill begin at one), each as soon as the grid has
+    // passed its last row (single pages given back split the huge pages, which made the fill
+    // twice as slow).
+    constexpr size_t kHugePage = size_t{2} << 20;
+    size_t passedUpTo = kHugePage;  // the end of the next huge page of rows to give back
     rows.releaseRowsBefore(0);
     CellViews cells;
     std::string dotted;
@@ -1244,7 +1245,10 @@ void fillGrid(BomGrid& grid, WorkingRows& rows) {
         cells[FieldName] = shownName(cells[FieldName], cells[kTagTailCell], View::MultiLevel);
         cells[FieldLevel] = dottedLevel(cells[FieldLevel], dotted);
         grid.appendRow(cells);
-        if ((r + 1) % kReleaseStep == 0) rows.releaseRowsBefore(r + 1);
+        if ((r + 1) * sizeof(WorkingRows::Row) >= passedUpTo) {
+            rows.releaseRowsBefore(r + 1);
+            passedUpTo += kHugePage;
+        }
     }
     rows = WorkingRows();
 }
