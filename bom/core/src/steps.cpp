@@ -683,17 +683,20 @@ struct FlagAndNameHash {
 // Rows grouped by a key (keyOf(row) gives a key that `hash` hashes) in an open-addressed table of
 // row numbers: no node per row. Each row holds one number: the first row of a key holds kFirstOfKey
 // and the number of rows with the key, every other row the first row of its key. The table lives
-// only while the groups are made.
+// only while the groups are made. The first one is made with the groups, in the thread that makes
+// them: groups made in another thread then leave its memory in the heap of the thread that will
+// use it again, not in that other thread's, where the build's later steps cannot take it.
 class KeyGroups {
 public:
-    explicit KeyGroups(size_t count) : group_(count) {}
+    explicit KeyGroups(size_t count) : group_(count), slots_(capacityFor(count)) {}
 
     template <class KeyOf, class Hash, class PerRow>
     void make(KeyOf keyOf, Hash hash, PerRow perRow) {
         // At most two thirds of the slots are taken; the low half of the hash picks the first
         // slot to try (by multiplication, as the number of slots is no power of two).
-        const uint64_t capacity = group_.size() + group_.size() / 2 + 16;
-        std::vector<Slot> slots(capacity);
+        const uint64_t capacity = capacityFor(group_.size());
+        if (slots_.empty()) slots_.resize(capacity);
+        std::vector<Slot> slots = std::move(slots_);
         for (size_t r = 0; r < group_.size(); ++r) {
             auto key = keyOf(r);
             uint64_t h = hash(key);
@@ -730,7 +733,9 @@ private:
         uint32_t row = kEmpty;
         uint32_t tag = 0;  // high bits of the key's hash
     };
+    static size_t capacityFor(size_t count) { return count + count / 2 + 16; }
     std::vector<uint32_t> group_;
+    std::vector<Slot> slots_;  // the table for the first make(), made with the groups
 };
 
 // The texts "n/m" of the quantity cells: among many rows only a few pairs occur, so each is kept
