@@ -205,7 +205,7 @@ void BomGrid::setRef(Row& row, int column, std::string_view text) {
     char* current = textAt(ref.at);
     // A part of the cell's own text is only pointed at; any other shorter text is written over the
     // old one (cells never share text, so no other cell sees it).
-    // (A place reaches only a block's first megabyte, and within a row's piece only what its
+    // (A place reaches only a block's first 256 KiB, and within a row's piece only what its
     // offsets reach: a part further in is moved to the cell's start instead.)
     uint32_t at = ref.at;
     const bool ownPart = text.data() >= current && text.data() + text.size() <= current + ref.size;

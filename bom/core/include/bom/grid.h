@@ -78,7 +78,9 @@ private:
         std::array<uint8_t, kCellCount> size{};
         bool spread = false;
     };
-    static constexpr int kBlockBits = 20;
+    // Blocks of 256 KiB: they fit into room the build's steps left in the heap, where larger
+    // ones would take new memory.
+    static constexpr int kBlockBits = 18;
     static constexpr uint32_t kInBlock = (1u << kBlockBits) - 1;
     static constexpr size_t kBlockSize = size_t{1} << kBlockBits;
     static constexpr size_t kMaxBlocks = size_t{1} << (32 - kBlockBits);
