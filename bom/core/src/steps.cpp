@@ -195,22 +195,29 @@ bool shareARow(RowSpan a, RowSpan b) {
 class PrefixIndex {
 public:
     PrefixIndex() = default;
-    explicit PrefixIndex(const std::vector<KeyedRows>& parts) {
-        struct Entry {
-            uint64_t head;
-            uint32_t part, run;
-        };
-        auto keyOf = [&](const Entry& entry) {
-            return parts[entry.part].keyOf(parts[entry.part].runs[entry.run]);
-        };
-        std::vector<Entry> entries;
+
+    // Room for the index of `parts`, taken in the calling thread: an index made in another thread
+    // then leaves its memory where the calling thread takes it again, not in that other thread's
+    // heap.
+    void reserveFor(const std::vector<KeyedRows>& parts) {
         size_t runCount = 0, textSize = 0, rowCount = 0;
         for (const KeyedRows& part : parts) {
             runCount += part.runs.size();
             textSize += part.text.size();
             rowCount += part.rowCount;
         }
-        entries.reserve(runCount);
+        entries_.reserve(runCount);
+        text_.reserve(textSize);
+        keys_.reserve(runCount);
+        rows_.reserve(rowCount);
+    }
+
+    // The index of `parts`, in the room reserveFor() made.
+    void make(const std::vector<KeyedRows>& parts) {
+        auto keyOf = [&](const Entry& entry) {
+            return parts[entry.part].keyOf(parts[entry.part].runs[entry.run]);
+        };
+        std::vector<Entry> entries = std::move(entries_);
         for (uint32_t p = 0; p < parts.size(); ++p)
             for (uint32_t run = 0; run < parts[p].runs.size(); ++run)
                 entries.push_back({orderingHead(parts[p].keyOf(parts[p].runs[run])), p, run});
@@ -220,9 +227,6 @@ public:
             if (int order = keyOf(a).compare(keyOf(b))) return order < 0;
             return a.part != b.part ? a.part < b.part : a.run < b.run;
         });
-        text_.reserve(textSize);
-        keys_.reserve(runCount);
-        rows_.reserve(rowCount);
         for (size_t e = 0; e < entries.size(); ++e) {
             const std::string_view key = keyOf(entries[e]);
             if (e == 0 || key != keyOf(entries[e - 1])) {
@@ -262,6 +266,10 @@ public:
     }
 
 private:
+    struct Entry {
+        uint64_t head;
+        uint32_t part, run;
+    };
     struct Key {
         uint64_t head;
         uint32_t offset, size;        // the text in text_
@@ -277,6 +285,7 @@ private:
         key.rowsEnd = static_cast<uint32_t>(rows_.size());
     }
     std::string_view keyOf(const Key& key) const { return {text_.data() + key.offset, key.size}; }
+    std::vector<Entry> entries_;  // reserved for make()
     std::string text_;
     std::vector<Key> keys_;
     std::vector<uint32_t> rows_;
@@ -496,9 +505,10 @@ void productWeightsOn(Store& rows, List& buffer, BuildProgress* progress,
         std::vector<KeyedRows> childParts(partCount);
         for (size_t k = 0; k < partCount; ++k)
             childParts[k] = std::move(parts[k].children);
+        childIndex.reserveFor(childParts);
+        ownIndex.reserveFor(ownParts);
         besideCaller(
-            partCount > 1, [&] { childIndex = PrefixIndex(childParts); },
-            [&] { ownIndex = PrefixIndex(ownParts); });
+            partCount > 1, [&] { childIndex.make(childParts); }, [&] { ownIndex.make(ownParts); });
     }
     ownParts = {};
     // Each product's name as a number, the same for the same name, in an open-addressed table.
