@@ -693,12 +693,15 @@ struct FlagAndNameHash {
 // Rows grouped by a key (keyOf(row) gives a key that `hash` hashes) in an open-addressed table of
 // row numbers: no node per row. Each row holds one number: the first row of a key holds kFirstOfKey
 // and the number of rows with the key, every other row the first row of its key. The table lives
-// only while the groups are made. The first one is made with the groups, in the thread that makes
-// them: groups made in another thread then leave its memory in the heap of the thread that will
-// use it again, not in that other thread's, where the build's later steps cannot take it.
+// only while the groups are made.
 class KeyGroups {
 public:
-    explicit KeyGroups(size_t count) : group_(count), slots_(capacityFor(count)) {}
+    explicit KeyGroups(size_t count) : group_(count) {}
+
+    // The table for the next make(), made now in the calling thread: groups then made in another
+    // thread leave its memory in the heap of the thread that will use it again, not in that other
+    // thread's, where the build's later steps cannot take it.
+    void prepareTable() { slots_.resize(capacityFor(group_.size())); }
 
     template <class KeyOf, class Hash, class PerRow>
     void make(KeyOf keyOf, Hash hash, PerRow perRow) {
@@ -745,7 +748,7 @@ private:
     };
     static size_t capacityFor(size_t count) { return count + count / 2 + 16; }
     std::vector<uint32_t> group_;
-    std::vector<Slot> slots_;  // the table for the first make(), made with the groups
+    std::vector<Slot> slots_;  // the table prepareTable() made for the next make()
 };
 
 // The texts "n/m" of the quantity cells: among many rows only a few pairs occur, so each is kept
@@ -866,8 +869,10 @@ void quantitiesOn(Store& rows, BuildProgress* progress, Keep keep) {
     // The two groupings only read the rows: on long lists the second is made beside the first,
     // which shows the progress.
     KeyGroups overall(count), inParent(count);
+    const bool beside = threadsFor(count, 0) > 1;
+    if (beside) inParent.prepareTable();
     besideCaller(
-        threadsFor(count, 0) > 1, [&] { overall.make(overallKey, joinedHash, tick); },
+        beside, [&] { overall.make(overallKey, joinedHash, tick); },
         [&] { inParent.make(inParentKey, joinedHash, [] {}); });
     QuantityTexts<Store> quantityTexts;
     WeightTexts<Store> weightTexts;
