@@ -139,7 +139,7 @@ void buildSteps(const std::filesystem::path& folder, bom::View view, Step step,
     auto forCompare = [&] { bom::writeForCompare(folder / "bench-forcompare.dat", grid, &error); };
     auto index = [&] { session.index.rebuild(records); };
     if (besideAsBuilt)
-        step("forcompare+index", [&] { bom::besideCaller(true, forCompare, index); });
+        step("forcompare+index", [&] { bom::besideCaller(true, index, forCompare); });
     else
         step("forcompare", forCompare);
     if (view == bom::View::SingleLevel)

@@ -169,13 +169,13 @@ BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
 
     // An index made afresh is made while forcompare.dat is written from the grid: neither reads
     // what the other writes. It is complete before anything else (the conflicts' window) may
-    // paint the grid.
+    // paint the grid. The index is made in this thread, whose heap holds room the build's steps
+    // left, so that its line tables take that room instead of new memory.
     std::string error;
     bool written = false;
     besideCaller(
-        !reindex.current,
-        [&] { written = writeForCompare(folder / files::kForCompare, session.grid, &error); },
-        [&] { reindex.finish(); });
+        !reindex.current, [&] { reindex.finish(); },
+        [&] { written = writeForCompare(folder / files::kForCompare, session.grid, &error); });
     if (!written) {
         outcome.error = error;
         return outcome;

@@ -21,29 +21,19 @@ void checkLineSize(size_t size) {
 }  // namespace
 
 LineList::LineList(std::initializer_list<std::string_view> lines) {
-    size_t bytes = 0;
-    for (std::string_view line : lines)
-        bytes += line.size();
-    reserve(lines.size(), bytes);
-    for (std::string_view line : lines)
-        push_back(line);
+    takeCopyOf(lines.size(), [&](size_t i) { return lines.begin()[i]; });
 }
 
 LineList::LineList(const std::vector<std::string>& lines) {
-    size_t bytes = 0;
-    for (const std::string& line : lines)
-        bytes += line.size();
-    reserve(lines.size(), bytes);
-    for (const std::string& line : lines)
-        push_back(line);
+    takeCopyOf(lines.size(), [&](size_t i) { return std::string_view(lines[i]); });
 }
 
 LineList::LineList(const LineList& other) {
-    takeCopyOf(other.places_.data(), other.places_.size());
+    takeCopyOf(other.size(), [&](size_t i) { return other[i]; });
 }
 
 LineList& LineList::operator=(const LineList& other) {
-    if (this != &other) takeCopyOf(other.places_.data(), other.places_.size());
+    if (this != &other) takeCopyOf(other.size(), [&](size_t i) { return other[i]; });
     return *this;
 }
 
@@ -60,6 +50,7 @@ LineList& LineList::operator=(LineList&& other) noexcept {
 
 void LineList::swap(LineList& other) noexcept {
     places_.swap(other.places_);
+    text_.swap(other.text_);
     blocks_.swap(other.blocks_);
     std::swap(blockUsed_, other.blockUsed_);
     std::swap(blockCapacity_, other.blockCapacity_);
@@ -75,6 +66,8 @@ std::string_view LineList::at(size_t line) const {
 }
 
 void LineList::newBlock(size_t size) {
+    if (blocks_.size() >= size_t{kAppended} >> kBlockBits)
+        throw std::length_error("The list's lines are too large.");
     // Left uninitialised: only the pages written to are taken from the system.
     blocks_.emplace_back(new char[size]);
     blockUsed_ = 0;
@@ -90,12 +83,15 @@ LineList::Place LineList::append(std::string_view text) {
     if (blockCapacity_ - blockUsed_ < text.size())
         newBlock(std::max(text.size(),
                           std::min(kBlockSize, std::max(kFirstBlockSize, 2 * blockCapacity_))));
-    // Blocks never move, so `text` may lie in this list (even in the block just filled).
-    char* at = blocks_.back().get() + blockUsed_;
-    std::memcpy(at, text.data(), text.size());
+    // Blocks never move, so `text` may lie in this list (even in the block just filled). A block
+    // of its own is only reached at its start, where the text goes.
+    const size_t block = blocks_.size() - 1;
+    std::memcpy(blocks_.back().get() + blockUsed_, text.data(), text.size());
+    const Place place{kAppended | static_cast<uint32_t>(block << kBlockBits | blockUsed_),
+                      static_cast<uint32_t>(text.size())};
     blockUsed_ += text.size();
     unused_ -= text.size();
-    return {at, static_cast<uint32_t>(text.size())};
+    return place;
 }
 
 void LineList::set(size_t line, std::string_view text) {
@@ -127,6 +123,7 @@ void LineList::clear() {
 
 void LineList::reserve(size_t lines, size_t textBytes) {
     places_.reserve(lines);
+    textBytes = std::min(textBytes, kBlockSize);
     if (textBytes > blockCapacity_ - blockUsed_) newBlock(std::max(kFirstBlockSize, textBytes));
 }
 
@@ -137,37 +134,41 @@ void LineList::compactIfWasteful() {
 void LineList::compact() {
     // The copy is made beside the old text, so that a failure leaves the list as it was.
     LineList copy;
-    copy.takeCopyOf(places_.data(), places_.size());
+    copy.takeCopyOf(size(), [&](size_t i) { return (*this)[i]; });
     swap(copy);
 }
 
-void LineList::takeCopyOf(const Place* places, size_t count) {
+template <class LineAt>
+void LineList::takeCopyOf(size_t count, LineAt lineAt) {
     size_t bytes = 0;
     for (size_t i = 0; i < count; ++i)
-        bytes += places[i].size;
+        bytes += lineAt(i).size();
+    if (bytes >= kMaxText) throw std::length_error("The list's lines are too large.");
     std::vector<Place> copied;
     copied.reserve(count);
     std::unique_ptr<char[]> text(bytes ? new char[bytes] : nullptr);
-    char* at = text.get();
+    size_t at = 0;
     for (size_t i = 0; i < count; ++i) {
-        const Place place = places[i];
-        if (place.size == 0) {
+        const std::string_view line = lineAt(i);
+        checkLineSize(line.size());
+        if (line.empty()) {
             copied.push_back({});
             continue;
         }
-        std::memcpy(at, place.data, place.size);
-        copied.push_back({at, place.size});
-        at += place.size;
+        std::memcpy(text.get() + at, line.data(), line.size());
+        copied.push_back({static_cast<uint32_t>(at), static_cast<uint32_t>(line.size())});
+        at += line.size();
     }
     adopt(std::move(text), bytes, std::move(copied));
 }
 
 void LineList::adopt(std::unique_ptr<char[]> text, size_t bytes, std::vector<Place> places) {
+    if (bytes >= kMaxText) throw std::length_error("The list's text is too large.");
     size_t lineBytes = 0;
     for (const Place& place : places)
         lineBytes += place.size;
     blocks_.clear();
-    if (text) blocks_.push_back(std::move(text));
+    text_ = std::move(text);
     places_ = std::move(places);
     // The text is full: the next text appended opens a block.
     blockUsed_ = blockCapacity_ = 0;

@@ -195,22 +195,29 @@ bool shareARow(RowSpan a, RowSpan b) {
 class PrefixIndex {
 public:
     PrefixIndex() = default;
-    explicit PrefixIndex(const std::vector<KeyedRows>& parts) {
-        struct Entry {
-            uint64_t head;
-            uint32_t part, run;
-        };
-        auto keyOf = [&](const Entry& entry) {
-            return parts[entry.part].keyOf(parts[entry.part].runs[entry.run]);
-        };
-        std::vector<Entry> entries;
+
+    // Room for the index of `parts`, taken in the calling thread: an index made in another thread
+    // then leaves its memory where the calling thread takes it again, not in that other thread's
+    // heap.
+    void reserveFor(const std::vector<KeyedRows>& parts) {
         size_t runCount = 0, textSize = 0, rowCount = 0;
         for (const KeyedRows& part : parts) {
             runCount += part.runs.size();
             textSize += part.text.size();
             rowCount += part.rowCount;
         }
-        entries.reserve(runCount);
+        entries_.reserve(runCount);
+        text_.reserve(textSize);
+        keys_.reserve(runCount);
+        rows_.reserve(rowCount);
+    }
+
+    // The index of `parts`, in the room reserveFor() made.
+    void make(const std::vector<KeyedRows>& parts) {
+        auto keyOf = [&](const Entry& entry) {
+            return parts[entry.part].keyOf(parts[entry.part].runs[entry.run]);
+        };
+        std::vector<Entry> entries = std::move(entries_);
         for (uint32_t p = 0; p < parts.size(); ++p)
             for (uint32_t run = 0; run < parts[p].runs.size(); ++run)
                 entries.push_back({orderingHead(parts[p].keyOf(parts[p].runs[run])), p, run});
@@ -220,9 +227,6 @@ public:
             if (int order = keyOf(a).compare(keyOf(b))) return order < 0;
             return a.part != b.part ? a.part < b.part : a.run < b.run;
         });
-        text_.reserve(textSize);
-        keys_.reserve(runCount);
-        rows_.reserve(rowCount);
         for (size_t e = 0; e < entries.size(); ++e) {
             const std::string_view key = keyOf(entries[e]);
             if (e == 0 || key != keyOf(entries[e - 1])) {
@@ -262,6 +266,10 @@ public:
     }
 
 private:
+    struct Entry {
+        uint64_t head;
+        uint32_t part, run;
+    };
     struct Key {
         uint64_t head;
         uint32_t offset, size;        // the text in text_
@@ -277,6 +285,7 @@ private:
         key.rowsEnd = static_cast<uint32_t>(rows_.size());
     }
     std::string_view keyOf(const Key& key) const { return {text_.data() + key.offset, key.size}; }
+    std::vector<Entry> entries_;  // reserved for make()
     std::string text_;
     std::vector<Key> keys_;
     std::vector<uint32_t> rows_;
@@ -496,9 +505,10 @@ void productWeightsOn(Store& rows, List& buffer, BuildProgress* progress,
         std::vector<KeyedRows> childParts(partCount);
         for (size_t k = 0; k < partCount; ++k)
             childParts[k] = std::move(parts[k].children);
+        childIndex.reserveFor(childParts);
+        ownIndex.reserveFor(ownParts);
         besideCaller(
-            partCount > 1, [&] { childIndex = PrefixIndex(childParts); },
-            [&] { ownIndex = PrefixIndex(ownParts); });
+            partCount > 1, [&] { childIndex.make(childParts); }, [&] { ownIndex.make(ownParts); });
     }
     ownParts = {};
     // Each product's name as a number, the same for the same name, in an open-addressed table.
@@ -688,12 +698,18 @@ class KeyGroups {
 public:
     explicit KeyGroups(size_t count) : group_(count) {}
 
+    // The table for the next make(), made now in the calling thread: groups then made in another
+    // thread leave its memory in the heap of the thread that will use it again, not in that other
+    // thread's, where the build's later steps cannot take it.
+    void prepareTable() { slots_.resize(capacityFor(group_.size())); }
+
     template <class KeyOf, class Hash, class PerRow>
     void make(KeyOf keyOf, Hash hash, PerRow perRow) {
         // At most two thirds of the slots are taken; the low half of the hash picks the first
         // slot to try (by multiplication, as the number of slots is no power of two).
-        const uint64_t capacity = group_.size() + group_.size() / 2 + 16;
-        std::vector<Slot> slots(capacity);
+        const uint64_t capacity = capacityFor(group_.size());
+        if (slots_.empty()) slots_.resize(capacity);
+        std::vector<Slot> slots = std::move(slots_);
         for (size_t r = 0; r < group_.size(); ++r) {
             auto key = keyOf(r);
             uint64_t h = hash(key);
@@ -730,7 +746,9 @@ private:
         uint32_t row = kEmpty;
         uint32_t tag = 0;  // high bits of the key's hash
     };
+    static size_t capacityFor(size_t count) { return count + count / 2 + 16; }
     std::vector<uint32_t> group_;
+    std::vector<Slot> slots_;  // the table prepareTable() made for the next make()
 };
 
 // The texts "n/m" of the quantity cells: among many rows only a few pairs occur, so each is kept
@@ -851,8 +869,10 @@ void quantitiesOn(Store& rows, BuildProgress* progress, Keep keep) {
     // The two groupings only read the rows: on long lists the second is made beside the first,
     // which shows the progress.
     KeyGroups overall(count), inParent(count);
+    const bool beside = threadsFor(count, 0) > 1;
+    if (beside) inParent.prepareTable();
     besideCaller(
-        threadsFor(count, 0) > 1, [&] { overall.make(overallKey, joinedHash, tick); },
+        beside, [&] { overall.make(overallKey, joinedHash, tick); },
         [&] { inParent.make(inParentKey, joinedHash, [] {}); });
     QuantityTexts<Store> quantityTexts;
     WeightTexts<Store> weightTexts;
@@ -1208,6 +1228,18 @@ std::string_view shownName(std::string_view name, std::string_view tagTail, View
     return name;
 }
 
+namespace {
+
+// A level as cleanNames writes it: a dot per level before it (`dotted` holds the text).
+std::string_view dottedLevel(std::string_view level, std::string& dotted) {
+    if (level.empty()) return level;
+    dotted.assign(static_cast<size_t>(std::max(0LL, parseInteger(level))), '.');
+    dotted += level;
+    return dotted;
+}
+
+}  // namespace
+
 void fillGrid(BomGrid& grid, WorkingRows& rows) {
     grid.clear();
     size_t bytes = 0;
@@ -1216,17 +1248,27 @@ void fillGrid(BomGrid& grid, WorkingRows& rows) {
             bytes += rows.get(r, c).size();
     grid.reserve(rows.size(), bytes);
     // The rows the grid has taken go back as it passes them (and the room of rows the steps
-    // removed, at once), so that the working rows and the grid are never whole side by side.
-    constexpr size_t kReleaseStep = (size_t{1} << 20) / sizeof(WorkingRows::Row);
+    // removed, at once), so that the working rows and the grid are never whole side by side. They
+    // go in whole huge pages (the rows of a large fill begin at one), each as soon as the grid has
+    // passed its last row (single pages given back split the huge pages, which made the fill
+    // twice as slow).
+    constexpr size_t kHugePage = size_t{2} << 20;
+    size_t passedUpTo = kHugePage;  // the end of the next huge page of rows to give back
     rows.releaseRowsBefore(0);
     CellViews cells;
+    std::string dotted;
     for (size_t r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < kCellCount; ++c)
             cells[c] = rows.get(r, c);
-        // Only the name cleanNames leaves is written: the rest would lie unused in the grid.
+        // The name and the level are written as cleanNames leaves them: a row's cells then lie in
+        // one piece of the grid's text, which a longer level written later would move.
         cells[FieldName] = shownName(cells[FieldName], cells[kTagTailCell], View::MultiLevel);
+        cells[FieldLevel] = dottedLevel(cells[FieldLevel], dotted);
         grid.appendRow(cells);
-        if ((r + 1) % kReleaseStep == 0) rows.releaseRowsBefore(r + 1);
+        if ((r + 1) * sizeof(WorkingRows::Row) >= passedUpTo) {
+            rows.releaseRowsBefore(r + 1);
+            passedUpTo += kHugePage;
+        }
     }
     rows = WorkingRows();
 }
@@ -1242,16 +1284,12 @@ void cleanNames(BomGrid& grid, View view, bool namesCut) {
     std::string lastDensity, lastDensityResult, dotted;
     bool lastDensityChanges = false;
     for (size_t r = 0; r < grid.rowCount(); ++r) {
-        // The name is the beginning of the text: the cell keeps a part of its own text.
-        if (!namesCut)
+        if (!namesCut) {
+            // The name is the beginning of the text: the cell keeps a part of its own text.
             grid.setCell(r, FieldName,
                          shownName(grid.cell(r, FieldName), grid.cell(r, kTagTailCell), view));
-        std::string_view level = grid.cell(r, FieldLevel);
-        if (!level.empty()) {
-            long long depth = parseInteger(level);
-            dotted.assign(static_cast<size_t>(std::max(0LL, depth)), '.');
-            dotted += level;
-            grid.setCell(r, FieldLevel, dotted);
+            std::string_view level = grid.cell(r, FieldLevel);
+            if (!level.empty()) grid.setCell(r, FieldLevel, dottedLevel(level, dotted));
         }
         std::string_view density = grid.cell(r, FieldDensity);
         if (isWeight(density)) {

@@ -241,7 +241,7 @@ std::vector<LineList::Place> linesOf(const char* text, const std::vector<size_t>
     std::vector<size_t> next(parts);
     auto place = [&](size_t start, size_t end) {
         if (end - start > UINT32_MAX) throw std::length_error("A line of the file is too large.");
-        return LineList::Place{text + start, static_cast<uint32_t>(end - start)};
+        return LineList::Place{static_cast<uint32_t>(start), static_cast<uint32_t>(end - start)};
     };
     runTogether(parts, [&](size_t k) {
         LineList::Place* out = places.data() + offsets[k];
@@ -252,7 +252,7 @@ std::vector<LineList::Place> linesOf(const char* text, const std::vector<size_t>
     for (size_t k = 0; k < parts; ++k) {
         if (offsets[k] == offsets[k + 1]) continue;
         LineList::Place& first = places[offsets[k]];
-        first = place(start, static_cast<size_t>(first.data - text) + first.size);
+        first = place(start, size_t{first.offset} + first.size);
         start = next[k];
     }
     if (start < size) places.push_back(place(start, size));
@@ -419,6 +419,8 @@ bool readLineList(const std::filesystem::path& file, TextLineList& result, std::
         breaks.clear();
     }
     // Decoding in place changes no line break: the counts stay.
+    if (bounds.back() >= LineList::kMaxText)
+        return fail(error, "Cannot read file \"" + file.string() + "\". It holds 2 GiB or more.");
     std::vector<LineList::Place> places;
     try {
         places = linesOf(text.get(), bounds, std::move(breaks));

@@ -40,8 +40,9 @@ TEST(BomGrid, WritesOfEveryKindReadBackAsWritten) {
     for (unsigned seed = 1; seed <= 20; ++seed) {
         std::mt19937 random(seed);
         Checked checked;
-        // Short texts and, with some seeds, long ones: the grid's text then spans many blocks.
-        const size_t longest = seed % 4 == 0 ? 2000 : 40;
+        // Short texts and, with some seeds, long ones: the grid's text then spans many blocks, and
+        // with the longest ones many rows are too long to lie in one piece.
+        const size_t longest = seed % 4 == 0 ? 2000 : seed % 5 == 0 ? 9000 : 40;
         for (int step = 0; step < 3000; ++step) {
             const size_t rows = checked.model.size();
             const int kind = static_cast<int>(random() % 10);
@@ -159,6 +160,42 @@ TEST(BomGrid, PartsOfLongCellsAroundTheSizeKeptInTheRow) {
             EXPECT_EQ(grid.cell(0, FieldName), text);
             EXPECT_EQ(grid.cell(0, FieldComment), "beside");
         }
+}
+
+// A row lies in one piece of text while its cells' offsets in it fit in 2 bytes; a longer one is
+// spread, and goes back to one piece when it is written short again.
+TEST(BomGrid, RowsTooLongForOnePieceAreSpread) {
+    BomGrid grid;
+    Cells shortRow;
+    for (int c = 0; c < kCellCount; ++c)
+        shortRow[c] = "cell" + std::to_string(c);
+    Cells longRow;
+    for (int c = 0; c < kCellCount; ++c)
+        longRow[c] = std::string(6000, static_cast<char>('a' + c));  // 13 x 6000 > 65535
+    grid.appendRow(shortRow);
+    grid.appendRow(longRow);
+    EXPECT_EQ(grid.row(1), longRow);
+
+    Cells grown = shortRow;  // one piece, until a cell grows beyond what the offsets reach
+    grid.appendRow(grown);
+    for (int c = 0; c < kCellCount; ++c) {
+        grown[c] = longRow[c];
+        grid.setCell(2, c, grown[c]);
+        ASSERT_EQ(grid.row(2), grown) << c;
+    }
+    grid.setRow(1, shortRow);
+    EXPECT_EQ(grid.row(1), shortRow);
+    grid.setCell(1, kTagTailCell, longRow[kTagTailCell]);
+    grid.setCell(2, FieldComment, grid.cell(2, FieldComment).substr(5990));
+    grown[FieldComment] = grown[FieldComment].substr(5990);
+    EXPECT_EQ(grid.row(2), grown);
+    Cells expected = shortRow;
+    expected[kTagTailCell] = longRow[kTagTailCell];
+    EXPECT_EQ(grid.row(1), expected);
+    EXPECT_EQ(grid.row(0), shortRow);
+    BomGrid copy = grid;
+    for (size_t r = 0; r < grid.rowCount(); ++r)
+        EXPECT_EQ(copy.row(r), grid.row(r)) << r;
 }
 
 TEST(BomGrid, CopiesAreIndependentAndAMovedFromGridIsEmpty) {

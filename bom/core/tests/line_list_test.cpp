@@ -122,3 +122,28 @@ TEST(LineList, OutOfRangeAndEmptyLines) {
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(list.textBytes(), 0u);
 }
+
+// Lines longer than a block of appended text get blocks of their own, beside short lines in the
+// shared blocks; a first text too large for the places is refused.
+TEST(LineList, LinesLongerThanABlockAndTheTextLimit) {
+    const std::string longLine(3 << 20, 'l'), longer(5 << 19, 'm');
+    LineList list{"BOM", "short"};
+    std::vector<std::string> model{"BOM", "short"};
+    list.push_back(longLine);
+    model.push_back(longLine);
+    for (int i = 0; i < 3; ++i) {
+        list.push_back("after " + std::to_string(i));
+        model.push_back("after " + std::to_string(i));
+    }
+    const std::string_view held = list[2];
+    list.set(1, longer);
+    model[1] = longer;
+    list.insert(0, list[4].substr(0, 3));
+    model.insert(model.begin(), "aft");
+    EXPECT_EQ(held, longLine);
+    EXPECT_TRUE(list == model);
+    list.compact();
+    EXPECT_TRUE(list == model);
+    EXPECT_THROW(list.adopt(nullptr, LineList::kMaxText, {}), std::length_error);
+    EXPECT_TRUE(list == model);
+}

@@ -8,6 +8,9 @@
 // only forgets the place, so a view of any line, the changed or erased one included, keeps its
 // text after them. Only clear(), compact(), compactIfWasteful(), an assignment to the list and its
 // end free or move text. The owner compacts where it holds no view (after an edit, after a build).
+//
+// A place is 8 bytes: where the line begins in the list's first text (the text read or compacted,
+// less than kMaxText bytes), or, marked, in which block of the text appended since and where in it.
 
 #include <compare>
 #include <cstddef>
@@ -23,13 +26,13 @@ namespace bom {
 
 class LineList {
 public:
-    // Where a line's text lies. Packed to 12 bytes: a list holds one per line.
-#pragma pack(push, 4)
+    // Where a line's text lies: its offset (see textOf()) and size.
     struct Place {
-        const char* data = nullptr;
+        uint32_t offset = 0;
         uint32_t size = 0;
     };
-#pragma pack(pop)
+    // A list's first text (the one adopt() takes) is shorter than this.
+    static constexpr size_t kMaxText = size_t{1} << 31;
 
     class const_iterator {
     public:
@@ -40,19 +43,19 @@ public:
         using reference = std::string_view;
 
         const_iterator() = default;
-        explicit const_iterator(const Place* at) : at_(at) {}
-        std::string_view operator*() const { return {at_->data, at_->size}; }
+        const_iterator(const LineList* list, const Place* at) : list_(list), at_(at) {}
+        std::string_view operator*() const { return list_->viewOf(*at_); }
         std::string_view operator[](difference_type n) const { return *(*this + n); }
         const_iterator& operator++() {
             ++at_;
             return *this;
         }
-        const_iterator operator++(int) { return const_iterator(at_++); }
+        const_iterator operator++(int) { return const_iterator(list_, at_++); }
         const_iterator& operator--() {
             --at_;
             return *this;
         }
-        const_iterator operator--(int) { return const_iterator(at_--); }
+        const_iterator operator--(int) { return const_iterator(list_, at_--); }
         const_iterator& operator+=(difference_type n) {
             at_ += n;
             return *this;
@@ -67,10 +70,11 @@ public:
         friend difference_type operator-(const_iterator a, const_iterator b) {
             return a.at_ - b.at_;
         }
-        bool operator==(const const_iterator&) const = default;
-        auto operator<=>(const const_iterator&) const = default;
+        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+        auto operator<=>(const const_iterator& other) const { return at_ <=> other.at_; }
 
     private:
+        const LineList* list_ = nullptr;
         const Place* at_ = nullptr;
     };
     using iterator = const_iterator;
@@ -88,40 +92,26 @@ public:
     ~LineList();
     void swap(LineList& other) noexcept;
 
-    size_t size() const {
-        return places_.size();
-    }
-    bool empty() const {
-        return places_.empty();
-    }
-    std::string_view operator[](size_t line) const {
-        const Place place = places_[line];
-        return {place.data, place.size};
-    }
+    size_t size() const { return places_.size(); }
+    bool empty() const { return places_.empty(); }
+    std::string_view operator[](size_t line) const { return viewOf(places_[line]); }
     // Throws std::out_of_range past the last line.
     std::string_view at(size_t line) const;
-    std::string_view front() const {
-        return (*this)[0];
-    }
-    std::string_view back() const {
-        return (*this)[size() - 1];
-    }
-    const_iterator begin() const {
-        return const_iterator(places_.data());
-    }
-    const_iterator end() const {
-        return const_iterator(places_.data() + places_.size());
-    }
+    std::string_view front() const { return (*this)[0]; }
+    std::string_view back() const { return (*this)[size() - 1]; }
+    const_iterator begin() const { return const_iterator(this, places_.data()); }
+    const_iterator end() const { return const_iterator(this, places_.data() + places_.size()); }
 
     // The text may be a view of this list. A line longer than a place can tell (4 GiB) is refused
-    // with std::length_error; the text held in all has no limit of its own.
+    // with std::length_error, as is text appended beyond what the places reach (2 GiB before the
+    // list is compacted).
     void set(size_t line, std::string_view text);  // std::out_of_range past the last line
     void push_back(std::string_view text);
     void insert(size_t line, std::string_view text);  // before `line`; size() appends
     void erase(size_t line);                          // std::out_of_range past the last line
     void clear();
-    // Room for `lines` lines and `textBytes` bytes of new text, so that filling grows nothing in
-    // steps.
+    // Room for `lines` lines and `textBytes` bytes of new text (up to a block's), so that filling
+    // grows nothing in steps.
     void reserve(size_t lines, size_t textBytes = 0);
 
     // The text again without what no line uses, in one block.
@@ -130,15 +120,11 @@ public:
     void compactIfWasteful();
     // Bytes of text no line uses (replaced or erased lines, line breaks of a read file), and of
     // all text held.
-    size_t unusedBytes() const {
-        return unused_;
-    }
-    size_t textBytes() const {
-        return used_;
-    }
+    size_t unusedBytes() const { return unused_; }
+    size_t textBytes() const { return used_; }
 
-    // Takes over `text` of `bytes` bytes with lines at `places`, which point into it: the lines
-    // of a file as read, without a copy.
+    // Takes over `text` of `bytes` bytes (less than kMaxText, else std::length_error) with lines
+    // at `places`, their offsets in it: the lines of a file as read, without a copy.
     void adopt(std::unique_ptr<char[]> text, size_t bytes, std::vector<Place> places);
 
     std::vector<std::string> strings() const;
@@ -146,18 +132,31 @@ public:
     bool operator==(const std::vector<std::string>& lines) const;
 
 private:
+    // In Place::offset: the text lies in blocks_, the block's index and the offset in it below.
+    static constexpr uint32_t kAppended = 1u << 31;
+    static constexpr int kBlockBits = 20;
+    static constexpr uint32_t kInBlock = (1u << kBlockBits) - 1;
+
+    std::string_view viewOf(Place place) const {
+        if (!(place.offset & kAppended)) return {text_.get() + place.offset, place.size};
+        const uint32_t at = place.offset & ~kAppended;
+        return {blocks_[at >> kBlockBits].get() + (at & kInBlock), place.size};
+    }
     // Copies text into the list's own text and returns where it lies.
     Place append(std::string_view text);
     void newBlock(size_t size);
-    // The lines at `places` (which may point into this list) as the only text of this list.
-    void takeCopyOf(const Place* places, size_t count);
+    // The `count` lines `lineAt(i)` gives (which may be views of this list) as the only text of
+    // this list.
+    template <class LineAt>
+    void takeCopyOf(size_t count, LineAt lineAt);
 
     std::vector<Place> places_;
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    size_t blockUsed_ = 0;      // bytes used in the block appended to
-    size_t blockCapacity_ = 0;  // its size (0: none is open for appending)
-    size_t used_ = 0;           // bytes of text held
-    size_t unused_ = 0;         // of them, bytes no line points at
+    std::unique_ptr<char[]> text_;                 // the text read or compacted
+    std::vector<std::unique_ptr<char[]>> blocks_;  // the text appended since
+    size_t blockUsed_ = 0;                         // bytes used in the block appended to
+    size_t blockCapacity_ = 0;                     // its size (0: none is open for appending)
+    size_t used_ = 0;                              // bytes of text held
+    size_t unused_ = 0;                            // of them, bytes no line points at
 };
 
 // Read access to lines held either as a LineList or as strings, for the code that reads a record

@@ -66,13 +66,13 @@ void productWeights(WorkingRows& rows, LineList& buffer, BuildProgress* progress
 void quantities(WorkingRows& rows, BuildProgress* progress = nullptr);
 void removeNoneVolume(WorkingRows& rows);
 FillResult fillResult(const WorkingRows& rows);
-// fillGrid writes each name as cleanNames leaves it in the Multi Level view, so that the parts
-// cut off take no room in the grid; cleanNames is then told that the names are cut.
+// fillGrid writes each name and level as cleanNames leaves them in the Multi Level view, so that
+// the parts cut off take no room in the grid; cleanNames is then told that they are written so.
 void fillGrid(BomGrid& grid, WorkingRows& rows);
 void singleLevelList(BomGrid& grid, WorkingRows& rows, const std::string& line0);
 
 // Plain names, level dots, top quantity, densities in one unit (`CleanNameClick`). `namesCut`:
-// the names are plain already and are left as they are.
+// the names are plain and the levels dotted already, and both are left as they are.
 void cleanNames(BomGrid& grid, View view, bool namesCut = false);
 // A row's name as cleanNames leaves it: the beginning of `name`.
 std::string_view shownName(std::string_view name, std::string_view tagTail, View view);
