@@ -54,9 +54,9 @@ public:
     MapWatch() {
         connection_ = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(connection_)) return;
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_change_window_attributes(connection_, root, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(connection_);
     }
     ~MapWatch() { xcb_disconnect(connection_); }
@@ -90,7 +90,6 @@ public:
 
 private:
     xcb_connection_t* connection_ = nullptr;
-    xcb_window_t root_ = 0;
 };
 
 bool isMappedWindowOf(desktop::WindowHandle w, pid_t pid, const std::string& formClass) {
