@@ -27,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -310,9 +311,7 @@ int benchContainer(const std::filesystem::path& folder, const std::filesystem::p
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--steps") == 0) return benchSteps(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "--memory") == 0)
         return benchMemory(argv[3], std::strcmp(argv[2], "multi") == 0 ? bom::View::MultiLevel
@@ -325,7 +324,8 @@ int main(int argc, char** argv) {
                                                                     : bom::View::SingleLevel);
     if (argc == 4 && std::strcmp(argv[1], "--container") == 0)
         return benchContainer(argv[2], argv[3]);
-    if (argc == 2 || (argc == 3 && std::strcmp(argv[2], "--thumbnails") == 0))
+    if ((argc == 2 && argv[1][0] != '-') ||
+        (argc == 3 && std::strcmp(argv[2], "--thumbnails") == 0))
         return benchBuild(argv[1], argc == 3);
     std::fprintf(stderr,
                  "usage: bench_bom EXPORT_FOLDER [--thumbnails]\n"
@@ -333,4 +333,16 @@ int main(int argc, char** argv) {
                  "       bench_bom --steps FOLDER\n"
                  "       bench_bom --memory single|multi FOLDER\n");
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A missing folder or an unreadable export ends the bench with its reason, not an abort.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "bench_bom: %s\n", failure.what());
+        return 1;
+    }
 }
