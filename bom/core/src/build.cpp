@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <new>
 #include <stdexcept>
 
 #include "bom/numbers.h"
@@ -128,6 +129,12 @@ BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
     } reindex{session, changed, session.index.indexes(records)};
     if (lowerId == "taldor") taldorFixup(records, rules, &changed);
 
+    auto failed = [&](std::string error) {
+        progress.hide();
+        outcome.error = std::move(error);
+        records.compactIfWasteful();
+        return outcome;
+    };
     // The record list itself serves as the buffer of the build: the steps work on working rows of
     // their own, and only the lasting none-volume hint is written into the list.
     try {
@@ -153,15 +160,14 @@ BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
         if (session.view == View::SingleLevel)
             singleLevelList(grid, rows, line0);
         else
-            fillGrid(grid, rows);
-        cleanNames(grid, session.view, session.view == View::MultiLevel);
+            fillGrid(grid, rows, records.size());
+        cleanNames(grid, session.view, session.view == View::MultiLevel, records.size());
         leftRightRules(grid);
         progress.hide();
+    } catch (const std::bad_alloc&) {
+        return failed("There is not enough memory to build the bill of materials.");
     } catch (const std::exception& failure) {
-        progress.hide();
-        outcome.error = failure.what();
-        records.compactIfWasteful();
-        return outcome;
+        return failed(failure.what());
     }
     // The working rows that pointed into the records are gone: the text of the lines the build
     // changed may go now.

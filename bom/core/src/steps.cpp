@@ -1230,17 +1230,24 @@ std::string_view shownName(std::string_view name, std::string_view tagTail, View
 
 namespace {
 
-// A level as cleanNames writes it: a dot per level before it (`dotted` holds the text).
-std::string_view dottedLevel(std::string_view level, std::string& dotted) {
+// A level as cleanNames writes it: a dot per level before it (`dotted` holds the text). A level
+// deeper than the export has lines cannot come from a product tree: its dots would only exhaust
+// the memory (a corrupt export may hold any number).
+std::string_view dottedLevel(std::string_view level, std::string& dotted, size_t exportLines) {
     if (level.empty()) return level;
-    dotted.assign(static_cast<size_t>(std::max(0LL, parseInteger(level))), '.');
+    const long long depth = std::max(0LL, parseInteger(level));
+    if (static_cast<unsigned long long>(depth) > exportLines)
+        throw ConversionError("The export holds level " + std::string(level) +
+                              ", deeper than its " + std::to_string(exportLines) +
+                              " lines can reach.");
+    dotted.assign(static_cast<size_t>(depth), '.');
     dotted += level;
     return dotted;
 }
 
 }  // namespace
 
-void fillGrid(BomGrid& grid, WorkingRows& rows) {
+void fillGrid(BomGrid& grid, WorkingRows& rows, size_t exportLines) {
     grid.clear();
     size_t bytes = 0;
     for (size_t r = 0; r < rows.size(); ++r)
@@ -1263,7 +1270,7 @@ void fillGrid(BomGrid& grid, WorkingRows& rows) {
         // The name and the level are written as cleanNames leaves them: a row's cells then lie in
         // one piece of the grid's text, which a longer level written later would move.
         cells[FieldName] = shownName(cells[FieldName], cells[kTagTailCell], View::MultiLevel);
-        cells[FieldLevel] = dottedLevel(cells[FieldLevel], dotted);
+        cells[FieldLevel] = dottedLevel(cells[FieldLevel], dotted, exportLines);
         grid.appendRow(cells);
         if ((r + 1) * sizeof(WorkingRows::Row) >= passedUpTo) {
             rows.releaseRowsBefore(r + 1);
@@ -1279,7 +1286,7 @@ void singleLevelList(BomGrid& grid, WorkingRows& rows, const std::string& line0)
     fillSingleLevel(grid, lines);
 }
 
-void cleanNames(BomGrid& grid, View view, bool namesCut) {
+void cleanNames(BomGrid& grid, View view, bool namesCut, size_t exportLines) {
     // Most rows share a few densities (one per material): the last one's result is kept.
     std::string lastDensity, lastDensityResult, dotted;
     bool lastDensityChanges = false;
@@ -1289,7 +1296,8 @@ void cleanNames(BomGrid& grid, View view, bool namesCut) {
             grid.setCell(r, FieldName,
                          shownName(grid.cell(r, FieldName), grid.cell(r, kTagTailCell), view));
             std::string_view level = grid.cell(r, FieldLevel);
-            if (!level.empty()) grid.setCell(r, FieldLevel, dottedLevel(level, dotted));
+            if (!level.empty())
+                grid.setCell(r, FieldLevel, dottedLevel(level, dotted, exportLines));
         }
         std::string_view density = grid.cell(r, FieldDensity);
         if (isWeight(density)) {

@@ -132,6 +132,14 @@ TEST(Build, BrokenRecordsStopTheBuildAndKeepTheList) {
         {{"B", product("t", 0, "T.1[ZID1]*IP", "1"), "x;one;1;;P*IPT.1[ZID1];;5;;;;;; ;[ROW-ID2]"},
          View::MultiLevel,
          "'one' is not a valid integer value"},
+        // A level no tree of three lines reaches: its dots would take 100 GB.
+        {{"B", product("t", 0, "T.1[ZID1]*IP", "1"),
+          "x;99999999999;1;;P*IPT.1[ZID1];;5;;;;;; ;[ROW-ID2]"},
+         View::MultiLevel,
+         "The export holds level 99999999999, deeper than its 3 lines can reach."},
+        {{"B", product("t", 0, "T.1[ZID1]*IP", "1"), "x;4;1;;P*IPT.1[ZID1];;5;;;;;; ;[ROW-ID2]"},
+         View::MultiLevel,
+         "The export holds level 4, deeper than its 3 lines can reach."},
     };
     for (const auto& c : cases) {
         Built built;
@@ -141,6 +149,17 @@ TEST(Build, BrokenRecordsStopTheBuildAndKeepTheList) {
         EXPECT_EQ(built.session.records.lines, c.lines);
         EXPECT_FALSE(built.session.building);
     }
+}
+
+TEST(Build, LevelsUpToTheExportsLineCountShowTheirDots) {
+    Built built;
+    buildFolder(
+        built,
+        {"B", product("t", 0, "T.1[ZID1]*IP", "1"), "x;3;1;;P*IPT.1[ZID1];;5;;;;;; ;[ROW-ID2]"},
+        View::MultiLevel, "velmora");
+    ASSERT_TRUE(built.outcome.ok) << built.outcome.error;
+    ASSERT_EQ(built.session.grid.rowCount(), 2u);
+    EXPECT_EQ(built.session.grid.cell(1, FieldLevel), "...3");
 }
 
 TEST(Build, CannotBeReenteredWhileItRuns) {

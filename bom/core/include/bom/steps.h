@@ -68,12 +68,16 @@ void removeNoneVolume(WorkingRows& rows);
 FillResult fillResult(const WorkingRows& rows);
 // fillGrid writes each name and level as cleanNames leaves them in the Multi Level view, so that
 // the parts cut off take no room in the grid; cleanNames is then told that they are written so.
-void fillGrid(BomGrid& grid, WorkingRows& rows);
+// `exportLines`: the lines of the export the rows come from. A tree of that many lines is at most
+// that deep, so a deeper level is refused (ConversionError) instead of being shown as dots.
+constexpr size_t kAnyExportLines = size_t(-1);
+void fillGrid(BomGrid& grid, WorkingRows& rows, size_t exportLines = kAnyExportLines);
 void singleLevelList(BomGrid& grid, WorkingRows& rows, const std::string& line0);
 
 // Plain names, level dots, top quantity, densities in one unit (`CleanNameClick`). `namesCut`:
 // the names are plain and the levels dotted already, and both are left as they are.
-void cleanNames(BomGrid& grid, View view, bool namesCut = false);
+void cleanNames(BomGrid& grid, View view, bool namesCut = false,
+                size_t exportLines = kAnyExportLines);
 // A row's name as cleanNames leaves it: the beginning of `name`.
 std::string_view shownName(std::string_view name, std::string_view tagTail, View view);
 
