@@ -18,8 +18,19 @@ void ActivationMachine::deactivated() {
     active_ = false;
 }
 
+void ActivationMachine::ownModalStarted() {
+    ++ownModals_;
+    active_ = false;
+}
+
+void ActivationMachine::ownModalEnded() {
+    if (ownModals_ > 0 && --ownModals_ > 0) return;
+    activated(ActivationFrom::ThisProgram);
+}
+
 void ActivationMachine::activated(ActivationFrom from) {
     if (state_ != DialogState::Shown && state_ != DialogState::Open) return;
+    if (ownModals_ > 0) return;  // reported while a box of the dialog's own is up
     if (active_) return;  // the same activation reported twice (platform event and our own call)
     active_ = true;
     if (activating_) return;  // given back by a box that the steps themselves showed

@@ -195,9 +195,9 @@ void ToolDialog::newInstanceLoad() {
 }
 
 void ToolDialog::aroundModal(const std::function<void()>& show) {
-    machine_.deactivated();
+    machine_.ownModalStarted();
     show();
-    machine_.activated(ActivationFrom::ThisProgram);
+    machine_.ownModalEnded();
 }
 
 void ToolDialog::showMessage(const QString& text, const QString& caption, MessageKind kind) {

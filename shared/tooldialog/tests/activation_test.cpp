@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,10 @@ public:
     bool valid = true;
     std::vector<MacroOutcome> macroOutcomes;  // one per start; Started when used up
     ActivationMachine* machine = nullptr;
-    // Run while a modal box is up, as the platform would (the box takes and gives back focus).
-    bool modalBoxesReactivate = true;
+    // What the platform reports while a modal box is up, besides the box taking and giving back
+    // the focus: the dialog active, as from another program when the focus passed through none
+    // of the program's windows (under load, while the box maps or goes).
+    std::optional<ActivationFrom> reportedDuringModal;
 
     void closeOtherOptionForms() override { log.push_back("closeOthers"); }
     bool launcherRunning() override { return launcher; }
@@ -60,9 +63,9 @@ public:
 private:
     void modal(const std::string& what) {
         log.push_back(what);
-        if (!modalBoxesReactivate) return;
-        machine->deactivated();
-        machine->activated(ActivationFrom::ThisProgram);
+        machine->ownModalStarted();
+        if (reportedDuringModal) machine->activated(*reportedDuringModal);
+        machine->ownModalEnded();
     }
 };
 
@@ -215,16 +218,22 @@ TEST(Activation, FirstActivationOnlyVariant) {
 }
 
 // InstantStart ticked in the open dialog: the activation after its own message box starts the
-// macro and ends the program, without storing the options.
+// macro and ends the program, without storing the options. Whatever the platform reported while
+// the box was up does not take that activation's place.
 TEST(Activation, InstantStartTickedInOpenDialogActsAfterMessageBox) {
-    Dialog run(slotmarkLike());
-    run.start();
-    run.dialog.log.clear();
-    run.dialog.ticked = true;
-    run.dialog.valid = false;
-    run.machine.applyClicked();
-    EXPECT_EQ(run.dialog.log, (Log{"invalid", "closeOthers", "abort=0", "macro", "end"}));
-    EXPECT_EQ(run.machine.state(), DialogState::Ended);
+    for (std::optional<ActivationFrom> reported :
+         {std::optional<ActivationFrom>(), std::optional(ActivationFrom::ThisProgram),
+          std::optional(ActivationFrom::OtherProgram)}) {
+        Dialog run(slotmarkLike());
+        run.start();
+        run.dialog.log.clear();
+        run.dialog.ticked = true;
+        run.dialog.valid = false;
+        run.dialog.reportedDuringModal = reported;
+        run.machine.applyClicked();
+        EXPECT_EQ(run.dialog.log, (Log{"invalid", "closeOthers", "abort=0", "macro", "end"}));
+        EXPECT_EQ(run.machine.state(), DialogState::Ended);
+    }
 }
 
 // A tool that its macro waits for wakes the macro also when it ends for want of the launcher.

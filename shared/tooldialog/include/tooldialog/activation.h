@@ -76,6 +76,12 @@ public:
     void shown();
     void activated(ActivationFrom from);
     void deactivated();
+    // A box or form of the dialog's own shows modally, and is gone again. Whatever activation the
+    // platform reports while it is up is not the dialog's (the box's focus comes and goes, and
+    // may pass through the dialog); when it is gone, the dialog is active again, from one of the
+    // program's own windows.
+    void ownModalStarted();
+    void ownModalEnded();
     void applyClicked();
     void cancelClicked();
     // The window is closing, for whatever reason: Apply, Cancel, its close box, or a close posted
@@ -96,6 +102,7 @@ private:
     DialogState state_ = DialogState::Created;
     bool active_ = false;
     bool activating_ = false;
+    int ownModals_ = 0;
     bool stepsRan_ = false;
     bool macroFailed_ = false;
     bool applied_ = false;
