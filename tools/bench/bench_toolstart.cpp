@@ -35,14 +35,18 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// A visible top-level window of the process (of `formClass` when given), placed on the screen.
+// Whether the window is a visible top-level one of the process (of `formClass` when given),
+// placed on the screen.
+bool isPlacedWindowOf(const desktop::WindowInfo& w, pid_t pid, const std::string& formClass) {
+    if (w.processId != uint32_t(pid) || !w.visible) return false;
+    if (!formClass.empty() && w.className != formClass) return false;
+    auto rect = desktop::windowRect(w.handle);
+    return rect && rect->top >= 0 && rect->left >= 0;
+}
+
 desktop::WindowHandle mappedWindow(pid_t pid, const std::string& formClass) {
-    for (const desktop::WindowInfo& w : desktop::topLevelWindows()) {
-        if (w.processId != uint32_t(pid) || !w.visible) continue;
-        if (!formClass.empty() && w.className != formClass) continue;
-        auto rect = desktop::windowRect(w.handle);
-        if (rect && rect->top >= 0 && rect->left >= 0) return w.handle;
-    }
+    for (const desktop::WindowInfo& w : desktop::topLevelWindows())
+        if (isPlacedWindowOf(w, pid, formClass)) return w.handle;
     return 0;
 }
 
@@ -92,14 +96,6 @@ private:
     xcb_connection_t* connection_ = nullptr;
 };
 
-bool isMappedWindowOf(desktop::WindowHandle w, pid_t pid, const std::string& formClass) {
-    auto info = desktop::windowInfo(w);
-    if (!info || info->processId != uint32_t(pid) || !info->visible) return false;
-    if (!formClass.empty() && info->className != formClass) return false;
-    auto rect = desktop::windowRect(w);
-    return rect && rect->top >= 0 && rect->left >= 0;
-}
-
 // Milliseconds from the start until the window is mapped; negative when it does not show.
 double timeStart(MapWatch& watch,
                  const std::function<std::unique_ptr<testing_support::Child>()>& start,
@@ -110,7 +106,10 @@ double timeStart(MapWatch& watch,
     desktop::WindowHandle window = 0;
     while (!window && child->running() && Clock::now() - begin < 20s) {
         desktop::WindowHandle w = watch.next(100ms);
-        if (w && isMappedWindowOf(w, child->pid(), formClass)) window = w;
+        if (!w) continue;
+        if (auto info = desktop::windowInfo(w);
+            info && isPlacedWindowOf(*info, child->pid(), formClass))
+            window = w;
     }
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
     // Closed until it has ended, so that the next start finds no instance running.

@@ -421,13 +421,8 @@ bool readLineList(const std::filesystem::path& file, TextLineList& result, std::
     // Decoding in place changes no line break: the counts stay.
     if (bounds.back() >= LineList::kMaxText)
         return fail(error, "Cannot read file \"" + file.string() + "\". It holds 2 GiB or more.");
-    std::vector<LineList::Place> places;
-    try {
-        places = linesOf(text.get(), bounds, std::move(breaks));
-    } catch (const std::length_error&) {
-        return fail(
-            error, "Cannot read file \"" + file.string() + "\". It holds a line of 4 GiB or more.");
-    }
+    // Below 2 GiB no line reaches the 4 GiB a place's size can tell.
+    std::vector<LineList::Place> places = linesOf(text.get(), bounds, std::move(breaks));
     result.lines.adopt(std::move(text), bounds.back(), std::move(places));
     result.encoding = encoding;
     return true;

@@ -40,8 +40,8 @@ bool readTextLines(const std::filesystem::path& file, TextLines& result, std::st
 // own thread. The bytes as read are the text (the line breaks stay between the lines): a file
 // without a mark is decoded from Windows-1252 in place, a UTF-8 one is used as it is after its
 // mark; only a UTF-16 file, or one that its 8-bit bytes make a quarter larger, is decoded into a
-// text of its own. A file that shrinks while it is read fails, as does one with a line of 4 GiB
-// or more, or a text of 2 GiB or more. `parts` 0: a part per megabyte and free core at most.
+// text of its own. A file that shrinks while it is read fails, as does a text of 2 GiB or more.
+// `parts` 0: a part per megabyte and free core at most.
 bool readLineList(const std::filesystem::path& file, TextLineList& result, std::string* error,
                   size_t parts = 0);
 // The same lines as strings.
