@@ -42,11 +42,16 @@ function(tessa_test name)
     if(T_GUI)
         tessa_add_gui_test(${name} ${name} TIMEOUT ${T_TIMEOUT})
     else()
-        add_test(NAME ${name} COMMAND ${name})
+        add_test(NAME ${name} COMMAND ${TESSA_OWN_PROCESSES} $<TARGET_FILE:${name}>)
         set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS unit
                              ENVIRONMENT "TESSA_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
     endif()
 endfunction()
+
+# Every test program runs in a process table of its own (cmake/with-own-processes.sh): the
+# suite's programs look for and end processes by name, and a test must neither be misled by nor
+# end the processes of another test run or of a user's copy of the suite on the same machine.
+set(TESSA_OWN_PROCESSES ${PROJECT_SOURCE_DIR}/cmake/with-own-processes.sh --)
 
 # tessa_add_gui_test(TEST_NAME program [WINDOW_MANAGER] [TIMEOUT s] [ARGS ...])
 # Runs a test program on an X server of its own (cmake/with-private-display.sh), the only place
@@ -58,7 +63,10 @@ function(tessa_add_gui_test test program)
     if(G_WINDOW_MANAGER)
         list(APPEND command --window-manager)
     endif()
-    add_test(NAME ${test} COMMAND ${command} -- $<TARGET_FILE:${program}> ${G_ARGS})
+    # The X server stays outside the test's process table: the lock of its display number holds
+    # its process id, which every other X server on the machine must be able to check.
+    add_test(NAME ${test}
+             COMMAND ${command} -- ${TESSA_OWN_PROCESSES} $<TARGET_FILE:${program}> ${G_ARGS})
     if(NOT G_TIMEOUT)
         set(G_TIMEOUT 300)
     endif()
