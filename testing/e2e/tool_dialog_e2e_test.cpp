@@ -109,7 +109,8 @@ TEST(ToolDialogEndToEnd, FailedInstantStartShowsTheDialogOnce) {
     desktop::WindowHandle box = 0;
     ASSERT_TRUE(waitUntil([&] { return (box = messageBoxOf(tool->pid())) != 0; }, 5s));
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -1), 1);
-    ASSERT_TRUE(closeMessageBox(box));
+    ASSERT_TRUE(answerMessageBox(box));
+    EXPECT_TRUE(tool->running());
     // The dialog is back, open. Escape now cancels it; had a second error box come up, the box
     // would take the key and the tool would still run.
     dialog = session.waitForDialog(*tool);
@@ -134,7 +135,7 @@ TEST(ToolDialogEndToEnd, PurgeonRefusesAnEmptyChoice) {
     ASSERT_TRUE(pressReturnUntil(dialog, [&] { return (box = messageBoxOf(tool->pid())) != 0; }));
     EXPECT_EQ(desktop::windowInfo(box)->caption, "Purgeon");
     EXPECT_FALSE(stored("Tessa\\Purgeon", "InstantStart"));  // nothing written
-    ASSERT_TRUE(closeMessageBox(box));
+    ASSERT_TRUE(answerMessageBox(box));
     EXPECT_TRUE(tool->running());
     ASSERT_EQ(session.closeDialogUntilEnded(*tool), 0);
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -1), 1);
@@ -215,7 +216,7 @@ TEST(ToolDialogEndToEnd, ComingBackFromAnotherProgramRunsNoSteps) {
     }));
     EXPECT_EQ(rect, shown);
 
-    ASSERT_TRUE(closeMessageBox(box));
+    ASSERT_TRUE(answerMessageBox(box));
     ASSERT_EQ(tool->wait(10s), 0);
     EXPECT_EQ(session.settledMacros().size(), 1u);
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -1), 0);
