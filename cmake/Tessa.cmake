@@ -1,7 +1,8 @@
 # Target helpers shared by every folder of the suite.
 #
 #   tessa_program(NAME [DESTINATION dir] SOURCES ... [DEPS ...])   an executable staged into the install folder
-#   tessa_test(NAME SOURCES ... [DEPS ...] [GUI] [TIMEOUT s])      a GoogleTest program run by ctest
+#   tessa_test(NAME SOURCES ... [DEPS ...] [GUI] [TIMEOUT s] [WINDOW_MANAGER_TESTS filter])
+#                                                                  a GoogleTest program run by ctest
 #   tessa_benchmark(NAME SOURCES ... [DEPS ...])                   a Google Benchmark program, built, not run by ctest
 #   tessa_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir])         a libFuzzer target, only in a TESSA_FUZZ build
 #   tessa_embed_files(TARGET t [FILES name file ...] [PROGRAMS name target ...])
@@ -28,8 +29,11 @@ function(tessa_program name)
     set_property(GLOBAL APPEND PROPERTY TESSA_STAGED_TARGETS ${name})
 endfunction()
 
+# WINDOW_MANAGER_TESTS: the tests of a GUI program (a GoogleTest filter, "*" for all) whose windows
+# are placed where a user sees them: they run a second time, as <NAME>_wm, under a window manager,
+# which frames, places and focuses windows as a desktop does.
 function(tessa_test name)
-    cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(T "GUI" "TIMEOUT;WINDOW_MANAGER_TESTS" "SOURCES;DEPS" ${ARGN})
     if(TESSA_FUZZ)
         return()
     endif()
@@ -41,6 +45,10 @@ function(tessa_test name)
     endif()
     if(T_GUI)
         tessa_add_gui_test(${name} ${name} TIMEOUT ${T_TIMEOUT})
+        if(T_WINDOW_MANAGER_TESTS)
+            tessa_add_gui_test(${name}_wm ${name} WINDOW_MANAGER TIMEOUT ${T_TIMEOUT}
+                               ARGS --gtest_filter=${T_WINDOW_MANAGER_TESTS})
+        endif()
     else()
         add_test(NAME ${name} COMMAND ${TESSA_OWN_PROCESSES} $<TARGET_FILE:${name}>)
         set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS unit

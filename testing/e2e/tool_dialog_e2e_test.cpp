@@ -49,9 +49,12 @@ TEST(ToolDialogEndToEnd, FullVariantBringsCatiaToFrontPurgeonDoesNot) {
     auto slotmark = session.startTool("Slotmark", {"Slotmark"});
     ASSERT_EQ(slotmark->wait(10s), 0);
     ASSERT_EQ(session.waitForMacros(2).size(), 2u);
-    auto rect = desktop::windowRect(session.catiaWindow());
-    EXPECT_EQ(rect->width, desktop::workArea().width);
-    EXPECT_EQ(desktop::foregroundWindow(), session.catiaWindow());
+    // A window manager maximises and focuses in its own time.
+    EXPECT_TRUE(waitUntil([&] {
+        const auto rect = desktop::windowRect(session.catiaWindow());
+        return rect && rect->width == desktop::workArea().width;
+    }));
+    EXPECT_TRUE(waitUntil([&] { return desktop::foregroundWindow() == session.catiaWindow(); }));
 }
 
 TEST(ToolDialogEndToEnd, SecondDialogClosesTheFirst) {
@@ -85,10 +88,15 @@ TEST(ToolDialogEndToEnd, StoredPlaceIsClampedOnScreen) {
     auto tool = session.startTool("Slotmark", {"Slotmark"});
     desktop::WindowHandle dialog = session.waitForDialog(*tool);
     ASSERT_NE(dialog, 0u);
-    const desktop::Rect rect = *desktop::windowRect(dialog);
+    // A window manager may show the dialog where it first put it before it moves to its place.
     const desktop::Rect screen = desktop::primaryScreen();
-    EXPECT_EQ(rect.top, 25);
-    EXPECT_EQ(rect.left, screen.width - rect.width - 25);
+    desktop::Rect rect;
+    EXPECT_TRUE(waitUntil([&] {
+        const auto now = desktop::windowRect(dialog);
+        if (now) rect = *now;
+        return now && rect.top == 25 && rect.left == screen.width - rect.width - 25;
+    })) << rect.left
+        << "," << rect.top;
     desktop::postClose(dialog);
     ASSERT_EQ(tool->wait(10s), 0);
     EXPECT_EQ(ReadRegInteger("Tessa\\Slotmark", "Top", 0), 25);
