@@ -33,6 +33,17 @@ void writeNumbered(const char* countName, const std::string& valueName,
 
 }  // namespace
 
+std::vector<std::string> startUpPaths(std::vector<std::string> stored) {
+    if (stored.empty()) stored.push_back(kStartUpDefault);
+    return stored;
+}
+
+std::string startUpName(std::string_view path) {
+    if (path == kStartUpDefault) return std::string(path);
+    std::string_view name = path.substr(path.find_last_of('/') + 1);
+    return std::string(name.substr(0, name.find_last_of('.')));
+}
+
 tooldialog::ToolParameters dialogParameters() {
     using namespace tooldialog;
     ToolParameters p;
