@@ -40,6 +40,7 @@ function(tessa_test name)
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_DEPS} tessa_test_support GTest::gtest GTest::gtest_main
                           Threads::Threads)
+    _tessa_test_compile(${name})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
@@ -485,3 +486,76 @@ function(tessa_finish_automoc)
     endforeach()
 endfunction()
 
+# Precompiled headers. The headers nearly every test, and all code with windows, includes (Qt
+# Widgets, GoogleTest, the standard library) took about half the compile time of such a file.
+# They are compiled once per build, in a host target of their own, and every target of the kind
+# takes them from there (REUSE_FROM): the test programs (through tessa_test) and, once every
+# target is known, the code that links Qt Widgets (tessa_finish_precompiled_headers). A target
+# whose options differ from its host's still builds: the compiler then reads the headers
+# themselves. Not in the fuzz build (clang, sanitizers). With ccache, the launcher allows the
+# sloppiness that caching a file compiled with a precompiled header needs (CMakeLists.txt).
+set(TESSA_PCH_STD <algorithm> <chrono> <cstdint> <cstdlib> <filesystem> <fstream> <functional>
+    <map> <memory> <optional> <set> <string> <string_view> <vector>)
+set(TESSA_PCH_WIDGETS <QApplication> <QCheckBox> <QComboBox> <QLabel> <QLineEdit> <QListWidget>
+    <QMessageBox> <QPushButton> <QRadioButton> <QString> <QTimer> <QWidget>)
+# The test programs' own files are compiled for debugging, not speed: the code under test comes
+# optimised from its libraries, and -Og compiles a test file in about half the time of -O2.
+set(TESSA_TEST_COMPILE_OPTIONS -Og)
+
+function(_tessa_pch_host name)
+    cmake_parse_arguments(H "" "" "LIBRARIES;OPTIONS;HEADERS" ${ARGN})
+    set(source ${CMAKE_BINARY_DIR}/precompiled/${name}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// The host of the precompiled header ${name}.\n")
+    add_library(${name} OBJECT ${source})
+    target_link_libraries(${name} PRIVATE ${H_LIBRARIES})
+    target_compile_options(${name} PRIVATE ${H_OPTIONS})
+    target_precompile_headers(${name} PRIVATE ${H_HEADERS})
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+endfunction()
+
+# Called once, before the folders of the suite: makes the hosts.
+function(tessa_precompiled_header_hosts)
+    if(TESSA_FUZZ)
+        return()
+    endif()
+    # Not QTest: Qt's test library defines a macro per target (its build folder) that its headers
+    # look at, so no two test programs could share them.
+    _tessa_pch_host(tessa_test_pch LIBRARIES GTest::gtest Qt6::Widgets
+                    OPTIONS ${TESSA_TEST_COMPILE_OPTIONS}
+                    HEADERS <gtest/gtest.h> ${TESSA_PCH_WIDGETS} ${TESSA_PCH_STD})
+    _tessa_pch_host(tessa_widgets_pch LIBRARIES Qt6::Widgets
+                    HEADERS ${TESSA_PCH_WIDGETS} ${TESSA_PCH_STD})
+endfunction()
+
+# A test program takes the tests' precompiled header; it is compiled with the host's libraries'
+# options for that.
+function(_tessa_test_compile name)
+    target_compile_options(${name} PRIVATE ${TESSA_TEST_COMPILE_OPTIONS})
+    if(TARGET tessa_test_pch)
+        target_link_libraries(${name} PRIVATE Qt6::Widgets)
+        target_precompile_headers(${name} REUSE_FROM tessa_test_pch)
+    endif()
+endfunction()
+
+# The code that links Qt Widgets itself (libraries with windows, programs, benchmarks) takes the
+# widgets' precompiled header. Called once every target is known.
+function(tessa_finish_precompiled_headers)
+    if(NOT TARGET tessa_widgets_pch)
+        return()
+    endif()
+    _tessa_targets_below(${PROJECT_SOURCE_DIR} targets)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(NOT type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$" OR
+           target MATCHES "_pch$")
+            continue()
+        endif()
+        get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+        get_target_property(own ${target} PRECOMPILE_HEADERS)
+        get_target_property(libraries ${target} LINK_LIBRARIES)
+        if(reused OR own OR NOT "Qt6::Widgets" IN_LIST libraries)
+            continue()
+        endif()
+        target_precompile_headers(${target} REUSE_FROM tessa_widgets_pch)
+    endforeach()
+endfunction()
