@@ -94,6 +94,60 @@ TEST(Build, GoldenForCompareFiles) {
     }
 }
 
+// Blank lines hold no record, whatever ends the lines: the export builds into the same rows as
+// written with CR LF alone.
+TEST(Build, BlankLinesAndMixedLineEndsAddNoRows) {
+    const std::string exported = Scratch::read(kFixtures / "export" / files::kExport);
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < exported.size();) {
+        const size_t end = exported.find("\r\n", at);
+        lines.push_back(exported.substr(at, end - at));
+        at = end + 2;
+    }
+    ASSERT_EQ(lines.size(), 21u);
+    auto joined = [&](auto ending) {
+        std::string text;
+        for (size_t i = 0; i < lines.size(); ++i)
+            text += lines[i] + ending(i);
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"three blank lines at the end", exported + "\r\n\r\n\r\n"},
+        {"lines of blanks in between",
+         joined([](size_t i) { return i == 4 ? "\r\n \r\n\t\r\n" : "\r\n"; })},
+        {"LF CR ends", joined([](size_t) { return "\n\r"; })},
+        {"CR, LF and CR LF by turns, CR CR LF", joined([](size_t i) {
+             return i % 4 == 0 ? "\r" : i % 4 == 1 ? "\n" : i % 4 == 2 ? "\r\n" : "\r\r\n";
+         })},
+    };
+    for (const auto& c : cases) {
+        for (View view : {View::SingleLevel, View::MultiLevel}) {
+            SCOPED_TRACE(std::string(c.what) +
+                         (view == View::SingleLevel ? ", single" : ", multi"));
+            Scratch scratch;
+            BomSession session;
+            session.folder = fixtureFolder(scratch, "");
+            session.view = view;
+            scratch.write("bom/Strukton.dat", c.text);
+            std::string error;
+            ASSERT_TRUE(session.loadRecords(&error)) << error;
+            EXPECT_EQ(session.records.lines.size(), lines.size());
+            TextLines asStrings;
+            ASSERT_TRUE(readExportFile(session.exportFile(), asStrings, &error)) << error;
+            EXPECT_EQ(asStrings.lines.size(), lines.size());
+            BuildOutcome outcome = build(session, {});
+            ASSERT_TRUE(outcome.ok) << outcome.error;
+            const std::string expected = Scratch::read(
+                kFixtures / "expected" /
+                (view == View::SingleLevel ? "taldor-single.dat" : "taldor-multi.dat"));
+            EXPECT_EQ(Scratch::read(session.folder / files::kForCompare), expected);
+        }
+    }
+}
+
 TEST(Build, MissingMarkersAreWrittenAndLockFollowsTheMarker) {
     Scratch scratch;
     BomSession session;
