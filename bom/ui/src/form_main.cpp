@@ -986,12 +986,14 @@ void TForm1::showError(const std::string& message) {
 }
 
 void TForm1::removeBomFolder() {
-    // Only the folder this run unpacked into, or the macro's working folder: a BOM folder of the
-    // user's stays whatever its name.
+    // Only the folder this run unpacked into, or the macro's working folder while it holds the
+    // BOM built from it: a folder of the user's stays whatever its name, and so does the folder a
+    // container was opened from.
     if (tempFolder_ && tempFolder_->path() == session.folder) {
         tempFolder_->remove();
         tempFolder_.reset();
-    } else if (bom::isBomWorkingFolder(session.folder)) {
+    } else if (plan_.buildExport && session.folder == plan_.folder &&
+               bom::isBomWorkingFolder(session.folder)) {
         MyFunctions::DeletePath(bom::bomWorkingFolder().string());
     }
 }

@@ -255,6 +255,19 @@ TEST(MainWindow, FoldersOfTheUserNamedLikeTemporaryOnesSurviveOpenCloseAndStart)
     }
     expectKept(templates, templatesBefore);
     expectKept(work, workBefore);
+
+    // A container the user keeps in the working folder opens from there and stays.
+    const fs::path kept = sandbox.temp() / "-BOMtemp" / "kept.bom";
+    fs::create_directories(kept.parent_path());
+    fs::copy_file(project, kept);
+    const auto keptBefore = filesBelow(kept.parent_path());
+    {
+        Window window({{kept.string()}, program});
+        ASSERT_TRUE(window.waitForBuilds(1));
+        EXPECT_EQ(window.form->ModellName->text().toStdString(), " kept.bom");
+        window.form->close();
+    }
+    expectKept(kept.parent_path(), keptBefore);
 }
 
 TEST(MainWindow, SettingsFileRestoresHeaderAndCompareColumns) {
