@@ -34,6 +34,13 @@ using platform::fail;
 
 }  // namespace
 
+TextEncoding encodingThatHolds(std::string_view utf8, TextEncoding readIn) {
+    if (readIn != TextEncoding::Ansi || MyFunctions::isAsciiText(utf8)) return readIn;
+    // A character the code page lacks comes back from it as "?".
+    const bool fits = platform::cp1252ToUtf8(platform::utf8ToCp1252(utf8)) == utf8;
+    return fits ? TextEncoding::Ansi : TextEncoding::Utf8Bom;
+}
+
 bool readTextFile(const std::filesystem::path& file, std::string& utf8, std::string* error,
                   TextEncoding* encoding) {
     std::string bytes;

@@ -66,6 +66,36 @@ TEST(Record, AnsiFilesRoundTripByteExact) {
     EXPECT_EQ(Scratch::read(copy), bytes);
 }
 
+// A text goes back in the encoding it was read in, unless that is the ANSI code page and one of
+// its characters is not in it: then as UTF-8 with its mark. Every text reads back as written.
+TEST(Record, TextIsWrittenInAnEncodingThatHoldsIt) {
+    using enum TextEncoding;
+    const struct {
+        std::string text;
+        TextEncoding readIn, written;
+    } cases[] = {
+        {"plain", Ansi, Ansi},
+        {"Lack gr\xC3\xBCn, 5 \xE2\x82\xAC?", Ansi, Ansi},  // u umlaut and euro: in the page
+        {"Toleranz \xE2\x89\xA5 0,1", Ansi, Utf8Bom},       // greater or equal
+        {"Lack gr\xC3\xBCn \xCE\xA9", Ansi, Utf8Bom},       // omega
+        {"\xE6\xB5\x8B\xE8\xAF\x95", Ansi, Utf8Bom},        // CJK
+        {"plain", Utf8Bom, Utf8Bom},
+        {"gr\xC3\xBCn", Utf8Bom, Utf8Bom},
+        {"\xE6\xB5\x8B", Utf16LeBom, Utf16LeBom},
+    };
+    Scratch scratch;
+    for (const auto& c : cases) {
+        EXPECT_EQ(encodingThatHolds(c.text, c.readIn), c.written) << c.text;
+        const auto file = scratch.path("comment.txt");
+        std::string error;
+        ASSERT_TRUE(writeTextLines(file, {c.text, "second"}, &error, c.written)) << error;
+        TextLines read;
+        ASSERT_TRUE(readTextLines(file, read, &error)) << error;
+        EXPECT_EQ(read.lines, (std::vector<std::string>{c.text, "second"}));
+        EXPECT_EQ(read.encoding, c.written);
+    }
+}
+
 // `bytes` written as an export file and read in `parts` parts, as one text and as strings: the
 // lines and the encoding that decoding the whole file gives.
 void expectReadAsDecoded(Scratch& scratch, const std::string& bytes, size_t parts,

@@ -328,6 +328,7 @@ void TForm1::ShowCommentBtnClick() {
         for (const std::string& line : lines.lines)
             if (!line.empty()) text << fromStd(line);
     }
+    FormComment->encoding = lines.encoding;
     FormComment->Memo1->setPlainText(text.join('\n'));
     FormComment->CancelBtn->setGlyph(StruktonPicture("GruenPunkt"));
     FormComment->CancelBtn->setText("  Accept  ");
@@ -345,6 +346,7 @@ void TForm1::AddComment1Click() {
     if (row < 0) return;
     FormComment->commentFile = bom::partFile(session.folder, currentImageKey(), kComment.suffix);
     FormComment->setWindowTitle("Comment of " + fromStd(session.grid.cell(row, bom::FieldName)));
+    FormComment->encoding = bom::TextEncoding::Ansi;
     FormComment->Memo1->clear();
     FormComment->CancelBtn->setGlyph(StruktonPicture("RotPunkt"));
     FormComment->CancelBtn->setText("  Cancel");

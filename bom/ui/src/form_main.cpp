@@ -985,14 +985,17 @@ void TForm1::showError(const std::string& message) {
     ShowMessageAtCursor(fromStd(message), "Strukton", MyFunctions::mtError, MyFunctions::mbOK);
 }
 
-void TForm1::removeTemporaryFolder(const fs::path& folder) {
-    if (folder.empty() || !bom::isTemporaryBomFolder(folder)) return;
-    if (tempFolder_ && tempFolder_->path() == folder) {
+void TForm1::removeBomFolder() {
+    // Only the folder this run unpacked into, or the macro's working folder while it holds the
+    // BOM built from it: a folder of the user's stays whatever its name, and so does the folder a
+    // container was opened from.
+    if (tempFolder_ && tempFolder_->path() == session.folder) {
         tempFolder_->remove();
         tempFolder_.reset();
-        return;
+    } else if (plan_.buildExport && session.folder == plan_.folder &&
+               bom::isBomWorkingFolder(session.folder)) {
+        MyFunctions::DeletePath(bom::bomWorkingFolder().string());
     }
-    MyFunctions::DeletePath(folder.string());
 }
 
 bool TForm1::savePrompt() {
@@ -1026,7 +1029,7 @@ void TForm1::OpenBtnClick() {
     }
 
     BusyScope busy(*this);
-    removeTemporaryFolder(session.folder);
+    removeBomFolder();
     session.records.lines.clear();
     session.index.rebuild(session.records.lines);
     session.container.clear();
@@ -1170,8 +1173,8 @@ bool TForm1::closeQuery() {
         // The window stays open when the BOM was not saved after all.
         if (answer == MyFunctions::mrYes && !Save1Click()) return false;
     }
-    removeTemporaryFolder(session.folder);
-    removeTemporaryFolder(CompContainerPfad);
+    removeBomFolder();
+    if (compareFolder_) compareFolder_->remove();
 
     settings.width = width();
     settings.height = height();

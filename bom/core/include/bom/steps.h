@@ -37,6 +37,15 @@ struct FillResult {
 // `commaToPoint` the cells read every "," of the records as "." (the build's working copy).
 FillResult fillGrid(BomGrid& grid, const Lines& lines, bool commaToPoint = false);
 
+// The deepest level a record may tell. Real product structures stay far below it; the Multi Level
+// view writes a dot per level before every row's level, into the grid and forcompare.dat, so a
+// deeper one would only fill memory and disk with dots.
+inline constexpr long long kMaxLevel = 256;
+// Throws ConversionError naming the first record line (counted from 1, the BOM name being line
+// 1) whose level is a whole number above kMaxLevel. A level that is no whole number is left to the
+// steps that read it.
+void refuseTooDeepLevels(const LineList& records);
+
 // Part hints, product weights from the deepest level up, and the lasting none-volume hint of
 // zero-weight products in `buffer` (`DoProductWeightClick`).
 void productWeights(BomGrid& grid, Lines& buffer, BuildProgress* progress = nullptr);

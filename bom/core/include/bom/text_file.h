@@ -30,6 +30,11 @@ struct TextLineList {
     TextEncoding encoding = TextEncoding::Ansi;
 };
 
+// The encoding to write a text in that was read in `readIn` (a new text: TextEncoding::Ansi): the
+// same, unless that is the ANSI code page and the text holds a character it lacks; such a text
+// goes as UTF-8 with its mark, which holds every character.
+TextEncoding encodingThatHolds(std::string_view utf8, TextEncoding readIn);
+
 // Each returns false with the reason in *error on failure.
 bool readFileBytes(const std::filesystem::path& file, std::string& bytes, std::string* error);
 bool readTextFile(const std::filesystem::path& file, std::string& utf8, std::string* error,

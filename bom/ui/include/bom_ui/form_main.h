@@ -317,7 +317,9 @@ private:
     void setBusy(bool busy);
     void viewFromMenu(int index);
     void clearHeader();
-    void removeTemporaryFolder(const std::filesystem::path& folder);
+    // Deletes the BOM folder when Strukton is the one to: its own temporary folder or the BOM
+    // working folder of a macro run.
+    void removeBomFolder();
     // Extracts a container with the progress panel; a failure is shown under the caption.
     bool unpackContainer(const std::filesystem::path& container,
                          const std::filesystem::path& folder, const char* failureCaption);
