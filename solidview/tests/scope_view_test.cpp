@@ -3,6 +3,8 @@
 // rotation picked on the part, and the program itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QOpenGLContext>
 #include <QScreen>
@@ -213,6 +215,42 @@ TEST(SolidscopeView, APictureOfTheCubeWithItsEdgesAndOverlays) {
         }
     EXPECT_GT(ballPixels, 100);
     EXPECT_NEAR(farthest, radius, 2.5);
+}
+
+TEST(SolidscopeView, APartWhoseFileCarriesNoNormalsIsLitAsOneThatDoes) {
+    // Many STL writers leave every facet normal at 0 0 0; Meshflip keeps them so.
+    Scratch scratch;
+    const Mesh withNormals = cube(100);
+    Mesh without = withNormals;
+    std::fill(without.normals.begin(), without.normals.end(), 0.0f);
+    QImage pictures[2];
+    int i = 0;
+    for (const Mesh* mesh : std::initializer_list<const Mesh*>{&withNormals, &without}) {
+        const auto file = scratch.path("cube" + std::to_string(i) + ".vzk3d");
+        writePart(file, *mesh);
+        Viewer viewer(scratch, {file.string()});
+        viewer.load();
+        viewer.form->SB7ISO1Click();
+        pictures[i++] = viewer.picture();
+    }
+    ASSERT_EQ(pictures[0].size(), pictures[1].size());
+    int differing = 0;
+    for (int y = 0; y < pictures[0].height(); ++y)
+        for (int x = 0; x < pictures[0].width(); ++x) {
+            const QColor a = pictures[0].pixelColor(x, y), b = pictures[1].pixelColor(x, y);
+            differing += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                             std::abs(a.blue() - b.blue()) >
+                         12;
+        }
+    EXPECT_LT(differing, 50) << "the faces are shaded as with their normals";
+    // Lit, not the dark silhouette of the ambient light alone.
+    int lit = 0;
+    for (int y = 0; y < pictures[1].height(); ++y)
+        for (int x = 0; x < pictures[1].width(); ++x) {
+            const QColor c = pictures[1].pixelColor(x, y);
+            lit += c.red() > 100 && c.blue() < 100;
+        }
+    EXPECT_GT(lit, 5000);
 }
 
 TEST(SolidscopeView, AQuickMiddleClickRecentresOnThePartNotOnTheBackground) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -142,10 +143,18 @@ TEST(Vzk3d, BrokenHeadsAreRefused) {
         {"N one facet too many", withInt(84, 2), "more than the file holds"},
         {"cut inside the material", base.substr(0, 83), "the file ends inside the material"},
     };
+    Scratch scratch;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string error;
         EXPECT_FALSE(solidview::parseVzk3d(c.bytes, &error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        // Read from a file, the reason names the file.
+        const std::filesystem::path file = scratch.path("damaged.vzk3d");
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        error.clear();
+        EXPECT_FALSE(solidview::readVzk3d(file, &error));
+        EXPECT_EQ(error.rfind(file.string() + ": ", 0), 0u) << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
 }

@@ -4,6 +4,7 @@
 #include <platform/single_instance.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
@@ -34,15 +35,23 @@ CFacetraViewerApp::~CFacetraViewerApp() {
     document_.reset();
 }
 
+QStringList AbsolutePathArguments(const QStringList& arguments) {
+    QStringList absolute = arguments;
+    for (qsizetype i = 1; i < absolute.size(); ++i)
+        if (!absolute[i].isEmpty()) absolute[i] = QFileInfo(absolute[i]).absoluteFilePath();
+    return absolute;
+}
+
 bool CFacetraViewerApp::InitInstance() {
+    // A running copy that takes the command line over works in a folder of its own.
+    const QStringList arguments = AbsolutePathArguments(this->arguments());
     singleInstance_ =
         std::make_unique<platform::SingleInstance>(QStringLiteral("FacetraViewer"), 1);
-    if (!singleInstance_->start(arguments())) return false;
+    if (!singleInstance_->start(arguments)) return false;
     connect(singleInstance_.get(), &platform::SingleInstance::secondStart, this,
             [this](const QStringList& arguments) { ReceiveCommandLine(arguments); });
 
     // The document is the command line's first file: it must exist and be readable.
-    const QStringList arguments = this->arguments();
     document_ = std::make_unique<CFacetraViewerDoc>(&settingsKey_);
     if (arguments.size() > 1) {
         const QString& file = arguments[1];
@@ -114,6 +123,9 @@ bool CFacetraViewerApp::PreTranslateKey(QObject* receiver, QEvent* event) {
 bool CFacetraViewerApp::notify(QObject* receiver, QEvent* event) {
     if (frame_) {
         if (frame_->GateEvent(receiver, event)) return true;
+        // A key may have changed a lock; so may keys typed while another program had the focus.
+        if (event->type() == QEvent::KeyRelease || event->type() == QEvent::ApplicationActivate)
+            frame_->RefreshLockPanes();
         // A key of the tables is the frame's: it neither reaches the widget nor a shortcut.
         if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
             PreTranslateKey(receiver, event))

@@ -15,6 +15,7 @@
 #include <optional>
 #include <random>
 
+#include "meshview/core/settings_store.h"
 #include "test_meshes.h"
 
 using namespace std::chrono_literals;
@@ -150,6 +151,33 @@ TEST_F(ViewerProcessTest, SecondStartsDuringALargeLoadAreAllTakenAndTheLastIsSho
         EXPECT_EQ(Start({path})->wait(90s), 0);
     EXPECT_TRUE(CaptionBecomes(viewer->pid(), "c5.stl - big.stl"));
     EXPECT_EQ(WindowsOf(viewer->pid()).size(), 1u);
+    viewer->stop();
+}
+
+TEST_F(ViewerProcessTest, RelativePathsAreTakenInTheFolderOfTheStartThatNamedThem) {
+    // Both starts work in folders of their own and name their files relative to them.
+    Write("one/first.stl", meshview::testing::BinaryStlBox());
+    Write("two/parts/second.stl", meshview::testing::BinaryStlBox(20));
+    auto startIn = [&](const std::string& folder, const std::string& file) {
+        return std::make_unique<Child>(
+            "env",
+            std::vector<std::string>{"-C", scratch.path(folder).string(), FACETRA_VIEWER, file});
+    };
+    auto viewer = startIn("one", "first.stl");
+    ASSERT_TRUE(CaptionBecomes(viewer->pid(), "first.stl - first.stl"));
+    auto second = startIn("two", "parts/second.stl");
+    EXPECT_EQ(second->wait(30s), 0);
+    EXPECT_TRUE(CaptionBecomes(viewer->pid(), "second.stl - first.stl"));
+    EXPECT_EQ(WindowsOf(viewer->pid()).size(), 1u) << "no message about a missing file";
+
+    // The recent files hold the whole path.
+    meshview::stRegistryKey profile;
+    meshview::InitRegistryPath(profile, L"FacetraViewer", L"FacetraViewer");
+    std::wstring recent;
+    EXPECT_TRUE(meshview::RegReadString(profile, L"Recent File List", L"File1", recent));
+    EXPECT_TRUE(fs::path(recent).is_absolute()) << fs::path(recent);
+    std::error_code ec;
+    EXPECT_TRUE(fs::equivalent(fs::path(recent), scratch.path("one/first.stl"), ec));
     viewer->stop();
 }
 

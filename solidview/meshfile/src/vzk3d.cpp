@@ -164,7 +164,9 @@ std::optional<Vzk3dPart> readVzk3d(const std::filesystem::path& file, std::strin
         if (error) *error = file.string() + ": cannot be read";
         return std::nullopt;
     }
-    return parseVzk3d(bytes, error);
+    auto part = parseVzk3d(bytes, error);
+    if (!part && error) *error = file.string() + ": " + *error;
+    return part;
 }
 
 }  // namespace solidview
