@@ -167,8 +167,9 @@ TEST(Wizard, InstallsThroughThePages) {
     EXPECT_TRUE(fs::exists(folder / "uninstall"));
     EXPECT_TRUE(fs::exists(folder / "uninstall.log"));
     EXPECT_FALSE(fs::exists(scratch.home() / "Desktop/Tessarix.desktop"));
-    EXPECT_TRUE(fs::exists(scratch.home() / ".local/share/applications" /
-                           ownConfiguration().dateiName / "Tessarix.desktop"));
+    // "All users", as preset: every user's menu.
+    EXPECT_TRUE(fs::exists(scratch.systemData() / "applications" / ownConfiguration().dateiName /
+                           "Tessarix.desktop"));
     EXPECT_TRUE(form.FormFinish->CBLaunch->isChecked());
     click(form.FormFinish, "FinishBtn");
     EXPECT_TRUE(waitUntil([&] { return fs::exists(scratch.home() / "started"); }));
@@ -347,6 +348,37 @@ TEST(Wizard, ALinkInTheFolderKeepsThePage) {
                   "\n\rSetup does not install through links. Please choose another folder!");
     EXPECT_TRUE(form.FormInstDirectory->isVisible());
     EXPECT_EQ(Scratch::read(scratch.path("elsewhere/readme.txt")), "the user's");
+}
+
+// "All users" without the rights for every user's menu: the files are installed, and the
+// registration message says that the menu entry is missing.
+TEST(Wizard, AllUsersWithoutTheRights) {
+    requireDisplay();
+    testApplication();
+    Scratch scratch(Scratch::Home::Own);
+    scratch.write("blocked", "a file, not a folder");
+    ::setenv("XDG_DATA_DIRS", scratch.path("blocked/share").c_str(), 1);
+    Carried carried(scratch, ownConfiguration().dateiName);
+    TFormMain form(ownConfiguration(), carried.table);
+    toDestination(form);
+    typeFolder(*form.FormInstDirectory, QString::fromStdString(scratch.path("Suite").string()));
+    ASSERT_TRUE(form.FormOptions->isVisible());
+    EXPECT_TRUE(form.FormOptions->RBAllUsers->isChecked());
+    form.FormOptions->CBDesktop->setChecked(false);
+    form.FormOptions->hide();
+    auto seen = answerNextMessage("OK");
+    form.FormProgress->show();
+    ASSERT_TRUE(waitUntil([&] { return form.FormFinish->isVisible(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(seen->title, "Setup");
+    EXPECT_EQ(seen->text,
+              "The software registration failed. You do not have sufficient rights.\n\rHowever "
+              "the program files are successfully installed.");
+    EXPECT_TRUE(fs::exists(scratch.path("Suite") / ownConfiguration().dateiName));
+    EXPECT_FALSE(
+        fs::exists(scratch.home() / ".local/share/applications" / ownConfiguration().dateiName));
+    form.FormFinish->CBLaunch->setChecked(false);
+    click(form.FormFinish, "FinishBtn");
+    spendQuitRequest();
 }
 
 // The carried suite written out for the install does not outlive the program, however it ends.

@@ -283,6 +283,10 @@ InstallResult install(const InstallRequest& request, const InstallHooks& hooks) 
     auto notice = [&](Notice n) {
         if (hooks.notice) hooks.notice(n);
     };
+    platform::shell::ShortcutLook look;
+    look.categories = configuration.categories;
+    if (fs::is_regular_file(fs::path(folder) / kIconPicture))
+        look.icon = fs::path(folder) / kIconPicture;
     std::string desktopShortcut;
     if (request.tasks.desktop) {
         if (!fs::is_regular_file(program)) notice(Notice::WrongDesktopShortcut);
@@ -291,21 +295,33 @@ InstallResult install(const InstallRequest& request, const InstallHooks& hooks) 
         fs::create_directories(desktop, ec);
         // An existing shortcut of that name stays as it is.
         platform::shell::createShortcut(program, desktop, configuration.softwareName,
-                                        configuration.softwareName);
+                                        configuration.softwareName, look);
         desktopShortcut = cleanPath((desktop / (configuration.softwareName + ".desktop")).string());
     }
     std::string startMenuFolder;
     bool registrationFailed = false;
     if (request.tasks.menu) {
+        // "All users" writes where the desktop looks for every user's menu: without the rights
+        // for it the step fails, and no per-user entry pretends otherwise.
         const fs::path base = platform::shell::specialFolderPath(
             request.tasks.allUsers ? platform::shell::CommonPrograms : platform::shell::Programs);
         const fs::path menu = base / configuration.dateiName;
-        fs::create_directories(menu, ec);
-        const bool made = platform::shell::createShortcut(program, menu, configuration.softwareName,
-                                                          configuration.softwareName);
-        if (!made && !fs::exists(menu / (configuration.softwareName + ".desktop")))
-            registrationFailed = true;
-        startMenuFolder = cleanPath(menu.string());
+        // The program, and its removal, from the menu.
+        const std::pair<fs::path, std::string> entries[] = {
+            {program, configuration.softwareName},
+            {uninstallerPath, "Uninstall " + configuration.softwareName}};
+        bool complete = !base.empty();
+        for (const auto& [target, name] : entries) {
+            // An entry of that name that is there already stays as it is.
+            if (complete && !platform::shell::createShortcut(target, menu, name, name, look) &&
+                !fs::exists(fs::symlink_status(menu / (name + ".desktop"), ec)))
+                complete = false;
+        }
+        registrationFailed = !complete;
+        // The log names the folder once it holds the program's entry.
+        if (!base.empty() &&
+            fs::exists(fs::symlink_status(menu / (configuration.softwareName + ".desktop"), ec)))
+            startMenuFolder = cleanPath(menu.string());
     }
     if (request.tasks.association && configuration.extension != "-" &&
         !MyFunctions::RegisterFileType(configuration.extension, configuration.softwareName,

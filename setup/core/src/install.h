@@ -21,6 +21,8 @@ struct Configuration {
     std::string dateiName = "Tessa";        // program, default folder, uninstall key, menu folder
     std::string herausgeber = "Tessarix";   // publisher of the uninstall entry
     std::string extension = "-";            // extension to associate; "-" for none
+    // Where the desktop's menu files the entries ("Main;Additional;" categories).
+    std::string categories = "Graphics;Science;Engineering;";
 };
 
 // The configuration as the installer uses it: an extension other than "-" without a "." gets one.
@@ -35,6 +37,8 @@ inline constexpr std::string_view kLogName = "uninstall.log";
 // The uninstaller as the archive of resources knows it, and its file in the install folder.
 inline constexpr std::string_view kUninstallerResource = "Uninstaller";
 inline constexpr std::string_view kUninstallerFile = "uninstall.exe";
+// The suite's picture for its desktop and menu entries, at the top of the install folder.
+inline constexpr std::string_view kIconPicture = "icon.png";
 
 // A path as the installer writes it: doubled slashes reduced to one, no trailing slash.
 std::string cleanPath(std::string_view path);

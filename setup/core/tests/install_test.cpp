@@ -43,6 +43,7 @@ fs::path fixtureArchive(const Scratch& scratch) {
     };
     add("Tessa", "#!/bin/sh\nexit 0\n", true);
     add("icon.ico", "icon");
+    add("icon.png", "picture");
     add("Tools/readme.txt", "help");
     add("Tools/Eraseafter", "#!/bin/sh\nexit 0\n", true);
     add("Data/Client.ini", "[Server]\r\nPort=5000\r\n");
@@ -81,6 +82,7 @@ std::string expectedLog(const std::string& folder, const std::string& desktop,
 
 const std::vector<std::string> kInstalledItems = {"Data",
                                                   "icon.ico",
+                                                  "icon.png",
                                                   "Tessa",
                                                   "Tools",
                                                   "uninstall",
@@ -113,10 +115,21 @@ TEST(Install, WritesFilesShortcutsEntryAndLog) {
     EXPECT_EQ(Scratch::read(fs::path(folder) / "uninstall"), kUninstallerBytes);
     EXPECT_FALSE(fs::exists(request.archive));
 
+    // "All users" (chosen at start): every user's menu, with the program and its removal.
     const std::string desktop = (scratch.home() / "Desktop/Tessarix.desktop").string();
-    const std::string menu = (scratch.home() / ".local/share/applications/Tessa").string();
-    EXPECT_NE(Scratch::read(desktop).find(folder + "/Tessa"), std::string::npos);
-    EXPECT_NE(Scratch::read(menu + "/Tessarix.desktop").find(folder + "/Tessa"), std::string::npos);
+    const std::string menu = (scratch.systemData() / "applications/Tessa").string();
+    const std::string look =
+        "Icon=" + folder + "/icon.png\nCategories=Graphics;Science;Engineering;\n";
+    for (const auto& [entry, program] :
+         {std::pair{desktop, folder + "/Tessa"},
+          std::pair{menu + "/Tessarix.desktop", folder + "/Tessa"},
+          std::pair{menu + "/Uninstall Tessarix.desktop", folder + "/uninstall"}}) {
+        SCOPED_TRACE(entry);
+        const std::string text = Scratch::read(entry);
+        EXPECT_NE(text.find("Exec=\"" + program + "\"\n"), std::string::npos) << text;
+        EXPECT_NE(text.find(look), std::string::npos) << text;
+    }
+    EXPECT_FALSE(fs::exists(scratch.home() / ".local/share/applications/Tessa"));
 
     platform::registry::Registry registry;
     const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessa";
@@ -145,6 +158,7 @@ TEST(Install, LogListsOnlyWhatTheInstallWrote) {
     // Tools existed already: not this install's folder.
     std::vector<std::string> items = {"Data",
                                       "icon.ico",
+                                      "icon.png",
                                       "Tessa",
                                       "uninstall",
                                       "Data/Client.ini",
@@ -157,7 +171,7 @@ TEST(Install, LogListsOnlyWhatTheInstallWrote) {
     // Again into the same folder: the older log's items count, its own path stands twice.
     request.archive = fixtureArchive(scratch);
     ASSERT_EQ(install(request, {}), InstallResult::Installed);
-    items.insert(items.begin() + 4, "uninstall.log");
+    items.insert(items.begin() + 5, "uninstall.log");
     EXPECT_EQ(Scratch::read(scratch.path("Suite/uninstall.log")),
               expectedLog(folder, "", "", items));
 }
@@ -338,6 +352,43 @@ TEST(Install, LinksOutOfTheFolderAreRefused) {
         EXPECT_EQ(filesBelowScratch(scratch, "elsewhere"), std::set<std::string>{"readme.txt"});
         EXPECT_EQ(filesBelowScratch(scratch, "Suite"), std::set<std::string>{c.link});
     }
+}
+
+// The menu entries go where the chosen scope puts them; "All users" without the rights for
+// every user's menu fails as such, with the registration message, and the files stay installed.
+TEST(Install, MenuScopes) {
+    Scratch scratch(Scratch::Home::Own);
+    const std::string folder = scratch.path("Suite").string();
+    const fs::path own = scratch.home() / ".local/share/applications/Tessa";
+    InstallRequest request = requestFor(scratch, folder);
+    request.tasks.desktop = false;
+    request.tasks.allUsers = false;
+    std::vector<Notice> notices;
+    InstallHooks hooks;
+    hooks.notice = [&](Notice n) { notices.push_back(n); };
+    ASSERT_EQ(install(request, hooks), InstallResult::Installed);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_TRUE(fs::exists(own / "Tessarix.desktop"));
+    EXPECT_TRUE(fs::exists(own / "Uninstall Tessarix.desktop"));
+    EXPECT_FALSE(fs::exists(scratch.systemData() / "applications/Tessa"));
+
+    // No system menu folder this user may write to: not even root makes one below a file.
+    scratch.write("blocked", "a file, not a folder");
+    ::setenv("XDG_DATA_DIRS", scratch.path("blocked/share").c_str(), 1);
+    const std::string other = scratch.path("Other").string();
+    request = requestFor(scratch, other);
+    request.tasks.desktop = false;
+    request.tasks.allUsers = true;
+    ASSERT_EQ(install(request, hooks), InstallResult::Installed);
+    EXPECT_EQ(notices, std::vector<Notice>{Notice::RegistrationFailed});
+    EXPECT_TRUE(fs::exists(fs::path(other) / "Tessa"));
+    const std::string log = Scratch::read(fs::path(other) / "uninstall.log");
+    EXPECT_NE(log.find("\r\n\r\n\r\n-\r\n"), std::string::npos) << "no desktop, no menu: " << log;
+    // The user's own menu holds only the first install's entries.
+    std::set<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(own))
+        entries.insert(entry.path().filename().string());
+    EXPECT_EQ(entries, (std::set<std::string>{"Tessarix.desktop", "Uninstall Tessarix.desktop"}));
 }
 
 TEST(Install, Texts) {
