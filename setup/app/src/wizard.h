@@ -140,6 +140,9 @@ public:
     bool exitQuestion(bool confirmation = false);
     // Ends the program.
     void quit();
+    // The messages for programs of the install that run, and for a link in the install folder.
+    void runningMessage();
+    void linkMessage(const std::string& link);
 
     const Configuration& configuration() const { return configuration_; }
     std::span<const resources::Resource> resources() const { return resources_; }
@@ -161,6 +164,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void removeArchive();
     Configuration configuration_;
     std::span<const resources::Resource> resources_;
     QComboBox* language_;
