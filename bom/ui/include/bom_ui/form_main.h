@@ -333,7 +333,8 @@ private:
     void addPartFile(FileRequest request, const char* suffix, bom::Field field);
     // Remove: the part's file deleted, then its flags cleared; false when it stays.
     bool removePartFile(const char* suffix, bom::Field field);
-    bool askYesNo(const QString& question);
+    // A Yes/No question under "Strukton"; true for Yes. With `noByDefault` Enter answers No.
+    bool askYesNo(const QString& question, bool noByDefault = false);
     void warning(const QString& text, const QString& caption);
 
     StartOptions options_;
