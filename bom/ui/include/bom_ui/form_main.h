@@ -289,6 +289,8 @@ signals:
     void buildFinished(bool ok);
     // The window closes for good (the compare window closes with it).
     void closing();
+    // The user closed the window (its close was accepted): the program ends.
+    void closed();
 
 protected:
     void showEvent(QShowEvent* event) override;
