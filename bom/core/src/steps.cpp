@@ -1308,6 +1308,10 @@ void singleLevelList(BomGrid& grid, WorkingRows& rows, const std::string& line0)
     fillSingleLevel(grid, lines);
 }
 
+double shownDensity(double density) {
+    return density < 0.1 ? density * 1000 : density;
+}
+
 void cleanNames(BomGrid& grid, View view, bool namesCut, size_t exportLines) {
     // Most rows share a few densities (one per material): the last one's result is kept.
     std::string lastDensity, lastDensityResult, dotted;
@@ -1326,8 +1330,8 @@ void cleanNames(BomGrid& grid, View view, bool namesCut, size_t exportLines) {
             if (density != lastDensity) {
                 lastDensity = density;
                 auto value = tryParseNumber(density);
-                lastDensityChanges = value && *value < 0.1;
-                if (lastDensityChanges) lastDensityResult = formatGeneral(*value * 1000);
+                lastDensityChanges = value && shownDensity(*value) != *value;
+                if (lastDensityChanges) lastDensityResult = formatGeneral(shownDensity(*value));
             }
             if (lastDensityChanges) grid.setCell(r, FieldDensity, lastDensityResult);
         }

@@ -754,8 +754,10 @@ bool TForm1::DoHandShakeFileClick() {
         endProgram();
         return true;
     }
+    // A new grid starts at its top row, highlighted and in view: the row commands act on it. (The
+    // focus alone would make a cell current without selecting its row.)
+    selectRow(0);
     StringGrid1->setFocus();
-    if (StringGrid1->currentIndex().row() < 0 && model_->rowCount() > 0) selectRow(0);
     StringGrid1Click();
     if (outcome.updateRequested) QTimer::singleShot(0, this, &TForm1::RefreshBtnClick);
     return true;
@@ -877,8 +879,10 @@ int TForm1::currentRow() const {
 
 void TForm1::selectRow(int row) {
     if (row < 0 || row >= model_->rowCount()) return;
-    StringGrid1->setCurrentIndex(model_->index(row, 1));
+    const QModelIndex index = model_->index(row, 1);
+    StringGrid1->setCurrentIndex(index);
     StringGrid1->selectRow(row);
+    StringGrid1->scrollTo(index);
 }
 
 void TForm1::StringGrid1Click() {
@@ -1196,6 +1200,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     }
     closeChecked_ = true;
     event->accept();
+    emit closed();
 }
 
 // ---- exports and help ----

@@ -176,6 +176,12 @@ TEST(EditsWindow, RowCommandsSurviveUpdateSaveAndReopen) {
     form.AddComment1->trigger();
     EXPECT_TRUE(fs::exists(form.session.folder / "bolt.txt"));
     EXPECT_EQ(bom::fieldView(recordWithKey(form, "7"), bom::FieldComment), "X");
+    // Enter answers No: no use of the part changes.
+    answerer.answers = {"Enter"};
+    form.MirrorFlag1->trigger();
+    EXPECT_EQ(answerer.messages.back().text, "Mirror flag will be set to all 3 parts?");
+    for (const char* id : {"3", "7", "9"})
+        EXPECT_EQ(bom::fieldView(recordWithKey(form, id), bom::FieldMirror), "") << id;
     answerer.answers = {"Yes"};
     form.MirrorFlag1->trigger();
     EXPECT_EQ(answerer.messages.back().text, "Mirror flag will be set to all 3 parts?");
@@ -270,8 +276,14 @@ TEST(EditsWindow, RemovePartAsksOrOffersOneOrAll) {
     EXPECT_TRUE(
         bom::contains(form.session.grid.cell(secondBolts, bom::kTagTailCell), bom::kRemovedTag));
 
-    // Used once: a plain question, No keeps it.
+    // Used once: a plain question; Enter answers No, the default, and No keeps it.
     form.selectRow(rowWithKey(form, "10"));
+    answerer.answers = {"Enter"};
+    form.RemovePart1->trigger();
+    EXPECT_EQ(answerer.messages.back().text, "Remove part  \"4711-200+A01+Plate+X\"  ?");
+    EXPECT_FALSE(recordWithKey(form, "10").empty());
+    EXPECT_FALSE(bom::contains(form.session.grid.cell(rowWithKey(form, "10"), bom::kTagTailCell),
+                               bom::kRemovedTag));
     answerer.answers = {"No"};
     form.RemovePart1->trigger();
     EXPECT_EQ(answerer.messages.back().text, "Remove part  \"4711-200+A01+Plate+X\"  ?");

@@ -11,8 +11,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <fstream>
 #include <map>
 
@@ -673,5 +675,55 @@ TEST(MainWindow, MirrorTheProductAndHideNoneVolumes) {
               "X");
     EXPECT_TRUE(form.NeuesProjekt);
     answerer.answers = {"No"};
+    form.close();
+}
+
+TEST(MainWindow, AfterABuildTheTopRowIsHighlightedAndInView) {
+    // Each rebuild the user starts, from a grid scrolled down to its last row: the new grid
+    // shows its top row highlighted, and the row commands act on that row.
+    Sandbox sandbox;
+    const fs::path exportFile = writeFixtureExport(sandbox);
+    Window window({{exportFile.string(), "macrostart"}, sandbox.write("prog/Strukton", "")});
+    ASSERT_TRUE(window.waitForBuilds(1));
+    TForm1& form = *window.form;
+    form.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return form.isActiveWindow(); }));
+    Answerer answerer;
+    answerer.onDialog = saveOptions(false);
+    const fs::path container = sandbox.path("out/fixture.bom");
+    fs::create_directories(container.parent_path());
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    } steps[] = {
+        {"Multi Level from the view list", [&] { QTest::keyClick(form.CBViewMode, Qt::Key_Down); }},
+        {"the none-volume filter",
+         [&] { QTest::mouseClick(form.HideNoneVolumesBtn, Qt::LeftButton); }},
+        {"Single Level from the view list", [&] { QTest::keyClick(form.CBViewMode, Qt::Key_Up); }},
+        {"Multi Level again", [&] { QTest::keyClick(form.CBViewMode, Qt::Key_Down); }},
+        {"a save, which builds the Single Level rows",
+         [&] {
+             window.files.push_back(container);
+             QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+         }},
+    };
+    for (int n = 0; n < static_cast<int>(std::size(steps)); ++n) {
+        const Step& step = steps[n];
+        SCOPED_TRACE(step.what);
+        form.StringGrid1->setFocus();
+        QTest::keyClick(form.StringGrid1, Qt::Key_End, Qt::ControlModifier);
+        ASSERT_GT(form.currentRow(), 0);
+        ASSERT_GT(form.StringGrid1->verticalScrollBar()->value(), 0);
+        step.act();
+        ASSERT_TRUE(window.waitForBuilds(n + 2));
+        const QModelIndexList selected = form.StringGrid1->selectionModel()->selectedRows();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(selected.front().row(), 0);
+        EXPECT_EQ(form.currentRow(), 0);
+        const QRect top = form.StringGrid1->visualRect(form.gridModel()->index(0, 1));
+        EXPECT_TRUE(form.StringGrid1->viewport()->rect().contains(top.topLeft())) << top.y();
+        EXPECT_TRUE(form.ShowImgBtn->isEnabled());
+    }
     form.close();
 }

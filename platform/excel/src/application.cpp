@@ -266,8 +266,7 @@ std::vector<std::filesystem::path> Application::release() {
             !store.setValue(registry::Root::CurrentUser, kRunningKey, kRunningValue,
                             registry::Value::string(file.string()), &error))
             throw AutomationError("registry store: " + error);
-        if (!openWithDesktop(file, &error))
-            throw AutomationError("cannot open \"" + file.string() + "\": " + error);
+        if (!openWithDesktop(file, &error)) throw NotOpenedError(file, error);
         handed.push_back(file);
     }
     return handed;

@@ -87,6 +87,9 @@ void singleLevelList(BomGrid& grid, WorkingRows& rows, const std::string& line0)
 // the names are plain and the levels dotted already, and both are left as they are.
 void cleanNames(BomGrid& grid, View view, bool namesCut = false,
                 size_t exportLines = kAnyExportLines);
+// A density in the unit the grid shows: a value below 0.1 is read as given per cubic millimetre
+// and shown times 1000.
+double shownDensity(double density);
 // A row's name as cleanNames leaves it: the beginning of `name`.
 std::string_view shownName(std::string_view name, std::string_view tagTail, View view);
 

@@ -289,6 +289,8 @@ signals:
     void buildFinished(bool ok);
     // The window closes for good (the compare window closes with it).
     void closing();
+    // The user closed the window (its close was accepted): the program ends.
+    void closed();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -333,7 +335,8 @@ private:
     void addPartFile(FileRequest request, const char* suffix, bom::Field field);
     // Remove: the part's file deleted, then its flags cleared; false when it stays.
     bool removePartFile(const char* suffix, bom::Field field);
-    bool askYesNo(const QString& question);
+    // A Yes/No question under "Strukton"; true for Yes. With `noByDefault` Enter answers No.
+    bool askYesNo(const QString& question, bool noByDefault = false);
     void warning(const QString& text, const QString& caption);
 
     StartOptions options_;

@@ -74,6 +74,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A workbook handed over to the user was written, but no program opened it: the file stays.
+class NotOpenedError : public AutomationError {
+public:
+    NotOpenedError(std::filesystem::path file, const std::string& reason)
+        : AutomationError("cannot open \"" + file.string() + "\": " + reason),
+          file_(std::move(file)) {}
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    std::filesystem::path file_;
+};
+
 // The colour of an entry of Excel's standard 56-colour palette as 0xRRGGBB; nullopt outside 1..56.
 std::optional<uint32_t> paletteColour(int colorIndex);
 // The first palette entry with this colour; nullopt when the palette lacks it.
@@ -588,7 +600,8 @@ public:
     // the user: each is written as a new .xlsx file in the folder "excel" of the temporary
     // folder, opened with the desktop's spreadsheet program and remembered as the running Excel
     // (after clearHandedOver has cleared the earlier ones). A hidden one is discarded. Throws
-    // AutomationError on failure. Returns the files handed over.
+    // AutomationError on failure, NotOpenedError when a workbook was written but could not be
+    // opened. Returns the files handed over.
     std::vector<std::filesystem::path> release();
 
 private:

@@ -13,7 +13,6 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -58,19 +57,6 @@ QIcon colourPicture() {
     painter.setPen(Qt::black);
     painter.drawRect(0, 0, 15, 15);
     return QIcon(picture);
-}
-
-// Gives the Yes/No question that shows next "No" as its default button.
-void makeNoTheDefault() {
-    QTimer::singleShot(0, [] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        for (QAbstractButton* b : box->buttons()) {
-            if (box->standardButton(b) != QMessageBox::No) continue;
-            box->setDefaultButton(static_cast<QPushButton*>(b));
-            b->setFocus();
-        }
-    });
 }
 
 }  // namespace
@@ -342,9 +328,10 @@ bool OptionFormTB::stillOpen() const {
 
 MyFunctions::ModalResult OptionFormTB::message(const QString& text, const QString& caption,
                                                MyFunctions::TMsgDlgType type,
-                                               MyFunctions::TMsgDlgButtons buttons) {
+                                               MyFunctions::TMsgDlgButtons buttons,
+                                               MyFunctions::TMsgDlgButtons defaultButton) {
     OwnDialog own(*this);
-    return MyFunctions::ShowMessageAtCursor(text, caption, type, buttons);
+    return MyFunctions::ShowMessageAtCursor(text, caption, type, buttons, 0, defaultButton);
 }
 
 void OptionFormTB::reportFailure(const QString& what) {
@@ -544,9 +531,8 @@ void OptionFormTB::RenameBtnClick() {
 
 void OptionFormTB::DeleteBtnClick() {
     OwnDialog own(*this);
-    makeNoTheDefault();
     if (message(QString::fromStdString(deleteQuestion(book_.selectedName())), kMessageTitle,
-                mtConfirmation, mbYes | mbNo) != mrYes ||
+                mtConfirmation, mbYes | mbNo, mbNo) != mrYes ||
         !stillOpen())
         return;
     switch (book_.deleteSelected()) {
