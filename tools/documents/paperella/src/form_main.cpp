@@ -860,7 +860,7 @@ void TForm1::NewNumberBtnClick(bool withSender) {
                     "Number Generator", paperella::MessageKind::Error);
             return;
         case FetchResult::Kind::Failed:
-            message("Could not write the document list \"" + DocListFile + "\":\n\r" +
+            message("Could not use the document list \"" + DocListFile + "\":\n\r" +
                         QString::fromStdString(result.error),
                     "Error!", paperella::MessageKind::Error);
             return;
@@ -911,7 +911,7 @@ bool TForm1::recordInList(const ApplyOutcome& outcome) {
                     "Document list not accessible", paperella::MessageKind::Error);
             return false;
         case RecordResult::Kind::Failed:
-            message("Could not write the document list \"" + DocListFile + "\":\n\r" +
+            message("Could not use the document list \"" + DocListFile + "\":\n\r" +
                         QString::fromStdString(result.error),
                     "Error!", paperella::MessageKind::Error);
             return false;
