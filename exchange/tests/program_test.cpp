@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "catia_host/record.h"
+#include "core/recipients.h"
 #include "myfunctions/settings.h"
+#include "testing/hostile_files.h"
 #include "testing/tool_session.h"
 
 using namespace tool_session;
@@ -58,4 +60,35 @@ TEST(Program, CloseWakesTheMacroStoresAndRemovesTheExchangeFolder) {
     EXPECT_TRUE(fs::exists(scratch.path("user/Tessa/RecipientList.dat")));
     EXPECT_EQ(ReadRegInteger(key, "Top", -1), 90);
     EXPECT_EQ(ReadRegInteger(key, "LastRecipientAddress", 5), -1);
+}
+
+// A recipients list that is no file (a folder, a FIFO, a device) or far larger than any list
+// neither holds the program up nor is replaced: the window comes, and closing it says that the
+// list was not saved, and why.
+TEST(Program, RecipientsListThatIsNoListIsLeftAsItIs) {
+    Session session({ToolFiles{PARCELWING_SLAVE_PROGRAM, {}, {}}});
+    ASSERT_TRUE(session.startCatia());
+    const auto& scratch = session.scratch();
+    WriteRegString("Tessa", "CurrentUserPath", scratch.path("user/Tessa").string());
+    const fs::path list = scratch.path("user/Tessa/RecipientList.dat");
+    for (const testing_support::Hostile kind : testing_support::kHostileKinds) {
+        SCOPED_TRACE(testing_support::describe(kind));
+        fs::remove_all(scratch.path("user"));
+        testing_support::makeHostile(kind, list, exchange::kMaxRecipientListBytes);
+        scratch.write("ex/Bracket.CATPart", "part");
+        fs::create_directories(scratch.path("out"));
+        auto tool = session.startTool(
+            "Parcelwing_slave",
+            {scratch.path("ex").string(), scratch.path("out").string(), "Bracket"});
+        const desktop::WindowHandle window = session.waitForDialog(*tool, 20s, "TForm1");
+        ASSERT_NE(window, 0u) << (tool->running() ? "no window" : "the program ended");
+        desktop::postClose(window);
+        desktop::WindowHandle box = 0;
+        ASSERT_TRUE(waitUntil([&] { return (box = messageBoxOf(tool->pid())) != 0; }, 10s));
+        ASSERT_TRUE(closeMessageBox(box));
+        EXPECT_EQ(tool->wait(10s), 0);
+        EXPECT_EQ(fs::status(list).type(), testing_support::typeOf(kind));
+        if (kind == testing_support::Hostile::Huge)
+            EXPECT_EQ(fs::file_size(list), exchange::kMaxRecipientListBytes + 1);
+    }
 }

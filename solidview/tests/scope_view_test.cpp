@@ -19,9 +19,11 @@
 #include "scope_meshes.h"
 #include "scope_viewer.h"
 #include "solidview/scope/settings.h"
+#include "solidview/vzk3d.h"
 #include "testing/child.h"
 #include "testing/display.h"
 #include "testing/forms.h"
+#include "testing/hostile_files.h"
 #include "testing/scratch.h"
 #include "testing/wait.h"
 
@@ -306,6 +308,40 @@ TEST(SolidscopeProgram, DrawsThePartAndEndsWhenClosed) {
     EXPECT_TRUE(std::filesystem::exists(scratch.path("data/vzk3d")));
     platform::desktop::postClose(window);
     EXPECT_EQ(viewer.wait(std::chrono::seconds(10)), 0);
+}
+
+// Started on a name that is no part file (a folder, a FIFO, a device, a file larger than any part
+// file), the program says so in its error box once its window stands, instead of aborting or
+// waiting for the FIFO's writer, and ends as usual when it is closed.
+TEST(SolidscopeProgram, ANameThatIsNoPartFileIsReported) {
+    Scratch scratch;
+    application();
+    for (const testing_support::Hostile kind : testing_support::kHostileKinds) {
+        SCOPED_TRACE(testing_support::describe(kind));
+        const std::filesystem::path part =
+            scratch.path(std::string(testing_support::describe(kind)) + ".vzk3d");
+        testing_support::makeHostile(kind, part, solidview::kMaxVzk3dBytes);
+        testing_support::Child viewer(SOLIDSCOPE_PROGRAM, {part.string(), "Gear", "S235", "12,5"},
+                                      {{"XDG_DATA_HOME=" + scratch.path("data").string()}});
+        const auto windowOf = [&](const char* formClass) {
+            for (const auto& w : platform::desktop::topLevelWindows())
+                if (w.processId == uint32_t(viewer.pid()) && w.className == formClass && w.visible)
+                    return w.handle;
+            return platform::desktop::WindowHandle{};
+        };
+        platform::desktop::WindowHandle box{};
+        ASSERT_TRUE(testing_support::waitUntil(
+            [&] { return (box = windowOf("TMessageForm")) != platform::desktop::WindowHandle{}; },
+            std::chrono::seconds(30)))
+            << (viewer.running() ? "no error box" : "the program ended");
+        const platform::desktop::WindowHandle window = windowOf("TForm1");
+        EXPECT_NE(window, platform::desktop::WindowHandle{});
+        platform::desktop::postClose(box);
+        ASSERT_TRUE(testing_support::waitUntil(
+            [&] { return windowOf("TMessageForm") == platform::desktop::WindowHandle{}; }));
+        platform::desktop::postClose(window);
+        EXPECT_EQ(viewer.wait(std::chrono::seconds(10)), 0);
+    }
 }
 
 namespace {

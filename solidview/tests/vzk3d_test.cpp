@@ -10,6 +10,7 @@
 
 #include "platform/codepage.h"
 #include "solidview/facet_buffer.h"
+#include "testing/hostile_files.h"
 #include "testing/scratch.h"
 
 using solidview::FacetBuffer;
@@ -174,4 +175,29 @@ TEST(Vzk3d, MissingFileFailsTheLoad) {
     auto part = solidview::readVzk3d(std::filesystem::path(GOLDEN_FOLDER) / "no_facets.vzk3d");
     ASSERT_TRUE(part);
     EXPECT_EQ(part->stamp.material, "Stahl");
+}
+
+// Only a regular file of a part file's size is read: the reason names what the name is instead,
+// and a FIFO is not waited for.
+TEST(Vzk3d, WhatIsNoPartFileIsRefusedWithTheReason) {
+    using testing_support::Hostile;
+    Scratch scratch;
+    const struct {
+        Hostile kind;
+        const char* reason;
+    } cases[] = {
+        {Hostile::Folder, "it is a folder, not a file"},
+        {Hostile::Fifo, "it is a FIFO, not a file"},
+        {Hostile::Device, "it is a device, not a file"},
+        {Hostile::Huge,
+         "it holds 2147483649 bytes, more than the 2 GiB a file of its kind can hold"},
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path file =
+            scratch.path(std::string(testing_support::describe(c.kind)) + ".vzk3d");
+        testing_support::makeHostile(c.kind, file, solidview::kMaxVzk3dBytes);
+        std::string error;
+        EXPECT_FALSE(solidview::readVzk3d(file, &error));
+        EXPECT_EQ(error, file.string() + ": " + c.reason);
+    }
 }

@@ -14,10 +14,12 @@
 #include "bom/family_members.h"
 #include "bom/generator.h"
 #include "bom/record.h"
+#include "bom/text_file.h"
 #include "myfunctions/settings.h"
 #include "platform/desktop.h"
 #include "testing/child.h"
 #include "testing/display.h"
+#include "testing/hostile_files.h"
 #include "testing/scratch.h"
 #include "testing/wait.h"
 
@@ -131,6 +133,27 @@ TEST(Strukton, StruktonviewBuildsAndEndsWithoutAWindowToWorkIn) {
     EXPECT_EQ(forCompare.rfind("top;0;", 0), 0u) << forCompare.substr(0, 80);
     EXPECT_FALSE(fs::exists(scratch.path("appdata/Strukton/strukton.ini")));
     EXPECT_TRUE(fs::exists(exportFile));
+}
+
+// An export file that is no file (a folder, a FIFO, a device) or larger than any export neither
+// holds the start up nor is read without end: the error names it, and Struktonview then ends.
+TEST(Strukton, AnExportThatIsNoExportFileIsReported) {
+    Scratch scratch;
+    const fs::path folder = scratch.temp() / "-BOMtemp";
+    const fs::path exportFile = folder / bom::files::kExport;
+    ASSERT_TRUE(MyFunctions::WriteRegString("Tessa", "CurrentRegKey", "Struktonview"));
+    for (const testing_support::Hostile kind : testing_support::kHostileKinds) {
+        SCOPED_TRACE(testing_support::describe(kind));
+        fs::remove_all(folder);
+        testing_support::makeHostile(kind, exportFile, bom::kMaxBomFileBytes);
+        Child strukton(kProgram, {exportFile.string(), "macrostart"}, childOptions(scratch));
+        ASSERT_TRUE(strukton.started());
+        const auto box =
+            testing_support::waitFor([&] { return windowOf(strukton.pid(), "TMessageForm"); }, 30s);
+        ASSERT_NE(box, 0u) << (strukton.running() ? "no message" : "the program ended");
+        platform::desktop::postClose(box);
+        EXPECT_EQ(strukton.wait(30s), 0) << Scratch::read(scratch.path("strukton.log"));
+    }
 }
 
 TEST(Strukton, MacroStartShowsTheBuiltBom) {

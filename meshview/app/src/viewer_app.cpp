@@ -1,6 +1,7 @@
 #include "viewer_app.h"
 
 #include <platform/desktop.h>
+#include <platform/regular_file.h>
 #include <platform/single_instance.h>
 
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QWindow>
+
+#include "meshview/formats/formats.h"
 
 namespace meshview {
 namespace {
@@ -51,16 +54,20 @@ bool CFacetraViewerApp::InitInstance() {
     connect(singleInstance_.get(), &platform::SingleInstance::secondStart, this,
             [this](const QStringList& arguments) { ReceiveCommandLine(arguments); });
 
-    // The document is the command line's first file: it must exist and be readable.
+    // The document is the command line's first file: it must exist and be readable, and be a
+    // file a mesh can be read from (a FIFO under the name is not waited for).
     document_ = std::make_unique<CFacetraViewerDoc>(&settingsKey_);
     if (arguments.size() > 1) {
         const QString& file = arguments[1];
-        QFile probe(file);
-        if (!probe.open(QIODevice::ReadOnly)) {
+        std::string reason;
+        if (platform::openRegularFile(QFile::encodeName(file).toStdString(), kMaxMeshFileBytes,
+                                      &reason)
+                .fd() < 0) {
             QMessageBox::warning(nullptr, QStringLiteral("FacetraViewer"),
-                                 QStringLiteral("%1\nCannot find or open this file.\nPlease verify "
-                                                "that the correct path and file name are given.")
-                                     .arg(file));
+                                 QStringLiteral("%1\nCannot find or open this file: %2.\nPlease "
+                                                "verify that the correct path and file name are "
+                                                "given.")
+                                     .arg(file, QString::fromStdString(reason)));
             return false;
         }
         document_->SetPathName(file);

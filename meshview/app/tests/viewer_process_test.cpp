@@ -7,6 +7,7 @@
 #include <platform/desktop.h>
 
 #include <testing/child.h>
+#include <testing/hostile_files.h>
 #include <testing/scratch.h>
 #include <testing/wait.h>
 
@@ -15,6 +16,7 @@
 #include <optional>
 #include <random>
 
+#include "meshview/formats/formats.h"
 #include "meshview/core/settings_store.h"
 #include "test_meshes.h"
 
@@ -97,6 +99,30 @@ TEST_F(ViewerProcessTest, AMissingFileIsNamedAndTheProgramEnds) {
     EXPECT_EQ(CaptionOf(viewer->pid()), std::nullopt);  // no main window
     desktop::postClose(box);
     EXPECT_EQ(viewer->wait(30s), 0);
+}
+
+// A name that is no mesh file (a folder, a FIFO, a device, a file larger than any mesh) is named
+// like a missing one, at once: the program neither waits for the FIFO's writer nor reads the
+// device until the memory runs out.
+TEST_F(ViewerProcessTest, ANameThatIsNoMeshFileIsNamedAndTheProgramEnds) {
+    for (const testing_support::Hostile kind : testing_support::kHostileKinds) {
+        SCOPED_TRACE(testing_support::describe(kind));
+        const fs::path mesh = scratch.path(std::string(testing_support::describe(kind)) + ".stl");
+        testing_support::makeHostile(kind, mesh, meshview::kMaxMeshFileBytes);
+        auto viewer = Start({mesh.string()});
+        desktop::WindowHandle box = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (const desktop::WindowInfo& window : WindowsOf(viewer->pid()))
+                    if (window.caption == "FacetraViewer") box = window.handle;
+                return box != 0 || !viewer->running();
+            },
+            30s));
+        ASSERT_NE(box, 0u) << "the program ended without a message";
+        EXPECT_EQ(CaptionOf(viewer->pid()), std::nullopt);
+        desktop::postClose(box);
+        EXPECT_EQ(viewer->wait(30s), 0);
+    }
 }
 
 TEST_F(ViewerProcessTest, ASecondStartHandsItsWholeCommandLineOver) {

@@ -413,11 +413,18 @@ void TForm1::FormShow() {
     CBProjectDirClick();
     Timer1.start(50);
 
-    std::string error;
+    std::string error, handBackProblem;
     const std::filesystem::path temp = platform::tempFolder(&error);
-    OldCommentLines =
-        temp.empty() ? std::vector<std::string>{} : readOldComment(temp / kHandBackFile);
+    OldCommentLines = temp.empty() ? std::vector<std::string>{}
+                                   : readOldComment(temp / kHandBackFile, &handBackProblem);
     OldComment->setPlainText(joined(OldCommentLines));
+    // Once the dialog stands: the designation still goes on, and the macro is woken at the close.
+    if (!handBackProblem.empty())
+        MyFunctions::ShowMessageAtCursorLater(
+            this,
+            "The hand-back file cannot be read, so the earlier comment is not shown:\n\r" +
+                QString::fromStdString(handBackProblem),
+            "Error!", MyFunctions::mtError);
 
     if (takesExistingDesignation(mode_)) {
         const std::string argument2 = argument(2).toStdString();
@@ -853,7 +860,7 @@ void TForm1::NewNumberBtnClick(bool withSender) {
                     "Number Generator", paperella::MessageKind::Error);
             return;
         case FetchResult::Kind::Failed:
-            message("Could not write the document list \"" + DocListFile + "\":\n\r" +
+            message("Could not use the document list \"" + DocListFile + "\":\n\r" +
                         QString::fromStdString(result.error),
                     "Error!", paperella::MessageKind::Error);
             return;
@@ -904,7 +911,7 @@ bool TForm1::recordInList(const ApplyOutcome& outcome) {
                     "Document list not accessible", paperella::MessageKind::Error);
             return false;
         case RecordResult::Kind::Failed:
-            message("Could not write the document list \"" + DocListFile + "\":\n\r" +
+            message("Could not use the document list \"" + DocListFile + "\":\n\r" +
                         QString::fromStdString(result.error),
                     "Error!", paperella::MessageKind::Error);
             return false;
