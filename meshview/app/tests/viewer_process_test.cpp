@@ -16,8 +16,8 @@
 #include <optional>
 #include <random>
 
-#include "meshview/formats/formats.h"
 #include "meshview/core/settings_store.h"
+#include "meshview/formats/formats.h"
 #include "test_meshes.h"
 
 using namespace std::chrono_literals;
