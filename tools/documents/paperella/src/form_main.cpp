@@ -757,7 +757,8 @@ void TForm1::Settings1Click() {
 
 void TForm1::takeSettings(const QString& listFolder, const Nomenclature& rules) {
     DocumentListPfad = listFolder;
-    NewNumberBtnClick(false);
+    // A renamed or versioned document keeps its number; Apply finds its list in the new folder.
+    if (!keepsItsNumber(mode_)) NewNumberBtnClick(false);
     iPartNumberMin = rules.partNumberMin;
     iPartNumberMax = rules.partNumberMax;
     iPreNumberMin = rules.preNumberMin;
@@ -794,21 +795,22 @@ void TForm1::NewNumberBtnClick(bool withSender) {
                     paperella::MessageKind::Warning);
         return;
     }
-    const std::filesystem::path file =
-        listFileName(DocumentListPfad.toStdString(), rules.preNumber,
-                     EditPartNumber1->currentText().toStdString(), edition_);
+    const std::filesystem::path file = listFileOf(EditPartNumber1->currentText());
     DocListFile = QString::fromStdString(file.string());
     if (isDrawing()) return;
 
     LockPatience patience;
     patience.giveUpAfterFailures = kFetchFailures;
-    const bool writeBack = mode_ != Mode::Mondrel && mode_ != Mode::Quintaro;
+    // A document that keeps its number takes none: the list is only read, and its locked number
+    // box keeps the number the document has.
+    const bool writeBack = !keepsItsNumber(mode_);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FetchResult result = fetchNextNumber(file, iPartNumberMin, writeBack, patience);
     QApplication::restoreOverrideCursor();
 
     if (result.kind == FetchResult::Kind::Missing) {
         if (!withSender) {
+            if (!writeBack) return;
             EditPartNumber2->clear();
             mark(EditPartNumber2);
             setTextColour(NewNumberBtn, WindowsColor(kMarkedColour));
@@ -861,9 +863,17 @@ void TForm1::NewNumberBtnClick(bool withSender) {
     // The "New #" rule compares with the counter the number came from; the copy then keeps the
     // new counter.
     ListBox1.lines = result.lines;
+    if (!writeBack) return;
     EditPartNumber2->setText(QString::fromStdString(result.number));
     if (!ListBox1.lines.empty()) ListBox1.lines[0] = result.number;
     setTextColour(NewNumberBtn, palette().color(QPalette::ButtonText));
+}
+
+std::filesystem::path TForm1::listFileOf(const QString& preNumber) const {
+    // Named as the designation writes the pre-number, so that a number is fetched from the list
+    // that Apply records it in.
+    return listFileName(DocumentListPfad.toStdString(), nomenclature().preNumber,
+                        SanitizeDesignation(preNumber.toStdString()), edition_);
 }
 
 bool TForm1::recordInList(const ApplyOutcome& outcome) {
@@ -943,13 +953,17 @@ bool TForm1::ApplyBtnClick() {
     in.folderWritable = [](const std::string& folder) {
         return MyFunctions::IsDirectoryWritable(folder);
     };
-    if (!std::filesystem::exists(DocListFile.toStdString()) || DocListFile.isEmpty())
-        in.fetchForMissingList = [this](Designation& d) {
-            setDesignationBoxes(d);
-            NewNumberBtnClick(false);
-            d.preNumber = EditPartNumber1->currentText().toStdString();
-            d.partNumber = EditPartNumber2->text().toStdString();
-        };
+    // The entry goes into the list of the pre-number that the designation names, whatever list
+    // the number was fetched from.
+    in.findList = [this](Designation& d) {
+        DocListFile =
+            QString::fromStdString(listFileOf(QString::fromStdString(d.preNumber)).string());
+        if (std::filesystem::exists(DocListFile.toStdString())) return;
+        setDesignationBoxes(d);
+        NewNumberBtnClick(false);
+        d.preNumber = EditPartNumber1->currentText().toStdString();
+        d.partNumber = EditPartNumber2->text().toStdString();
+    };
 
     const ApplyOutcome outcome = runApplyChecks(in);
     if (closing_) return false;  // the silent fetch gave up and ended the dialog
@@ -1180,7 +1194,7 @@ void TForm1::EditPartNumber2Change() {
         normal(EditPartNumber2);
     normal(EditPartNumber1);
     normal(CBSa);
-    if (mode_ == Mode::Mondrel || mode_ == Mode::Quintaro) return;  // "New #" stays locked
+    if (keepsItsNumber(mode_)) return;  // "New #" stays locked
     NewNumberBtn->setEnabled(newNumberEnabled(EditPartNumber2->text().toStdString(),
                                               ListBox1.lines.empty() ? "" : ListBox1.lines[0]));
 }

@@ -148,6 +148,8 @@ private:
     void FormClose();
     bool ApplyBtnClick();
     bool recordInList(const ApplyOutcome& outcome);
+    // The document list of a pre-number in the list folder.
+    std::filesystem::path listFileOf(const QString& preNumber) const;
     void ComboBoxDocTypeChange(bool byUser);
     void CBProjectDirClick();
     void CBSameAsTopProductClick();

@@ -30,6 +30,7 @@
 #include "testing/display.h"
 #include "testing/forms.h"
 #include "testing/tool_session.h"
+#include "testing/user_input.h"
 
 using namespace paperella;
 using namespace std::chrono_literals;
@@ -448,4 +449,82 @@ TEST(PaperellaForm, StartUpLists) {
     EXPECT_EQ(ReadRegString(kPaperellaKey, "StartupPart0", ""), "/t/Bracket.CATPart");
     EXPECT_EQ(ReadRegInteger(kPaperellaKey, "StartupDrawingsCount", 0), 1);
     EXPECT_EQ(ReadRegString(kPaperellaKey, "StartupDrawing0", ""), "Tessa Default");
+}
+
+namespace {
+
+// Keys into the box as the designer presses them; with `replace` they first select the box's
+// whole text.
+void enterKeys(QWidget* box, const QString& keys, bool replace = false) {
+    if (replace) ASSERT_TRUE(testing_support::pressKey(box, Qt::Key_A, Qt::ControlModifier));
+    ASSERT_TRUE(testing_support::typeKeys(box, keys));
+}
+
+}  // namespace
+
+// Renaming and versioning keep their number through the settings' Apply: the list records the
+// document's own number, its counter stays, and the next new document takes the next number.
+TEST(PaperellaForm, SettingsApplyHandsOutNoNumberTwice) {
+    for (const char* mode : {"Mondrel", "Quintaro"}) {
+        SCOPED_TRACE(mode);
+        Scratch scratch;
+        const fs::path list = prepareList(scratch, "00000044\r\n");
+        {
+            Dialog dialog({mode, "00000007L+001+SHAFT+230101"});
+            testing_support::whenModalShows<TFormSetup>(
+                [](TFormSetup* s) { QTest::mouseClick(s->ApplyBtn, Qt::LeftButton); });
+            dialog->Settings1->trigger();
+            EXPECT_EQ(dialog->EditPartNumber2->text(), "00000007");
+            if (std::string(mode) == "Mondrel")
+                enterKeys(dialog->EditName, "2");
+            else
+                enterKeys(dialog->EditRevision, "002", true);
+            QTest::mouseClick(dialog->ApplyBtn, Qt::LeftButton);
+            ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
+        }
+        const std::string designation = ReadRegString(kPaperellaKey, "sBauteilBenennung", "");
+        EXPECT_EQ(designation.substr(0, 9), "00000007L") << designation;
+        EXPECT_EQ(Scratch::read(list).substr(0, 20), "00000044\r\n00000007L;");
+
+        Dialog next({"Blankora"});
+        EXPECT_TRUE(waitUntil([&] { return next->EditPartNumber2->text() == "00000045"; }));
+        EXPECT_EQ(Scratch::read(list).find("00000045L"), std::string::npos);
+    }
+}
+
+// Fetched for one pre-number, typed for another: Apply records in the list of the pre-number on
+// screen and finds the combination that list already holds.
+TEST(PaperellaForm, EntryGoesToTheListOfThePreNumberOnScreen) {
+    Scratch scratch;
+    const fs::path ab = scratch.write("lists/DL_AB.vzklist", "00000041\r\n");
+    const std::string cdBefore = "00001300\r\nCD-00001234L;000;" + today() + "\r\n";
+    const fs::path cd = scratch.write("lists/DL_CD.vzklist", cdBefore);
+    WriteRegString(kPaperellaKey, "DocumentListPfad", ab.parent_path().string());
+    WriteRegBool(kPaperellaKey, "UseProjectDir", false);
+    WriteRegBool(kPaperellaKey, "PreNumber", true);
+    WriteRegString(kPaperellaKey, "EditPartNumber1", "AB");
+    Dialog dialog({"Blankora"});
+    ASSERT_TRUE(waitUntil([&] { return dialog->EditPartNumber2->text() == "00000042"; }));
+
+    enterKeys(dialog->EditPartNumber1, "CD", true);
+    ASSERT_TRUE(testing_support::pressKey(dialog->EditPartNumber2, Qt::Key_End));
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(testing_support::pressKey(dialog->EditPartNumber2, Qt::Key_Backspace));
+    enterKeys(dialog->EditPartNumber2, "00001234");
+    enterKeys(dialog->EditName, "SHAFT");
+    auto duplicate = answerNextMessage("No");
+    QTest::mouseClick(dialog->ApplyBtn, Qt::LeftButton);
+    ASSERT_TRUE(duplicate->shown);
+    EXPECT_TRUE(
+        duplicate->text.startsWith("Document number with the same Suffix, Revision and "
+                                   "Variant already exists."))
+        << duplicate->text.toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(Scratch::read(cd), cdBefore);
+
+    enterKeys(dialog->EditRevision, "001", true);
+    QTest::mouseClick(dialog->ApplyBtn, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
+    EXPECT_EQ(Scratch::read(cd), cdBefore + "CD-00001234L;001;" + today() + "\r\n");
+    EXPECT_EQ(Scratch::read(ab), "00000042\r\n");
 }
