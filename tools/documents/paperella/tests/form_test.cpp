@@ -26,6 +26,7 @@
 #include "form_startup_docs.h"
 #include "myfunctions/fields.h"
 #include "myfunctions/settings.h"
+#include "outlookbtn/outlookbtn.h"
 #include "platform/temp_folder.h"
 #include "testing/display.h"
 #include "testing/forms.h"
@@ -527,4 +528,46 @@ TEST(PaperellaForm, EntryGoesToTheListOfThePreNumberOnScreen) {
     ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
     EXPECT_EQ(Scratch::read(cd), cdBefore + "CD-00001234L;001;" + today() + "\r\n");
     EXPECT_EQ(Scratch::read(ab), "00000042\r\n");
+}
+
+// Remove and Move act on the row chosen last, also when the keys chose it.
+TEST(PaperellaForm, StartUpButtonsActOnTheRowChosenByKeys) {
+    struct Case {
+        const char* what;
+        std::vector<Qt::Key> keys;  // after a click on "Alpha"
+        int button;                 // 0 Remove, 1 Move up, 2 Move down
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"Remove", {Qt::Key_Down, Qt::Key_Down}, 0, {"Tessa Default", "Alpha", "Bravo"}},
+        {"Move up",
+         {Qt::Key_Down, Qt::Key_Down},
+         1,
+         {"Tessa Default", "Alpha", "Charlie", "Bravo"}},
+        {"Move down", {Qt::Key_Down}, 2, {"Tessa Default", "Alpha", "Charlie", "Bravo"}},
+        {"Remove the default", {Qt::Key_Home}, 0, {"Tessa Default", "Alpha", "Bravo", "Charlie"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch scratch;
+        prepareList(scratch);
+        const char* const paths[] = {"Tessa Default", "/t/Alpha.CATPart", "/t/Bravo.CATPart",
+                                     "/t/Charlie.CATPart"};
+        WriteRegInteger(kPaperellaKey, "StartupPartsCount", 4);
+        for (int i = 0; i < 4; ++i)
+            WriteRegString(kPaperellaKey, "StartupPart" + std::to_string(i), paths[i]);
+        Dialog dialog({"Blankora"});
+        testing_support::whenModalShows<TFormStartupDocs>([&](TFormStartupDocs* docs) {
+            QListWidget* names = docs->NameLists[0];
+            QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
+                              names->visualItemRect(names->item(1)).center());
+            for (Qt::Key key : c.keys)
+                EXPECT_TRUE(testing_support::pressKey(names, key));
+            TOutlookBtn* buttons[] = {docs->RemoveBtns[0], docs->UpBtns[0], docs->DownBtns[0]};
+            QTest::mouseClick(buttons[c.button], Qt::LeftButton);
+            QTest::mouseClick(docs->ApplyBtn, Qt::LeftButton);
+        });
+        QTest::mouseClick(dialog->ManageStartUpDocsBtn, Qt::LeftButton);
+        EXPECT_EQ(dialog->FormStartupDocs->names(0), c.names);
+    }
 }
