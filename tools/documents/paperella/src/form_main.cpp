@@ -19,6 +19,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 
 #include "form_controls.h"
@@ -254,6 +257,8 @@ void TForm1::createControls() {
     InsertBtn->setAutoDefault(false);
     HintLabel = new QLabel("See \"Extras/Settings\" for more options...", client_);
     HintLabel->setObjectName("HintLabel");
+    HintLabel->setWordWrap(true);
+    HintLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setTextColour(HintLabel, QColor(Qt::gray));
     placeBottomRow();
     for (QWidget* w : {static_cast<QWidget*>(ApplyBtn), static_cast<QWidget*>(CancelBtn),
@@ -310,12 +315,13 @@ void TForm1::placeBottomRow() {
     const int top = clientHeight_ - 35;
     Logo->adjustSize();
     Logo->move(8, clientHeight_ - 6 - Logo->height());
-    HintLabel->adjustSize();
-    HintLabel->move(Logo->width() + 16, top + 6);
     const bool creating = isCreatingMode(mode_);
     CancelBtn->setGeometry(creating ? 330 : 484, top, 75, 25);
     InsertBtn->setGeometry(409, top, 150, 25);
     ApplyBtn->setGeometry(569, top, 90, 25);
+    // The hint takes the room between the logo and Cancel, on two lines where one is too short.
+    const int hintLeft = Logo->width() + 16;
+    HintLabel->setGeometry(hintLeft, top - 5, CancelBtn->x() - 8 - hintLeft, 35);
 }
 
 // ---- start ----
@@ -347,8 +353,9 @@ void TForm1::FormShow() {
     }
 
     for (int i = 0; i < 4; ++i)
-        ComboBoxDocType->addItem(QIcon(QPixmap::fromImage(picture(kDocTypeIcons[i]))),
-                                 kDocTypeWords[size_t(i)]);
+        ComboBoxDocType->addItem(
+            QIcon(QPixmap::fromImage(TOutlookBtn::TransparentBitmap(picture(kDocTypeIcons[i])))),
+            kDocTypeWords[size_t(i)]);
 
     DocumentListPfad = QString::fromStdString(stored.documentListPfad);
     if (DocumentListPfad.isEmpty() || !QDir(DocumentListPfad).exists()) DocumentListPfad = AppData;
@@ -715,12 +722,70 @@ void TForm1::applyDesignationLayout() {
     const bool boxesShown = !isDrawing();
     EditPartNumber1->setVisible(rules.preNumber && boxesShown);
     if (!isDrawing()) LabelPreNumber->setVisible(rules.preNumber && boxesShown);
-    EditPartNumber2->move(rules.preNumber ? 64 : 8, EditPartNumber2->y());
-    LabelPartNumber->move(rules.preNumber ? 66 : 11, LabelPartNumber->y());
     CBSa->setVisible(rules.suffix && boxesShown);
     LabelSuffix->setVisible(rules.suffix && boxesShown);
-    EditPartNumber2->resize(60 + (rules.preNumber ? 0 : 56) + (rules.suffix ? 0 : 37),
-                            EditPartNumber2->height());
+
+    // The boxes stand at their designed places and widths unless the font needs more room for
+    // the longest text a box takes (pre-number and suffix of the widest letter, the number of
+    // digits): then they widen, the boxes right of them move on and the name box gives way.
+    int x = 8;
+    if (rules.preNumber) {
+        QStringList texts{QString(iPreNumberMax, 'W')};
+        for (int i = 0; i < EditPartNumber1->count(); ++i)
+            texts << EditPartNumber1->itemText(i);
+        const int width = std::max(52, widthForTexts(EditPartNumber1, texts));
+        EditPartNumber1->setGeometry(x, kBoxTop, width, EditPartNumber1->height());
+        x += width + 4;
+    }
+    const int numberDigits = edition_ == Edition::Velmora ? 10 : iPartNumberMax;
+    const int numberEnd = rules.suffix ? 124 : 161;
+    const int numberWidth =
+        std::max(numberEnd - x, widthForTexts(EditPartNumber2, {QString(numberDigits, '0')}));
+    EditPartNumber2->setGeometry(x, kBoxTop, numberWidth, EditPartNumber2->height());
+    LabelPartNumber->move(x + (rules.preNumber ? 2 : 3), LabelPartNumber->y());
+    x += numberWidth + 4;
+    if (rules.suffix) {
+        const int width = std::max(40, widthForTexts(CBSa, {QString(iSuffixMax, 'W')}));
+        CBSa->setGeometry(x, kBoxTop, width, CBSa->height());
+        LabelSuffix->move(x, LabelSuffix->y());
+        x += width + 4;
+    }
+    NewNumberBtn->move(std::max(172, x), NewNumberBtn->y());
+    x = std::max(228, NewNumberBtn->geometry().right() + 1 + 6);
+    EditRevision->move(x, EditRevision->y());
+    LabelRevision->move(x, LabelRevision->y());
+    x += EditRevision->width() + 6;
+    EditName->setGeometry(x, kBoxTop, EditVariant->x() - 6 - x, EditName->height());
+    LabelName->move(x, LabelName->y());
+}
+
+int TForm1::widthForTexts(QWidget* box, const QStringList& texts) const {
+    const QFontMetrics metrics(box->font());
+    int textWidth = 0;
+    for (const QString& text : texts)
+        textWidth = std::max(textWidth, metrics.horizontalAdvance(text));
+    // A line edit keeps 2 pixels either side of its text, and 1 for the caret.
+    const QSize contents(textWidth + 2 * 2 + 1, metrics.height());
+    if (auto* combo = qobject_cast<QComboBox*>(box)) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        return combo->style()
+            ->sizeFromContents(QStyle::CT_ComboBox, &option, contents, combo)
+            .width();
+    }
+    auto* edit = static_cast<QLineEdit*>(box);
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame()
+                           ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                           : 0;
+    const QMargins margins = edit->textMargins();
+    return edit->style()
+        ->sizeFromContents(QStyle::CT_LineEdit, &option,
+                           contents + QSize(margins.left() + margins.right(), 0), edit)
+        .width();
 }
 
 void TForm1::LogoDblClick() {
@@ -766,6 +831,7 @@ void TForm1::takeSettings(const QString& listFolder, const Nomenclature& rules) 
     iSuffixMax = rules.suffixMax;
     bPartNumberOnlyNumber = rules.partNumberOnlyNumber;
     setMaxLengths();
+    applyDesignationLayout();
 }
 
 void TForm1::takeResetSettings(const Nomenclature& rules) {
@@ -866,7 +932,7 @@ void TForm1::NewNumberBtnClick(bool withSender) {
     if (!writeBack) return;
     EditPartNumber2->setText(QString::fromStdString(result.number));
     if (!ListBox1.lines.empty()) ListBox1.lines[0] = result.number;
-    setTextColour(NewNumberBtn, palette().color(QPalette::ButtonText));
+    NewNumberBtn->setPalette(QPalette());  // the caption of a found list: the button's own
 }
 
 std::filesystem::path TForm1::listFileOf(const QString& preNumber) const {

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QTimer>
 #include <regex>
@@ -569,5 +572,117 @@ TEST(PaperellaForm, StartUpButtonsActOnTheRowChosenByKeys) {
         });
         QTest::mouseClick(dialog->ManageStartUpDocsBtn, Qt::LeftButton);
         EXPECT_EQ(dialog->FormStartupDocs->names(0), c.names);
+    }
+}
+
+// Right after a fetch "New #" would fetch nothing and looks disabled; a number of one's own
+// enables it, and it looks enabled.
+TEST(PaperellaForm, NewNumberLooksAsItActs) {
+    Scratch scratch;
+    prepareList(scratch);
+    Dialog dialog({"Blankora"});
+    ASSERT_TRUE(waitUntil([&] { return dialog->EditPartNumber2->text() == "00000042"; }));
+    QPushButton* newNumber = dialog->NewNumberBtn;
+    auto looksLike = [&](bool enabled) {
+        QPushButton reference(newNumber->text(), newNumber->parentWidget());
+        reference.resize(newNumber->size());
+        reference.setEnabled(enabled);
+        return newNumber->grab().toImage() == reference.grab().toImage();
+    };
+    EXPECT_FALSE(newNumber->isEnabled());
+    EXPECT_TRUE(looksLike(false));
+    ASSERT_TRUE(testing_support::pressKey(dialog->EditPartNumber2, Qt::Key_End));
+    ASSERT_TRUE(testing_support::pressKey(dialog->EditPartNumber2, Qt::Key_Backspace));
+    ASSERT_TRUE(testing_support::typeKeys(dialog->EditPartNumber2, "7"));
+    EXPECT_TRUE(newNumber->isEnabled());
+    EXPECT_TRUE(looksLike(true));
+}
+
+namespace {
+
+// The room a line edit gives its text, as it paints it.
+int textRoom(QLineEdit* edit) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame()
+                           ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                           : 0;
+    const QRect contents = edit->style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+                               .marginsRemoved(edit->textMargins());
+    return contents.width() - 2 * 2;
+}
+
+bool showsWhole(QLineEdit* edit, const QString& text) {
+    return QFontMetrics(edit->font()).horizontalAdvance(text) <= textRoom(edit);
+}
+
+}  // namespace
+
+// The designation boxes show the longest text they take whole and stand side by side; the hint
+// ends before Cancel; the type icons show without their transparent colour.
+TEST(PaperellaForm, BoxesAndHintHaveRoomForTheirTexts) {
+    struct Case {
+        const char* what;
+        const char* customer;
+        const char* mode;
+        bool preNumber;
+        int preNumberMax;
+        bool suffix;
+        QString preNumberText;
+        QString number;
+    };
+    const Case cases[] = {
+        {"standard", "tessa", "Blankora", false, 2, true, "", "00000042"},
+        {"long pre-numbers", "tessa", "Blankora", true, 5, true, "WWWWW", "00000042"},
+        {"Dorventa", "dorventa", "Blankora", true, 5, false, "DV100", "0042"},
+        {"renaming", "tessa", "Mondrel", true, 2, true, "WW", "00000007"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch scratch;
+        prepareList(scratch);
+        scratch.write("lists/DL_WWWWW.vzklist", "00000041\r\n");
+        scratch.write("lists/DL_DV100.vzklist", "0041\r\n");
+        WriteRegString("Tessa", "CustomerID", c.customer);
+        WriteRegBool(kPaperellaKey, "PreNumber", c.preNumber);
+        WriteRegInteger(kPaperellaKey, "PreNumberMin", std::min(2, c.preNumberMax));
+        WriteRegInteger(kPaperellaKey, "PreNumberMax", c.preNumberMax);
+        WriteRegBool(kPaperellaKey, "Suffix", c.suffix);
+        WriteRegString(kPaperellaKey, "EditPartNumber1", c.preNumberText.toStdString());
+        Dialog dialog({c.mode, c.number + "L+001+SHAFT+230101"});
+        ASSERT_TRUE(waitUntil([&] { return dialog->EditPartNumber2->text() == c.number; }));
+        QApplication::processEvents();
+
+        if (c.preNumber) {
+            EXPECT_EQ(dialog->EditPartNumber1->currentText(), c.preNumberText);
+            EXPECT_TRUE(showsWhole(dialog->EditPartNumber1->lineEdit(), c.preNumberText));
+        }
+        EXPECT_TRUE(showsWhole(dialog->EditPartNumber2, c.number));
+        std::vector<QWidget*> row;
+        for (QWidget* w :
+             {static_cast<QWidget*>(dialog->EditPartNumber1),
+              static_cast<QWidget*>(dialog->EditPartNumber2), static_cast<QWidget*>(dialog->CBSa),
+              static_cast<QWidget*>(dialog->NewNumberBtn),
+              static_cast<QWidget*>(dialog->EditRevision), static_cast<QWidget*>(dialog->EditName),
+              static_cast<QWidget*>(dialog->EditVariant)})
+            if (w->isVisible()) row.push_back(w);
+        for (size_t i = 1; i < row.size(); ++i)
+            EXPECT_LT(row[i - 1]->geometry().right(), row[i]->geometry().left())
+                << row[i]->objectName().toStdString();
+        EXPECT_LE(row.back()->geometry().right(), dialog->GroupBox3->width());
+
+        QLabel* hint = dialog->HintLabel;
+        EXPECT_LT(hint->geometry().right(), dialog->CancelBtn->geometry().left());
+        const QRect needed =
+            QFontMetrics(hint->font())
+                .boundingRect(QRect(0, 0, hint->width(), 1000), Qt::TextWordWrap, hint->text());
+        EXPECT_LE(needed.width(), hint->width());
+        EXPECT_LE(needed.height(), hint->height());
+
+        for (int i = 0; i < dialog->ComboBoxDocType->count(); ++i) {
+            const QImage icon = dialog->ComboBoxDocType->itemIcon(i).pixmap(16, 16).toImage();
+            EXPECT_EQ(icon.pixelColor(0, icon.height() - 1).alpha(), 0) << i;
+        }
     }
 }
