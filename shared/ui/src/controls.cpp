@@ -84,12 +84,21 @@ void SetUpStringGrid(QTableView* grid, bool range) {
 
 void FitGridColumns(QTableView* grid, std::initializer_list<int> otherWidths) {
     if (!grid) return;
+    // The header would widen a narrow column to its smallest section and push the last columns
+    // out of the visible area.
+    QHeaderView* header = grid->horizontalHeader();
+    for (int width : otherWidths)
+        if (width > 0 && width < header->minimumSectionSize()) header->setMinimumSectionSize(width);
     int column = 1, fixed = 0;
     for (int width : otherWidths) {
         grid->setColumnWidth(column++, width);
         fixed += width;
     }
     grid->setColumnWidth(0, std::max(0, grid->viewport()->width() - fixed));
+}
+
+int PictureCellDelegate::ColumnWidth(const QTableView* grid, int pictureWidth) {
+    return pictureWidth + (grid && grid->showGrid() ? 1 : 0);
 }
 
 void PictureCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -101,7 +110,11 @@ void PictureCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     QStyledItemDelegate::paint(painter, background, QModelIndex());
     const QImage image = index.data(Qt::DecorationRole).value<QImage>();
     if (image.isNull()) return;
-    painter->drawImage(option.rect.center() - QPoint(image.width() / 2, image.height() / 2), image);
+    // Centred, with any odd pixel of room on the right and at the bottom: a picture as large as
+    // the cell fills it exactly.
+    painter->drawImage(QPoint(option.rect.x() + (option.rect.width() - image.width()) / 2,
+                              option.rect.y() + (option.rect.height() - image.height()) / 2),
+                       image);
 }
 
 void InsertTextAtCaret(QLineEdit* edit, const QString& text) {

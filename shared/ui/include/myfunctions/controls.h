@@ -30,7 +30,8 @@ void ClearStringGrid(QTableWidget* grid);
 void SetUpStringGrid(QTableView* grid, bool range = false);
 
 // Column 0 takes the width that the other columns (given in order from column 1) leave in the
-// grid's visible area; that area is narrower while the vertical scroll bar shows.
+// grid's visible area; that area is narrower while the vertical scroll bar shows. The other
+// columns take their widths as given, also below the header's usual smallest section.
 void FitGridColumns(QTableView* grid, std::initializer_list<int> otherWidths);
 
 // A grid column that shows a picture in place of its text: the cell's QImage (decoration role)
@@ -38,6 +39,9 @@ void FitGridColumns(QTableView* grid, std::initializer_list<int> otherWidths);
 class PictureCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    // The width of a column that shows pictures of that width whole: its cells give up the
+    // grid line.
+    static int ColumnWidth(const QTableView* grid, int pictureWidth);
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 };

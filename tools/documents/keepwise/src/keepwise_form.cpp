@@ -280,8 +280,11 @@ void OptionFormTB::closeEvent(QCloseEvent* event) {
 }
 
 void OptionFormTB::FitGridColumns() {
-    // Status, access, owner, date, the icon and the last column; the name takes the rest.
-    MyFunctions::FitGridColumns(StringGrid1, {70, 100, 80, 114, 20, 0});
+    // Status, access, owner, date, the 20-pixel status icon and the last column; the name takes
+    // the rest.
+    MyFunctions::FitGridColumns(
+        StringGrid1,
+        {70, 100, 80, 114, MyFunctions::PictureCellDelegate::ColumnWidth(StringGrid1, 20), 0});
 }
 
 void OptionFormTB::resizeEvent(QResizeEvent* event) {

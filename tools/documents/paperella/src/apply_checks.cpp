@@ -63,11 +63,11 @@ ApplyOutcome runApplyChecks(ApplyInput& in) {
                 "Error!", MessageKind::Error, {Box::ProjectDir});
     }
 
-    // 7. A list to record in; renaming and versioning keep their own number.
+    // 7. The list to record in; renaming and versioning keep their own number.
     const Designation saved = d;
-    if (in.fetchForMissingList) {
-        in.fetchForMissingList(d);
-        if (in.mode == Mode::Quintaro || in.mode == Mode::Mondrel) {
+    if (in.findList) {
+        in.findList(d);
+        if (keepsItsNumber(in.mode)) {
             d.preNumber = saved.preNumber;
             d.partNumber = saved.partNumber;
         }

@@ -40,9 +40,10 @@ struct ApplyInput {
     std::string today;           // "yymmdd"
     std::function<bool(const std::string&)> folderExists;
     std::function<bool(const std::string&)> folderWritable;
-    // Fetches the next number when no list is known yet; it may change the pre-number and
-    // number boxes.
-    std::function<void(Designation&)> fetchForMissingList;
+    // Finds the list that the designation belongs to (the list of its pre-number, as the boxes
+    // hold it now) and, when that list does not exist yet, fetches the next number, which may
+    // change the pre-number and number boxes.
+    std::function<void(Designation&)> findList;
 };
 
 struct ApplyOutcome {

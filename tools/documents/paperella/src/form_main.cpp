@@ -19,6 +19,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 
 #include "form_controls.h"
@@ -254,6 +257,8 @@ void TForm1::createControls() {
     InsertBtn->setAutoDefault(false);
     HintLabel = new QLabel("See \"Extras/Settings\" for more options...", client_);
     HintLabel->setObjectName("HintLabel");
+    HintLabel->setWordWrap(true);
+    HintLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setTextColour(HintLabel, QColor(Qt::gray));
     placeBottomRow();
     for (QWidget* w : {static_cast<QWidget*>(ApplyBtn), static_cast<QWidget*>(CancelBtn),
@@ -310,12 +315,13 @@ void TForm1::placeBottomRow() {
     const int top = clientHeight_ - 35;
     Logo->adjustSize();
     Logo->move(8, clientHeight_ - 6 - Logo->height());
-    HintLabel->adjustSize();
-    HintLabel->move(Logo->width() + 16, top + 6);
     const bool creating = isCreatingMode(mode_);
     CancelBtn->setGeometry(creating ? 330 : 484, top, 75, 25);
     InsertBtn->setGeometry(409, top, 150, 25);
     ApplyBtn->setGeometry(569, top, 90, 25);
+    // The hint takes the room between the logo and Cancel, on two lines where one is too short.
+    const int hintLeft = Logo->width() + 16;
+    HintLabel->setGeometry(hintLeft, top - 5, CancelBtn->x() - 8 - hintLeft, 35);
 }
 
 // ---- start ----
@@ -347,8 +353,9 @@ void TForm1::FormShow() {
     }
 
     for (int i = 0; i < 4; ++i)
-        ComboBoxDocType->addItem(QIcon(QPixmap::fromImage(picture(kDocTypeIcons[i]))),
-                                 kDocTypeWords[size_t(i)]);
+        ComboBoxDocType->addItem(
+            QIcon(QPixmap::fromImage(TOutlookBtn::TransparentBitmap(picture(kDocTypeIcons[i])))),
+            kDocTypeWords[size_t(i)]);
 
     DocumentListPfad = QString::fromStdString(stored.documentListPfad);
     if (DocumentListPfad.isEmpty() || !QDir(DocumentListPfad).exists()) DocumentListPfad = AppData;
@@ -722,12 +729,70 @@ void TForm1::applyDesignationLayout() {
     const bool boxesShown = !isDrawing();
     EditPartNumber1->setVisible(rules.preNumber && boxesShown);
     if (!isDrawing()) LabelPreNumber->setVisible(rules.preNumber && boxesShown);
-    EditPartNumber2->move(rules.preNumber ? 64 : 8, EditPartNumber2->y());
-    LabelPartNumber->move(rules.preNumber ? 66 : 11, LabelPartNumber->y());
     CBSa->setVisible(rules.suffix && boxesShown);
     LabelSuffix->setVisible(rules.suffix && boxesShown);
-    EditPartNumber2->resize(60 + (rules.preNumber ? 0 : 56) + (rules.suffix ? 0 : 37),
-                            EditPartNumber2->height());
+
+    // The boxes stand at their designed places and widths unless the font needs more room for
+    // the longest text a box takes (pre-number and suffix of the widest letter, the number of
+    // digits): then they widen, the boxes right of them move on and the name box gives way.
+    int x = 8;
+    if (rules.preNumber) {
+        QStringList texts{QString(iPreNumberMax, 'W')};
+        for (int i = 0; i < EditPartNumber1->count(); ++i)
+            texts << EditPartNumber1->itemText(i);
+        const int width = std::max(52, widthForTexts(EditPartNumber1, texts));
+        EditPartNumber1->setGeometry(x, kBoxTop, width, EditPartNumber1->height());
+        x += width + 4;
+    }
+    const int numberDigits = edition_ == Edition::Velmora ? 10 : iPartNumberMax;
+    const int numberEnd = rules.suffix ? 124 : 161;
+    const int numberWidth =
+        std::max(numberEnd - x, widthForTexts(EditPartNumber2, {QString(numberDigits, '0')}));
+    EditPartNumber2->setGeometry(x, kBoxTop, numberWidth, EditPartNumber2->height());
+    LabelPartNumber->move(x + (rules.preNumber ? 2 : 3), LabelPartNumber->y());
+    x += numberWidth + 4;
+    if (rules.suffix) {
+        const int width = std::max(40, widthForTexts(CBSa, {QString(iSuffixMax, 'W')}));
+        CBSa->setGeometry(x, kBoxTop, width, CBSa->height());
+        LabelSuffix->move(x, LabelSuffix->y());
+        x += width + 4;
+    }
+    NewNumberBtn->move(std::max(172, x), NewNumberBtn->y());
+    x = std::max(228, NewNumberBtn->geometry().right() + 1 + 6);
+    EditRevision->move(x, EditRevision->y());
+    LabelRevision->move(x, LabelRevision->y());
+    x += EditRevision->width() + 6;
+    EditName->setGeometry(x, kBoxTop, EditVariant->x() - 6 - x, EditName->height());
+    LabelName->move(x, LabelName->y());
+}
+
+int TForm1::widthForTexts(QWidget* box, const QStringList& texts) const {
+    const QFontMetrics metrics(box->font());
+    int textWidth = 0;
+    for (const QString& text : texts)
+        textWidth = std::max(textWidth, metrics.horizontalAdvance(text));
+    // A line edit keeps 2 pixels either side of its text, and 1 for the caret.
+    const QSize contents(textWidth + 2 * 2 + 1, metrics.height());
+    if (auto* combo = qobject_cast<QComboBox*>(box)) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        return combo->style()
+            ->sizeFromContents(QStyle::CT_ComboBox, &option, contents, combo)
+            .width();
+    }
+    auto* edit = static_cast<QLineEdit*>(box);
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame()
+                           ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                           : 0;
+    const QMargins margins = edit->textMargins();
+    return edit->style()
+        ->sizeFromContents(QStyle::CT_LineEdit, &option,
+                           contents + QSize(margins.left() + margins.right(), 0), edit)
+        .width();
 }
 
 void TForm1::LogoDblClick() {
@@ -764,7 +829,8 @@ void TForm1::Settings1Click() {
 
 void TForm1::takeSettings(const QString& listFolder, const Nomenclature& rules) {
     DocumentListPfad = listFolder;
-    NewNumberBtnClick(false);
+    // A renamed or versioned document keeps its number; Apply finds its list in the new folder.
+    if (!keepsItsNumber(mode_)) NewNumberBtnClick(false);
     iPartNumberMin = rules.partNumberMin;
     iPartNumberMax = rules.partNumberMax;
     iPreNumberMin = rules.preNumberMin;
@@ -772,6 +838,7 @@ void TForm1::takeSettings(const QString& listFolder, const Nomenclature& rules) 
     iSuffixMax = rules.suffixMax;
     bPartNumberOnlyNumber = rules.partNumberOnlyNumber;
     setMaxLengths();
+    applyDesignationLayout();
 }
 
 void TForm1::takeResetSettings(const Nomenclature& rules) {
@@ -801,21 +868,22 @@ void TForm1::NewNumberBtnClick(bool withSender) {
                     paperella::MessageKind::Warning);
         return;
     }
-    const std::filesystem::path file =
-        listFileName(DocumentListPfad.toStdString(), rules.preNumber,
-                     EditPartNumber1->currentText().toStdString(), edition_);
+    const std::filesystem::path file = listFileOf(EditPartNumber1->currentText());
     DocListFile = QString::fromStdString(file.string());
     if (isDrawing()) return;
 
     LockPatience patience;
     patience.giveUpAfterFailures = kFetchFailures;
-    const bool writeBack = mode_ != Mode::Mondrel && mode_ != Mode::Quintaro;
+    // A document that keeps its number takes none: the list is only read, and its locked number
+    // box keeps the number the document has.
+    const bool writeBack = !keepsItsNumber(mode_);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FetchResult result = fetchNextNumber(file, iPartNumberMin, writeBack, patience);
     QApplication::restoreOverrideCursor();
 
     if (result.kind == FetchResult::Kind::Missing) {
         if (!withSender) {
+            if (!writeBack) return;
             EditPartNumber2->clear();
             mark(EditPartNumber2);
             setTextColour(NewNumberBtn, WindowsColor(kMarkedColour));
@@ -868,9 +936,17 @@ void TForm1::NewNumberBtnClick(bool withSender) {
     // The "New #" rule compares with the counter the number came from; the copy then keeps the
     // new counter.
     ListBox1.lines = result.lines;
+    if (!writeBack) return;
     EditPartNumber2->setText(QString::fromStdString(result.number));
     if (!ListBox1.lines.empty()) ListBox1.lines[0] = result.number;
-    setTextColour(NewNumberBtn, palette().color(QPalette::ButtonText));
+    NewNumberBtn->setPalette(QPalette());  // the caption of a found list: the button's own
+}
+
+std::filesystem::path TForm1::listFileOf(const QString& preNumber) const {
+    // Named as the designation writes the pre-number, so that a number is fetched from the list
+    // that Apply records it in.
+    return listFileName(DocumentListPfad.toStdString(), nomenclature().preNumber,
+                        SanitizeDesignation(preNumber.toStdString()), edition_);
 }
 
 bool TForm1::recordInList(const ApplyOutcome& outcome) {
@@ -950,13 +1026,17 @@ bool TForm1::ApplyBtnClick() {
     in.folderWritable = [](const std::string& folder) {
         return MyFunctions::IsDirectoryWritable(folder);
     };
-    if (!std::filesystem::exists(DocListFile.toStdString()) || DocListFile.isEmpty())
-        in.fetchForMissingList = [this](Designation& d) {
-            setDesignationBoxes(d);
-            NewNumberBtnClick(false);
-            d.preNumber = EditPartNumber1->currentText().toStdString();
-            d.partNumber = EditPartNumber2->text().toStdString();
-        };
+    // The entry goes into the list of the pre-number that the designation names, whatever list
+    // the number was fetched from.
+    in.findList = [this](Designation& d) {
+        DocListFile =
+            QString::fromStdString(listFileOf(QString::fromStdString(d.preNumber)).string());
+        if (std::filesystem::exists(DocListFile.toStdString())) return;
+        setDesignationBoxes(d);
+        NewNumberBtnClick(false);
+        d.preNumber = EditPartNumber1->currentText().toStdString();
+        d.partNumber = EditPartNumber2->text().toStdString();
+    };
 
     const ApplyOutcome outcome = runApplyChecks(in);
     if (closing_) return false;  // the silent fetch gave up and ended the dialog
@@ -1187,7 +1267,7 @@ void TForm1::EditPartNumber2Change() {
         normal(EditPartNumber2);
     normal(EditPartNumber1);
     normal(CBSa);
-    if (mode_ == Mode::Mondrel || mode_ == Mode::Quintaro) return;  // "New #" stays locked
+    if (keepsItsNumber(mode_)) return;  // "New #" stays locked
     NewNumberBtn->setEnabled(newNumberEnabled(EditPartNumber2->text().toStdString(),
                                               ListBox1.lines.empty() ? "" : ListBox1.lines[0]));
 }

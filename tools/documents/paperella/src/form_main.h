@@ -148,6 +148,8 @@ private:
     void FormClose();
     bool ApplyBtnClick();
     bool recordInList(const ApplyOutcome& outcome);
+    // The document list of a pre-number in the list folder.
+    std::filesystem::path listFileOf(const QString& preNumber) const;
     void ComboBoxDocTypeChange(bool byUser);
     void CBProjectDirClick();
     void CBSameAsTopProductClick();
@@ -169,6 +171,8 @@ private:
     void showDesignationBoxes(bool show);
     void restoreProjectDir();
     void placeBottomRow();
+    // The width a box needs to show the longest of the texts whole.
+    int widthForTexts(QWidget* box, const QStringList& texts) const;
     void setCaretKeepingText(QLineEdit* edit, const QString& text);
     int message(const QString& text, const QString& title, paperella::MessageKind kind,
                 bool yesNo = false);

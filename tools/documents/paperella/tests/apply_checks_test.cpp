@@ -24,8 +24,11 @@ TEST(ApplyChecks, PassingInputBecomesDesignationAndEntry) {
     ApplyInput in = input(Mode::Blankora);
     in.rules.preNumber = true;
     in.boxes = {"x/1", "12345678", "L", "0,1", "a+b;c", ""};
+    std::string listOf;  // the entry goes into the list of the pre-number it names
+    in.findList = [&](Designation& d) { listOf = d.preNumber; };
     const ApplyOutcome out = runApplyChecks(in);
     ASSERT_EQ(out.kind, ApplyOutcome::Kind::Passed) << out.message.text;
+    EXPECT_EQ(listOf, "x1");
     EXPECT_EQ(out.designation, "x1-12345678L+0_1+a_b_c+240305");
     EXPECT_EQ(out.entry, "x1-12345678L;0_1;240305");
     EXPECT_EQ(out.numberAndSuffix, "x1-12345678L");
@@ -61,7 +64,7 @@ TEST(ApplyChecks, FetchForAMissingListKeepsTheNumberOfRenameAndVersion) {
     for (Mode mode : {Mode::Blankora, Mode::Mondrel, Mode::Quintaro}) {
         ApplyInput in = input(mode);
         in.oldDesignation = "old";
-        in.fetchForMissingList = [](Designation& d) { d.partNumber.clear(); };
+        in.findList = [](Designation& d) { d.partNumber.clear(); };
         const ApplyOutcome out = runApplyChecks(in);
         if (mode == Mode::Blankora) {
             EXPECT_EQ(out.message.title, "Part Number is missing!");
