@@ -132,8 +132,10 @@ QWidget* textArea(QWidget* field) {
 // A window of another program, as far as the field can tell: it offers the text for dragging.
 class DragSource : public QLabel {
 public:
-    explicit DragSource(const QString& text) : QLabel("drag me"), text_(text) {
-        setWindowFlag(Qt::Tool);
+    // A window of its own beside the field's window, which may be modal: owned by it, it still
+    // takes the mouse.
+    DragSource(const QString& text, QWidget* owner) : QLabel("drag me", owner), text_(text) {
+        setWindowFlags(Qt::Tool);
         setWindowTitle("drag source");
         setFixedSize(120, 40);
         setAutoFillBackground(true);
@@ -275,7 +277,7 @@ bool dropText(QWidget* field, const QString& text) {
     const QPoint target = area->mapToGlobal(area->rect().center());
     QWidget* fieldWindow = field->window();
 
-    DragSource source(text);
+    DragSource source(text, fieldWindow);
     // Beside the field's window, on the screen.
     const QRect frame = fieldWindow->frameGeometry();
     QPoint place(frame.right() + 20, frame.top());
