@@ -34,6 +34,18 @@ bool FollowsKeyRule(std::string_view text, const KeyRule& rule) {
     return true;
 }
 
+bool EnteredTextFollowsKeyRule(std::string_view text, std::string_view programText,
+                               const KeyRule& rule) {
+    const std::u32string own = platform::utf8ToCodePoints(programText);
+    for (char32_t c : platform::utf8ToCodePoints(text)) {
+        if (IsControlCharacter(c)) return false;
+        if (rule(c) != platform::codePointsToUtf8(std::u32string(1, c)) &&
+            own.find(c) == std::u32string::npos)
+            return false;
+    }
+    return true;
+}
+
 bool FitsRecordField(std::string_view text, char separator) {
     return FollowsKeyRule(text, RefusesSeparator(separator));
 }

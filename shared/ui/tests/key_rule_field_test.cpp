@@ -145,6 +145,9 @@ TEST(KeyRuleField, FinalTextChecks) {
     EXPECT_FALSE(MyFunctions::FollowsKeyRule("0,15", rule));  // taken, but not as it is
     EXPECT_FALSE(MyFunctions::FollowsKeyRule("1a", rule));
     EXPECT_FALSE(MyFunctions::FollowsKeyRule("1\n", MyFunctions::TakesEveryCharacter()));
+    EXPECT_TRUE(MyFunctions::EnteredTextFollowsKeyRule("1.4301X", "DIN 1.4301", name));
+    EXPECT_FALSE(MyFunctions::EnteredTextFollowsKeyRule("1.4301;", "DIN 1.4301", name));
+    EXPECT_FALSE(MyFunctions::EnteredTextFollowsKeyRule("a\nb", "a\nb", name));
     EXPECT_EQ(MyFunctions::ApplyKeyRule("0,1x;q\r\n", rule), "0.1");
     EXPECT_EQ(MyFunctions::ApplyKeyRule("ä b", name), "AE_b");
     EXPECT_TRUE(MyFunctions::FitsRecordField("EN 573 AlMg3 +0.1 - anodized"));

@@ -33,6 +33,12 @@ std::string ApplyKeyRule(std::string_view text, const KeyRule& rule);
 // character: the text could have been entered into the field.
 bool FollowsKeyRule(std::string_view text, const KeyRule& rule);
 
+// Apply's check of a field's final text: every character one the rule takes as it is, or one that
+// the text the program put into the field holds (a value read from a file keeps what it had when
+// the user edits it). No control character in any case.
+bool EnteredTextFollowsKeyRule(std::string_view text, std::string_view programText,
+                               const KeyRule& rule);
+
 // True when the text can stand as a field of a record separated by `separator`: no separator,
 // no line break (nor another control character, which would change the line in the file).
 bool FitsRecordField(std::string_view text, char separator = ';');
