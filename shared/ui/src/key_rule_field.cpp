@@ -7,8 +7,10 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QValidator>
+#include <vector>
 
 namespace MyFunctions {
 namespace {
@@ -82,25 +84,26 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::InputMethod) {
-            validator_->typed(static_cast<QInputMethodEvent*>(event)->commitString());
+            if (validator_)
+                validator_->typed(static_cast<QInputMethodEvent*>(event)->commitString());
         } else if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (!pasteKeys_ && key->matches(QKeySequence::Paste)) return true;
-            validator_->typed(key->text());
+            if (validator_) validator_->typed(key->text());
         }
         return false;
     }
 
 private:
-    RuleValidator* validator_;
+    QPointer<RuleValidator> validator_;  // gone with the line edit of a combo box made read-only
     bool pasteKeys_;
 };
 
 // The completer's entries: those the rule takes as they are.
 class RuledEntries : public QSortFilterProxyModel {
 public:
-    RuledEntries(QComboBox* combo, KeyRule rule)
-        : QSortFilterProxyModel(combo), combo_(combo), rule_(std::move(rule)) {
+    RuledEntries(QComboBox* combo, KeyRule rule, QObject* owner)
+        : QSortFilterProxyModel(owner), combo_(combo), rule_(std::move(rule)) {
         setSourceModel(combo->model());
     }
 
@@ -122,23 +125,30 @@ void SetKeyRule(QWidget* field, KeyRule rule, KeyRuleOptions options) {
     auto* combo = qobject_cast<QComboBox*>(field);
     QLineEdit* edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(field);
     if (!edit) return;
-    for (QObject* child : edit->children())
-        if (auto* old = dynamic_cast<KeyWatch*>(child)) delete old;
-    if (combo)
-        for (QObject* child : combo->children())
-            if (auto* old = dynamic_cast<KeyWatch*>(child)) delete old;
+    // A second rule takes the place of the first.
+    std::vector<QObject*> previous;
+    for (QObject* owner : {static_cast<QObject*>(edit), static_cast<QObject*>(combo)})
+        if (owner)
+            for (QObject* child : owner->children())
+                if (dynamic_cast<KeyWatch*>(child) || dynamic_cast<RuleValidator*>(child))
+                    previous.push_back(child);
 
     auto* validator = new RuleValidator(edit, rule, options);
     edit->setValidator(validator);
+    for (QObject* old : previous)
+        delete old;
     edit->installEventFilter(new KeyWatch(edit, validator, options.pasteKeys));
     if (!combo) return;
     combo->installEventFilter(new KeyWatch(combo, validator, options.pasteKeys));
-    if (QCompleter* old = combo->completer()) {
-        auto* completer = new QCompleter(new RuledEntries(combo, rule), combo);
+    if (QPointer<QCompleter> old = combo->completer()) {
+        auto* completer = new QCompleter(combo);
+        completer->setModel(new RuledEntries(combo, rule, completer));
         completer->setCaseSensitivity(old->caseSensitivity());
         completer->setCompletionMode(old->completionMode());
         completer->setFilterMode(old->filterMode());
         combo->setCompleter(completer);
+        // The combo box may have deleted the one it made; one of an earlier rule goes here.
+        if (old && dynamic_cast<RuledEntries*>(old->model())) old->deleteLater();
     }
 }
 
