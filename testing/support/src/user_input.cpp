@@ -200,16 +200,37 @@ bool enterText(QWidget* field, const QString& text, InputPath path) {
 
 bool focusField(QWidget* field) {
     QWidget* window = field->window();
-    window->raise();
-    window->activateWindow();
-    if (!waitUntil([&] { return QApplication::activeWindow() == window; }, 5s)) {
-        ADD_FAILURE() << "the field's window did not become active";
+    // Keys go to the window that has the X focus, and there to its focus widget. (After a form
+    // has been given a new native window, Qt may not call it the active window again.)
+    auto hasFocus = [&] {
+        return QApplication::activeWindow() == window ||
+               (window->windowHandle() && QGuiApplication::focusWindow() == window->windowHandle());
+    };
+    // Asked again now and then: a window that has just been made anew (or another that was just
+    // closed) may let the first request go by.
+    int polls = 0;
+    const bool active = waitUntil(
+        [&] {
+            if (hasFocus()) return true;
+            if (polls++ % 10 == 0) {
+                window->raise();
+                window->activateWindow();
+                // Qt asks with the last time it heard of, which a focus change since (a window
+                // closed) makes too old for the server.
+                if (polls > 1 && window->windowHandle())
+                    x_input::focus(window->windowHandle()->winId());
+            }
+            return false;
+        },
+        5s);
+    if (!active) {
+        ADD_FAILURE() << "the field's window did not get the focus";
         return false;
     }
     field->setFocus(Qt::MouseFocusReason);
     const bool focused = waitUntil(
         [&] {
-            QWidget* focus = QApplication::focusWidget();
+            QWidget* focus = window->focusWidget();
             return focus == field || (focus && focus->focusProxy() == field) ||
                    (focus && field->isAncestorOf(focus) && qobject_cast<QLineEdit*>(focus));
         },
