@@ -122,11 +122,14 @@ bool ready(QWidget* field) {
     return focusField(field);
 }
 
-// Where a mouse action on the field goes: its text area.
-QWidget* textArea(QWidget* field) {
+// Where a mouse action on the field goes: the right end of its text area, behind a text that
+// does not fill the field, so that what is pasted or dropped there goes at its end.
+QPoint textEnd(QWidget* field) {
+    QWidget* area = field;
     if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit())
-        return combo->lineEdit();
-    return field;
+        area = combo->lineEdit();
+    const QRect r = area->rect();
+    return area->mapToGlobal(QPoint(std::max(r.left(), r.right() - 4), r.center().y()));
 }
 
 // A window of another program, as far as the field can tell: it offers the text for dragging.
@@ -284,8 +287,7 @@ bool pasteWithMiddleButton(QWidget* field, const QString& text) {
     }
     QApplication::clipboard()->setText(text, QClipboard::Selection);
     if (!ready(field)) return false;
-    QWidget* area = textArea(field);
-    const QPoint at = physical(area->mapToGlobal(area->rect().center()));
+    const QPoint at = physical(textEnd(field));
     x_input::moveTo(at.x(), at.y());
     x_input::button(2, true);
     x_input::button(2, false);
@@ -294,8 +296,7 @@ bool pasteWithMiddleButton(QWidget* field, const QString& text) {
 
 bool dropText(QWidget* field, const QString& text) {
     if (!ready(field)) return false;
-    QWidget* area = textArea(field);
-    const QPoint target = area->mapToGlobal(area->rect().center());
+    const QPoint target = textEnd(field);
     QWidget* fieldWindow = field->window();
 
     DragSource source(text, fieldWindow);

@@ -9,12 +9,13 @@
 // when that did not happen. The clipboard and the selection are this program's own while the test
 // runs.
 //
-//   typeKeys(field, "Test;X")          each character a key press, Shift where the keyboard needs
-//   it pressKey(field, Qt::Key_Return)    one key, with modifiers pasteWithCtrlV(field, text) text
-//   in the clipboard, then Ctrl+V pasteWithShiftInsert(field, text)  text in the clipboard, then
-//   Shift+Insert pasteWithMiddleButton(field, text) text as the selection, then a middle click on
-//   the field dropText(field, text)              text dragged from another window and dropped on
-//   the field
+// - typeKeys: each character a key press, with Shift where the keyboard needs it;
+// - pressKey: one key, with Control or Shift;
+// - pasteWithCtrlV, pasteWithShiftInsert: the text in the clipboard, then the keys;
+// - pasteWithMiddleButton: the text as the selection, then a middle click on the field;
+// - dropText: the text dragged from another window and dropped on the field.
+// The mouse clicks or drops at the right end of the field, so that the text goes in behind a text
+// that does not fill the field; keys and Ctrl+V insert at the caret.
 //
 // Characters that the keyboard map of the X server has no key for (and control characters) cannot
 // be typed; typeKeys fails for them instead of typing something else.
