@@ -108,6 +108,12 @@ ApplyOutcome runApplyChecks(ApplyInput& in) {
 
     // 6. The project folder.
     if (in.projectDirChecked && !in.placeholderShown) {
+        // The folder is a field of the hand-back line.
+        if (!MyFunctions::FitsRecordField(in.projectDir))
+            return stop(
+                "The selected folder cannot be handed over: its path holds \";\" or a line "
+                "break. Please select another folder.",
+                "Error!", MessageKind::Error, {Box::ProjectDir});
         if (!in.folderExists || !in.folderExists(in.projectDir))
             return stop("Selected folder dos not exist! Please select a valid folder.", "Error!",
                         MessageKind::Error, {Box::ProjectDir});

@@ -282,6 +282,13 @@ TEST(ApplyChecks, EnteredBoxesHoldWhatTheirKeysTake) {
         EXPECT_EQ(out.message.title, "Error!");
         EXPECT_NE(out.message.text.find("is not valid -> it may hold"), std::string::npos);
     }
+    ApplyInput folder = input(Mode::Blankora);
+    folder.projectDirChecked = true;
+    folder.projectDir = "/projects/a;b";
+    const ApplyOutcome refused = runApplyChecks(folder);
+    EXPECT_EQ(refused.marked, std::vector<Box>{Box::ProjectDir});
+    EXPECT_NE(refused.message.text.find("holds \";\" or a line break"), std::string::npos);
+
     ApplyInput velmora = input(Mode::Quintaro);
     velmora.edition = Edition::Velmora;
     velmora.boxes.partNumber = "-1234-12x4";
