@@ -51,8 +51,8 @@ struct Form {
     }
 };
 
-const InputPath kPaths[] = {InputPath::Typed, InputPath::CtrlV, InputPath::ShiftInsert,
-                            InputPath::MiddleButton, InputPath::Drop};
+const InputPath kPaths[] = {InputPath::Typed,        InputPath::CtrlV,       InputPath::ShiftInsert,
+                            InputPath::MiddleButton, InputPath::ContextMenu, InputPath::Drop};
 
 }  // namespace
 

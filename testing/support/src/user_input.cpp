@@ -179,6 +179,8 @@ const char* inputPathName(InputPath path) {
             return "Shift+Insert";
         case InputPath::MiddleButton:
             return "middle button";
+        case InputPath::ContextMenu:
+            return "context menu";
         case InputPath::Drop:
             return "drop";
     }
@@ -195,6 +197,8 @@ bool enterText(QWidget* field, const QString& text, InputPath path) {
             return pasteWithShiftInsert(field, text);
         case InputPath::MiddleButton:
             return pasteWithMiddleButton(field, text);
+        case InputPath::ContextMenu:
+            return pasteWithContextMenu(field, text);
         case InputPath::Drop:
             return dropText(field, text);
     }
@@ -291,6 +295,34 @@ bool pasteWithMiddleButton(QWidget* field, const QString& text) {
     x_input::moveTo(at.x(), at.y());
     x_input::button(2, true);
     x_input::button(2, false);
+    return settled();
+}
+
+bool pasteWithContextMenu(QWidget* field, const QString& text) {
+    QApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    if (!ready(field)) return false;
+    const QPoint at = physical(textEnd(field));
+    x_input::moveTo(at.x(), at.y());
+    // A right click opens the menu; a click that comes too soon after the last menu closed may
+    // open none, so it is clicked again after a while.
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        x_input::button(3, true);
+        x_input::button(3, false);
+        shown = waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, 1s);
+    }
+    if (!shown) {
+        ADD_FAILURE() << "the field showed no context menu";
+        return false;
+    }
+    const std::optional<Key> p = x_input::keyForCharacter(U'p');
+    if (!p) return false;
+    x_input::tap(*p);
+    x_input::sync();
+    if (!waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 5s)) {
+        ADD_FAILURE() << "the context menu did not close";
+        return false;
+    }
     return settled();
 }
 
