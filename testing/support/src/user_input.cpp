@@ -122,18 +122,23 @@ bool ready(QWidget* field) {
     return focusField(field);
 }
 
-// Where a mouse action on the field goes: its text area.
-QWidget* textArea(QWidget* field) {
+// Where a mouse action on the field goes: the right end of its text area, behind a text that
+// does not fill the field, so that what is pasted or dropped there goes at its end.
+QPoint textEnd(QWidget* field) {
+    QWidget* area = field;
     if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit())
-        return combo->lineEdit();
-    return field;
+        area = combo->lineEdit();
+    const QRect r = area->rect();
+    return area->mapToGlobal(QPoint(std::max(r.left(), r.right() - 4), r.center().y()));
 }
 
 // A window of another program, as far as the field can tell: it offers the text for dragging.
 class DragSource : public QLabel {
 public:
-    explicit DragSource(const QString& text) : QLabel("drag me"), text_(text) {
-        setWindowFlag(Qt::Tool);
+    // A window of its own beside the field's window, which may be modal: owned by it, it still
+    // takes the mouse.
+    DragSource(const QString& text, QWidget* owner) : QLabel("drag me", owner), text_(text) {
+        setWindowFlags(Qt::Tool);
         setWindowTitle("drag source");
         setFixedSize(120, 40);
         setAutoFillBackground(true);
@@ -174,6 +179,8 @@ const char* inputPathName(InputPath path) {
             return "Shift+Insert";
         case InputPath::MiddleButton:
             return "middle button";
+        case InputPath::ContextMenu:
+            return "context menu";
         case InputPath::Drop:
             return "drop";
     }
@@ -190,6 +197,8 @@ bool enterText(QWidget* field, const QString& text, InputPath path) {
             return pasteWithShiftInsert(field, text);
         case InputPath::MiddleButton:
             return pasteWithMiddleButton(field, text);
+        case InputPath::ContextMenu:
+            return pasteWithContextMenu(field, text);
         case InputPath::Drop:
             return dropText(field, text);
     }
@@ -198,16 +207,37 @@ bool enterText(QWidget* field, const QString& text, InputPath path) {
 
 bool focusField(QWidget* field) {
     QWidget* window = field->window();
-    window->raise();
-    window->activateWindow();
-    if (!waitUntil([&] { return QApplication::activeWindow() == window; }, 5s)) {
-        ADD_FAILURE() << "the field's window did not become active";
+    // Keys go to the window that has the X focus, and there to its focus widget. (After a form
+    // has been given a new native window, Qt may not call it the active window again.)
+    auto hasFocus = [&] {
+        return QApplication::activeWindow() == window ||
+               (window->windowHandle() && QGuiApplication::focusWindow() == window->windowHandle());
+    };
+    // Asked again now and then: a window that has just been made anew (or another that was just
+    // closed) may let the first request go by.
+    int polls = 0;
+    const bool active = waitUntil(
+        [&] {
+            if (hasFocus()) return true;
+            if (polls++ % 10 == 0) {
+                window->raise();
+                window->activateWindow();
+                // Qt asks with the last time it heard of, which a focus change since (a window
+                // closed) makes too old for the server.
+                if (polls > 1 && window->windowHandle())
+                    x_input::focus(window->windowHandle()->winId());
+            }
+            return false;
+        },
+        5s);
+    if (!active) {
+        ADD_FAILURE() << "the field's window did not get the focus";
         return false;
     }
     field->setFocus(Qt::MouseFocusReason);
     const bool focused = waitUntil(
         [&] {
-            QWidget* focus = QApplication::focusWidget();
+            QWidget* focus = window->focusWidget();
             return focus == field || (focus && focus->focusProxy() == field) ||
                    (focus && field->isAncestorOf(focus) && qobject_cast<QLineEdit*>(focus));
         },
@@ -261,21 +291,47 @@ bool pasteWithMiddleButton(QWidget* field, const QString& text) {
     }
     QApplication::clipboard()->setText(text, QClipboard::Selection);
     if (!ready(field)) return false;
-    QWidget* area = textArea(field);
-    const QPoint at = physical(area->mapToGlobal(area->rect().center()));
+    const QPoint at = physical(textEnd(field));
     x_input::moveTo(at.x(), at.y());
     x_input::button(2, true);
     x_input::button(2, false);
     return settled();
 }
 
+bool pasteWithContextMenu(QWidget* field, const QString& text) {
+    QApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    if (!ready(field)) return false;
+    const QPoint at = physical(textEnd(field));
+    x_input::moveTo(at.x(), at.y());
+    // A right click opens the menu; a click that comes too soon after the last menu closed may
+    // open none, so it is clicked again after a while.
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        x_input::button(3, true);
+        x_input::button(3, false);
+        shown = waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, 1s);
+    }
+    if (!shown) {
+        ADD_FAILURE() << "the field showed no context menu";
+        return false;
+    }
+    const std::optional<Key> p = x_input::keyForCharacter(U'p');
+    if (!p) return false;
+    x_input::tap(*p);
+    x_input::sync();
+    if (!waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 5s)) {
+        ADD_FAILURE() << "the context menu did not close";
+        return false;
+    }
+    return settled();
+}
+
 bool dropText(QWidget* field, const QString& text) {
     if (!ready(field)) return false;
-    QWidget* area = textArea(field);
-    const QPoint target = area->mapToGlobal(area->rect().center());
+    const QPoint target = textEnd(field);
     QWidget* fieldWindow = field->window();
 
-    DragSource source(text);
+    DragSource source(text, fieldWindow);
     // Beside the field's window, on the screen.
     const QRect frame = fieldWindow->frameGeometry();
     QPoint place(frame.right() + 20, frame.top());

@@ -81,6 +81,14 @@ void button(int number, bool down) {
     }
 }
 
+void focus(unsigned long window) {
+    if (Display* d = connection()) {
+        XRaiseWindow(d, window);
+        XSetInputFocus(d, window, RevertToParent, CurrentTime);
+        XFlush(d);
+    }
+}
+
 void sync() {
     if (Display* d = connection()) XSync(d, False);
 }

@@ -26,6 +26,9 @@ void tap(const Key& key, bool control = false, bool shift = false);
 // The pointer to the point on the screen (physical pixels), a button pressed or let go.
 void moveTo(int x, int y);
 void button(int number, bool down);
+// Raises the window and gives it the keyboard focus, as a window manager does on a click (with the
+// server's current time, which no earlier focus change can outdate).
+void focus(unsigned long window);
 // Waits until the server has handled every request sent so far.
 void sync();
 

@@ -38,8 +38,8 @@ struct Window {
     }
 };
 
-const InputPath kPaths[] = {InputPath::Typed, InputPath::CtrlV, InputPath::ShiftInsert,
-                            InputPath::MiddleButton, InputPath::Drop};
+const InputPath kPaths[] = {InputPath::Typed,        InputPath::CtrlV,       InputPath::ShiftInsert,
+                            InputPath::MiddleButton, InputPath::ContextMenu, InputPath::Drop};
 
 }  // namespace
 

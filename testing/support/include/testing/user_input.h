@@ -9,12 +9,15 @@
 // when that did not happen. The clipboard and the selection are this program's own while the test
 // runs.
 //
-//   typeKeys(field, "Test;X")          each character a key press, Shift where the keyboard needs
-//   it pressKey(field, Qt::Key_Return)    one key, with modifiers pasteWithCtrlV(field, text) text
-//   in the clipboard, then Ctrl+V pasteWithShiftInsert(field, text)  text in the clipboard, then
-//   Shift+Insert pasteWithMiddleButton(field, text) text as the selection, then a middle click on
-//   the field dropText(field, text)              text dragged from another window and dropped on
-//   the field
+// - typeKeys: each character a key press, with Shift where the keyboard needs it;
+// - pressKey: one key, with Control or Shift;
+// - pasteWithCtrlV, pasteWithShiftInsert: the text in the clipboard, then the keys;
+// - pasteWithMiddleButton: the text as the selection, then a middle click on the field;
+// - pasteWithContextMenu: the text in the clipboard, a right click on the field, then "Paste"
+//   chosen in its menu with the key P;
+// - dropText: the text dragged from another window and dropped on the field.
+// The mouse clicks or drops at the right end of the field, so that the text goes in behind a text
+// that does not fill the field; keys and Ctrl+V insert at the caret.
 //
 // Characters that the keyboard map of the X server has no key for (and control characters) cannot
 // be typed; typeKeys fails for them instead of typing something else.
@@ -27,7 +30,7 @@ class QWidget;
 namespace testing_support {
 
 // The ways a user puts text into a field.
-enum class InputPath { Typed, CtrlV, ShiftInsert, MiddleButton, Drop };
+enum class InputPath { Typed, CtrlV, ShiftInsert, MiddleButton, ContextMenu, Drop };
 const char* inputPathName(InputPath path);
 // Puts `text` into the field by `path` (the text replaces nothing: it goes in at the caret, or
 // where the mouse drops or clicks it).
@@ -38,6 +41,7 @@ bool pressKey(QWidget* field, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt:
 bool pasteWithCtrlV(QWidget* field, const QString& text);
 bool pasteWithShiftInsert(QWidget* field, const QString& text);
 bool pasteWithMiddleButton(QWidget* field, const QString& text);
+bool pasteWithContextMenu(QWidget* field, const QString& text);
 bool dropText(QWidget* field, const QString& text);
 
 // Gives the field the focus in its active window, as a click would, and waits until it has it.

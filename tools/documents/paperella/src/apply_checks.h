@@ -37,7 +37,10 @@ struct ApplyInput {
     Designation boxes;
     std::string comment;
     std::string oldDesignation;  // argument 2 as received
-    std::string today;           // "yymmdd"
+    // The boxes as the dialog showed them (presets, argument 2 in the modes that parse it): a box
+    // that still holds that text keeps it; what the user entered must be what the box takes.
+    Designation shown;
+    std::string today;  // "yymmdd"
     std::function<bool(const std::string&)> folderExists;
     std::function<bool(const std::string&)> folderWritable;
     // Finds the list that the designation belongs to (the list of its pre-number, as the boxes

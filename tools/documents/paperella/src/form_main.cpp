@@ -32,6 +32,7 @@
 #include "myfunctions/colors.h"
 #include "myfunctions/controls.h"
 #include "myfunctions/files.h"
+#include "myfunctions/key_rule_field.h"
 #include "myfunctions/lists.h"
 #include "myfunctions/messages.h"
 #include "myfunctions/process.h"
@@ -278,9 +279,14 @@ void TForm1::createControls() {
             menu.exec(target->mapToGlobal(at));
         });
     }
-    for (QWidget* box : {lineEditOf(EditPartNumber1), static_cast<QLineEdit*>(EditPartNumber2),
-                         lineEditOf(CBSa), EditRevision, EditName, EditVariant})
+    // Enter in a designation box applies; the combo boxes hand keys to their line edits past any
+    // filter of those, so they are watched themselves.
+    for (QWidget* box :
+         {static_cast<QWidget*>(EditPartNumber1), static_cast<QWidget*>(EditPartNumber2),
+          static_cast<QWidget*>(CBSa), static_cast<QWidget*>(EditRevision),
+          static_cast<QWidget*>(EditName), static_cast<QWidget*>(EditVariant)})
         box->installEventFilter(this);
+    applyKeyRules();
     Logo->installEventFilter(this);
 
     connect(CBProjectDir, &QCheckBox::toggled, this, &TForm1::CBProjectDirClick);
@@ -340,6 +346,7 @@ void TForm1::FormShow() {
     if (edition_ == Edition::Velmora) {
         EditRevision->setMaxLength(2);
     }
+    applyKeyRules();
 
     const PaperellaSettings stored = readSettings(edition_);
     if (edition_ != Edition::Velmora) CBSa->setEditText(stored.documentType >= 2 ? "D" : "L");
@@ -477,6 +484,7 @@ void TForm1::FormShow() {
               static_cast<QWidget*>(EditVariant)})
             disableWithFormColour(box);
     }
+    shownBoxes_ = designationBoxes();
 }
 
 // The activation steps run once, when the dialog is first placed: closing a message box or a
@@ -1016,6 +1024,7 @@ bool TForm1::ApplyBtnClick() {
     in.placeholderShown = EditSameAsTopProduct->isVisibleTo(this);
     in.projectDir = ComboBoxProjectDir->currentText().toStdString();
     in.boxes = designationBoxes();
+    in.shown = shownBoxes_;
     in.comment = Comment->toPlainText().toStdString();
     in.oldDesignation = AlteBauteilBenennung.toStdString();
     const QDate today = QDate::currentDate();
@@ -1294,38 +1303,29 @@ void TForm1::EditRevisionChange() {
     normal(EditVariant);
 }
 
-bool TForm1::typedIntoBox(QObject* watched, QKeyEvent* key) {
-    auto* box = qobject_cast<QLineEdit*>(watched);
-    if (!box) return false;
-    InputBox kind = InputBox::Name;
-    if (box == EditPartNumber1->lineEdit())
-        kind = InputBox::PreNumber;
-    else if (box == EditPartNumber2)
-        kind = InputBox::Number;
-    else if (box == CBSa->lineEdit())
-        kind = InputBox::Suffix;
-    else if (box == EditRevision)
-        kind = InputBox::Revision;
-    else if (box == EditVariant)
-        kind = InputBox::Variant;
+void TForm1::applyKeyRules() {
+    auto rule = [this](InputBox box) {
+        return [box, edition = edition_](char32_t c) { return typedText(box, c, edition); };
+    };
+    // Pre-number, name and variant: a pasted text goes in as it is; Apply cleans it. The
+    // pre-number, number and suffix boxes take nothing by Ctrl+V, nor does a Velmora revision.
+    MyFunctions::SetKeyRule(EditPartNumber1, rule(InputBox::PreNumber),
+                            {.rulePastedText = false, .pasteKeys = false});
+    MyFunctions::SetKeyRule(EditPartNumber2, rule(InputBox::Number), {.pasteKeys = false});
+    MyFunctions::SetKeyRule(CBSa, rule(InputBox::Suffix), {.pasteKeys = false});
+    MyFunctions::SetKeyRule(EditRevision, rule(InputBox::Revision),
+                            {.pasteKeys = edition_ != Edition::Velmora});
+    MyFunctions::SetKeyRule(EditName, rule(InputBox::Name), {.rulePastedText = false});
+    MyFunctions::SetKeyRule(EditVariant, rule(InputBox::Variant), {.rulePastedText = false});
+}
 
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        insertPressed_ = false;
-        ApplyBtn->click();
-        return true;
-    }
-    // Pasting by keyboard is a typed character (Ctrl+V) that only the revision box takes.
-    if (key->matches(QKeySequence::Paste)) return !typedText(kind, U'\x16', edition_).size();
-    const QString text = key->text();
-    if (text.isEmpty() || key->key() == Qt::Key_Backspace ||
-        text.at(0).category() == QChar::Other_Control)
-        return false;  // no character: editing keys pass
-    const std::u32string characters = text.toStdU32String();
-    const std::string itself = text.toStdString();
-    const std::string inserted = typedText(kind, characters.front(), edition_);
-    if (inserted == itself) return false;
-    if (!inserted.empty()) MyFunctions::InsertTextAtCaret(box, QString::fromStdString(inserted));
-    return true;
+bool TForm1::isDesignationBox(QObject* watched) const {
+    for (QWidget* box :
+         {static_cast<QWidget*>(EditPartNumber1), static_cast<QWidget*>(EditPartNumber2),
+          static_cast<QWidget*>(CBSa), static_cast<QWidget*>(EditRevision),
+          static_cast<QWidget*>(EditName), static_cast<QWidget*>(EditVariant)})
+        if (watched == box || watched == lineEditOf(box)) return true;
+    return false;
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -1334,11 +1334,17 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     QLineEdit* pre = EditPartNumber1->lineEdit();
+    const bool preNumber = pre && (watched == pre || watched == EditPartNumber1);
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (pre && watched == pre) EditPartNumber1Text = pre->text();
-        if (typedIntoBox(watched, key)) return true;
-    } else if (event->type() == QEvent::KeyRelease && pre && watched == pre) {
+        if (preNumber) EditPartNumber1Text = pre->text();
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            isDesignationBox(watched)) {
+            insertPressed_ = false;
+            ApplyBtn->click();
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyRelease && preNumber) {
         // A key that changed the pre-number leaves the number of the old one behind.
         if (pre->text() != EditPartNumber1Text) {
             EditPartNumber2->clear();

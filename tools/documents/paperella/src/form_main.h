@@ -184,7 +184,8 @@ private:
     Designation designationBoxes() const;
     void setDesignationBoxes(const Designation& d);
     void setPreNumberText(const QString& text);
-    bool typedIntoBox(QObject* watched, QKeyEvent* key);
+    void applyKeyRules();
+    bool isDesignationBox(QObject* watched) const;
     void endAsCancelled();
     PaperellaSettings settingsToStore() const;
 
@@ -193,6 +194,8 @@ private:
     Edition edition_ = Edition::Standard;
     QString revisionPreset_;
     bool insertPressed_ = false;
+    // The boxes as the dialog showed them: presets and what argument 2 put into them.
+    Designation shownBoxes_;
     bool closing_ = false;
     int clientHeight_ = 389;
     QWidget* client_ = nullptr;
