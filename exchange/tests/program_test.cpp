@@ -32,7 +32,8 @@ TEST(Program, CloseWakesTheMacroStoresAndRemovesTheExchangeFolder) {
     const desktop::Rect rect = *desktop::windowRect(window);
     EXPECT_EQ(rect.top, 90);
     EXPECT_EQ(rect.left, 130);
-    EXPECT_EQ(desktop::windowInfo(window)->caption.find("Parcelwing"), 0u);
+    // The caption alone: the application title is no suffix of it (nor of the message boxes').
+    EXPECT_EQ(desktop::windowInfo(window)->caption, "Parcelwing");
 
     // One copy runs: a second start ends at once.
     auto second = session.startTool("Parcelwing_slave", arguments);

@@ -73,6 +73,10 @@ TForm1::TForm1(const Hooks& hooks, const QStringList& arguments)
       arguments_(arguments),
       toolSettings_(toStd(arguments), parameters()) {
     setWindowTitle("Parcelwing");
+    // The application title is the window's icon name: what task bars and minimised windows show
+    // for the program. Qt's application display name would be appended to every caption,
+    // message boxes included.
+    setWindowIconText("Parcelwing");
     setObjectName("TForm1");
     platform::desktop::setFormClassName(this, "TForm1");
     MyFunctions::SetMainForm(this);
@@ -186,7 +190,7 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::formShow() {
     EditEigeneMail->setReadOnly(true);
-    QApplication::setApplicationDisplayName(kApplicationTitle);
+    setWindowIconText(kApplicationTitle);
     if (exchangeFolder_) {
         DEDateiName = exchange::zipName(outputFolder_, argument(arguments_, 2).toStdString());
         for (const std::string& name : exchange::listedFiles(*exchangeFolder_))
@@ -327,14 +331,14 @@ void TForm1::setTransfer(uint64_t position, uint64_t maximum) {
     ProgressBar1->setRange(0, int(maximum >> shift));
     ProgressBar1->setValue(int(std::min(position, maximum) >> shift));
     if (maximum > 0)
-        QApplication::setApplicationDisplayName(
+        setWindowIconText(
             "Transfer at: " + QString::number(exchange::transferPercent(position, maximum)) + "%");
 }
 
 void TForm1::finishSend(const exchange::SendOutcome& outcome) {
     AbbortBtn->setEnabled(false);
     Panel2->hide();
-    QApplication::setApplicationDisplayName(kApplicationTitle);
+    setWindowIconText(kApplicationTitle);
     if (outcome.sent) Gesendet = true;
     if (outcome.buttonsEnabled) {
         SendBtn->setEnabled(true);
