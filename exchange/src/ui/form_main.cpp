@@ -22,6 +22,7 @@
 #include "core/exchange_files.h"
 #include "core/mail_account.h"
 #include "myfunctions/fields.h"
+#include "myfunctions/form_place.h"
 #include "myfunctions/messages.h"
 #include "myfunctions/process.h"
 #include "myfunctions/settings.h"
@@ -229,12 +230,10 @@ void TForm1::firstActivation() {
         settings_->setLogo(QImage(QString::fromStdString(account.logoPath)));
     EditEigeneMail->setText(QString::fromStdString(account.senderAddress));
 
-    const QRect frame = frameGeometry();
     const tooldialog::ScreenRect primary = screenOf(platform::desktop::primaryScreen());
-    const tooldialog::FormPosition at =
-        tooldialog::placeForm(toolSettings_.storedTop(), toolSettings_.storedLeft(), frame.width(),
-                              frame.height(), primary, primary);
-    move(at.left, at.top);
+    const tooldialog::FormPosition at = tooldialog::placeForm(
+        toolSettings_.storedTop(), toolSettings_.storedLeft(), width(), height(), primary, primary);
+    MyFunctions::PlaceForm(this, QPoint(at.left, at.top));
     activateWindow();
 }
 
@@ -388,7 +387,8 @@ void TForm1::formClose() {
 
     const std::string key = toolSettings_.toolKey();
     if (activated_) {
-        toolSettings_.storePosition(pos().y(), pos().x());
+        const QPoint place = MyFunctions::FormPlace(this);
+        toolSettings_.storePosition(place.y(), place.x());
         WriteRegInteger(key, "LastRecipientAddress", ComboBoxRecipient->currentIndex());
         WriteRegString(key, "LastSenderAddress", EditEigeneMail->text().toStdString());
         const exchange::MailAccount account = settings_->account();

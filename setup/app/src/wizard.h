@@ -141,6 +141,11 @@ public:
     // Ends the program.
     void quit();
 
+    // Shows a page centred on this window.
+    void showPage(QWidget* page);
+    // Centres this window on the screen's work area; before it shows.
+    void centreOnScreen();
+
     const Configuration& configuration() const { return configuration_; }
     std::span<const resources::Resource> resources() const { return resources_; }
     std::filesystem::path ZIPPath;

@@ -19,6 +19,7 @@
 
 #include "logo.h"
 #include "myfunctions/colors.h"
+#include "myfunctions/form_place.h"
 #include "myfunctions/messages.h"
 #include "platform/catia.h"
 #include "platform/desktop.h"
@@ -283,30 +284,27 @@ void ToolDialog::restoreSize() {
 }
 
 void ToolDialog::place() {
-    const QRect frame = frameGeometry();
+    // Centred and kept inside by the client area's size, as it is placed and stored: the frame
+    // is not known at the first placement, and a later one must come to the same place.
     const ScreenRect primary = toScreenRect(platform::desktop::primaryScreen());
     const ScreenRect bounds = parameters_.clamping == Clamping::Desktop
                                   ? toScreenRect(platform::desktop::desktopRect())
                                   : primary;
     FormPosition position;
     if (parameters_.clamping == Clamping::Own) {
-        FormPosition stored = centredOn(primary, frame.width(), frame.height());
+        FormPosition stored = centredOn(primary, width(), height());
         if (auto top = settings_.storedTop()) stored.top = *top;
         if (auto left = settings_.storedLeft()) stored.left = *left;
         position = ownPlacement(stored);
     } else {
-        position = placeForm(settings_.storedTop(), settings_.storedLeft(), frame.width(),
-                             frame.height(), primary, bounds);
+        position = placeForm(settings_.storedTop(), settings_.storedLeft(), width(), height(),
+                             primary, bounds);
     }
-    // Top and Left are the place of the form's client area. Under a window manager the frame
-    // around it is known only once the window is shown, and a move() places the client area
-    // before that and the frame after: the place stored at close would creep by the frame at
-    // every start.
-    setGeometry(QRect(QPoint(position.left, position.top), size()));
+    MyFunctions::PlaceForm(this, QPoint(position.left, position.top));
 }
 
 void ToolDialog::storeGeometry() {
-    const QPoint at = geometry().topLeft();
+    const QPoint at = MyFunctions::FormPlace(this);
     settings_.storePosition(at.y(), at.x());
     if (parameters_.storedSize == StoredSize::RestoreAndStore)
         settings_.storeSize(width(), height());
