@@ -70,6 +70,9 @@ ToolDialog::ToolDialog(ToolParameters parameters, const QStringList& arguments, 
     setWindowTitle(QString::fromStdString(parameters_.displayTitle));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // A control that needs a native window of its own must not make its siblings native: the
+    // logo's transparent parts cannot show the form through a window of their own.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     platform::desktop::setFormClassName(this, QString::fromStdString(parameters_.formClass));
     MyFunctions::SetMainForm(this);
     followProgramFocus();
@@ -134,12 +137,13 @@ ToolDialog::ToolDialog(ToolParameters parameters, const QStringList& arguments, 
 ToolDialog::~ToolDialog() = default;
 
 void ToolDialog::setDesignedClientSize(int width, int height) {
+    const QSize size = MyFunctions::SizeForTexts(this, QSize(width, height));
     if (parameters_.storedSize != StoredSize::None) {
-        resize(width, height);
+        resize(size);
     } else {
-        setFixedSize(width, height);
+        setFixedSize(size);
     }
-    if (machine_.state() != DialogState::Open) move(-width, -height);
+    if (machine_.state() != DialogState::Open) move(-size.width(), -size.height());
 }
 
 void ToolDialog::showEvent(QShowEvent* event) {

@@ -5,6 +5,7 @@
 // form back exactly where it was, with a frame or without.
 
 #include <QPoint>
+#include <QSize>
 
 class QWidget;
 
@@ -15,5 +16,9 @@ QPoint FormPlace(const QWidget* form);
 
 // Puts the form's client area at place, its size kept; before or after the form shows.
 void PlaceForm(QWidget* form, const QPoint& place);
+
+// The size a form was designed with, or more where its layout needs more room for its texts in the
+// desktop's fonts: the designed size is the least a form gets, never a size that cuts a caption.
+QSize SizeForTexts(const QWidget* form, const QSize& designed);
 
 }  // namespace MyFunctions
