@@ -34,7 +34,8 @@ TEST(Program, CloseWakesTheMacroStoresAndRemovesTheExchangeFolder) {
     const desktop::Rect rect = *desktop::windowRect(window);
     EXPECT_EQ(rect.top, 90);
     EXPECT_EQ(rect.left, 130);
-    EXPECT_EQ(desktop::windowInfo(window)->caption.find("Parcelwing"), 0u);
+    // The caption alone: the application title is no suffix of it (nor of the message boxes').
+    EXPECT_EQ(desktop::windowInfo(window)->caption, "Parcelwing");
 
     // One copy runs: a second start ends at once.
     auto second = session.startTool("Parcelwing_slave", arguments);
@@ -90,5 +91,37 @@ TEST(Program, RecipientsListThatIsNoListIsLeftAsItIs) {
         EXPECT_EQ(fs::status(list).type(), testing_support::typeOf(kind));
         if (kind == testing_support::Hostile::Huge)
             EXPECT_EQ(fs::file_size(list), exchange::kMaxRecipientListBytes + 1);
+    }
+}
+
+// Under a window manager too, the window comes back where it was closed, start after start.
+TEST(Program, KeepsItsPlaceFromStartToStart) {
+    Session session({ToolFiles{PARCELWING_SLAVE_PROGRAM, {}, {}}});
+    ASSERT_TRUE(session.startCatia());
+    const auto& scratch = session.scratch();
+    WriteRegString("Tessa", "CurrentUserPath", scratch.path("user/Tessa").string());
+    fs::create_directories(scratch.path("out"));
+    const std::string folder = scratch.path("ex").string();
+    const std::string key = "Tessa\\" + folder;
+    WriteRegInteger(key, "Top", 240);
+    WriteRegInteger(key, "Left", 310);
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        scratch.write("ex/Bracket.CATPart", "part");
+        auto tool = session.startTool("Parcelwing_slave",
+                                      {folder, scratch.path("out").string(), "Bracket"});
+        const desktop::WindowHandle window = session.waitForDialog(*tool, 10s, "TForm1");
+        ASSERT_NE(window, 0u);
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const auto rect = desktop::windowRect(window);
+                return rect && rect->top == 240 && rect->left == 310;
+            },
+            5s));
+        ASSERT_TRUE(activateAndWait(window));
+        desktop::postKey(window, kEscape);
+        ASSERT_EQ(tool->wait(10s), 0);
+        EXPECT_EQ(ReadRegInteger(key, "Top", -1), 240);
+        EXPECT_EQ(ReadRegInteger(key, "Left", -1), 310);
     }
 }

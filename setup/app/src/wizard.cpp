@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 
 #include <unistd.h>
 
+#include "myfunctions/form_place.h"
 #include "myfunctions/messages.h"
 #include "myfunctions/process.h"
 #include "platform/codepage.h"
@@ -28,6 +30,7 @@
 #include "platform/shell.h"
 #include "platform/temp_folder.h"
 #include "platform/window_class.h"
+#include "tooldialog/placement.h"
 
 namespace tessasetup {
 
@@ -106,7 +109,7 @@ QString Page::product(QString text) const {
 
 void Page::go(QWidget* next) {
     hide();
-    next->show();
+    main_.showPage(next);
 }
 
 void Page::closeEvent(QCloseEvent* event) {
@@ -578,7 +581,26 @@ void TFormMain::OKBtnClick() {
         return;
     }
     setEnabled(false);
-    FormWelcome->show();
+    showPage(FormWelcome);
+}
+
+namespace {
+// The place that centres a form of the given client size on an area.
+QPoint centredPlace(const QRect& area, const QSize& size) {
+    const tooldialog::FormPosition at = tooldialog::centredOn(
+        {area.x(), area.y(), area.width(), area.height()}, size.width(), size.height());
+    return {at.left, at.top};
+}
+}  // namespace
+
+void TFormMain::showPage(QWidget* page) {
+    PlaceForm(page, centredPlace(geometry(), page->size()));
+    page->show();
+}
+
+void TFormMain::centreOnScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen) PlaceForm(this, centredPlace(screen->availableGeometry(), size()));
 }
 
 }  // namespace tessasetup

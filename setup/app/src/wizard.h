@@ -144,6 +144,11 @@ public:
     void runningMessage();
     void linkMessage(const std::string& link);
 
+    // Shows a page centred on this window.
+    void showPage(QWidget* page);
+    // Centres this window on the screen's work area; before it shows.
+    void centreOnScreen();
+
     const Configuration& configuration() const { return configuration_; }
     std::span<const resources::Resource> resources() const { return resources_; }
     std::filesystem::path ZIPPath;

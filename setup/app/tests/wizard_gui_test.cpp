@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -451,4 +453,34 @@ TEST(Wizard, NoKeepsEachPageAndTheMenuBoxDisablesTheScope) {
     options.RBAllUsers->setEnabled(true);
     options.RBAllUsers->click();
     EXPECT_TRUE(options.CBAssociation->isEnabled());
+}
+
+// The first window opens centred on the screen, and every page centred on the first window, also
+// under a window manager (where a window placed by its frame would land elsewhere).
+TEST(Wizard, PagesOpenCentredOnTheFirstWindow) {
+    requireDisplay();
+    testApplication();
+    Scratch scratch(Scratch::Home::Own);
+    Carried carried(scratch, ownConfiguration().dateiName);
+    TFormMain form(ownConfiguration(), carried.table);
+    form.userName = "plain";
+    form.centreOnScreen();
+    form.show();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto centredOn = [](const QRect& area, const QWidget* window) {
+        return waitUntil([&] {
+            const QPoint offset = window->geometry().center() - area.center();
+            return window->isVisible() && offset.manhattanLength() <= 2;
+        });
+    };
+    EXPECT_TRUE(centredOn(screen, &form)) << form.geometry().x() << "," << form.geometry().y();
+    const QRect first = form.geometry();
+    click(&form, "OKBtn");
+    EXPECT_TRUE(centredOn(first, form.FormWelcome));
+    click(form.FormWelcome, "NextBtn");
+    EXPECT_TRUE(centredOn(first, form.FormLicense));
+    click(form.FormLicense, "BackBtn");
+    EXPECT_TRUE(centredOn(first, form.FormWelcome));
+    form.FormWelcome->hide();
+    form.hide();
 }

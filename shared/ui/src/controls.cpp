@@ -13,31 +13,19 @@
 #include <QWindow>
 
 namespace MyFunctions {
-namespace {
-
-// The platform re-creates a form's native window when its stay-on-top style changes (at the next
-// show), and QWidget keeps the old window's id. This hands the form its current window's id again:
-// QWidget::create is for the widget's own class, this reaches it for any form.
-struct NativeWindow : QWidget {
-    static void resync(QWidget* form) {
-        QWindow* window = form->windowHandle();
-        if (!window || !form->testAttribute(Qt::WA_WState_Created)) return;
-        if (window->winId() == form->internalWinId()) return;
-        form->setAttribute(Qt::WA_WState_Created, false);
-        (form->*&NativeWindow::create)(0, true, true);  // takes the existing window's id
-    }
-};
-
-}  // namespace
-
 void SetStayOnTop(QWidget* form, bool on) {
     if (!form || form->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on) return;
-    const bool visible = form->isVisible();
-    form->setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    if (visible) {
-        form->show();
-        NativeWindow::resync(form);
+    QWindow* window = form->windowHandle();
+    if (!window || !form->testAttribute(Qt::WA_WState_Created)) {
+        form->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+        return;
     }
+    // QWidget::setWindowFlag would destroy the native window and make a new one: the form would
+    // hide, show again placed by its frame instead of its client area, and lose what it had
+    // drawn. The window system is told the new style of the window the form has.
+    const Qt::WindowFlags flags = form->windowFlags().setFlag(Qt::WindowStaysOnTopHint, on);
+    form->overrideWindowFlags(flags);
+    window->setFlags(flags);
 }
 
 void ListBoxMoveUp(QListWidget* listBox) {

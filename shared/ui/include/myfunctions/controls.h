@@ -53,9 +53,8 @@ void InsertTextAtCaret(QLineEdit* edit, const QString& text);
 // just below the form counts too.
 bool IsCursorOverForm(const QWidget* form);
 
-// Keeps the form above other programs' windows, or not. A visible form shows again at once, with a
-// new native window (its class name kept) whose id winId() tells. Change the style of a form that
-// has not shown yet only before its native window is made.
+// Keeps the form above other programs' windows, or not. A form that has a native window keeps it
+// (its id, place and contents): only the window system's stacking style changes.
 void SetStayOnTop(QWidget* form, bool on);
 
 // The bitmap becomes the icon's size and shows the icon drawn at 0, 0 on white.

@@ -1,5 +1,7 @@
 #include "tintora_form.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -135,7 +137,9 @@ void OptionFormTB::buildControls() {
     BodyOnly->setGeometry(136, 4, 231, 17);
     BRepOnly = new QRadioButton("Colorize selected surface only ( CATPart)", area);
     BRepOnly->setObjectName("BRepOnly");
-    BRepOnly->setGeometry(136, 22, 231, 17);
+    // As wide as its caption needs in the desktop's font, the area growing with it.
+    BRepOnly->setGeometry(136, 22, std::max(231, BRepOnly->sizeHint().width()), 17);
+    area->setFixedWidth(std::max(area->width(), BRepOnly->geometry().right() + 1));
     InstanceOnly = new QCheckBox("Colorize instance    ( CATProduct)", area);
     InstanceOnly->setObjectName("InstanceOnly");
     InstanceOnly->setGeometry(136, 40, 231, 17);
