@@ -1,7 +1,8 @@
 # Target helpers shared by every folder of the suite.
 #
 #   tessa_program(NAME [DESTINATION dir] SOURCES ... [DEPS ...])   an executable staged into the install folder
-#   tessa_test(NAME SOURCES ... [DEPS ...] [GUI] [TIMEOUT s])      a GoogleTest program run by ctest
+#   tessa_test(NAME SOURCES ... [DEPS ...] [GUI] [TIMEOUT s] [WINDOW_MANAGER_TESTS filter])
+#                                                                  a GoogleTest program run by ctest
 #   tessa_benchmark(NAME SOURCES ... [DEPS ...])                   a Google Benchmark program, built, not run by ctest
 #   tessa_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir])         a libFuzzer target, only in a TESSA_FUZZ build
 #   tessa_embed_files(TARGET t [FILES name file ...] [PROGRAMS name target ...])
@@ -28,8 +29,11 @@ function(tessa_program name)
     set_property(GLOBAL APPEND PROPERTY TESSA_STAGED_TARGETS ${name})
 endfunction()
 
+# WINDOW_MANAGER_TESTS: the tests of a GUI program (a GoogleTest filter, "*" for all) whose windows
+# are placed where a user sees them: they run a second time, as <NAME>_wm, under a window manager,
+# which frames, places and focuses windows as a desktop does.
 function(tessa_test name)
-    cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(T "GUI" "TIMEOUT;WINDOW_MANAGER_TESTS" "SOURCES;DEPS" ${ARGN})
     if(TESSA_FUZZ)
         return()
     endif()
@@ -41,12 +45,21 @@ function(tessa_test name)
     endif()
     if(T_GUI)
         tessa_add_gui_test(${name} ${name} TIMEOUT ${T_TIMEOUT})
+        if(T_WINDOW_MANAGER_TESTS)
+            tessa_add_gui_test(${name}_wm ${name} WINDOW_MANAGER TIMEOUT ${T_TIMEOUT}
+                               ARGS --gtest_filter=${T_WINDOW_MANAGER_TESTS})
+        endif()
     else()
-        add_test(NAME ${name} COMMAND ${name})
+        add_test(NAME ${name} COMMAND ${TESSA_OWN_PROCESSES} $<TARGET_FILE:${name}>)
         set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS unit
                              ENVIRONMENT "TESSA_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
     endif()
 endfunction()
+
+# Every test program runs in a process table of its own (cmake/with-own-processes.sh): the
+# suite's programs look for and end processes by name, and a test must neither be misled by nor
+# end the processes of another test run or of a user's copy of the suite on the same machine.
+set(TESSA_OWN_PROCESSES ${PROJECT_SOURCE_DIR}/cmake/with-own-processes.sh --)
 
 # tessa_add_gui_test(TEST_NAME program [WINDOW_MANAGER] [TIMEOUT s] [ARGS ...])
 # Runs a test program on an X server of its own (cmake/with-private-display.sh), the only place
@@ -58,7 +71,10 @@ function(tessa_add_gui_test test program)
     if(G_WINDOW_MANAGER)
         list(APPEND command --window-manager)
     endif()
-    add_test(NAME ${test} COMMAND ${command} -- $<TARGET_FILE:${program}> ${G_ARGS})
+    # The X server stays outside the test's process table: the lock of its display number holds
+    # its process id, which every other X server on the machine must be able to check.
+    add_test(NAME ${test}
+             COMMAND ${command} -- ${TESSA_OWN_PROCESSES} $<TARGET_FILE:${program}> ${G_ARGS})
     if(NOT G_TIMEOUT)
         set(G_TIMEOUT 300)
     endif()

@@ -5,8 +5,10 @@
 # with the test, however it ends.
 #
 #   with-private-display.sh [--window-manager] [--] PROGRAM [ARGUMENTS...]
+#
+# TESSA_WINDOW_MANAGER=1 in the environment runs openbox for every program, as on a desktop.
 set -u
-window_manager=0
+window_manager=${TESSA_WINDOW_MANAGER:-0}
 while [ $# -gt 0 ]; do
     case "$1" in
         --window-manager) window_manager=1; shift ;;

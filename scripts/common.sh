@@ -26,8 +26,9 @@ tessa_phase_done() {
     tessa_phase_cpu=$cpu
 }
 
+# TESSA_JOBS when set (a machine shared with others), else every core.
 tessa_jobs() {
-    nproc 2>/dev/null || echo 2
+    echo "${TESSA_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 }
 
 tessa_as_root() {

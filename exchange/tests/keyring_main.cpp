@@ -10,14 +10,14 @@
 
 #include "testing/display.h"
 #include "testing/servers.h"
+#include "testing/unique.h"
 
 namespace {
 
 class KeyringEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("tessa-keyring-" + std::to_string(::getpid()));
+        folder_ = testing_support::makeUniqueFolder("tessa-keyring-");
         keyring_ = std::make_unique<test_servers::PrivateKeyring>(folder_);
         ASSERT_TRUE(keyring_->ready()) << "no private keyring";
         ::setenv("DBUS_SESSION_BUS_ADDRESS", keyring_->busAddress().c_str(), 1);

@@ -431,8 +431,8 @@ TEST(Meshflip, TabSeparatedNumbersConvert) {
 TEST(Meshflip, CopiesAcrossFileSystems) {
     // /dev/shm is another file system on most machines: the output is then copied, not linked.
     Layout layout;
-    fs::path shm = "/dev/shm/meshflip-test-" + std::to_string(::getpid());
     if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm";
+    fs::path shm = "/dev/shm/" + testing_support::uniqueName("meshflip-test-");
     fs::create_directories(shm);
     auto run = runProgram(MESHFLIP_PROGRAM, {layout.stl("part.stl", kTwoFacets).string(),
                                              shm.string(), layout.out.string()});

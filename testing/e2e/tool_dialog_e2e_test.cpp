@@ -49,9 +49,12 @@ TEST(ToolDialogEndToEnd, FullVariantBringsCatiaToFrontPurgeonDoesNot) {
     auto slotmark = session.startTool("Slotmark", {"Slotmark"});
     ASSERT_EQ(slotmark->wait(10s), 0);
     ASSERT_EQ(session.waitForMacros(2).size(), 2u);
-    auto rect = desktop::windowRect(session.catiaWindow());
-    EXPECT_EQ(rect->width, desktop::workArea().width);
-    EXPECT_EQ(desktop::foregroundWindow(), session.catiaWindow());
+    // A window manager maximises and focuses in its own time.
+    EXPECT_TRUE(waitUntil([&] {
+        const auto rect = desktop::windowRect(session.catiaWindow());
+        return rect && rect->width == desktop::workArea().width;
+    }));
+    EXPECT_TRUE(waitUntil([&] { return desktop::foregroundWindow() == session.catiaWindow(); }));
 }
 
 TEST(ToolDialogEndToEnd, SecondDialogClosesTheFirst) {
@@ -85,10 +88,15 @@ TEST(ToolDialogEndToEnd, StoredPlaceIsClampedOnScreen) {
     auto tool = session.startTool("Slotmark", {"Slotmark"});
     desktop::WindowHandle dialog = session.waitForDialog(*tool);
     ASSERT_NE(dialog, 0u);
-    const desktop::Rect rect = *desktop::windowRect(dialog);
+    // A window manager may show the dialog where it first put it before it moves to its place.
     const desktop::Rect screen = desktop::primaryScreen();
-    EXPECT_EQ(rect.top, 25);
-    EXPECT_EQ(rect.left, screen.width - rect.width - 25);
+    desktop::Rect rect;
+    EXPECT_TRUE(waitUntil([&] {
+        const auto now = desktop::windowRect(dialog);
+        if (now) rect = *now;
+        return now && rect.top == 25 && rect.left == screen.width - rect.width - 25;
+    })) << rect.left
+        << "," << rect.top;
     desktop::postClose(dialog);
     ASSERT_EQ(tool->wait(10s), 0);
     EXPECT_EQ(ReadRegInteger("Tessa\\Slotmark", "Top", 0), 25);
@@ -109,7 +117,8 @@ TEST(ToolDialogEndToEnd, FailedInstantStartShowsTheDialogOnce) {
     desktop::WindowHandle box = 0;
     ASSERT_TRUE(waitUntil([&] { return (box = messageBoxOf(tool->pid())) != 0; }, 5s));
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -1), 1);
-    ASSERT_TRUE(closeMessageBox(box));
+    ASSERT_TRUE(answerMessageBox(box));
+    EXPECT_TRUE(tool->running());
     // The dialog is back, open. Escape now cancels it; had a second error box come up, the box
     // would take the key and the tool would still run.
     dialog = session.waitForDialog(*tool);
@@ -134,7 +143,7 @@ TEST(ToolDialogEndToEnd, PurgeonRefusesAnEmptyChoice) {
     ASSERT_TRUE(pressReturnUntil(dialog, [&] { return (box = messageBoxOf(tool->pid())) != 0; }));
     EXPECT_EQ(desktop::windowInfo(box)->caption, "Purgeon");
     EXPECT_FALSE(stored("Tessa\\Purgeon", "InstantStart"));  // nothing written
-    ASSERT_TRUE(closeMessageBox(box));
+    ASSERT_TRUE(answerMessageBox(box));
     EXPECT_TRUE(tool->running());
     ASSERT_EQ(session.closeDialogUntilEnded(*tool), 0);
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -1), 1);
@@ -215,7 +224,7 @@ TEST(ToolDialogEndToEnd, ComingBackFromAnotherProgramRunsNoSteps) {
     }));
     EXPECT_EQ(rect, shown);
 
-    ASSERT_TRUE(closeMessageBox(box));
+    ASSERT_TRUE(answerMessageBox(box));
     ASSERT_EQ(tool->wait(10s), 0);
     EXPECT_EQ(session.settledMacros().size(), 1u);
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -1), 0);

@@ -62,7 +62,7 @@ TEST(PictoramaProgram, MissingPictureEndsAfterTheMessage) {
         ASSERT_NE(box, 0u);
         EXPECT_EQ(desktop::windowInfo(box)->caption, "Pictorama");
         EXPECT_EQ(desktop::findWindow("TForm1"), 0u);
-        ASSERT_TRUE(tool_session::closeMessageBox(box));
+        ASSERT_TRUE(tool_session::answerMessageBox(box));
         EXPECT_EQ(pictorama.wait(std::chrono::seconds(5)), 0);
     }
 }

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <filesystem>
 
 #include "myfunctions/settings.h"
@@ -79,8 +80,11 @@ TEST(DesktopPlatform, DiscoveryResetAndProgramStartOnRealWindowsAndProcesses) {
     const fs::path paperella = testing_support::idleProgramNamed(scratch.path("bin"), "Paperella");
     auto id = platform::process::startDetached(paperella, {"30"});
     ASSERT_TRUE(id);
-    ASSERT_TRUE(testing_support::waitUntil(
-        [] { return !platform::process::findProcesses("Paperella").empty(); }));
+    // Once the child has become "Paperella" (another one on the machine would not tell).
+    ASSERT_TRUE(testing_support::waitUntil([&] {
+        const auto ids = platform::process::findProcesses("Paperella");
+        return std::find(ids.begin(), ids.end(), *id) != ids.end();
+    }));
     catia.activateWindow();
     starter.Resettoolwindowposition1Click({"<RelPath>Tools/Twinnel.CATScript", "", "", ""});
     EXPECT_TRUE(testing_support::waitUntil([&] { return !platform::process::isRunning(*id); }));

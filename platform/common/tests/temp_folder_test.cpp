@@ -7,13 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "testing/unique.h"
+
 namespace fs = std::filesystem;
 
 class TempFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        base_ = fs::temp_directory_path() / ("tempfolder-test-" + std::to_string(::getpid()));
-        fs::create_directories(base_);
+        base_ = testing_support::makeUniqueFolder("tempfolder-test-");
         ::unsetenv("TEMP");
         ::setenv("TMPDIR", base_.c_str(), 1);
     }

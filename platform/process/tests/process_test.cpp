@@ -38,22 +38,26 @@ TEST(Process, WithoutExe) {
     EXPECT_EQ(withoutExe("a.exe.txt"), "a.exe.txt");
 }
 
-// Only the exact name matches: similar names, other letter case and parts never do.
+// Only the exact name matches: similar names, other letter case and parts never do. The names are
+// this run's own, so that the same test running elsewhere on the machine is never counted.
 TEST(Process, FindAndEndByExactName) {
     Scratch scratch;
+    const std::string name = testing_support::uniqueName("tessa_helper_");
+    std::string upper = name;
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
     std::vector<uint32_t> ids;
-    for (const char* name : {"tessa_helper", "tessa_helper2", "Tessa_Helper", "xtessa_helper"}) {
-        auto id = startDetached(helperProgram(scratch, name), {"30"});
-        ASSERT_TRUE(id) << name;
+    for (const std::string& program : {name, name + "2", upper, "x" + name}) {
+        auto id = startDetached(helperProgram(scratch, program), {"30"});
+        ASSERT_TRUE(id) << program;
         ids.push_back(*id);
     }
-    ASSERT_TRUE(waitUntil([&] { return findProcesses("xtessa_helper").size() == 1; }));
-    EXPECT_EQ(findProcesses("tessa_helper"), std::vector<uint32_t>{ids[0]});
-    EXPECT_EQ(findProcesses("tessa_helper.exe"), std::vector<uint32_t>{ids[0]});
-    EXPECT_EQ(findProcesses("Tessa_Helper"), std::vector<uint32_t>{ids[2]});
-    EXPECT_TRUE(findProcesses("tessa_help").empty());
+    ASSERT_TRUE(waitUntil([&] { return findProcesses("x" + name).size() == 1; }));
+    EXPECT_EQ(findProcesses(name), std::vector<uint32_t>{ids[0]});
+    EXPECT_EQ(findProcesses(name + ".exe"), std::vector<uint32_t>{ids[0]});
+    EXPECT_EQ(findProcesses(upper), std::vector<uint32_t>{ids[2]});
+    EXPECT_TRUE(findProcesses(name.substr(0, name.size() - 1)).empty());
     EXPECT_TRUE(findProcesses("").empty());
-    EXPECT_EQ(programPath(ids[1])->filename(), "tessa_helper2");
+    EXPECT_EQ(programPath(ids[1])->filename(), name + "2");
 
     EXPECT_TRUE(endProcess(ids[0]));
     EXPECT_FALSE(isRunning(ids[0]));
@@ -61,7 +65,7 @@ TEST(Process, FindAndEndByExactName) {
         EXPECT_TRUE(isRunning(ids[i]));
     for (size_t i = 1; i < ids.size(); ++i)
         EXPECT_TRUE(endProcess(ids[i]));
-    EXPECT_TRUE(findProcesses("tessa_helper2").empty());
+    EXPECT_TRUE(findProcesses(name + "2").empty());
 }
 
 TEST(Process, EndRefusals) {

@@ -56,7 +56,7 @@ size_t count(const std::vector<std::string>& list, const std::string& prefix) {
 }
 
 std::string uniqueName(const char* what) {
-    return std::string("instance-test-") + what + "-" + std::to_string(getpid());
+    return testing_support::uniqueName(std::string("instance-test-") + what + "-");
 }
 
 // The first start, once it runs.

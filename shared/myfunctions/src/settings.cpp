@@ -1,5 +1,8 @@
 #include "myfunctions/settings.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/registry.h"
 
 namespace MyFunctions {
@@ -57,6 +60,11 @@ bool ReadRegBool(std::string_view key, std::string_view name, bool defaultValue)
     auto value = read(key, name);
     if (!value || value->type != ValueType::Dword) return defaultValue;
     return value->number != 0;
+}
+
+int32_t RegValueCount(std::string_view key) {
+    const size_t count = Registry().values(Root::CurrentUser, softwareKey(key)).size();
+    return static_cast<int32_t>(std::min<size_t>(count, INT32_MAX));
 }
 
 }  // namespace MyFunctions

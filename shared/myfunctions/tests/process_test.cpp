@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -31,27 +32,32 @@ uint32_t startCopyOfSleep(const Scratch& scratch, const std::string& name) {
 
 }  // namespace
 
+// The names are this run's own, so that the same test running elsewhere on the machine is never
+// found.
 TEST(ProcessRoutines, FindProcessIdMatchesTheExactNameOnly) {
     Scratch scratch;
-    uint32_t first = startCopyOfSleep(scratch, "mf_worker");
-    uint32_t similar = startCopyOfSleep(scratch, "mf_worker2");
-    uint32_t upper = startCopyOfSleep(scratch, "MF_WORKER");
-    uint32_t second = startCopyOfSleep(scratch, "mf_worker");
-    ASSERT_TRUE(first && similar && upper && second);
-    ASSERT_TRUE(waitUntil([&] { return FindProcessId("mf_worker2") == similar; }));
-    EXPECT_EQ(FindProcessId("mf_worker"), std::max(first, second));  // the last one listed
-    EXPECT_EQ(FindProcessId("mf_worker.exe"), std::max(first, second));
-    EXPECT_EQ(FindProcessId("MF_WORKER"), upper);
-    EXPECT_EQ(FindProcessId("mf_work"), 0u);
+    const std::string name = testing_support::uniqueName("mf_worker_");
+    std::string upper = name;
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+    uint32_t first = startCopyOfSleep(scratch, name);
+    uint32_t similar = startCopyOfSleep(scratch, name + "2");
+    uint32_t other = startCopyOfSleep(scratch, upper);
+    uint32_t second = startCopyOfSleep(scratch, name);
+    ASSERT_TRUE(first && similar && other && second);
+    ASSERT_TRUE(waitUntil([&] { return FindProcessId(name + "2") == similar; }));
+    EXPECT_EQ(FindProcessId(name), std::max(first, second));  // the last one listed
+    EXPECT_EQ(FindProcessId(name + ".exe"), std::max(first, second));
+    EXPECT_EQ(FindProcessId(upper), other);
+    EXPECT_EQ(FindProcessId(name.substr(0, name.size() - 1)), 0u);
     EXPECT_EQ(FindProcessId(""), 0u);
-    EXPECT_EQ(GetProcessImagePath(similar), scratch.path("mf_worker2").string());
-    EXPECT_EQ(GetProcessPathByName("mf_worker2"), scratch.path("mf_worker2").string());
+    EXPECT_EQ(GetProcessImagePath(similar), scratch.path(name + "2").string());
+    EXPECT_EQ(GetProcessPathByName(name + "2"), scratch.path(name + "2").string());
 
-    for (uint32_t id : {first, similar, upper, second})
+    for (uint32_t id : {first, similar, other, second})
         EXPECT_TRUE(KillProcess(id));
-    EXPECT_EQ(FindProcessId("mf_worker"), 0u);
+    EXPECT_EQ(FindProcessId(name), 0u);
     EXPECT_EQ(GetProcessImagePath(first), "");
-    EXPECT_EQ(GetProcessPathByName("mf_worker"), "");
+    EXPECT_EQ(GetProcessPathByName(name), "");
     EXPECT_FALSE(KillProcess(0));
     EXPECT_EQ(GetProcessImagePath(0), "");
 }

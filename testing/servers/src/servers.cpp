@@ -71,8 +71,7 @@ std::optional<Certificate> makeCertificate(const fs::path& folder, const std::st
 
 const Authorities& authorities() {
     struct Made : Authorities {
-        Made()
-            : folder(fs::temp_directory_path() / ("tessa-test-ca-" + std::to_string(::getpid()))) {
+        Made() : folder(testing_support::makeUniqueFolder("tessa-test-ca-")) {
             trusted = makeCertificate(folder, "trusted");
             other = makeCertificate(folder, "other");
         }

@@ -171,14 +171,18 @@ desktop::WindowHandle messageBoxOf(pid_t pid) {
     return 0;
 }
 
-bool closeMessageBox(desktop::WindowHandle box, std::chrono::milliseconds timeout) {
-    desktop::postClose(box);
-    return waitUntil(
-        [&] {
-            auto info = desktop::windowInfo(box);
-            return !info || !info->visible;
-        },
-        timeout);
+bool answerMessageBox(desktop::WindowHandle box, uint32_t key, int tries) {
+    const auto gone = [&] {
+        const auto info = desktop::windowInfo(box);
+        return !info || !info->visible;
+    };
+    for (int i = 0; i < tries && !gone(); ++i) {
+        desktop::activate(box);
+        waitUntil([&] { return gone() || desktop::foregroundWindow() == box; }, 1s);
+        desktop::postKey(box, key);
+        if (waitUntil(gone, 1s)) return true;
+    }
+    return gone();
 }
 
 std::string expectedPlainCopy(const std::filesystem::path& plain) {

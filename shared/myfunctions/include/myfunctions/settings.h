@@ -24,4 +24,8 @@ std::string ReadRegString(std::string_view key, std::string_view name,
 int32_t ReadRegInteger(std::string_view key, std::string_view name, int32_t defaultValue);
 bool ReadRegBool(std::string_view key, std::string_view name, bool defaultValue);
 
+// The number of values stored under the key (0 when it has none or cannot be read): no list of
+// numbered values under it holds more entries than that, whatever count is stored beside them.
+int32_t RegValueCount(std::string_view key);
+
 }  // namespace MyFunctions

@@ -1,12 +1,10 @@
 #pragma once
 // A scratch folder per test, with its own registry store and temporary folder, removed at the end.
-// On request also its own home and XDG folders, for code that writes desktop entries, start-menu
-// folders or programs below the user's home, and a system data folder of its own ahead of the
-// machine's, whose menu folder takes every user's desktop entries (as if with the rights for it).
+// Made by mkdtemp, it is the test's alone, however many test runs share the machine. On request
+// also its own home and XDG folders, for code that writes desktop entries, start-menu folders or
+// programs below the user's home, and a system data folder of its own ahead of the machine's,
+// whose menu folder takes every user's desktop entries (as if with the rights for it).
 
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "testing/unique.h"
+
 namespace testing_support {
 
 class Scratch {
@@ -22,10 +22,7 @@ public:
     enum class Home { Shared, Own };
 
     explicit Scratch(Home home = Home::Shared) {
-        static std::atomic<int> counter{0};
-        root_ = std::filesystem::temp_directory_path() /
-                ("tessa-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(root_);
+        root_ = makeUniqueFolder("tessa-test-");
         std::filesystem::create_directories(root_ / "temp");
         previousRegistry_ = getenvOr("TESSA_REGISTRY");
         previousTemp_ = getenvOr("TEMP");

@@ -110,8 +110,10 @@ void resetProductRoot(const std::string& catiaClass);
 std::string className(platform::desktop::WindowHandle window);
 // A visible message box of the process (window class "TMessageForm"); 0 when none.
 platform::desktop::WindowHandle messageBoxOf(pid_t pid);
-// Closes the message box and waits until it is gone.
-bool closeMessageBox(platform::desktop::WindowHandle box, std::chrono::milliseconds timeout = 5s);
+// Answers the message box as a user does, through the program's event loop: gives it the focus
+// and presses `key` (Return: its default button) until it is gone, since a key that arrives
+// before the box has the focus is lost. False when the box is still there after the tries.
+bool answerMessageBox(platform::desktop::WindowHandle box, uint32_t key = kReturn, int tries = 5);
 
 // The plain text CATIA receives for a plain macro file: every line ends in CR LF.
 std::string expectedPlainCopy(const std::filesystem::path& plain);

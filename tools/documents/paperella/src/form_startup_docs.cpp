@@ -1,7 +1,6 @@
 #include "form_startup_docs.h"
 
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -32,11 +31,6 @@ const ListKind kLists[3] = {
 };
 
 }  // namespace
-
-QString startUpName(const QString& path) {
-    if (path == kStartUpDefault) return path;
-    return QFileInfo(path).completeBaseName();
-}
 
 TFormStartupDocs::TFormStartupDocs(QWidget* mainForm) : QDialog(mainForm) {
     setObjectName("FormStartupDocs");
@@ -95,9 +89,8 @@ TFormStartupDocs::TFormStartupDocs(QWidget* mainForm) : QDialog(mainForm) {
 void TFormStartupDocs::load(const std::array<std::vector<std::string>, 3>& lists) {
     for (int i = 0; i < 3; ++i) {
         PathLists[i]->clear();
-        for (const std::string& path : lists[size_t(i)])
+        for (const std::string& path : startUpPaths(lists[size_t(i)]))
             PathLists[i]->addItem(QString::fromStdString(path));
-        if (PathLists[i]->count() == 0) PathLists[i]->addItem(kStartUpDefault);
     }
     DoListBoxClick();
 }
@@ -127,7 +120,8 @@ void TFormStartupDocs::DoListBoxClick() {
         const QSignalBlocker rebuilding(NameLists[i]);
         NameLists[i]->clear();
         for (int row = 0; row < PathLists[i]->count(); ++row)
-            NameLists[i]->addItem(startUpName(PathLists[i]->item(row)->text()));
+            NameLists[i]->addItem(
+                QString::fromStdString(startUpName(PathLists[i]->item(row)->text().toStdString())));
         NameLists[i]->setCurrentRow(PathLists[i]->currentRow());
     }
     if (onRefresh) onRefresh();
@@ -140,7 +134,7 @@ void TFormStartupDocs::OpenBtnClick(int list) {
     dialog.setNameFilter(kLists[list].filter);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const QString path = dialog.selectedFiles().constFirst();
-    NameLists[list]->addItem(QFileInfo(path).completeBaseName());
+    NameLists[list]->addItem(QString::fromStdString(startUpName(path.toStdString())));
     PathLists[list]->addItem(path);
     DoListBoxClick();
 }

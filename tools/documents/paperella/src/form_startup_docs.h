@@ -49,7 +49,4 @@ public:
     QPushButton* ApplyBtn = nullptr;
 };
 
-// A start-up path's name: its file name without folder and extension; the default entry as it is.
-QString startUpName(const QString& path);
-
 }  // namespace paperella

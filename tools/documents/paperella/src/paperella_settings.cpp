@@ -16,8 +16,13 @@ std::vector<std::string> readNumbered(const char* countName, const std::string& 
                                       size_t limit, bool skipEmpty) {
     std::vector<std::string> values;
     const int count = ReadRegInteger(kPaperellaKey, countName, 0);
+    // A count beyond the values the key holds was not written by the dialog (a hand or a damaged
+    // store left it): the list ends at its first entry missing, instead of holding the dialog up
+    // for hours reading entries that are not there.
+    const bool countHolds = count <= RegValueCount(kPaperellaKey);
     for (int i = 0; i < count && values.size() < limit; ++i) {
         std::string value = ReadRegString(kPaperellaKey, valueName + std::to_string(i), "");
+        if (value.empty() && !countHolds) break;
         if (skipEmpty && value.empty()) continue;
         values.push_back(std::move(value));
     }
@@ -32,6 +37,17 @@ void writeNumbered(const char* countName, const std::string& valueName,
 }
 
 }  // namespace
+
+std::vector<std::string> startUpPaths(std::vector<std::string> stored) {
+    if (stored.empty()) stored.push_back(kStartUpDefault);
+    return stored;
+}
+
+std::string startUpName(std::string_view path) {
+    if (path == kStartUpDefault) return std::string(path);
+    std::string_view name = path.substr(path.find_last_of('/') + 1);
+    return std::string(name.substr(0, name.find_last_of('.')));
+}
 
 tooldialog::ToolParameters dialogParameters() {
     using namespace tooldialog;

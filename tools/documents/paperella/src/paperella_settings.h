@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "paperella_types.h"
@@ -19,6 +20,13 @@ tooldialog::ToolParameters dialogParameters();
 inline constexpr const char* kPaperellaKey = "Tessa\\Paperella";
 inline constexpr const char* kStartUpDefault = "Tessa Default";
 inline constexpr size_t kRecentProjectFolders = 8;
+
+// The start-up documents of one type as the dialog lists them: the stored paths, or the default
+// entry alone when none is stored.
+std::vector<std::string> startUpPaths(std::vector<std::string> stored);
+// A start-up path's name: its file name without folder and last extension; the default entry as
+// it is.
+std::string startUpName(std::string_view path);
 
 // The rules a designation must follow (the number generator settings).
 struct Nomenclature {

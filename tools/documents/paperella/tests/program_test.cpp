@@ -90,7 +90,7 @@ TEST(PaperellaProgram, ListHeldTooLongEndsAsCancelled) {
     desktop::WindowHandle box = 0;
     ASSERT_TRUE(waitUntil([&] { return (box = messageBoxOf(tool->pid())) != 0; }, 15s));
     EXPECT_TRUE(held.holder->running());
-    ASSERT_TRUE(closeMessageBox(box));
+    ASSERT_TRUE(answerMessageBox(box));
     EXPECT_EQ(tool->wait(10s), 0);
     EXPECT_EQ(Scratch::read(session.scratch().temp() / "hs.dat"), "abbruch\r\n");
     EXPECT_EQ(ReadRegString(paperella::kPaperellaKey, "sDocumentType", ""), "abbruch");

@@ -245,7 +245,7 @@ TEST(PagesmithProgram, RefusesAMissingTargetAndHandsCatiaItsMacroOnceItExists) {
     ASSERT_TRUE(pressReturnUntil(dialog, [&] { return (box = messageBoxOf(tool->pid())) != 0; }));
     // The caption as the message gives it (the desktop may add the program's name after it).
     EXPECT_TRUE(platform::desktop::windowInfo(box)->caption.starts_with("Tessa - Error!"));
-    ASSERT_TRUE(closeMessageBox(box));
+    ASSERT_TRUE(answerMessageBox(box));
     EXPECT_TRUE(tool->running());
     EXPECT_EQ(ReadRegString(kKey, "SourceDir", ""), source.string());  // not written
     EXPECT_FALSE(stored(kKey, "InstantStart"));

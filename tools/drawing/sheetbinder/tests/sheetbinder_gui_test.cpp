@@ -228,7 +228,7 @@ TEST(SheetbinderProgram, EndsAfterTheWarningWhenNoDrawingIsActive) {
     ASSERT_TRUE(
         testing_support::waitUntil([&] { return (box = messageBoxOf(tool->pid())) != 0; }, 8s));
     EXPECT_TRUE(desktop::windowInfo(box)->caption.starts_with("Sheetbinder"));
-    ASSERT_TRUE(closeMessageBox(box));
+    ASSERT_TRUE(answerMessageBox(box));
     ASSERT_EQ(tool->wait(5s), 0);
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -5), 1);
     for (const char* name : {"Top", "Left", "Width", "Height", "RBViewByView"})
