@@ -684,94 +684,90 @@ TEST(PaperellaForm, BoxesAndHintHaveRoomForTheirTexts) {
             const QImage icon = dialog->ComboBoxDocType->itemIcon(i).pixmap(16, 16).toImage();
             EXPECT_EQ(icon.pixelColor(0, icon.height() - 1).alpha(), 0) << i;
         }
+    }
+}
 
-        // Whatever way the user enters text into the designation boxes, the document list and
-        // hs.dat get the designation only as the boxes take it: a number of digits, no ";" and no
-        // line break in a field; a pasted name is cleaned, a name the cleaning cannot save is
-        // refused.
-        TEST(PaperellaForm, EnteredTextsReachTheListOnlyAsTheBoxesTakeThem) {
-            using testing_support::InputPath;
-            struct Case {
-                const char* box;
-                InputPath path;
-                const char* text;
-                const char* held;     // what the box holds then
-                std::string entry;    // the list's new line; empty when Apply refuses
-                const char* refusal;  // the message then
-            };
-            const std::string date = today();
-            const Case cases[] = {
-                {"EditPartNumber2", InputPath::Typed, "1234a;5678", "12345678",
-                 "12345678L;000;" + date, ""},
-                {"EditPartNumber2", InputPath::CtrlV, "MY_SHAFT", "", "", ""},
-                {"EditPartNumber2", InputPath::MiddleButton, "MY_SHAFT", "", "",
-                 "Please enter document number first."},
-                {"EditPartNumber2", InputPath::MiddleButton, "MY_SHAFT1234;5678", "12345678",
-                 "12345678L;000;" + date, ""},
-                {"EditPartNumber2", InputPath::Drop, "1234\n5678", "12345678",
-                 "12345678L;000;" + date, ""},
-                {"EditName", InputPath::Typed, "sh;aft", "SHAFT", "00000042L;000;" + date, ""},
-                {"EditName", InputPath::CtrlV, "a+b;c", "A+B;C", "00000042L;000;" + date, ""},
-                {"EditName", InputPath::MiddleButton, "my.shaft", "MY.SHAFT", "",
-                 "Name is not valid -> it may hold letters, digits, \"!\", \"#\", \"-\" and \"_\" "
-                 "only!"},
-                {"EditName", InputPath::Drop, "x;y\r\nz", "X;YZ", "00000042L;000;" + date, ""},
-                {"CBSa", InputPath::CtrlV, "R", "", "", ""},
-                {"CBSa", InputPath::MiddleButton, ";R", "R", "00000042R;000;" + date, ""},
-                {"EditRevision", InputPath::Drop, "0;1", "0;1", "00000042L;0_1;" + date, ""},
-                {"EditRevision", InputPath::MiddleButton, "1\n2", "12", "",
-                 "Please enter a 3 digit number!"},
-                {"EditVariant", InputPath::Drop, "2;0\n15", "2;015", "00000042L;000;2_015", ""},
-            };
-            Scratch scratch;
-            WriteRegInteger(kPaperellaKey, "DocumentType", 1);
-            // Room for what is pasted: a box cuts what is longer than its room before its rule sees
-            // it.
-            WriteRegInteger(kPaperellaKey, "PartNumberMax", 20);
-            WriteRegInteger(kPaperellaKey, "PreSuffixMax", 2);
-            testing_support::ModalAnswers answers;  // every message answered with its first button
-            for (const Case& c : cases) {
-                SCOPED_TRACE(
-                    std::string(c.box) + ", " + testing_support::inputPathName(c.path) + ": " +
-                    QString(c.text).replace("\n", "\\n").replace("\r", "\\r").toStdString());
-                const fs::path list = prepareList(scratch);
-                fs::remove(handBackFile());
-                Dialog dialog({"Blankora"});
-                ASSERT_TRUE(
-                    waitUntil([&] { return dialog->EditPartNumber2->text() == "00000042"; }));
-                dialog->EditName->setText("SHAFT");
-                QWidget* box = dialog->findChild<QWidget*>(c.box);
-                auto* combo = qobject_cast<QComboBox*>(box);
-                QLineEdit* edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(box);
-                edit->clear();
-                ASSERT_TRUE(testing_support::enterText(box, c.text, c.path));
-                EXPECT_EQ(edit->text(), c.held);
-                answers.messages.clear();
-                if (c.entry.empty()) {
-                    if (*c.refusal) {
-                        dialog->ApplyBtn->click();
-                        ASSERT_EQ(answers.messages.size(), 1u);
-                        EXPECT_TRUE(answers.messages[0].text.startsWith(c.refusal))
-                            << answers.messages[0].text.toStdString();
-                        EXPECT_TRUE(dialog->isVisible());
-                    }
-                    dialog->CancelBtn->click();
-                    EXPECT_EQ(Scratch::read(list), "00000042\r\n");
-                    continue;
-                }
+// Whatever way the user enters text into the designation boxes, the document list and hs.dat get
+// the designation only as the boxes take it: a number of digits, no ";" and no line break in a
+// field; a pasted name is cleaned, a name the cleaning cannot save is refused.
+TEST(PaperellaForm, EnteredTextsReachTheListOnlyAsTheBoxesTakeThem) {
+    using testing_support::InputPath;
+    struct Case {
+        const char* box;
+        InputPath path;
+        const char* text;
+        const char* held;     // what the box holds then
+        std::string entry;    // the list's new line; empty when Apply refuses
+        const char* refusal;  // the message then
+    };
+    const std::string date = today();
+    const Case cases[] = {
+        {"EditPartNumber2", InputPath::Typed, "1234a;5678", "12345678", "12345678L;000;" + date,
+         ""},
+        {"EditPartNumber2", InputPath::CtrlV, "MY_SHAFT", "", "", ""},
+        {"EditPartNumber2", InputPath::MiddleButton, "MY_SHAFT", "", "",
+         "Please enter document number first."},
+        {"EditPartNumber2", InputPath::MiddleButton, "MY_SHAFT1234;5678", "12345678",
+         "12345678L;000;" + date, ""},
+        {"EditPartNumber2", InputPath::Drop, "1234\n5678", "12345678", "12345678L;000;" + date, ""},
+        {"EditName", InputPath::Typed, "sh;aft", "SHAFT", "00000042L;000;" + date, ""},
+        {"EditName", InputPath::CtrlV, "a+b;c", "A+B;C", "00000042L;000;" + date, ""},
+        {"EditName", InputPath::MiddleButton, "my.shaft", "MY.SHAFT", "",
+         "Name is not valid -> it may hold letters, digits, \"!\", \"#\", \"-\" and \"_\" only!"},
+        {"EditName", InputPath::Drop, "x;y\r\nz", "X;YZ", "00000042L;000;" + date, ""},
+        {"CBSa", InputPath::CtrlV, "R", "", "", ""},
+        {"CBSa", InputPath::MiddleButton, ";R", "R", "00000042R;000;" + date, ""},
+        {"EditRevision", InputPath::Drop, "0;1", "0;1", "00000042L;0_1;" + date, ""},
+        {"EditRevision", InputPath::MiddleButton, "1\n2", "12", "",
+         "Please enter a 3 digit number!"},
+        {"EditVariant", InputPath::Drop, "2;0\n15", "2;015", "00000042L;000;2_015", ""},
+    };
+    Scratch scratch;
+    WriteRegInteger(kPaperellaKey, "DocumentType", 1);
+    // Room for what is pasted: a box cuts what is longer than its room before its rule sees it.
+    WriteRegInteger(kPaperellaKey, "PartNumberMax", 20);
+    WriteRegInteger(kPaperellaKey, "PreSuffixMax", 2);
+    testing_support::ModalAnswers answers;  // every message answered with its first button
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + ", " + testing_support::inputPathName(c.path) + ": " +
+                     QString(c.text).replace("\n", "\\n").replace("\r", "\\r").toStdString());
+        const fs::path list = prepareList(scratch);
+        fs::remove(handBackFile());
+        Dialog dialog({"Blankora"});
+        ASSERT_TRUE(waitUntil([&] { return dialog->EditPartNumber2->text() == "00000042"; }));
+        dialog->EditName->setText("SHAFT");
+        QWidget* box = dialog->findChild<QWidget*>(c.box);
+        auto* combo = qobject_cast<QComboBox*>(box);
+        QLineEdit* edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(box);
+        edit->clear();
+        ASSERT_TRUE(testing_support::enterText(box, c.text, c.path));
+        EXPECT_EQ(edit->text(), c.held);
+        answers.messages.clear();
+        if (c.entry.empty()) {
+            if (*c.refusal) {
                 dialog->ApplyBtn->click();
-                EXPECT_TRUE(answers.messages.empty());
-                ASSERT_FALSE(dialog->isVisible());
-                EXPECT_EQ(Scratch::read(list), "00000042\r\n" + c.entry + "\r\n");
-                const std::vector<std::string> lines = fileLines(handBackFile());
-                ASSERT_FALSE(lines.empty());
-                const std::string number = c.entry.substr(0, c.entry.find(';'));
-                const std::string revision = MyFunctions::GetField(c.entry, 1);
-                const std::string variant = MyFunctions::GetField(c.entry, 2);
-                std::string name = "SHAFT";
-                if (std::string(c.box) == "EditName")
-                    name = QString(c.held).replace(";", "_").replace("+", "_").toStdString();
-                EXPECT_EQ(lines[0], "Product;;Tessa Default;" + number + "+" + revision + "+" +
-                                        name + "+" + variant + ";;InNewWindow");
+                ASSERT_EQ(answers.messages.size(), 1u);
+                EXPECT_TRUE(answers.messages[0].text.startsWith(c.refusal))
+                    << answers.messages[0].text.toStdString();
+                EXPECT_TRUE(dialog->isVisible());
             }
+            dialog->CancelBtn->click();
+            EXPECT_EQ(Scratch::read(list), "00000042\r\n");
+            continue;
         }
+        dialog->ApplyBtn->click();
+        EXPECT_TRUE(answers.messages.empty());
+        ASSERT_FALSE(dialog->isVisible());
+        EXPECT_EQ(Scratch::read(list), "00000042\r\n" + c.entry + "\r\n");
+        const std::vector<std::string> lines = fileLines(handBackFile());
+        ASSERT_FALSE(lines.empty());
+        const std::string number = c.entry.substr(0, c.entry.find(';'));
+        const std::string revision = MyFunctions::GetField(c.entry, 1);
+        const std::string variant = MyFunctions::GetField(c.entry, 2);
+        std::string name = "SHAFT";
+        if (std::string(c.box) == "EditName")
+            name = QString(c.held).replace(";", "_").replace("+", "_").toStdString();
+        EXPECT_EQ(lines[0], "Product;;Tessa Default;" + number + "+" + revision + "+" + name + "+" +
+                                variant + ";;InNewWindow");
+    }
+}
