@@ -86,7 +86,7 @@ TEST(Program, RecipientsListThatIsNoListIsLeftAsItIs) {
         desktop::postClose(window);
         desktop::WindowHandle box = 0;
         ASSERT_TRUE(waitUntil([&] { return (box = messageBoxOf(tool->pid())) != 0; }, 10s));
-        ASSERT_TRUE(closeMessageBox(box));
+        ASSERT_TRUE(answerMessageBox(box));
         EXPECT_EQ(tool->wait(10s), 0);
         EXPECT_EQ(fs::status(list).type(), testing_support::typeOf(kind));
         if (kind == testing_support::Hostile::Huge)

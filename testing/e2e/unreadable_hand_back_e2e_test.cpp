@@ -43,7 +43,7 @@ Ending closeUntilEnded(Child& tool, const std::string& formClass) {
             break;
         }
         if (const desktop::WindowHandle box = messageBoxOf(tool.pid())) {
-            EXPECT_TRUE(closeMessageBox(box));
+            EXPECT_TRUE(answerMessageBox(box));
             ++ending.boxes;
             continue;
         }
@@ -118,7 +118,7 @@ TEST(UnreadableHandBack, EachDocumentToolSaysSoAndEndsAsCancelled) {
             desktop::WindowHandle box = 0;
             ASSERT_TRUE(waitUntil([&] { return (box = messageBoxOf(program->pid())) != 0; }, 20s))
                 << "the tool " << (program->running() ? "shows no message" : "ended");
-            ASSERT_TRUE(closeMessageBox(box));
+            ASSERT_TRUE(answerMessageBox(box));
             ASSERT_NE(session.waitForDialog(*program, 8s, tool.formClass), 0u);
 
             const Ending ending = closeUntilEnded(*program, tool.formClass);
