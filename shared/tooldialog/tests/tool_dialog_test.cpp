@@ -283,8 +283,10 @@ TEST(ToolDialogWindow, PlaceAndLogoHoldAcrossItsOwnMessages) {
     for (int message = 0; message < 2; ++message) {
         SCOPED_TRACE("message " + std::to_string(message));
         showAndCloseOwnMessage(dialog);
-        // Without a window manager, as the user would, by a click on the dialog.
-        if (!desktop::windowManagerRunning()) desktop::activate(dialog.handle());
+        // The focus back on the dialog as the user would get it, by a click on the dialog, where
+        // it does not come back by itself (never without a window manager; late on a busy one).
+        if (!waitUntil([&] { return dialog.isActiveWindow(); }, 1s))
+            desktop::activate(dialog.handle());
         ASSERT_TRUE(waitUntil([&] { return dialog.isActiveWindow(); }, 5s));
         ASSERT_TRUE(postedEventsHandled(&dialog));
         QPoint seen = placed;
