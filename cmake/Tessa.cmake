@@ -83,6 +83,24 @@ function(tessa_add_gui_test test program)
         ENVIRONMENT "TESSA_TEST_BINARY_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=xcb")
 endfunction()
 
+# tessa_add_scaled_gui_tests(program [TIMEOUT s])
+# Runs a GUI test program, made with tessa_test(... GUI), once per screen scale: the entry named
+# after the program at 100 %, and <program>_150 and <program>_200 with QT_SCALE_FACTOR 1.5 and 2.
+function(tessa_add_scaled_gui_tests program)
+    cmake_parse_arguments(S "" "TIMEOUT" "" ${ARGN})
+    if(NOT S_TIMEOUT)
+        set(S_TIMEOUT 300)
+    endif()
+    set_property(TEST ${program} APPEND PROPERTY ENVIRONMENT "QT_SCALE_FACTOR=1")
+    foreach(percent 150 200)
+        math(EXPR whole "${percent} / 100")
+        math(EXPR part "${percent} % 100 / 10")
+        tessa_add_gui_test(${program}_${percent} ${program} TIMEOUT ${S_TIMEOUT})
+        set_property(TEST ${program}_${percent} APPEND PROPERTY ENVIRONMENT
+                     "QT_SCALE_FACTOR=${whole}.${part}")
+    endforeach()
+endfunction()
+
 function(tessa_benchmark name)
     cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
     if(TESSA_FUZZ)

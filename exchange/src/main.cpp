@@ -15,7 +15,6 @@ int main(int argc, char** argv) {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
     QApplication::setApplicationName("Parcelwing");
-    QApplication::setApplicationDisplayName("Parcelwing");
 
     platform::SingleInstance guard(
         QString::fromStdString(platform::process::ownProgramPath().filename().string()), 0);

@@ -364,7 +364,7 @@ TEST(ExchangeWindow, AbbortStopsTheUploadAndACloseWaitsForTheSend) {
             [&] { return form->ProgressBar1->value() > 0 && form->ProgressBar1->maximum() > 1000; },
             std::chrono::seconds(20)));
         EXPECT_TRUE(form->AbbortBtn->isEnabled());
-        EXPECT_EQ(QApplication::applicationDisplayName().left(13), "Transfer at: ");
+        EXPECT_EQ(form->windowIconText().left(13), "Transfer at: ");
         if (closeFirst) {
             form->close();
             EXPECT_TRUE(form->isVisible());  // waits for the Send
@@ -381,7 +381,7 @@ TEST(ExchangeWindow, AbbortStopsTheUploadAndACloseWaitsForTheSend) {
             EXPECT_EQ(f.messages[0].text, "User abbort.");
             EXPECT_EQ(f.messages[0].title, "FTP Server");
             EXPECT_TRUE(form->SendBtn->isEnabled());
-            EXPECT_EQ(QApplication::applicationDisplayName(), kApplicationTitle);
+            EXPECT_EQ(form->windowIconText(), kApplicationTitle);
             form->close();
         }
     }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "catia_host/record.h"
+#include "core/recipients.h"
 #include "myfunctions/settings.h"
+#include "testing/hostile_files.h"
 #include "testing/tool_session.h"
 
 using namespace tool_session;
@@ -32,7 +34,8 @@ TEST(Program, CloseWakesTheMacroStoresAndRemovesTheExchangeFolder) {
     const desktop::Rect rect = *desktop::windowRect(window);
     EXPECT_EQ(rect.top, 90);
     EXPECT_EQ(rect.left, 130);
-    EXPECT_EQ(desktop::windowInfo(window)->caption.find("Parcelwing"), 0u);
+    // The caption alone: the application title is no suffix of it (nor of the message boxes').
+    EXPECT_EQ(desktop::windowInfo(window)->caption, "Parcelwing");
 
     // One copy runs: a second start ends at once.
     auto second = session.startTool("Parcelwing_slave", arguments);
@@ -58,4 +61,67 @@ TEST(Program, CloseWakesTheMacroStoresAndRemovesTheExchangeFolder) {
     EXPECT_TRUE(fs::exists(scratch.path("user/Tessa/RecipientList.dat")));
     EXPECT_EQ(ReadRegInteger(key, "Top", -1), 90);
     EXPECT_EQ(ReadRegInteger(key, "LastRecipientAddress", 5), -1);
+}
+
+// A recipients list that is no file (a folder, a FIFO, a device) or far larger than any list
+// neither holds the program up nor is replaced: the window comes, and closing it says that the
+// list was not saved, and why.
+TEST(Program, RecipientsListThatIsNoListIsLeftAsItIs) {
+    Session session({ToolFiles{PARCELWING_SLAVE_PROGRAM, {}, {}}});
+    ASSERT_TRUE(session.startCatia());
+    const auto& scratch = session.scratch();
+    WriteRegString("Tessa", "CurrentUserPath", scratch.path("user/Tessa").string());
+    const fs::path list = scratch.path("user/Tessa/RecipientList.dat");
+    for (const testing_support::Hostile kind : testing_support::kHostileKinds) {
+        SCOPED_TRACE(testing_support::describe(kind));
+        fs::remove_all(scratch.path("user"));
+        testing_support::makeHostile(kind, list, exchange::kMaxRecipientListBytes);
+        scratch.write("ex/Bracket.CATPart", "part");
+        fs::create_directories(scratch.path("out"));
+        auto tool = session.startTool(
+            "Parcelwing_slave",
+            {scratch.path("ex").string(), scratch.path("out").string(), "Bracket"});
+        const desktop::WindowHandle window = session.waitForDialog(*tool, 20s, "TForm1");
+        ASSERT_NE(window, 0u) << (tool->running() ? "no window" : "the program ended");
+        desktop::postClose(window);
+        desktop::WindowHandle box = 0;
+        ASSERT_TRUE(waitUntil([&] { return (box = messageBoxOf(tool->pid())) != 0; }, 10s));
+        ASSERT_TRUE(answerMessageBox(box));
+        EXPECT_EQ(tool->wait(10s), 0);
+        EXPECT_EQ(fs::status(list).type(), testing_support::typeOf(kind));
+        if (kind == testing_support::Hostile::Huge)
+            EXPECT_EQ(fs::file_size(list), exchange::kMaxRecipientListBytes + 1);
+    }
+}
+
+// Under a window manager too, the window comes back where it was closed, start after start.
+TEST(Program, KeepsItsPlaceFromStartToStart) {
+    Session session({ToolFiles{PARCELWING_SLAVE_PROGRAM, {}, {}}});
+    ASSERT_TRUE(session.startCatia());
+    const auto& scratch = session.scratch();
+    WriteRegString("Tessa", "CurrentUserPath", scratch.path("user/Tessa").string());
+    fs::create_directories(scratch.path("out"));
+    const std::string folder = scratch.path("ex").string();
+    const std::string key = "Tessa\\" + folder;
+    WriteRegInteger(key, "Top", 240);
+    WriteRegInteger(key, "Left", 310);
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        scratch.write("ex/Bracket.CATPart", "part");
+        auto tool = session.startTool("Parcelwing_slave",
+                                      {folder, scratch.path("out").string(), "Bracket"});
+        const desktop::WindowHandle window = session.waitForDialog(*tool, 10s, "TForm1");
+        ASSERT_NE(window, 0u);
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const auto rect = desktop::windowRect(window);
+                return rect && rect->top == 240 && rect->left == 310;
+            },
+            5s));
+        ASSERT_TRUE(activateAndWait(window));
+        desktop::postKey(window, kEscape);
+        ASSERT_EQ(tool->wait(10s), 0);
+        EXPECT_EQ(ReadRegInteger(key, "Top", -1), 240);
+        EXPECT_EQ(ReadRegInteger(key, "Left", -1), 310);
+    }
 }

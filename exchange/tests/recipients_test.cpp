@@ -207,7 +207,12 @@ TEST(Credentials, WithoutKeyringNothingNewIsStored) {
     platform::secrets::Keyring keyring(std::chrono::milliseconds(500));
     Credentials credentials(keyring);
     EXPECT_FALSE(credentials.keyringAvailable());
-    EXPECT_NE(credentials.note().find("stored nowhere"), std::string::npos);
+    const std::string note = credentials.note();
+    EXPECT_EQ(note.find("The password cannot be kept in the keyring: "), 0u) << note;
+    EXPECT_NE(note.find(". A password typed here serves this run only and is stored nowhere."),
+              std::string::npos)
+        << note;
+    EXPECT_EQ(note.find("org.freedesktop"), std::string::npos) << note;
 
     MailAccount account;
     account.smtpServer = "mail.example.org";

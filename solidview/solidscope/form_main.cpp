@@ -39,6 +39,8 @@ constexpr int kViewWidthLess = 30, kViewWidthLessWithOptions = 214, kViewHeightL
 constexpr int kViewHeightLessWithSection = 185;
 constexpr int kSectionBarHeight = 48;
 constexpr int kStatusHeight = 34;
+// The options panel: its three groups end 216 pixels down, its close button below them.
+constexpr int kOptionsWidth = 180, kOptionsHeight = 262;
 const QColor kFormColour(247, 231, 198);
 
 // A made-up picture of a view button: a small cube with the face looked at filled, on the
@@ -460,8 +462,8 @@ void TForm1::createOptionsPanel() {
         navigator_.style = on ? NavigationStyle::AsCatia : NavigationStyle::Typical;
     });
     addToolButton(GroupBox7, "Button9", toolPicture(ToolPicture::EndSection),
-                  "close extended options!", {180 - 8 - 32, 226 - 6 - 32, 32, 32},
-                  &TForm1::Button9Click);
+                  "close extended options!",
+                  {kOptionsWidth - 8 - 32, kOptionsHeight - 6 - 32, 32, 32}, &TForm1::Button9Click);
 }
 
 void TForm1::layoutControls() {
@@ -485,7 +487,8 @@ void TForm1::layoutControls() {
     CheckBox4->setGeometry(CheckBox3->geometry().right() + 6, 20, 140, 18);
     if (auto* end = GroupBox10->findChild<TOutlookBtn*>("Button8"))
         end->move(barWidth - 8 - end->width(), kSectionBarHeight - 4 - end->height());
-    GroupBox7->setGeometry(width() - kPanelLeft - 180, kPanelTop, 180, 226);
+    GroupBox7->setGeometry(width() - kPanelLeft - kOptionsWidth, kPanelTop, kOptionsWidth,
+                           kOptionsHeight);
 }
 
 void TForm1::setOptionsPanelShown(bool shown) {
@@ -845,7 +848,11 @@ void TForm1::SpeedButton10Click() {
 }
 
 void TForm1::SpeedButton11Click() {
-    showStatus(kNotYetAvailable);
+    // Without a parent, as the error boxes: see showError.
+    QMessageBox box(QMessageBox::Information, QApplication::applicationName(), kNotYetAvailable,
+                    QMessageBox::Ok);
+    platform::desktop::setFormClassName(&box, MyFunctions::kMessageFormClass);
+    box.exec();
 }
 
 void TForm1::Button7Click() {

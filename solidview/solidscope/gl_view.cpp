@@ -90,10 +90,15 @@ void TglPanel::resetStateLeftByQt() {
     glDepthFunc(GL_LESS);
 }
 
+// The whole framebuffer: device pixels, rounded as Qt sizes the framebuffer.
+void TglPanel::useWholeFramebuffer() {
+    const QSize device = size() * devicePixelRatioF();
+    glViewport(0, 0, device.width(), device.height());
+}
+
 void TglPanel::FormPaint() {
     resetStateLeftByQt();
-    const qreal ratio = devicePixelRatioF();
-    glViewport(0, 0, static_cast<GLsizei>(width() * ratio), static_cast<GLsizei>(height() * ratio));
+    useWholeFramebuffer();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     renderer_.RenderFrame();
 }
@@ -133,8 +138,7 @@ int TglPanel::PickPart(int x, int y) {
     if (!contextReady_) return -1;
     makeCurrent();
     resetStateLeftByQt();
-    const qreal ratio = devicePixelRatioF();
-    glViewport(0, 0, static_cast<GLsizei>(width() * ratio), static_cast<GLsizei>(height() * ratio));
+    useWholeFramebuffer();
     const int part = renderer_.PickPart(x, y);
     doneCurrent();
     // The buffers now hold a frame without the overlay texts: paint a whole one again.

@@ -23,7 +23,8 @@ public:
     TglPanel(solidview::scope::SceneRenderer& renderer, QWidget* parent);
 
     // The mouse, as the navigation takes it: the button of the event and the buttons held after
-    // it.
+    // it. Positions, sizes and everything the renderer draws over the part are in the widget's own
+    // pixels; the renderer alone maps them to the device pixels of the framebuffer.
     std::function<void(solidview::scope::MouseButton, solidview::scope::MouseButtons, int, int)>
         onMouseDown, onMouseUp;
     std::function<void(solidview::scope::MouseButtons, int, int)> onMouseMove;
@@ -56,6 +57,7 @@ protected:
 private:
     void FormPaint();
     void resetStateLeftByQt();
+    void useWholeFramebuffer();
     void drawOverlayTexts();
 
     solidview::scope::SceneRenderer& renderer_;

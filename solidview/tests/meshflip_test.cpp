@@ -13,7 +13,10 @@
 
 #include "converter_fixture.h"
 #include "platform/codepage.h"
+#include "solidview/ascii_stl.h"
 #include "solidview/vzk3d.h"
+#include "testing/child.h"
+#include "testing/hostile_files.h"
 #include "testing/scratch.h"
 
 namespace fs = std::filesystem;
@@ -437,4 +440,23 @@ TEST(Meshflip, CopiesAcrossFileSystems) {
     EXPECT_EQ(Scratch::read(layout.out / "part.vzk3d"), golden("two_facets_default.vzk3d"));
     EXPECT_TRUE(fs::is_empty(shm));
     fs::remove_all(shm);
+}
+
+// An input that is no STL file (a folder, a FIFO, a device, a file larger than any export) is an
+// input that cannot be read: the program neither waits for the FIFO's writer nor reads without
+// end, reports step A as failed and leaves the input as it is.
+TEST(Meshflip, AnInputThatIsNoStlFileFailsStepAAtOnce) {
+    Layout layout;
+    for (const testing_support::Hostile kind : testing_support::kHostileKinds) {
+        SCOPED_TRACE(testing_support::describe(kind));
+        const fs::path input = layout.in / (std::string(testing_support::describe(kind)) + ".stl");
+        testing_support::makeHostile(kind, input, solidview::StlText::kMaxBytes);
+        layout.setStatus("");
+        testing_support::Child meshflip(MESHFLIP_PROGRAM,
+                                        {input.string(), layout.tmp.string(), layout.out.string()});
+        EXPECT_EQ(meshflip.wait(std::chrono::seconds(30)), 1);
+        EXPECT_EQ(layout.status(), kPrefix + "A1.B0.C0.");
+        EXPECT_EQ(fs::status(input).type(), testing_support::typeOf(kind));
+        EXPECT_TRUE(Layout::files(layout.out).empty());
+    }
 }

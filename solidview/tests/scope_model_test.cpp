@@ -108,3 +108,46 @@ TEST(PartModel, AFileThatCannotBeReadLeavesThePartWithoutData) {
     EXPECT_NE(error.find("missing.vzk3d"), std::string::npos) << error;
     EXPECT_TRUE(part.vertices.empty());
 }
+
+TEST(PartModel, AFacetWithoutAUnitNormalTakesTheNormalOfItsCorners) {
+    // One triangle in the x-y plane whose corners run anticlockwise seen from +z.
+    const Vec3f first{0, 0, 5}, second{10, 0, 5}, third{0, 10, 5};
+    struct Case {
+        const char* what;
+        Vec3f stored;
+        Vec3f drawn;
+    } cases[] = {
+        {"zero, as many writers leave it", {0, 0, 0}, {0, 0, 1}},
+        {"too long", {0, 0, 2}, {0, 0, 1}},
+        {"too short, against the corners", {0, 0, -0.5f}, {0, 0, 1}},
+        {"a unit normal stays, even against the corners", {0, 0, -1}, {0, 0, -1}},
+        {"a unit normal within rounding stays", {0.6f, 0, 0.8004f}, {0.6f, 0, 0.8004f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch scratch;
+        const auto file = scratch.path("part.vzk3d");
+        Mesh mesh;
+        mesh.add(first, second, third, c.stored);
+        scope_test::writePart(file, mesh);
+        const std::string bytes = Scratch::read(file);
+        TCW3D part("part.vzk3d");
+        ASSERT_TRUE(ReadPartFile(part, file));
+        for (size_t entry = 0; entry < 3; ++entry) {
+            EXPECT_NEAR(part.normal(entry).x, c.drawn.x, 1e-6);
+            EXPECT_NEAR(part.normal(entry).y, c.drawn.y, 1e-6);
+            EXPECT_NEAR(part.normal(entry).z, c.drawn.z, 1e-6);
+        }
+        EXPECT_EQ(Scratch::read(file), bytes) << "the file stays as written";
+    }
+
+    // A triangle without area keeps what the file gives.
+    Scratch scratch;
+    const auto file = scratch.path("flat.vzk3d");
+    Mesh mesh;
+    mesh.add({0, 0, 0}, {5, 5, 5}, {10, 10, 10}, {0, 0, 0});
+    scope_test::writePart(file, mesh);
+    TCW3D part("flat.vzk3d");
+    ASSERT_TRUE(ReadPartFile(part, file));
+    EXPECT_EQ(part.normal(0), (Vec3f{0, 0, 0}));
+}

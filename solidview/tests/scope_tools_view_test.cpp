@@ -316,7 +316,12 @@ TEST(SolidscopeToolBar, EveryButtonWithItsHintAndWhatItsClickChanges) {
         {"SpeedButton10", "Screenshot to File", [] {},
          [&] { return form.Label3->text() == TForm1::kUserAbort; }},
         {"SpeedButton11", "Screenshot to predefined Folder", [] {},
-         [&] { return form.Label3->text() == TForm1::kNotYetAvailable; }},
+         [&] {
+             return !answers.messages.empty() &&
+                    answers.messages.back().text == TForm1::kNotYetAvailable &&
+                    answers.messages.back().icon == QMessageBox::Information &&
+                    form.Label3->text() != TForm1::kNotYetAvailable;
+         }},
     };
     ASSERT_EQ(form.toolButtons.size(), std::size(rows));
     for (const Row& row : rows) {
@@ -374,6 +379,38 @@ TEST(SolidscopeOptions, OnlyThePanelsOwnCloseButtonStoresTheNavigationStyle) {
         viewer.form->Button9Click();
         EXPECT_FALSE(ReadNavigationStyle(ini));
     }
+}
+
+TEST(SolidscopeOptions, EveryRowOfThePanelTakesItsOwnClicks) {
+    Scratch scratch;
+    const auto ini = scratch.path("vzk3d.ini");
+    Viewer viewer(scratch, {writeCube(scratch).string()});
+    TForm1& form = *viewer.form;
+    form.SpeedButton6Click();
+    auto* close = form.findChild<TOutlookBtn*>("Button9");
+    ASSERT_TRUE(close);
+    const QRect closeArea(close->mapTo(&form, QPoint(0, 0)), close->size());
+    const QList<QAbstractButton*> rows = form.GroupBox7->findChildren<QAbstractButton*>();
+    for (QAbstractButton* row : rows) {
+        if (static_cast<QWidget*>(row) == close) continue;
+        SCOPED_TRACE(row->text().toStdString());
+        const QRect area(row->mapTo(&form, QPoint(0, 0)), row->size());
+        EXPECT_FALSE(area.intersects(closeArea)) << "the close button lies over the row";
+        // Clicks along the row, its right end included, go to what lies there and leave the
+        // panel open.
+        for (int x : {2, row->width() / 2, row->width() - 3}) {
+            const QPoint at = row->mapTo(&form, QPoint(x, row->height() / 2));
+            QWidget* hit = form.childAt(at);
+            ASSERT_TRUE(hit);
+            EXPECT_NE(hit, close);
+            QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&form, at));
+            EXPECT_TRUE(form.optionsPanelShown());
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(ini));
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_FALSE(form.optionsPanelShown());
+    EXPECT_TRUE(std::filesystem::exists(ini));
 }
 
 TEST(SolidscopeScreenshot, APictureOfTheViewTopRowFirstToTheClipboardAndToFiles) {

@@ -3,6 +3,8 @@
 // rotation picked on the part, and the program itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QOpenGLContext>
 #include <QScreen>
@@ -17,9 +19,11 @@
 #include "scope_meshes.h"
 #include "scope_viewer.h"
 #include "solidview/scope/settings.h"
+#include "solidview/vzk3d.h"
 #include "testing/child.h"
 #include "testing/display.h"
 #include "testing/forms.h"
+#include "testing/hostile_files.h"
 #include "testing/scratch.h"
 #include "testing/wait.h"
 
@@ -215,6 +219,42 @@ TEST(SolidscopeView, APictureOfTheCubeWithItsEdgesAndOverlays) {
     EXPECT_NEAR(farthest, radius, 2.5);
 }
 
+TEST(SolidscopeView, APartWhoseFileCarriesNoNormalsIsLitAsOneThatDoes) {
+    // Many STL writers leave every facet normal at 0 0 0; Meshflip keeps them so.
+    Scratch scratch;
+    const Mesh withNormals = cube(100);
+    Mesh without = withNormals;
+    std::fill(without.normals.begin(), without.normals.end(), 0.0f);
+    QImage pictures[2];
+    int i = 0;
+    for (const Mesh* mesh : std::initializer_list<const Mesh*>{&withNormals, &without}) {
+        const auto file = scratch.path("cube" + std::to_string(i) + ".vzk3d");
+        writePart(file, *mesh);
+        Viewer viewer(scratch, {file.string()});
+        viewer.load();
+        viewer.form->SB7ISO1Click();
+        pictures[i++] = viewer.picture();
+    }
+    ASSERT_EQ(pictures[0].size(), pictures[1].size());
+    int differing = 0;
+    for (int y = 0; y < pictures[0].height(); ++y)
+        for (int x = 0; x < pictures[0].width(); ++x) {
+            const QColor a = pictures[0].pixelColor(x, y), b = pictures[1].pixelColor(x, y);
+            differing += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                             std::abs(a.blue() - b.blue()) >
+                         12;
+        }
+    EXPECT_LT(differing, 50) << "the faces are shaded as with their normals";
+    // Lit, not the dark silhouette of the ambient light alone.
+    int lit = 0;
+    for (int y = 0; y < pictures[1].height(); ++y)
+        for (int x = 0; x < pictures[1].width(); ++x) {
+            const QColor c = pictures[1].pixelColor(x, y);
+            lit += c.red() > 100 && c.blue() < 100;
+        }
+    EXPECT_GT(lit, 5000);
+}
+
 TEST(SolidscopeView, AQuickMiddleClickRecentresOnThePartNotOnTheBackground) {
     Scratch scratch;
     Viewer viewer(scratch, {writeCube(scratch).string()});
@@ -268,6 +308,40 @@ TEST(SolidscopeProgram, DrawsThePartAndEndsWhenClosed) {
     EXPECT_TRUE(std::filesystem::exists(scratch.path("data/vzk3d")));
     platform::desktop::postClose(window);
     EXPECT_EQ(viewer.wait(std::chrono::seconds(10)), 0);
+}
+
+// Started on a name that is no part file (a folder, a FIFO, a device, a file larger than any part
+// file), the program says so in its error box once its window stands, instead of aborting or
+// waiting for the FIFO's writer, and ends as usual when it is closed.
+TEST(SolidscopeProgram, ANameThatIsNoPartFileIsReported) {
+    Scratch scratch;
+    application();
+    for (const testing_support::Hostile kind : testing_support::kHostileKinds) {
+        SCOPED_TRACE(testing_support::describe(kind));
+        const std::filesystem::path part =
+            scratch.path(std::string(testing_support::describe(kind)) + ".vzk3d");
+        testing_support::makeHostile(kind, part, solidview::kMaxVzk3dBytes);
+        testing_support::Child viewer(SOLIDSCOPE_PROGRAM, {part.string(), "Gear", "S235", "12,5"},
+                                      {{"XDG_DATA_HOME=" + scratch.path("data").string()}});
+        const auto windowOf = [&](const char* formClass) {
+            for (const auto& w : platform::desktop::topLevelWindows())
+                if (w.processId == uint32_t(viewer.pid()) && w.className == formClass && w.visible)
+                    return w.handle;
+            return platform::desktop::WindowHandle{};
+        };
+        platform::desktop::WindowHandle box{};
+        ASSERT_TRUE(testing_support::waitUntil(
+            [&] { return (box = windowOf("TMessageForm")) != platform::desktop::WindowHandle{}; },
+            std::chrono::seconds(30)))
+            << (viewer.running() ? "no error box" : "the program ended");
+        const platform::desktop::WindowHandle window = windowOf("TForm1");
+        EXPECT_NE(window, platform::desktop::WindowHandle{});
+        platform::desktop::postClose(box);
+        ASSERT_TRUE(testing_support::waitUntil(
+            [&] { return windowOf("TMessageForm") == platform::desktop::WindowHandle{}; }));
+        platform::desktop::postClose(window);
+        EXPECT_EQ(viewer.wait(std::chrono::seconds(10)), 0);
+    }
 }
 
 namespace {

@@ -4,11 +4,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/codepage.h"
 #include "solidview/facet_buffer.h"
+#include "testing/hostile_files.h"
 #include "testing/scratch.h"
 
 using solidview::FacetBuffer;
@@ -142,10 +144,18 @@ TEST(Vzk3d, BrokenHeadsAreRefused) {
         {"N one facet too many", withInt(84, 2), "more than the file holds"},
         {"cut inside the material", base.substr(0, 83), "the file ends inside the material"},
     };
+    Scratch scratch;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string error;
         EXPECT_FALSE(solidview::parseVzk3d(c.bytes, &error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        // Read from a file, the reason names the file.
+        const std::filesystem::path file = scratch.path("damaged.vzk3d");
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        error.clear();
+        EXPECT_FALSE(solidview::readVzk3d(file, &error));
+        EXPECT_EQ(error.rfind(file.string() + ": ", 0), 0u) << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
 }
@@ -165,4 +175,29 @@ TEST(Vzk3d, MissingFileFailsTheLoad) {
     auto part = solidview::readVzk3d(std::filesystem::path(GOLDEN_FOLDER) / "no_facets.vzk3d");
     ASSERT_TRUE(part);
     EXPECT_EQ(part->stamp.material, "Stahl");
+}
+
+// Only a regular file of a part file's size is read: the reason names what the name is instead,
+// and a FIFO is not waited for.
+TEST(Vzk3d, WhatIsNoPartFileIsRefusedWithTheReason) {
+    using testing_support::Hostile;
+    Scratch scratch;
+    const struct {
+        Hostile kind;
+        const char* reason;
+    } cases[] = {
+        {Hostile::Folder, "it is a folder, not a file"},
+        {Hostile::Fifo, "it is a FIFO, not a file"},
+        {Hostile::Device, "it is a device, not a file"},
+        {Hostile::Huge,
+         "it holds 2147483649 bytes, more than the 2 GiB a file of its kind can hold"},
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path file =
+            scratch.path(std::string(testing_support::describe(c.kind)) + ".vzk3d");
+        testing_support::makeHostile(c.kind, file, solidview::kMaxVzk3dBytes);
+        std::string error;
+        EXPECT_FALSE(solidview::readVzk3d(file, &error));
+        EXPECT_EQ(error, file.string() + ": " + c.reason);
+    }
 }

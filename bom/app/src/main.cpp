@@ -25,6 +25,12 @@ int main(int argc, char** argv) {
     });
     strukton::TForm1 form(options);
     MyFunctions::SetMainForm(&form);
+    // The program ends when the user closes the main window (or Struktonview ends it), not when
+    // the last window Qt counts goes: the matrix window stands in for the hidden main window, and
+    // a message closed over it would otherwise end the program with the work unsaved.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&form, &strukton::TForm1::closed, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     form.show();
     return app.exec();
 }

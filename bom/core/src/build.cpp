@@ -139,6 +139,7 @@ BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
     // their own, and only the lasting none-volume hint is written into the list.
     try {
         if (records.empty()) throw ConversionError("The export file holds no line.");
+        refuseTooDeepLevels(records);
         header.title = " " + std::string(records[0]);
 
         if (session.thumbnails) {

@@ -10,6 +10,14 @@ std::filesystem::path bomWorkingFolder() {
     return temp.empty() ? temp : temp / "-BOMtemp";
 }
 
+bool isBomWorkingFolder(const std::filesystem::path& folder) {
+    const std::filesystem::path working = bomWorkingFolder();
+    if (folder.empty() || working.empty()) return false;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(working, ec))) return false;
+    return std::filesystem::equivalent(folder, working, ec) && !ec;
+}
+
 bool multiBomChosen() {
     return MyFunctions::ReadRegBool("Tessa\\Struktonview", "MultiBOM", false);
 }

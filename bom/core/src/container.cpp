@@ -45,10 +45,6 @@ bool isFamilyContainer(const fs::path& file) {
     return name.size() >= 4 && upper(name.substr(name.size() - 4)) == ".FOM";
 }
 
-bool isTemporaryBomFolder(const fs::path& folder) {
-    return upper(folder.string()).find("-BOMTEMP") != std::string::npos;
-}
-
 std::unique_ptr<TempBomFolder> TempBomFolder::create(const fs::path& userFolder, std::string* error,
                                                      std::string_view prefix) {
     std::error_code ec;

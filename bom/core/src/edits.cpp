@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "bom/numbers.h"
+#include "bom/steps.h"
 #include "myfunctions/fields.h"
 
 namespace bom {
@@ -460,11 +461,14 @@ MergePlan planMerge(const BomSession& session, size_t row) {
     plan.newName = withoutExtension(plan.productName);
     plan.newMaterial = "Material Combination";
     plan.newWeight = singleValue(session.grid.cell(row, FieldProductWeight));
-    // The mean density, "n/a" (and any other text that is no number) counted as 1; without
-    // children there is nothing to average and the proposal is 1.
+    // The mean density in the unit the grid shows (a record's 0.00785 is the 7.85 the user
+    // sees), "n/a" (and any other text that is no number) counted as 1; without children there is
+    // nothing to average and the proposal is 1.
     double sum = 0;
-    for (const std::string& density : plan.densities)
-        sum += tryParseNumber(density).value_or(1.0);
+    for (const std::string& density : plan.densities) {
+        const auto value = tryParseNumber(density);
+        sum += value ? shownDensity(*value) : 1.0;
+    }
     const double mean =
         plan.densities.empty() ? 1.0 : sum / static_cast<double>(plan.densities.size());
     plan.newDensity = formatGeneral(roundHalfEven(mean * 100) / 100);

@@ -15,6 +15,11 @@ namespace bom {
 
 namespace x = platform::excel;
 
+std::string notOpenedMessage(const std::string& file) {
+    return "No program opens Excel workbooks on this computer. The workbook was written to:\n\n" +
+           file;
+}
+
 SheetPictures::SheetPictures(std::vector<std::string> names,
                              std::function<std::string(int index)> encode, std::string noPicture)
     : encode_(std::move(encode)), noPicture_{std::move(noPicture)} {
@@ -92,6 +97,25 @@ void step(const SheetFeedback& feedback) {
     if (feedback.progress) feedback.progress->advance();
 }
 
+// Identifiers (part numbers, names, variants, materials) are written as text: "0815" stays
+// "0815", "1.4300" stays "1.4300", where a value typed into a cell would become a number. The
+// leading "'" keeps a typed value as text, as in Excel.
+void setText(x::Range cell, const std::string& text) {
+    cell.setValue(text.empty() ? text : "'" + text);
+}
+
+// A name cut up for the sheets by the part-number rules. A name without a part number is shown
+// whole as the name: the rules would leave it no name and take a version from its letters.
+struct SheetName {
+    std::string number, version, name, variant;
+};
+SheetName sheetName(const PartNumberRules& rules, std::string_view name) {
+    std::string number = rules.GetPartNumber(name);
+    if (number.empty()) return {{}, {}, std::string(name), {}};
+    return {std::move(number), rules.GetPartVersion(name), rules.GetPartName(name),
+            rules.GetPartVariant(name)};
+}
+
 }  // namespace
 
 void writeBomSheet(x::Application& excel, const BomSheetInput& input, BomSheetRun run,
@@ -154,19 +178,19 @@ void writeBomSheet(x::Application& excel, const BomSheetInput& input, BomSheetRu
                                    : slash == std::string::npos ? quantity
                                                                 : quantity.substr(slash + 1));
         sheet.cells(r, 5).setValue(row[FieldMirror]);
-        sheet.cells(r, 6).setValue(rules.GetPartNumber(name));
-        std::string partName = rules.GetPartName(name);
-        std::replace(partName.begin(), partName.end(), '_', ' ');
-        sheet.cells(r, 8).setValue(partName);
-        sheet.cells(r, 10).setValue(rules.GetPartVariant(name));
+        SheetName parts = sheetName(rules, name);
+        setText(sheet.cells(r, 6), parts.number);
+        std::replace(parts.name.begin(), parts.name.end(), '_', ' ');
+        setText(sheet.cells(r, 8), parts.name);
+        setText(sheet.cells(r, 10), parts.variant);
         sheet.cells(r, 11).setValue(row[FieldProductWeight]);
         sheet.cells(r, 12).setValue(inParentheses(row[FieldPartWeight]));
         sheet.cells(r, 13).setValue(before(row[FieldPartWeight], " ("));
-        sheet.cells(r, 14).setValue(row[FieldMaterial]);
+        setText(sheet.cells(r, 14), row[FieldMaterial]);
         sheet.cells(r, 15).setValue(row[FieldDensity]);
         sheet.cells(r, 17).setValue(row[FieldHint]);
 
-        const std::string version = rules.GetPartVersion(name);
+        const std::string& version = parts.version;
         switch (rules.edition()) {
             case Edition::Velmora:
                 sheet.columns(7).setNumberFormat("00");
@@ -180,7 +204,7 @@ void writeBomSheet(x::Application& excel, const BomSheetInput& input, BomSheetRu
                 sheet.cells(r, 7).setValue(version);
                 break;
         }
-        sheet.cells(r, 16).setValue(commentText(input.bomFolder, row));
+        setText(sheet.cells(r, 16), commentText(input.bomFolder, row));
 
         if (interactive) {
             const std::string rowText = std::to_string(r);
@@ -296,7 +320,7 @@ void writeCommentList(x::Application& excel, const BomGrid& grid,
     for (size_t i = 0; i < grid.rowCount(); ++i) {
         const Cells row = grid.row(i);
         const int r = static_cast<int>(i) + 2;
-        sheet.cells(r, 1).setValue(row[FieldName]);
+        setText(sheet.cells(r, 1), row[FieldName]);
         const auto file = bomFolder / (row[FieldImage] + ".txt");
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) continue;
@@ -365,12 +389,12 @@ void writeCompareReport(x::Application& excel, const CompareReportInput& input) 
     for (size_t r = 0; r < input.rows.size(); ++r) {
         const CompareReportRow& row = input.rows[r];
         const int line = static_cast<int>(r) + 7;
-        sheet.cells(line, 2).setValue(row.name);
+        setText(sheet.cells(line, 2), row.name);
         // The quantity "new/old" stays text ("3/2" is no date).
         sheet.cells(line, 3).setNumberFormat("@");
         sheet.cells(line, 3).setHorizontalAlignment(x::xlCenter);
         sheet.cells(line, 3).setValue(row.quantity);
-        sheet.cells(line, 4).setValue(row.material);
+        setText(sheet.cells(line, 4), row.material);
         x::Range result = sheet.cells(line, 1);
         result.font().setBold(true);
         result.setHorizontalAlignment(x::xlCenter);
@@ -431,7 +455,7 @@ void writePartMatrix(x::Application& excel, const PartMatrixInput& input) {
     for (int c = 3; c <= numberColumns; ++c) {
         const int v = c + 5;
         const size_t at = static_cast<size_t>(c - 1);
-        sheet.cells(3, v).setValue(input.partNumbers[at]);
+        setText(sheet.cells(3, v), input.partNumbers[at]);
         sheet.cells(3, v).setHorizontalAlignment(x::xlCenter);
         if (input.topProductWeights && (numberColumns == 3 || c < numberColumns)) {
             const size_t member = static_cast<size_t>(c - 3);
@@ -451,9 +475,15 @@ void writePartMatrix(x::Application& excel, const PartMatrixInput& input) {
     auto cellOf = [](const std::vector<std::string>& row, size_t column) {
         return column < row.size() ? row[column] : std::string();
     };
-    auto place = [&sheet](int row, int column, const std::string& text, int horizontal) {
+    // A value as typed into the cell (numbers become numbers), or an identifier kept as text.
+    enum class As { Typed, Text };
+    auto place = [&sheet](int row, int column, const std::string& text, int horizontal,
+                          As as = As::Typed) {
         x::Range cell = sheet.cells(row, column);
-        cell.setValue(text);
+        if (as == As::Text)
+            setText(cell, text);
+        else
+            cell.setValue(text);
         cell.setHorizontalAlignment(horizontal);
         cell.setVerticalAlignment(x::xlCenter);
     };
@@ -472,20 +502,25 @@ void writePartMatrix(x::Application& excel, const PartMatrixInput& input) {
                 }
             } else if (j == 2) {
                 const std::string name = cellOf(row, 1);
-                place(line, 2, rules.GetPartNumber(name), x::xlLeft);
+                // A product without a part number stands whole in the matrix: "<name> (AY)+".
+                const std::string_view whole = withoutProductMarker(name);
+                const SheetName parts =
+                    whole.size() < name.size() && rules.GetPartNumber(whole).empty()
+                        ? SheetName{{}, {}, name.substr(0, name.size() - 1), {}}
+                        : sheetName(rules, name);
+                place(line, 2, parts.number, x::xlLeft, As::Text);
                 sheet.cells(line, 3).setNumberFormat("00");
-                place(line, 3, rules.GetPartVersion(name), x::xlCenter);
-                const std::string partName = rules.GetPartName(name);
-                const size_t product = partName.find("(AY)");
+                place(line, 3, parts.version, x::xlCenter);
+                const size_t product = parts.name.find("(AY)");
                 if (product != std::string::npos && product > 0)
                     sheet.rows(line).font().setBold(true);
-                place(line, 4, partName, x::xlLeft);
-                place(line, 5, rules.GetPartVariant(name), x::xlLeft);
+                place(line, 4, parts.name, x::xlLeft, As::Text);
+                place(line, 5, parts.variant, x::xlLeft, As::Text);
                 // The row's own compare line, not the last one that holds its name.
                 const Cells fields = k + 1 < input.compareLines.size()
                                          ? splitRecord(input.compareLines[k + 1])
                                          : Cells{};
-                place(line, 6, fields[FieldMaterial], x::xlLeft);
+                place(line, 6, fields[FieldMaterial], x::xlLeft, As::Text);
                 std::string weight = fields[FieldProductWeight] + fields[FieldPartWeight];
                 if (weight.find('*') == std::string::npos && weight.find('(') != std::string::npos)
                     weight = inParentheses(weight);

@@ -215,11 +215,26 @@ std::string memberKey(const PartNumberRules& rules, std::string_view compareLine
     // so that "X" + "12" never meets "" + "X12".
     std::string key(fieldView(compareLine, FieldMirror));
     key += '\n';
-    key += compareKey(rules, fieldView(compareLine, FieldName));
+    std::string_view name = fieldView(compareLine, FieldName);
+    // A product without a part number stands in the matrix by its whole name and the marker:
+    // it is keyed by that name, as a part without a part number is.
+    if (const std::string_view whole = withoutProductMarker(name);
+        whole.size() < name.size() && isProductTail(tagTailOf(compareLine)) &&
+        rules.GetPartNumber(whole).empty())
+        name = whole;
+    key += compareKey(rules, name);
     return key;
 }
 
+std::string_view withoutProductMarker(std::string_view name) {
+    const std::string_view marker = kProductMarker;
+    return name.ends_with(marker) ? name.substr(0, name.size() - marker.size()) : name;
+}
+
 std::string matrixProductName(const PartNumberRules& rules, std::string_view name) {
+    // Without a part number the rules would cut up the name into pieces that look alike for
+    // many products ("Asm11" and "Asm18" both give "+sm1+"): such a product keeps its name.
+    if (rules.GetPartNumber(name).empty()) return std::string(name) + kProductMarker;
     return rules.GetPartNumber(name) + "+" + rules.GetPartVersion(name) + "+" +
            rules.GetPartName(name) + kProductMarker + rules.GetPartVariant(name);
 }

@@ -1,5 +1,6 @@
 #include "bom/record.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "bom/text_file.h"
@@ -115,8 +116,20 @@ std::string_view beforeLastDot(std::string_view text) {
     return dot == std::string_view::npos ? text : text.substr(0, dot);
 }
 
+namespace {
+
+// A line of nothing but blanks holds no record: trailing empty lines, or the empty line that a
+// LF CR ending makes between two records.
+bool isBlankLine(std::string_view line) {
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+}  // namespace
+
 bool readExportFile(const std::filesystem::path& file, TextLineList& lines, std::string* error) {
-    return readLineList(file, lines, error);
+    if (!readLineList(file, lines, error)) return false;
+    lines.lines.eraseIf(1, isBlankLine);
+    return true;
 }
 
 bool writeExportFile(const std::filesystem::path& file, const TextLineList& lines,
@@ -125,7 +138,12 @@ bool writeExportFile(const std::filesystem::path& file, const TextLineList& line
 }
 
 bool readExportFile(const std::filesystem::path& file, TextLines& lines, std::string* error) {
-    return readTextLinesInParts(file, lines, error);
+    if (!readTextLinesInParts(file, lines, error)) return false;
+    if (lines.lines.size() > 1)
+        lines.lines.erase(std::remove_if(lines.lines.begin() + 1, lines.lines.end(),
+                                         [](const std::string& line) { return isBlankLine(line); }),
+                          lines.lines.end());
+    return true;
 }
 
 bool writeExportFile(const std::filesystem::path& file, const TextLines& lines,

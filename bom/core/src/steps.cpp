@@ -1228,6 +1228,28 @@ std::string_view shownName(std::string_view name, std::string_view tagTail, View
     return name;
 }
 
+void refuseTooDeepLevels(const LineList& records) {
+    for (size_t line = 1; line < records.size(); ++line) {
+        const std::string_view record = records[line];
+        // Read as parseInteger reads it, without throwing at every level that is no number.
+        std::string_view level = fieldView(record, FieldLevel);
+        while (!level.empty() && level.front() == ' ')
+            level.remove_prefix(1);
+        if (!level.empty() && level.front() == '+') level.remove_prefix(1);
+        if (level.empty() || level.front() < '0' || level.front() > '9') continue;
+        long long depth = 0;
+        const auto [end, ec] = std::from_chars(level.data(), level.data() + level.size(), depth);
+        if (end != level.data() + level.size()) continue;
+        if (ec == std::errc() && depth <= kMaxLevel) continue;
+        const std::string_view tail = tagTailOf(record);
+        const std::string key = contains(tail, kRowIdTagStart) ? GetRowIdTag(tail) : "";
+        throw ConversionError("Line " + std::to_string(line + 1) + " of the export" +
+                              (key.empty() ? "" : " (" + key + ")") + " holds level " +
+                              std::string(fieldView(record, FieldLevel)) + ", deeper than the " +
+                              std::to_string(kMaxLevel) + " levels a product structure can have.");
+    }
+}
+
 namespace {
 
 // A level as cleanNames writes it: a dot per level before it (`dotted` holds the text). A level
@@ -1286,6 +1308,10 @@ void singleLevelList(BomGrid& grid, WorkingRows& rows, const std::string& line0)
     fillSingleLevel(grid, lines);
 }
 
+double shownDensity(double density) {
+    return density < 0.1 ? density * 1000 : density;
+}
+
 void cleanNames(BomGrid& grid, View view, bool namesCut, size_t exportLines) {
     // Most rows share a few densities (one per material): the last one's result is kept.
     std::string lastDensity, lastDensityResult, dotted;
@@ -1304,8 +1330,8 @@ void cleanNames(BomGrid& grid, View view, bool namesCut, size_t exportLines) {
             if (density != lastDensity) {
                 lastDensity = density;
                 auto value = tryParseNumber(density);
-                lastDensityChanges = value && *value < 0.1;
-                if (lastDensityChanges) lastDensityResult = formatGeneral(*value * 1000);
+                lastDensityChanges = value && shownDensity(*value) != *value;
+                if (lastDensityChanges) lastDensityResult = formatGeneral(shownDensity(*value));
             }
             if (lastDensityChanges) grid.setCell(r, FieldDensity, lastDensityResult);
         }

@@ -25,6 +25,7 @@
 #include "platform/codepage.h"
 #include "platform/failure.h"
 #include "platform/memory.h"
+#include "platform/regular_file.h"
 #include "platform/worker_pool.h"
 
 namespace bom {
@@ -32,7 +33,19 @@ namespace {
 
 using platform::fail;
 
+std::string capitalised(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = char(text[0] - 'a' + 'A');
+    return text;
+}
+
 }  // namespace
+
+TextEncoding encodingThatHolds(std::string_view utf8, TextEncoding readIn) {
+    if (readIn != TextEncoding::Ansi || MyFunctions::isAsciiText(utf8)) return readIn;
+    // A character the code page lacks comes back from it as "?".
+    const bool fits = platform::cp1252ToUtf8(platform::utf8ToCp1252(utf8)) == utf8;
+    return fits ? TextEncoding::Ansi : TextEncoding::Utf8Bom;
+}
 
 bool readTextFile(const std::filesystem::path& file, std::string& utf8, std::string* error,
                   TextEncoding* encoding) {
@@ -42,10 +55,28 @@ bool readTextFile(const std::filesystem::path& file, std::string& utf8, std::str
     return true;
 }
 
+namespace {
+
+// The file open for reading when it is one that the BOM folder can hold; -1 with the message.
+int openBomFile(const std::filesystem::path& file, std::string* error) {
+    std::string reason;
+    int fd = platform::openRegularFile(file, kMaxBomFileBytes, &reason).release();
+    if (fd < 0) fail(error, "Cannot open file \"" + file.string() + "\". " + capitalised(reason));
+    return fd;
+}
+
+// For a file that grows past the bound while it is read.
+bool grewTooLarge(const std::filesystem::path& file, std::string* error) {
+    return fail(error, "Cannot read file \"" + file.string() + "\". It grew beyond the " +
+                           platform::byteCountText(kMaxBomFileBytes) +
+                           " a file of its kind can hold");
+}
+
+}  // namespace
+
 bool readFileBytes(const std::filesystem::path& file, std::string& bytes, std::string* error) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return fail(error, "Cannot open file \"" + file.string() + "\". " + std::strerror(errno));
+    int fd = openBomFile(file, error);
+    if (fd < 0) return false;
     // Read straight into the string at the size the file has; a file that grows meanwhile is
     // read on to its end.
     bytes.clear();
@@ -73,6 +104,11 @@ bool readFileBytes(const std::filesystem::path& file, std::string& bytes, std::s
         }
         if (n == 0) break;
         if (full) {
+            if (filled + static_cast<size_t>(n) > kMaxBomFileBytes) {
+                ::close(fd);
+                bytes.clear();
+                return grewTooLarge(file, error);
+            }
             bytes.resize(filled);
             bytes.append(probe, static_cast<size_t>(n));
         }
@@ -84,16 +120,15 @@ bool readFileBytes(const std::filesystem::path& file, std::string& bytes, std::s
 }
 
 bool readTextLines(const std::filesystem::path& file, TextLines& result, std::string* error) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return fail(error, "Cannot open file \"" + file.string() + "\". " + std::strerror(errno));
+    int fd = openBomFile(file, error);
+    if (fd < 0) return false;
     // Read in blocks and split as it comes: no buffer of the file's size is filled first.
     MyFunctions::LineDecoder decoder;
     struct stat info {};
     if (::fstat(fd, &info) == 0 && info.st_size > 0)
         decoder.reserve(static_cast<size_t>(info.st_size) / 64 + 16);  // a guess; lines grow it
     char block[1 << 16];
-    for (;;) {
+    for (uint64_t total = 0;;) {
         ssize_t n = ::read(fd, block, sizeof block);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
@@ -103,6 +138,10 @@ bool readTextLines(const std::filesystem::path& file, TextLines& result, std::st
                         "Cannot read file \"" + file.string() + "\". " + std::strerror(savedErrno));
         }
         if (n == 0) break;
+        if ((total += static_cast<uint64_t>(n)) > kMaxBomFileBytes) {
+            ::close(fd);
+            return grewTooLarge(file, error);
+        }
         decoder.feed(std::string_view(block, static_cast<size_t>(n)));
     }
     ::close(fd);
@@ -115,16 +154,6 @@ namespace {
 // Bytes a thread reads at a time: large enough that a read costs little beside its copying, small
 // enough to stay in the core's cache while the lines are split from it.
 constexpr size_t kReadBlock = size_t{1} << 18;
-
-// A file open for reading, closed at the end.
-struct OpenFile {
-    int fd;
-    explicit OpenFile(const std::filesystem::path& file)
-        : fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~OpenFile() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 // Reads from `at` into `block`; 0 at the end of the file. Throws on a read error.
 size_t readAt(int fd, std::span<char> block, size_t at) {
@@ -352,11 +381,10 @@ bool decodeAnsiInPlace(char* text, std::vector<size_t>& bounds,
 
 bool readLineList(const std::filesystem::path& file, TextLineList& result, std::string* error,
                   size_t parts) {
-    OpenFile in(file);
-    if (in.fd < 0)
-        return fail(error, "Cannot open file \"" + file.string() + "\". " + std::strerror(errno));
+    const platform::UniqueFd in(openBomFile(file, error));
+    if (in.fd() < 0) return false;
     struct stat info {};
-    if (::fstat(in.fd, &info) != 0)
+    if (::fstat(in.fd(), &info) != 0)
         return fail(error, "Cannot read file \"" + file.string() + "\". " + std::strerror(errno));
     size_t size = static_cast<size_t>(info.st_size);
     // A part per megabyte at most: below that the threads cost more than they save.
@@ -376,7 +404,7 @@ bool readLineList(const std::filesystem::path& file, TextLineList& result, std::
             const size_t from = bounds[k], to = bounds[k + 1];
             for (size_t at = from; at < to;) {
                 const size_t n = readAt(
-                    in.fd, std::span<char>(text.get() + at, std::min(kReadBlock, to - at)), at);
+                    in.fd(), std::span<char>(text.get() + at, std::min(kReadBlock, to - at)), at);
                 if (n == 0) {
                     shortened = true;  // the file shrank meanwhile
                     return;

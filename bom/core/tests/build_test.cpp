@@ -94,6 +94,60 @@ TEST(Build, GoldenForCompareFiles) {
     }
 }
 
+// Blank lines hold no record, whatever ends the lines: the export builds into the same rows as
+// written with CR LF alone.
+TEST(Build, BlankLinesAndMixedLineEndsAddNoRows) {
+    const std::string exported = Scratch::read(kFixtures / "export" / files::kExport);
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < exported.size();) {
+        const size_t end = exported.find("\r\n", at);
+        lines.push_back(exported.substr(at, end - at));
+        at = end + 2;
+    }
+    ASSERT_EQ(lines.size(), 21u);
+    auto joined = [&](auto ending) {
+        std::string text;
+        for (size_t i = 0; i < lines.size(); ++i)
+            text += lines[i] + ending(i);
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"three blank lines at the end", exported + "\r\n\r\n\r\n"},
+        {"lines of blanks in between",
+         joined([](size_t i) { return i == 4 ? "\r\n \r\n\t\r\n" : "\r\n"; })},
+        {"LF CR ends", joined([](size_t) { return "\n\r"; })},
+        {"CR, LF and CR LF by turns, CR CR LF", joined([](size_t i) {
+             return i % 4 == 0 ? "\r" : i % 4 == 1 ? "\n" : i % 4 == 2 ? "\r\n" : "\r\r\n";
+         })},
+    };
+    for (const auto& c : cases) {
+        for (View view : {View::SingleLevel, View::MultiLevel}) {
+            SCOPED_TRACE(std::string(c.what) +
+                         (view == View::SingleLevel ? ", single" : ", multi"));
+            Scratch scratch;
+            BomSession session;
+            session.folder = fixtureFolder(scratch, "");
+            session.view = view;
+            scratch.write("bom/Strukton.dat", c.text);
+            std::string error;
+            ASSERT_TRUE(session.loadRecords(&error)) << error;
+            EXPECT_EQ(session.records.lines.size(), lines.size());
+            TextLines asStrings;
+            ASSERT_TRUE(readExportFile(session.exportFile(), asStrings, &error)) << error;
+            EXPECT_EQ(asStrings.lines.size(), lines.size());
+            BuildOutcome outcome = build(session, {});
+            ASSERT_TRUE(outcome.ok) << outcome.error;
+            const std::string expected = Scratch::read(
+                kFixtures / "expected" /
+                (view == View::SingleLevel ? "taldor-single.dat" : "taldor-multi.dat"));
+            EXPECT_EQ(Scratch::read(session.folder / files::kForCompare), expected);
+        }
+    }
+}
+
 TEST(Build, MissingMarkersAreWrittenAndLockFollowsTheMarker) {
     Scratch scratch;
     BomSession session;
@@ -132,11 +186,20 @@ TEST(Build, BrokenRecordsStopTheBuildAndKeepTheList) {
         {{"B", product("t", 0, "T.1[ZID1]*IP", "1"), "x;one;1;;P*IPT.1[ZID1];;5;;;;;; ;[ROW-ID2]"},
          View::MultiLevel,
          "'one' is not a valid integer value"},
-        // A level no tree of three lines reaches: its dots would take 100 GB.
+        // A level no product structure reaches: its dots would take 100 GB. Refused in either
+        // view, naming its line.
         {{"B", product("t", 0, "T.1[ZID1]*IP", "1"),
           "x;99999999999;1;;P*IPT.1[ZID1];;5;;;;;; ;[ROW-ID2]"},
          View::MultiLevel,
-         "The export holds level 99999999999, deeper than its 3 lines can reach."},
+         "Line 3 of the export ([ROW-ID2]) holds level 99999999999, deeper than the 256 levels a "
+         "product structure can have."},
+        {{"B", product("t", 0, "T.1[ZID1]*IP", "1"),
+          "x;99999999999999999999;1;;P*IPT.1[ZID1];;5;;;;;; ;[ROW-ID7]"},
+         View::SingleLevel,
+         "Line 3 of the export ([ROW-ID7]) holds level 99999999999999999999, deeper"},
+        {{"B", product("t", 0, "T.1[ZID1]*IP", "1"), "x; +257;1;;P*IPT.1[ZID1];;5;;;;;; ;"},
+         View::SingleLevel,
+         "Line 3 of the export holds level  +257, deeper than the 256 levels"},
         {{"B", product("t", 0, "T.1[ZID1]*IP", "1"), "x;4;1;;P*IPT.1[ZID1];;5;;;;;; ;[ROW-ID2]"},
          View::MultiLevel,
          "The export holds level 4, deeper than its 3 lines can reach."},
@@ -160,6 +223,37 @@ TEST(Build, LevelsUpToTheExportsLineCountShowTheirDots) {
     ASSERT_TRUE(built.outcome.ok) << built.outcome.error;
     ASSERT_EQ(built.session.grid.rowCount(), 2u);
     EXPECT_EQ(built.session.grid.cell(1, FieldLevel), "...3");
+}
+
+// A chain of products each inside the one before, as deep as the export allows, and one deeper.
+TEST(Build, TheDeepestLevelShowsItsDotsAndOneDeeperIsRefused) {
+    auto chain = [](int deepest) {
+        std::vector<std::string> lines{"Deep"};
+        std::string parent;
+        for (int level = 0; level <= deepest; ++level) {
+            const std::string own =
+                "N" + std::to_string(level) + ".1[ZID" + std::to_string(level + 1) + "]";
+            lines.push_back(product("n", level, own + "*IP" + parent, std::to_string(level + 1)));
+            parent = own;
+        }
+        return lines;
+    };
+    Built deepest;
+    buildFolder(deepest, chain(256), View::MultiLevel, "velmora");
+    ASSERT_TRUE(deepest.outcome.ok) << deepest.outcome.error;
+    ASSERT_EQ(deepest.grid().rowCount(), 257u);
+    EXPECT_EQ(deepest.grid().cell(256, FieldLevel), std::string(256, '.') + "256");
+
+    for (View view : {View::SingleLevel, View::MultiLevel}) {
+        Built deeper;
+        buildFolder(deeper, chain(257), view, "velmora");
+        EXPECT_FALSE(deeper.outcome.ok);
+        EXPECT_EQ(
+            deeper.outcome.error,
+            "Line 259 of the export ([ROW-ID258]) holds level 257, deeper than the 256 levels "
+            "a product structure can have.");
+        EXPECT_FALSE(fs::exists(deeper.session.folder / files::kForCompare));
+    }
 }
 
 TEST(Build, CannotBeReenteredWhileItRuns) {

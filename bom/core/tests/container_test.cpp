@@ -142,7 +142,7 @@ TEST(Container, TemporaryFoldersAreUniqueAndCleanedByAge) {
     ASSERT_TRUE(first && second) << error;
     EXPECT_NE(first->path(), second->path());
     EXPECT_EQ(first->path().filename().string().rfind("-BOMTemp_", 0), 0u);
-    EXPECT_TRUE(isTemporaryBomFolder(first->path()));
+    EXPECT_EQ(first->path().parent_path(), user);
 
     auto family = TempBomFolder::create(user, &error, kFomTempPrefix);
     ASSERT_TRUE(family) << error;
@@ -151,15 +151,18 @@ TEST(Container, TemporaryFoldersAreUniqueAndCleanedByAge) {
     fs::path stale = user / "-BOMtemp_123456789";  // left by a crashed run
     fs::path staleFamily = user / "-FOMTemp_323456789";
     fs::path young = user / "-BOMTemp_223456789";
-    fs::path other = user / "keep-me";
-    for (const auto& folder : {stale, staleFamily, young, other}) {
+    // The user's own folders, whatever their names hold.
+    const fs::path others[] = {user / "keep-me", user / "Work-bomtemp-2024",
+                               user / "Q3-BOMtemplates"};
+    for (const auto& folder : {stale, staleFamily, young, others[0], others[1], others[2]}) {
         fs::create_directories(folder);
         scratch.write((folder / "Strukton.dat").lexically_relative(scratch.root()).string(), "x");
     }
     setAge(stale, std::chrono::hours(13));
     setAge(staleFamily, std::chrono::hours(13));
     setAge(young, std::chrono::hours(11));
-    setAge(other, std::chrono::hours(48));
+    for (const auto& other : others)
+        setAge(other, std::chrono::hours(48));
     setAge(first->path(), std::chrono::hours(48));  // old, but its Strukton still runs
     setAge(family->path(), std::chrono::hours(48));
 
@@ -168,7 +171,8 @@ TEST(Container, TemporaryFoldersAreUniqueAndCleanedByAge) {
     EXPECT_FALSE(fs::exists(staleFamily));
     EXPECT_TRUE(fs::exists(family->path()));
     EXPECT_TRUE(fs::exists(young));
-    EXPECT_TRUE(fs::exists(other));
+    for (const auto& other : others)
+        EXPECT_EQ(Scratch::read(other / "Strukton.dat"), "x") << other;
     EXPECT_TRUE(fs::exists(first->path()));
 
     fs::path firstPath = first->path();

@@ -452,6 +452,40 @@ TEST(Edits, MergeDensitiesAndRefusals) {
     EXPECT_EQ(planMerge(session, rowOf(session, "2")).step, MergePlan::AskViewSwitch);
 }
 
+TEST(Edits, MergeProposesTheDensityTheGridShows) {
+    // Records hold densities per cubic millimetre with decimal commas, as the export writes
+    // them; the grid shows them per cubic centimetre.
+    struct Case {
+        std::vector<std::string> densities;
+        const char* proposed;
+    } cases[] = {
+        {{"0,00785", "n/a", "0,0027"}, "3.85"},  // shown 7.85, n/a (counted as 1), 2.7
+        {{"0,0027", "0,0027"}, "2.7"},
+        {{"7.85", "0,0027", "0,0027"}, "4.42"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proposed);
+        Built built;
+        std::vector<std::string> records = {"Merge", product("top", 0, kTop + "*IP", "1"),
+                                            product("a", 1, kA + "*IP" + kTop, "2")};
+        for (size_t i = 0; i < c.densities.size(); ++i)
+            records.push_back(part("p" + std::to_string(i), 2,
+                                   "Part" + std::to_string(i) + "*IP" + kA, "10",
+                                   std::to_string(i + 3), "", " ", c.densities[i]));
+        test::buildFolder(built, records, View::MultiLevel, "");
+        ASSERT_TRUE(built.outcome.ok) << built.outcome.error;
+        BomSession& session = built.session;
+        const MergePlan plan = planMerge(session, rowOf(session, "2"));
+        EXPECT_EQ(plan.newDensity, c.proposed);
+
+        // Merged with the proposal and built again, the part shows the density proposed.
+        applyMerge(session, rowOf(session, "2"), {"Frame", "Mix", "30", plan.newDensity},
+                   plan.rowKeys);
+        ASSERT_TRUE(build(session, {}).ok);
+        EXPECT_EQ(session.grid.cell(rowOf(session, "2"), FieldDensity), c.proposed);
+    }
+}
+
 TEST(Edits, PartFilesStayInTheFolder) {
     testing_support::Scratch scratch;
     const auto folder = scratch.path("bom");

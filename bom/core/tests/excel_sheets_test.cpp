@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bom/record.h"
+#include "bom_test_util.h"
 #include "platform/image.h"
 #include "testing/scratch.h"
 #include "testing/sheet_picture.h"
@@ -433,12 +434,79 @@ x::Workbook handedOver(Write write) {
     return book;
 }
 
+// The part matrix of one member without pictures: its top product and its rows.
+PartMatrixInput oneMemberMatrix(const std::string& topPartNumber,
+                                std::vector<std::vector<std::string>> rows,
+                                std::vector<std::string> compareLines) {
+    PartMatrixInput input;
+    input.titles = {"", "", " Family Member 1"};
+    input.topPictures = {"", "", ""};
+    input.partNumbers = {"", "", topPartNumber};
+    input.amounts = {"", "", "1"};
+    input.topProducts = {"top;0;1;;" + topPartNumber + ";980;;;;;;;;"};
+    input.rows = std::move(rows);
+    input.compareLines = std::move(compareLines);
+    input.members = {"box.bom - 01.01.2026"};
+    return input;
+}
+
 std::string textOf(const x::Worksheet& sheet, int row, int column) {
     const x::Cell* cell = sheet.cell(row, column);
     return cell ? cell->value.toString() : std::string();
 }
 
 }  // namespace
+
+TEST(Flowchart, DrawnFromARealBuild) {
+    // Levels as a build writes them ("0", ".1", "..2", "...3"), and products named without a
+    // part number.
+    test::Built built;
+    const std::vector<std::string> records = {
+        "Flow",
+        test::product("top", 0, "Asm1.1[ZID1]*IP", "1"),
+        test::product("sub", 1, "Asm11.1[ZID2]*IPAsm1.1[ZID1]", "2"),
+        test::part("bolt", 2, "4711+A01+Bolt+X*IPAsm11.1[ZID2]", "12.5", "3"),
+        test::product("deep", 2, "Asm12.1[ZID4]*IPAsm11.1[ZID2]", "4"),
+        test::part("pin", 3, "4712+A01+Pin+X*IPAsm12.1[ZID4]", "1", "5"),
+        test::part("plate", 1, "4713+A01+Plate+X*IPAsm1.1[ZID1]", "250", "6"),
+    };
+    test::buildFolder(built, records, View::MultiLevel, "");
+    ASSERT_TRUE(built.outcome.ok) << built.outcome.error;
+    ASSERT_EQ(built.column(FieldLevel),
+              (std::vector<std::string>{"0", ".1", "..2", "..2", "...3", ".1"}));
+    BomSheetInput input;
+    input.grid = &built.session.grid;
+    input.view = View::MultiLevel;
+    input.modelName = " Flow";
+    input.bomFolder = built.session.folder;
+    {
+        auto excel = x::Application::create();
+        writeBomSheet(*excel, input, BomSheetRun::Data, false, {});
+    }
+    const x::Workbook book = handedOver(writeAssemblyFlowchart);
+    const x::Worksheet& sheet = book.worksheet(1);
+    // One box per row, one column pair further right per level.
+    struct Box {
+        int row, column;
+        const char* text;
+    } boxes[] = {{2, 1, "Asm1"},  {3, 3, "Asm11"},     {4, 5, "4711\nBolt"},
+                 {5, 5, "Asm12"}, {6, 7, "4712\nPin"}, {7, 3, "4713\nPlate"}};
+    for (const Box& b : boxes) {
+        const x::Cell* cell = sheet.cell(b.row, b.column);
+        ASSERT_NE(cell, nullptr) << b.text;
+        EXPECT_EQ(cell->value.toString(), b.text);
+        EXPECT_TRUE(cell->style.left.visible() && cell->style.bottom.visible()) << b.text;
+    }
+    // Connectors: the top product down to Asm11 and the plate, Asm11 down to its two children,
+    // Asm12 to the pin.
+    for (int r = 3; r <= 7; ++r)
+        EXPECT_TRUE(sheet.cell(r, 2)->style.left.visible()) << r;
+    for (int r : {4, 5})
+        EXPECT_TRUE(sheet.cell(r, 4)->style.left.visible()) << r;
+    EXPECT_FALSE(sheet.cell(6, 4) && sheet.cell(6, 4)->style.left.visible());
+    EXPECT_TRUE(sheet.cell(6, 6)->style.left.visible());
+    EXPECT_TRUE(sheet.cell(6, 6)->style.bottom.visible());
+}
 
 TEST(CommentList, ValuesStayAsWritten) {
     Scratch scratch;
@@ -503,6 +571,88 @@ TEST(CompareReport, ResultPerRow) {
     EXPECT_TRUE(picture.shows(picture.cellRect(9, 1), 0xFF0000));     // "!" in red
     EXPECT_TRUE(picture.shows(picture.cellRect(7, 1), 0x0000FF));     // "<>" in blue
     EXPECT_TRUE(picture.hasInk(picture.cellRect(7, 3)));              // "3/2"
+}
+
+TEST(Sheets, IdentifiersReadBackAsText) {
+    // Part numbers, names, variants and materials that look like numbers feed purchase lists as
+    // they are; quantities, weights and densities are numbers. Each sheet read back from the
+    // workbook the user gets.
+    struct Expected {
+        int row, column;
+        x::CellValue value;
+    };
+    auto check = [](const x::Worksheet& sheet, const std::vector<Expected>& cells,
+                    const char* what) {
+        for (const Expected& e : cells) {
+            const x::Cell* cell = sheet.cell(e.row, e.column);
+            ASSERT_NE(cell, nullptr) << what << " " << e.row << "," << e.column;
+            EXPECT_EQ(cell->value, e.value) << what << " " << e.row << "," << e.column;
+        }
+    };
+    const auto text = [](const char* t) { return x::CellValue::ofText(t); };
+    const auto number = [](double n) { return x::CellValue::ofNumber(n); };
+
+    SheetRun run;
+    run.grid = BomGrid();
+    run.grid.appendRow(
+        row("top", "0", "1", "4711+A01+Frame+", "980", "[*P][ROW-ID1]", "", "", "980"));
+    Cells part = row("id", ".1", "2/6", "0815+A01+12E3+07", "240 (120)", "[ROW-ID2]");
+    part[FieldMaterial] = "1.4300";
+    run.grid.appendRow(part);
+    run.grid.appendRow(row("bare", ".1", "1/1", "0815", "5", "[ROW-ID3]"));
+    const Exported bom = run.interactive({});
+    check(bom.sheet(),
+          {{6, 6, text("0815")},
+           {6, 8, text("12E3")},
+           {6, 9, text("07")},
+           {6, 13, text("1.4300")},
+           {7, 8, text("0815")},  // a name without a part number, whole
+           {6, 3, number(2)},
+           {6, 4, number(6)},
+           {6, 11, number(120)},
+           {6, 12, number(240)},
+           {6, 14, number(7.85)}},
+          "BOM sheet");
+
+    const x::Workbook comments =
+        handedOver([&](x::Application& excel) { writeCommentList(excel, run.grid, run.folder); });
+    check(comments.worksheet(1), {{4, 1, text("0815")}}, "comment list");
+
+    CompareReportInput compared{" Frame", " 01.02.2026", " Frame old", " 01.01.2026", {}};
+    compared.rows = {{"0815", "3/2", "1.4300", "[quantity]"}};
+    const x::Workbook report =
+        handedOver([&](x::Application& excel) { writeCompareReport(excel, compared); });
+    check(report.worksheet(1), {{7, 2, text("0815")}, {7, 4, text("1.4300")}}, "compare report");
+
+    const PartMatrixInput matrix =
+        oneMemberMatrix("0815", {{"id", "0815+A01+12E3+07", "2"}},
+                        {" Box", "id;1;2;;0815+A01+12E3+07;;120;1.4300;;;;;;"});
+    const x::Workbook parts =
+        handedOver([&](x::Application& excel) { writePartMatrix(excel, matrix); });
+    check(parts.worksheet(1),
+          {{6, 8, text("0815")},
+           {9, 2, text("0815")},
+           {9, 4, text("12E3")},
+           {9, 5, text("07")},
+           {9, 6, text("1.4300")},
+           {9, 8, number(2)}},
+          "part matrix");
+}
+
+TEST(PartMatrix, ProductsWithoutPartNumberShowTheirNames) {
+    const PartMatrixInput input = oneMemberMatrix(
+        "Asm1", {{"a11", "Asm11 (AY)+", "4"}, {"n", "Norm part", "2"}},
+        {" Asm1", "a11;1;4;;Asm11 (AY)+;500;;;;;;; ;[*P]", "n;1;2;;Norm part;;5;Steel;;;;; ;"});
+    const x::Workbook book =
+        handedOver([&](x::Application& excel) { writePartMatrix(excel, input); });
+    const x::Worksheet& sheet = book.worksheet(1);
+    EXPECT_EQ(textOf(sheet, 9, 2), "");
+    EXPECT_EQ(textOf(sheet, 9, 3), "");
+    EXPECT_EQ(textOf(sheet, 9, 4), "Asm11 (AY)");
+    EXPECT_TRUE(sheet.cell(9, 4)->style.bold);
+    EXPECT_EQ(textOf(sheet, 10, 3), "");
+    EXPECT_EQ(textOf(sheet, 10, 4), "Norm part");
+    EXPECT_FALSE(sheet.cell(10, 4)->style.bold);
 }
 
 TEST(PartMatrix, OneMember) {

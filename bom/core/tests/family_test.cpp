@@ -199,6 +199,13 @@ TEST(FamilyMatching, MembersMeetByMirrorFlagAndPartNumber) {
          {{line("a", "1", "4712+A01+Frame+X", "", true)},
           {line("a", "2", "4712+A01+Frame+X", "", true)}},
          {{"a", "4712+A01+Frame (AY)+X", "1", "2", "3"}}},
+        {"products without a part number meet by their whole names, in any order",
+         {{line("a11", "4", "Asm11", "", true), line("a18", "4", "Asm18", "", true),
+           line("a19", "3", "Asm19", "", true)},
+          {line("a19", "5", "Asm19", "", true), line("a18", "7", "Asm18", "", true)}},
+         {{"a11", "Asm11 (AY)+", "4", "", "4"},
+          {"a18", "Asm18 (AY)+", "4", "7", "11"},
+          {"a19", "Asm19 (AY)+", "3", "5", "8"}}},
         {"totals over three members",
          {{line("p", "1", plate)},
           {line("p", "2", plate)},
@@ -490,6 +497,28 @@ TEST(FamilyContainer, SaveThenLoadRestoresTheState) {
     ASSERT_TRUE(loaded.addMemberContainer(memberContainer(scratch, 4, smallMembers()), io).ok);
     family.addMemberContainer(memberContainer(scratch, 4, smallMembers()), io);
     EXPECT_TRUE(snapshot(loaded) == snapshot(family));
+}
+
+TEST(FamilyContainer, ProductsWithoutPartNumberStayApartAfterALoad) {
+    // The keys of a loaded family come from its matrix names.
+    Scratch scratch;
+    FamilyBom family;
+    startFamily(family, scratch,
+                {top(1), line("a11", "4", "Asm11", "", true), line("a18", "4", "Asm18", "", true)});
+    std::string error;
+    ASSERT_TRUE(
+        family.addMember(member("M2.bom", {top(2), line("a18", "7", "Asm18", "", true)}), &error))
+        << error;
+    const fs::path file = scratch.path("Family.fom");
+    ASSERT_TRUE(family.save(file, "taldor", testIo(scratch)).ok);
+    FamilyBom loaded;
+    ASSERT_TRUE(loaded.load(file, "", testIo(scratch)).ok);
+    ASSERT_TRUE(loaded.addMember(member("M3.bom", {top(3), line("a11", "2", "Asm11", "", true),
+                                                   line("a18", "1", "Asm18", "", true)}),
+                                 &error))
+        << error;
+    EXPECT_EQ(matrix(loaded), (std::vector<Row>{{"a11", "Asm11 (AY)+", "4", "", "2", "6"},
+                                                {"a18", "Asm18 (AY)+", "4", "7", "1", "12"}}));
 }
 
 TEST(FamilyContainer, OlderOrPartialContainersLoadWithTheirMessages) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 #include "bom/steps.h"
 #include "bom/text_file.h"
 #include "myfunctions/fields.h"
+#include "testing/hostile_files.h"
 #include "testing/scratch.h"
 
 using namespace bom;
@@ -64,6 +66,36 @@ TEST(Record, AnsiFilesRoundTripByteExact) {
     auto copy = scratch.path("copy.dat");
     ASSERT_TRUE(writeExportFile(copy, lines, &error)) << error;
     EXPECT_EQ(Scratch::read(copy), bytes);
+}
+
+// A text goes back in the encoding it was read in, unless that is the ANSI code page and one of
+// its characters is not in it: then as UTF-8 with its mark. Every text reads back as written.
+TEST(Record, TextIsWrittenInAnEncodingThatHoldsIt) {
+    using enum TextEncoding;
+    const struct {
+        std::string text;
+        TextEncoding readIn, written;
+    } cases[] = {
+        {"plain", Ansi, Ansi},
+        {"Lack gr\xC3\xBCn, 5 \xE2\x82\xAC?", Ansi, Ansi},  // u umlaut and euro: in the page
+        {"Toleranz \xE2\x89\xA5 0,1", Ansi, Utf8Bom},       // greater or equal
+        {"Lack gr\xC3\xBCn \xCE\xA9", Ansi, Utf8Bom},       // omega
+        {"\xE6\xB5\x8B\xE8\xAF\x95", Ansi, Utf8Bom},        // CJK
+        {"plain", Utf8Bom, Utf8Bom},
+        {"gr\xC3\xBCn", Utf8Bom, Utf8Bom},
+        {"\xE6\xB5\x8B", Utf16LeBom, Utf16LeBom},
+    };
+    Scratch scratch;
+    for (const auto& c : cases) {
+        EXPECT_EQ(encodingThatHolds(c.text, c.readIn), c.written) << c.text;
+        const auto file = scratch.path("comment.txt");
+        std::string error;
+        ASSERT_TRUE(writeTextLines(file, {c.text, "second"}, &error, c.written)) << error;
+        TextLines read;
+        ASSERT_TRUE(readTextLines(file, read, &error)) << error;
+        EXPECT_EQ(read.lines, (std::vector<std::string>{c.text, "second"}));
+        EXPECT_EQ(read.encoding, c.written);
+    }
 }
 
 // `bytes` written as an export file and read in `parts` parts, as one text and as strings: the
@@ -255,6 +287,52 @@ TEST(Record, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+// Every reader of the BOM folder's files reads only regular files of an export's size: a folder,
+// a FIFO, a device or a huge file under the name is refused at once, with the file and the reason.
+TEST(Record, WhatIsNoFileOfTheBomFolderIsRefused) {
+    using testing_support::Hostile;
+    Scratch scratch;
+    const struct {
+        Hostile kind;
+        const char* reason;
+    } cases[] = {
+        {Hostile::Folder, "It is a folder, not a file"},
+        {Hostile::Fifo, "It is a FIFO, not a file"},
+        {Hostile::Device, "It is a device, not a file"},
+        {Hostile::Huge,
+         "It holds 4294967297 bytes, more than the 4 GiB a file of its kind can hold"},
+    };
+    using Reader = std::function<bool(const std::filesystem::path&, std::string*)>;
+    const std::pair<const char*, Reader> readers[] = {
+        {"bytes",
+         [](const auto& file, std::string* error) {
+             std::string bytes;
+             return readFileBytes(file, bytes, error);
+         }},
+        {"lines",
+         [](const auto& file, std::string* error) {
+             TextLines lines;
+             return readTextLines(file, lines, error);
+         }},
+        {"line list",
+         [](const auto& file, std::string* error) {
+             TextLineList lines;
+             return readLineList(file, lines, error);
+         }},
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path file =
+            scratch.path(std::string(testing_support::describe(c.kind)) + ".dat");
+        testing_support::makeHostile(c.kind, file, kMaxBomFileBytes);
+        for (const auto& [how, read] : readers) {
+            SCOPED_TRACE(file.filename().string() + " as " + how);
+            std::string error;
+            EXPECT_FALSE(read(file, &error));
+            EXPECT_EQ(error, "Cannot open file \"" + file.string() + "\". " + c.reason);
+        }
+    }
 }
 
 // forcompare.dat as the build writes it is its lines as the whole list writes them, for a grid

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <optional>
 
 #include "bom/excel_sheets.h"
 #include "bom_ui/form_main.h"
@@ -146,15 +147,22 @@ bool writeAndHandOver(const std::function<void(x::Application&)>& write, bool sh
         ok = false;
     }
     // What was written is handed over, also after a failure.
+    std::optional<x::NotOpenedError> notOpened;
     try {
         if (show) excel->setVisible(true);
         excel->release();
+    } catch (const x::NotOpenedError& error) {
+        notOpened = error;
     } catch (const x::AutomationError&) {
         ok = false;
     }
     if (!ok)
         ShowMessageAtCursor(bom::kExcelError, "Strukton", MyFunctions::mtError, MyFunctions::mbOK);
-    return ok;
+    // The workbook is there; only no program took it: the user opens it from where it lies.
+    if (notOpened)
+        ShowMessageAtCursor(fromStd(bom::notOpenedMessage(notOpened->file().string())), "Strukton",
+                            MyFunctions::mtWarning, MyFunctions::mbOK);
+    return ok && !notOpened;
 }
 
 void ExcelExports::Excelcommentlist1Click() {

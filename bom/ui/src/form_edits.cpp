@@ -79,9 +79,10 @@ std::string TForm1::currentImageKey() const {
     return row < 0 ? std::string() : std::string(session.grid.cell(row, bom::FieldImage));
 }
 
-bool TForm1::askYesNo(const QString& question) {
+bool TForm1::askYesNo(const QString& question, bool noByDefault) {
     return ShowMessageAtCursor(question, "Strukton", MyFunctions::mtConfirmation,
-                               MyFunctions::mbYes | MyFunctions::mbNo) == MyFunctions::mrYes;
+                               MyFunctions::mbYes | MyFunctions::mbNo, 0,
+                               noByDefault ? MyFunctions::mbNo : 0) == MyFunctions::mrYes;
 }
 
 void TForm1::warning(const QString& text, const QString& caption) {
@@ -117,7 +118,8 @@ void TForm1::MirrorFlag1Click() {
             plan.newFlag == "X"
                 ? "Mirror flag will be set to all " + fromStd(plan.count) + " parts?"
                 : "Mirror flag will be removed from all " + fromStd(plan.count) + " parts?";
-        if (!askYesNo(question)) return;
+        // Enter must not change every use of the part: No is the default.
+        if (!askYesNo(question, true)) return;
     }
     if (bom::setPartMirrorFlag(session, row, plan.newFlag).found) afterPartEdit(false);
 }
@@ -205,7 +207,8 @@ void TForm1::RemovePart1Click() {
                     "Strukton - More then one part...");
             return;
         case bom::RemovePlan::AskOne:
-            if (askYesNo("Remove part  \"" + fromStd(plan.shortName) + "\"  ?")) Antwort = "one";
+            if (askYesNo("Remove part  \"" + fromStd(plan.shortName) + "\"  ?", true))
+                Antwort = "one";
             break;
         case bom::RemovePlan::ChooseOneOrAll:
             FormRemovePart->prepare(plan.shortName, plan.count);
@@ -328,6 +331,7 @@ void TForm1::ShowCommentBtnClick() {
         for (const std::string& line : lines.lines)
             if (!line.empty()) text << fromStd(line);
     }
+    FormComment->encoding = lines.encoding;
     FormComment->Memo1->setPlainText(text.join('\n'));
     FormComment->CancelBtn->setGlyph(StruktonPicture("GruenPunkt"));
     FormComment->CancelBtn->setText("  Accept  ");
@@ -345,6 +349,7 @@ void TForm1::AddComment1Click() {
     if (row < 0) return;
     FormComment->commentFile = bom::partFile(session.folder, currentImageKey(), kComment.suffix);
     FormComment->setWindowTitle("Comment of " + fromStd(session.grid.cell(row, bom::FieldName)));
+    FormComment->encoding = bom::TextEncoding::Ansi;
     FormComment->Memo1->clear();
     FormComment->CancelBtn->setGlyph(StruktonPicture("RotPunkt"));
     FormComment->CancelBtn->setText("  Cancel");

@@ -754,8 +754,10 @@ bool TForm1::DoHandShakeFileClick() {
         endProgram();
         return true;
     }
+    // A new grid starts at its top row, highlighted and in view: the row commands act on it. (The
+    // focus alone would make a cell current without selecting its row.)
+    selectRow(0);
     StringGrid1->setFocus();
-    if (StringGrid1->currentIndex().row() < 0 && model_->rowCount() > 0) selectRow(0);
     StringGrid1Click();
     if (outcome.updateRequested) QTimer::singleShot(0, this, &TForm1::RefreshBtnClick);
     return true;
@@ -877,8 +879,10 @@ int TForm1::currentRow() const {
 
 void TForm1::selectRow(int row) {
     if (row < 0 || row >= model_->rowCount()) return;
-    StringGrid1->setCurrentIndex(model_->index(row, 1));
+    const QModelIndex index = model_->index(row, 1);
+    StringGrid1->setCurrentIndex(index);
     StringGrid1->selectRow(row);
+    StringGrid1->scrollTo(index);
 }
 
 void TForm1::StringGrid1Click() {
@@ -985,14 +989,17 @@ void TForm1::showError(const std::string& message) {
     ShowMessageAtCursor(fromStd(message), "Strukton", MyFunctions::mtError, MyFunctions::mbOK);
 }
 
-void TForm1::removeTemporaryFolder(const fs::path& folder) {
-    if (folder.empty() || !bom::isTemporaryBomFolder(folder)) return;
-    if (tempFolder_ && tempFolder_->path() == folder) {
+void TForm1::removeBomFolder() {
+    // Only the folder this run unpacked into, or the macro's working folder while it holds the
+    // BOM built from it: a folder of the user's stays whatever its name, and so does the folder a
+    // container was opened from.
+    if (tempFolder_ && tempFolder_->path() == session.folder) {
         tempFolder_->remove();
         tempFolder_.reset();
-        return;
+    } else if (plan_.buildExport && session.folder == plan_.folder &&
+               bom::isBomWorkingFolder(session.folder)) {
+        MyFunctions::DeletePath(bom::bomWorkingFolder().string());
     }
-    MyFunctions::DeletePath(folder.string());
 }
 
 bool TForm1::savePrompt() {
@@ -1026,7 +1033,7 @@ void TForm1::OpenBtnClick() {
     }
 
     BusyScope busy(*this);
-    removeTemporaryFolder(session.folder);
+    removeBomFolder();
     session.records.lines.clear();
     session.index.rebuild(session.records.lines);
     session.container.clear();
@@ -1170,8 +1177,8 @@ bool TForm1::closeQuery() {
         // The window stays open when the BOM was not saved after all.
         if (answer == MyFunctions::mrYes && !Save1Click()) return false;
     }
-    removeTemporaryFolder(session.folder);
-    removeTemporaryFolder(CompContainerPfad);
+    removeBomFolder();
+    if (compareFolder_) compareFolder_->remove();
 
     settings.width = width();
     settings.height = height();
@@ -1193,6 +1200,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     }
     closeChecked_ = true;
     event->accept();
+    emit closed();
 }
 
 // ---- exports and help ----

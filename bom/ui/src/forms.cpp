@@ -244,11 +244,14 @@ void TFormComment::showEvent(QShowEvent* event) {
 }
 
 bool TFormComment::store() {
+    const QString text = Memo1->toPlainText();
     std::vector<std::string> lines;
-    for (const QString& line : Memo1->toPlainText().split('\n'))
+    for (const QString& line : text.split('\n'))
         lines.push_back(line.toStdString());
     std::string error;
-    if (!bom::writeTextLines(commentFile, lines, &error)) {
+    // Written back as it was read, unless a character typed needs an encoding that holds it.
+    if (!bom::writeTextLines(commentFile, lines, &error,
+                             bom::encodingThatHolds(text.toStdString(), encoding))) {
         MyFunctions::ShowMessageAtCursor(fromStd(error), "Strukton", MyFunctions::mtError,
                                          MyFunctions::mbOK);
         return false;

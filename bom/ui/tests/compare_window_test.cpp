@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "bom/compare.h"
+#include "bom/excel_sheets.h"
 #include "bom/generator.h"
 #include "bom/record.h"
 #include "bom_ui/form_compare.h"
@@ -231,8 +232,11 @@ TEST(CompareWindow, ReportToTheSpreadsheetFollowsTheFilter) {
     EXPECT_TRUE(lines(filtered.worksheet(1)) ==
                 (std::vector<Line>{expected[2], expected[4], expected[5]}));
 
-    // A spreadsheet program that cannot be started is reported as the main window reports it.
-    x::setOpener([](const fs::path&, std::string* why) {
+    // Without a program that opens workbooks the report is still written, and the message says
+    // where, as the main window's outputs do.
+    fs::path written;
+    x::setOpener([&written](const fs::path& file, std::string* why) {
+        written = file;
         if (why) *why = "no spreadsheet program";
         return false;
     });
@@ -240,7 +244,11 @@ TEST(CompareWindow, ReportToTheSpreadsheetFollowsTheFilter) {
     answerer.answers = {"OK"};
     QTest::mouseClick(compare->SendToExcelBtn, Qt::LeftButton);
     ASSERT_EQ(answerer.messages.size(), 1u);
-    EXPECT_EQ(answerer.messages[0].text, "Errors occurred while transfer data to Excel!");
+    EXPECT_EQ(answerer.messages[0].text,
+              QString::fromStdString(bom::notOpenedMessage(written.string())));
+    x::Workbook unopened;
+    ASSERT_TRUE(x::readXlsx(written, unopened, &error)) << error;
+    EXPECT_TRUE(lines(unopened.worksheet(1)) == lines(filtered.worksheet(1)));
 }
 
 TEST(CompareWindow, DateRuleAndSelfCompare) {

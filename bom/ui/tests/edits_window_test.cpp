@@ -2,6 +2,7 @@
 // Update BOM, save and reopen; the viewers started from the BOM folder; the edit dialogs.
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <fstream>
 
 #include "bom/edits.h"
 #include "bom/record.h"
@@ -174,6 +176,12 @@ TEST(EditsWindow, RowCommandsSurviveUpdateSaveAndReopen) {
     form.AddComment1->trigger();
     EXPECT_TRUE(fs::exists(form.session.folder / "bolt.txt"));
     EXPECT_EQ(bom::fieldView(recordWithKey(form, "7"), bom::FieldComment), "X");
+    // Enter answers No: no use of the part changes.
+    answerer.answers = {"Enter"};
+    form.MirrorFlag1->trigger();
+    EXPECT_EQ(answerer.messages.back().text, "Mirror flag will be set to all 3 parts?");
+    for (const char* id : {"3", "7", "9"})
+        EXPECT_EQ(bom::fieldView(recordWithKey(form, id), bom::FieldMirror), "") << id;
     answerer.answers = {"Yes"};
     form.MirrorFlag1->trigger();
     EXPECT_EQ(answerer.messages.back().text, "Mirror flag will be set to all 3 parts?");
@@ -268,8 +276,14 @@ TEST(EditsWindow, RemovePartAsksOrOffersOneOrAll) {
     EXPECT_TRUE(
         bom::contains(form.session.grid.cell(secondBolts, bom::kTagTailCell), bom::kRemovedTag));
 
-    // Used once: a plain question, No keeps it.
+    // Used once: a plain question; Enter answers No, the default, and No keeps it.
     form.selectRow(rowWithKey(form, "10"));
+    answerer.answers = {"Enter"};
+    form.RemovePart1->trigger();
+    EXPECT_EQ(answerer.messages.back().text, "Remove part  \"4711-200+A01+Plate+X\"  ?");
+    EXPECT_FALSE(recordWithKey(form, "10").empty());
+    EXPECT_FALSE(bom::contains(form.session.grid.cell(rowWithKey(form, "10"), bom::kTagTailCell),
+                               bom::kRemovedTag));
     answerer.answers = {"No"};
     form.RemovePart1->trigger();
     EXPECT_EQ(answerer.messages.back().text, "Remove part  \"4711-200+A01+Plate+X\"  ?");
@@ -477,6 +491,90 @@ TEST(EditsWindow, CommentsShowAddAndRemoveOnEveryUse) {
         EXPECT_EQ(bom::fieldView(recordWithKey(form, id), bom::FieldComment), "") << id;
     EXPECT_FALSE(form.ShowCommentBtn->isEnabled());
     EXPECT_TRUE(answerer.answers.empty());
+}
+
+namespace {
+
+// Text typed at the cursor as a keyboard or an input method hands it over, "\b" as Backspace.
+void typeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        if (c == '\b')
+            QTest::keyClick(widget, Qt::Key_Backspace);
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+}  // namespace
+
+TEST(EditsWindow, CommentsKeepTheirCharacters) {
+    OpenFixture fixture;
+    auto [form, answerer, script] = std::tie(fixture.form, fixture.answerer, fixture.script);
+    const std::string mark = "\xEF\xBB\xBF", cp1252 =
+                                                 "Oberfl\xE4"
+                                                 "che geschliffen";
+    const std::string utf8 =
+        "Oberfl\xC3\xA4"
+        "che geschliffen";
+
+    // An existing comment edited at its end and accepted.
+    const struct {
+        const char* what;
+        std::string before;
+        QString typed;
+        std::string after;
+    } edits[] = {
+        {"Windows-1252, typed and taken back", cp1252 + "\r\n", "x\b", cp1252 + "\r\n"},
+        {"Windows-1252, a character of its page", cp1252 + "\r\n", QString::fromUtf8(" \xC3\xBC"),
+         cp1252 + " \xFC\r\n"},
+        {"Windows-1252, characters beyond its page", cp1252 + "\r\n",
+         QString::fromUtf8(" \xE2\x89\xA5 \xCE\xA9"), mark + utf8 + " \xE2\x89\xA5 \xCE\xA9\r\n"},
+        {"UTF-8 with its mark", mark + "Toleranz \xE2\x89\xA5 0,1\r\n", " x",
+         mark + "Toleranz \xE2\x89\xA5 0,1 x\r\n"},
+    };
+    const fs::path plate = form.session.folder / "plate.txt";
+    for (const auto& c : edits) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(plate, std::ios::binary) << c.before;
+        form.selectRow(rowWithKey(form, "10"));
+        script.comment = [&](TFormComment* d) {
+            QTest::keyClick(d->Memo1, Qt::Key_End, Qt::ControlModifier);
+            typeText(d->Memo1, c.typed);
+            click(d->CancelBtn);  // "  Accept  "
+        };
+        form.ShowComment1->trigger();
+        EXPECT_EQ(Scratch::read(plate), c.after);
+    }
+
+    // New comments: one pasted that the code page cannot hold, one typed that it can.
+    const QString pasted = QString::fromUtf8("\xE2\x89\xA5 \xCE\xA9 \xE6\xB5\x8B\xE8\xAF\x95");
+    QApplication::clipboard()->setText(pasted);
+    form.selectRow(rowOfAny(form, {"3", "4", "5"}));
+    script.comment = [](TFormComment* d) {
+        QTest::keyClick(d->Memo1, Qt::Key_V, Qt::ControlModifier);
+        click(d->SaveBtn);  // "  Accept  "
+    };
+    form.AddComment1->trigger();
+    EXPECT_EQ(Scratch::read(form.session.folder / "bolt.txt"),
+              mark + pasted.toStdString() + "\r\n");
+    form.selectRow(rowWithKey(form, "11"));
+    script.comment = [](TFormComment* d) {
+        typeText(d->Memo1, QString::fromUtf8("Lack gr\xC3\xBCn"));
+        click(d->SaveBtn);
+    };
+    form.AddComment1->trigger();
+    EXPECT_EQ(Scratch::read(form.session.folder / "clip.txt"), "Lack gr\xFCn\r\n");
+
+    // Shown again as it was written.
+    form.selectRow(rowOfAny(form, {"3", "4", "5"}));
+    QString shown;
+    script.comment = [&](TFormComment* d) {
+        shown = d->Memo1->toPlainText();
+        click(d->SaveBtn);  // "   Close  "
+    };
+    form.ShowComment1->trigger();
+    EXPECT_EQ(shown, pasted);
+    EXPECT_TRUE(answerer.messages.empty());
 }
 
 TEST(EditsWindow, PerPartFilesAndTheirFlags) {

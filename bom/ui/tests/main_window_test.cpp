@@ -11,8 +11,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
+#include <fstream>
+#include <map>
 
 #include "bom/record.h"
 #include "bom_ui/forms.h"
@@ -94,7 +98,8 @@ TEST(MainWindow, StartModeTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Sandbox sandbox;
-        const fs::path exportFile = writeFixtureExport(sandbox);
+        // Where the macro's export lies: the BOM working folder in the temporary folder.
+        const fs::path exportFile = writeFixtureExport(sandbox, "temp/-BOMtemp");
         const fs::path box = writeFixtureContainer(sandbox, "c/box.bom");
         const fs::path fom = sandbox.write("c/family.FOM", "not opened here");
         MyFunctions::WriteRegString("Tessa", "CurrentRegKey", c.regKey);
@@ -139,9 +144,9 @@ TEST(MainWindow, StartModeTable) {
         // Struktonview builds, hands the BOM to the Excel export and ends.
         EXPECT_EQ(excel, c.struktonview ? 1 : 0);
         EXPECT_EQ(window.ended, c.struktonview ? 1 : 0);
-        if (c.title == " box.bom") {
-            EXPECT_TRUE(bom::isTemporaryBomFolder(form.session.folder));
-        }
+        // A container opens into a temporary folder of its own.
+        if (c.title == " box.bom")
+            EXPECT_EQ(form.session.folder.parent_path(), sandbox.userFolder());
 
         const fs::path bomFolder = form.session.folder;
         for (const QString& answer : c.closeAnswers)
@@ -156,10 +161,115 @@ TEST(MainWindow, StartModeTable) {
         EXPECT_EQ(fs::exists(sandbox.iniFile()), c.iniWritten);
         // The temporary folder (or the macro's working folder) goes with the window; not in
         // Struktonview, which ends without the close steps.
-        if (!bomFolder.empty() && bom::isTemporaryBomFolder(bomFolder)) {
+        if (!bomFolder.empty() && (bomFolder.parent_path() == sandbox.userFolder() ||
+                                   bomFolder == exportFile.parent_path())) {
             EXPECT_EQ(fs::exists(bomFolder), c.struktonview);
         }
     }
+}
+
+namespace {
+
+// Every file below a folder with its bytes.
+std::map<std::string, std::string> filesBelow(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& item : fs::recursive_directory_iterator(folder))
+        if (item.is_regular_file())
+            files[item.path().lexically_relative(folder).string()] = Scratch::read(item.path());
+    return files;
+}
+
+// The files of `before` are all there with the same bytes (a build may add its own).
+void expectKept(const fs::path& folder, const std::map<std::string, std::string>& before) {
+    ASSERT_TRUE(fs::is_directory(folder)) << folder;
+    const auto after = filesBelow(folder);
+    for (const auto& [name, bytes] : before) {
+        const auto found = after.find(name);
+        EXPECT_TRUE(found != after.end() && found->second == bytes) << folder / name;
+    }
+}
+
+}  // namespace
+
+TEST(MainWindow, FoldersOfTheUserNamedLikeTemporaryOnesSurviveOpenCloseAndStart) {
+    Sandbox sandbox;
+    // A container kept in "Work-bomtemp-2024", an export kept in "Q3-BOMtemplates", each beside
+    // files of the user's; folders of the user's in the user folder, old enough for the clean-up.
+    const fs::path work = sandbox.path("home/Work-bomtemp-2024");
+    const fs::path project = writeFixtureContainer(sandbox, "home/Work-bomtemp-2024/project.bom");
+    sandbox.write("home/Work-bomtemp-2024/notes.txt", "keep me\r\n");
+    sandbox.write("home/Work-bomtemp-2024/old/offer.pdf", "%PDF-1.4");
+    const fs::path templates = sandbox.path("home/Q3-BOMtemplates");
+    const fs::path exportFile = writeFixtureExport(sandbox, "home/Q3-BOMtemplates");
+    sandbox.write("home/Q3-BOMtemplates/template.xlsx", "PK");
+    const fs::path userKept = sandbox.userFolder() / "Q3-BOMtemplates";
+    const fs::path userKeptToo = sandbox.userFolder() / "Work-bomtemp-2024";
+    const fs::path stale = sandbox.userFolder() / "-BOMTemp_123456789";  // left by a crash
+    for (const fs::path& folder : {userKept, userKeptToo, stale}) {
+        fs::create_directories(folder);
+        std::ofstream(folder / "Strukton.dat") << "mine";
+        fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::hours(48));
+    }
+    const auto workBefore = filesBelow(work), templatesBefore = filesBelow(templates),
+               userBefore = filesBelow(sandbox.userFolder() / "Q3-BOMtemplates");
+    const fs::path program = sandbox.write("prog/Strukton", "");
+    MyFunctions::WriteRegString("Tessa", "CurrentRegKey", "Strukton");
+    Answerer answerer;
+
+    {
+        // The container opens from its folder and the folder stays, through the close.
+        Window window({{project.string()}, program});
+        ASSERT_TRUE(window.waitForBuilds(1));
+        EXPECT_EQ(window.failedBuilds, 0);
+        EXPECT_TRUE(answerer.messages.empty());
+        EXPECT_EQ(window.form->ModellName->text().toStdString(), " project.bom");
+        const fs::path unpacked = window.form->session.folder;
+        EXPECT_EQ(unpacked.parent_path(), sandbox.userFolder());
+        window.form->close();
+        EXPECT_FALSE(fs::exists(unpacked));  // the program's own folder goes
+        expectKept(work, workBefore);
+    }
+    // The start's clean-up took only the stale temporary folder.
+    EXPECT_FALSE(fs::exists(stale));
+    expectKept(userKept, userBefore);
+    expectKept(userKeptToo, userBefore);
+
+    {
+        // Built where the export lies; closed with "No" to the save question.
+        Window window({{exportFile.string(), "macrostart"}, program});
+        ASSERT_TRUE(window.waitForBuilds(1));
+        answerer.answers = {"No"};
+        window.form->close();
+        EXPECT_TRUE(answerer.answers.empty());
+        expectKept(templates, templatesBefore);
+    }
+    {
+        // Another container opened over it: "No" to saving first.
+        Window window({{exportFile.string(), "macrostart"}, program});
+        ASSERT_TRUE(window.waitForBuilds(1));
+        window.files.push_back(project);
+        answerer.answers = {"No"};
+        window.form->OpenBtnClick();
+        ASSERT_TRUE(window.waitForBuilds(2));
+        EXPECT_TRUE(answerer.answers.empty());
+        expectKept(templates, templatesBefore);
+        window.form->close();
+    }
+    expectKept(templates, templatesBefore);
+    expectKept(work, workBefore);
+
+    // A container the user keeps in the working folder opens from there and stays.
+    const fs::path kept = sandbox.temp() / "-BOMtemp" / "kept.bom";
+    fs::create_directories(kept.parent_path());
+    fs::copy_file(project, kept);
+    const auto keptBefore = filesBelow(kept.parent_path());
+    {
+        Window window({{kept.string()}, program});
+        ASSERT_TRUE(window.waitForBuilds(1));
+        EXPECT_EQ(window.form->ModellName->text().toStdString(), " kept.bom");
+        window.form->close();
+    }
+    expectKept(kept.parent_path(), keptBefore);
 }
 
 TEST(MainWindow, SettingsFileRestoresHeaderAndCompareColumns) {
@@ -279,7 +389,7 @@ TEST(MainWindow, SearchRepeatsDoesNotWrapAndNeverFindsTheTopRowByANewWord) {
 
 TEST(MainWindow, SaveFromMultiLevelSavesSingleLevelRows) {
     Sandbox sandbox;
-    const fs::path exportFile = writeFixtureExport(sandbox);
+    const fs::path exportFile = writeFixtureExport(sandbox, "temp/-BOMtemp");
     Window window({{exportFile.string(), "macrostart"}, sandbox.write("prog/Strukton", "")});
     ASSERT_TRUE(window.waitForBuilds(1));
     TForm1& form = *window.form;
@@ -565,5 +675,55 @@ TEST(MainWindow, MirrorTheProductAndHideNoneVolumes) {
               "X");
     EXPECT_TRUE(form.NeuesProjekt);
     answerer.answers = {"No"};
+    form.close();
+}
+
+TEST(MainWindow, AfterABuildTheTopRowIsHighlightedAndInView) {
+    // Each rebuild the user starts, from a grid scrolled down to its last row: the new grid
+    // shows its top row highlighted, and the row commands act on that row.
+    Sandbox sandbox;
+    const fs::path exportFile = writeFixtureExport(sandbox);
+    Window window({{exportFile.string(), "macrostart"}, sandbox.write("prog/Strukton", "")});
+    ASSERT_TRUE(window.waitForBuilds(1));
+    TForm1& form = *window.form;
+    form.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return form.isActiveWindow(); }));
+    Answerer answerer;
+    answerer.onDialog = saveOptions(false);
+    const fs::path container = sandbox.path("out/fixture.bom");
+    fs::create_directories(container.parent_path());
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    } steps[] = {
+        {"Multi Level from the view list", [&] { QTest::keyClick(form.CBViewMode, Qt::Key_Down); }},
+        {"the none-volume filter",
+         [&] { QTest::mouseClick(form.HideNoneVolumesBtn, Qt::LeftButton); }},
+        {"Single Level from the view list", [&] { QTest::keyClick(form.CBViewMode, Qt::Key_Up); }},
+        {"Multi Level again", [&] { QTest::keyClick(form.CBViewMode, Qt::Key_Down); }},
+        {"a save, which builds the Single Level rows",
+         [&] {
+             window.files.push_back(container);
+             QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+         }},
+    };
+    for (int n = 0; n < static_cast<int>(std::size(steps)); ++n) {
+        const Step& step = steps[n];
+        SCOPED_TRACE(step.what);
+        form.StringGrid1->setFocus();
+        QTest::keyClick(form.StringGrid1, Qt::Key_End, Qt::ControlModifier);
+        ASSERT_GT(form.currentRow(), 0);
+        ASSERT_GT(form.StringGrid1->verticalScrollBar()->value(), 0);
+        step.act();
+        ASSERT_TRUE(window.waitForBuilds(n + 2));
+        const QModelIndexList selected = form.StringGrid1->selectionModel()->selectedRows();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(selected.front().row(), 0);
+        EXPECT_EQ(form.currentRow(), 0);
+        const QRect top = form.StringGrid1->visualRect(form.gridModel()->index(0, 1));
+        EXPECT_TRUE(form.StringGrid1->viewport()->rect().contains(top.topLeft())) << top.y();
+        EXPECT_TRUE(form.ShowImgBtn->isEnabled());
+    }
     form.close();
 }

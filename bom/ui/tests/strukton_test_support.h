@@ -22,6 +22,7 @@
 #include "bom_ui/form_main.h"
 #include "platform/excel.h"
 #include "testing/scratch.h"
+#include "testing/user_input.h"
 #include "testing/wait.h"
 
 namespace strukton::test {
@@ -165,7 +166,8 @@ inline fs::path writeFixtureContainer(const Scratch& scratch, const std::string&
 }
 
 // Answers the modal windows that come up: message boxes with the scripted answers in order
-// ("Yes", "No", "Cancel", "OK"), other dialogs through `onDialog`, each time one is shown.
+// ("Yes", "No", "Cancel", "OK", or "Enter": the Return key from the X server, as a user at the
+// keyboard answers), other dialogs through `onDialog`, each time one is shown.
 // Every message is recorded; one without an answer left fails the test and is cancelled.
 class Answerer : public QObject {
 public:
@@ -215,12 +217,22 @@ private:
             answer = answers.front();
             answers.pop_front();
         }
+        if (answer == "Enter") {
+            pressReturn(box);
+            return;
+        }
         for (QAbstractButton* b : box->buttons())
             if (b->text().remove('&') == answer) {
                 b->click();
                 return;
             }
         box->reject();
+    }
+
+    // Return, made by the X server, goes to the button that has the focus in the box.
+    static void pressReturn(QMessageBox* box) {
+        QWidget* button = box->focusWidget();
+        testing_support::pressKey(button ? button : box, Qt::Key_Return);
     }
 };
 

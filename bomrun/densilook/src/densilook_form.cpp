@@ -26,6 +26,11 @@
 #include "platform/desktop.h"
 #include "platform/window_class.h"
 
+// The pictures live in the form's static library, which registers them only when asked.
+static void initDensilookResources() {
+    Q_INIT_RESOURCE(densilook);
+}
+
 namespace densilook {
 namespace {
 
@@ -49,6 +54,7 @@ TColorButton* copyButton(const char* name, QWidget* parent) {
     auto* button = new TColorButton(parent);
     button->setObjectName(name);
     button->setColor(kWindowColour);
+    initDensilookResources();
     button->setGlyph(QImage(":/densilook/copy.bmp"));
     button->setToolTip("Copy to Clipboard");
     button->setFixedSize(24, 22);

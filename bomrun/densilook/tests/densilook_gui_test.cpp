@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QTest>
 
@@ -65,6 +66,24 @@ TEST(DensilookWindow, StartedWithAPartShowsItsMaterial) {
     form->StringGrid1->setCurrentCell(1, 0);
     form->copyCell();
     EXPECT_EQ(QApplication::clipboard()->text(), "D-BBBBBB");
+}
+
+// The three copy buttons show their picture (carried in the form's library), not a plain face.
+TEST(DensilookWindow, CopyButtonsShowTheirPicture) {
+    Scratch scratch;
+    const auto part = scratch.write("Bracket.CATPart", std::string("QEV111BBBBBB"));
+    auto form = showForm({QString::fromStdString(part), "1", "2"});
+    for (QWidget* button :
+         {static_cast<QWidget*>(form->ColorButton1), static_cast<QWidget*>(form->ColorButton2),
+          static_cast<QWidget*>(form->ColorButton3)}) {
+        const QImage face = button->grab().toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x)
+                colours.insert(face.pixel(x, y));
+        // A face with a frame has a few colours; the glyph brings many more.
+        EXPECT_GT(colours.size(), 6) << button->objectName().toStdString();
+    }
 }
 
 // A part file that cannot be read says so instead of reading as a part without material.

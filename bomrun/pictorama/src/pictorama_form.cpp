@@ -18,6 +18,11 @@
 #include "platform/image.h"
 #include "platform/window_class.h"
 
+// The logo lives in the form's static library, which registers it only when asked.
+static void initPictoramaResources() {
+    Q_INIT_RESOURCE(pictorama);
+}
+
 namespace pictorama {
 namespace {
 
@@ -121,6 +126,7 @@ TForm1::TForm1(const QStringList& arguments) {
     CloseBtn = new QPushButton("Close", this);
     CloseBtn->setObjectName("CloseBtn");
     auto* logo = new QLabel(this);
+    initPictoramaResources();
     logo->setPixmap(QPixmap(":/pictorama/logo.png"));
 
     auto* bottom = new QHBoxLayout;

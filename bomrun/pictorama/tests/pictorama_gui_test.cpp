@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSlider>
 #include <QTest>
@@ -135,6 +136,16 @@ TEST(PictoramaView, CopyToClipboardTakesJpegsOnly) {
     ASSERT_TRUE(seen->shown);
     EXPECT_EQ(seen->text.toStdString(), readerError);
     EXPECT_EQ(seen->icon, QMessageBox::Critical);
+}
+
+// The logo is carried in the form's library: it must be there in the window, not an empty label.
+TEST(PictoramaView, ShowsItsLogo) {
+    Scratch scratch;
+    ShownForm shown(writePicture(scratch, "part.jpg"));
+    bool logoShown = false;
+    for (const QLabel* label : shown.form->findChildren<QLabel*>())
+        logoShown = logoShown || !label->pixmap().isNull();
+    EXPECT_TRUE(logoShown);
 }
 
 int main(int argc, char** argv) {

@@ -3,8 +3,8 @@
 #include <system_error>
 
 #include "myfunctions/files.h"
-#include "myfunctions/process.h"
 #include "myfunctions/settings.h"
+#include "platform/process.h"
 #include "platform/shell.h"
 #include "platform/temp_folder.h"
 
@@ -14,6 +14,11 @@ using namespace tooldialog;
 using MyFunctions::ReadRegBool;
 using MyFunctions::WriteRegBool;
 using resources::CarriedFile;
+
+namespace {
+// Strukton's file in the unpack folder, by the name the macro knows it.
+constexpr const char* kStruktonFile = "Strukton.exe";
+}  // namespace
 
 ToolParameters parameters() {
     ToolParameters p;
@@ -79,8 +84,13 @@ void writeOptions(const std::string& toolKey, const Options& options) {
 }
 
 bool struktonRunning() {
-    // The program's exact name: a longer name that merely contains it is another program.
-    return MyFunctions::FindProcessId("Strukton") != 0;
+    // The Strukton that Apply replaces, by its file: one of the same name started elsewhere, or
+    // by another user from that user's own temporary folder, holds no run of this user's.
+    const std::filesystem::path unpack = resources::unpackFolder();
+    if (unpack.empty()) return false;
+    return !platform::process::runningPrograms(
+                {unpack / platform::process::withoutExe(kStruktonFile)})
+                .empty();
 }
 
 std::filesystem::path bomWorkingFolder() {
@@ -91,7 +101,7 @@ std::filesystem::path bomWorkingFolder() {
 std::vector<CarriedFile> unpackFolderFiles() {
     return {{"Meshflip", "Meshflip.exe"},
             {"densilook", "densilook.exe"},
-            {"Strukton", "Strukton.exe"},
+            {"Strukton", kStruktonFile},
             {"meshpress", "meshpress.exe"},
             {"comppic", "comppic.jpg"}};
 }
@@ -134,9 +144,9 @@ bool openApp(std::span<const resources::Resource> table, std::string* error) {
         if (error) *error = "no temporary folder";
         return false;
     }
-    static constexpr CarriedFile strukton[] = {{"Strukton", "Strukton.exe"}};
+    static constexpr CarriedFile strukton[] = {{"Strukton", kStruktonFile}};
     resources::unpackAll(table, unpack, strukton);  // an older copy may still serve
-    return platform::shell::open((unpack / "Strukton.exe").string(), {}, {}, error);
+    return platform::shell::open((unpack / kStruktonFile).string(), {}, {}, error);
 }
 
 }  // namespace struktonrun

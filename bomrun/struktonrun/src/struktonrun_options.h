@@ -44,7 +44,8 @@ Options readOptions(const std::string& toolKey);
 // In the order the BOM macro's documentation lists them (InstantStart is the dialog base's).
 void writeOptions(const std::string& toolKey, const Options& options);
 
-// A bill of materials of the running Strukton would be lost: Apply waits until none runs.
+// A bill of materials of the Strukton that Apply unpacks for this user would be lost while it
+// runs: Apply waits until that program (the file in the unpack folder) no longer runs.
 bool struktonRunning();
 
 // The folder of the run's export, where Strukton, its pictures and its viewers work:

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "myfunctions/settings.h"
+#include "platform/process.h"
 #include "platform/shell.h"
 #include "struktonrun_form.h"
 #include "testing/display.h"
@@ -151,15 +152,16 @@ TEST(StruktonrunDialog, StruktonviewLayoutStoresMultiBom) {
     EXPECT_FALSE(ReadRegBool("Tessa\\Struktonview", "SingleBOM", true));
 }
 
-// A running Strukton (by its exact name) holds Apply back with nothing written; a program whose
-// name only contains it does not.
-TEST(StruktonrunDialog, ARunningStruktonBlocksApply) {
+// The Strukton that Apply unpacks for this user, while it runs, holds Apply back with nothing
+// written; a program of that name started from anywhere else (another install, another user's
+// temporary folder) does not.
+TEST(StruktonrunDialog, TheUnpackedStruktonRunningBlocksApply) {
     Session session({});
     ASSERT_TRUE(session.startLauncher());
     startAs("Struktonrun");
-    const fs::path programs = session.scratch().path("programs");
+    const fs::path unpack = session.scratch().temp() / "-OldVZKStuff";
     {
-        Child strukton(testing_support::idleProgramNamed(programs, "Strukton"), {"300"});
+        Child strukton(testing_support::idleProgramNamed(unpack, "Strukton"), {"300"});
         ASSERT_TRUE(waitUntil([] { return struktonRunning(); }));
         auto form = testing_support::showToolDialog<OptionFormTB>({});
         auto seen = testing_support::answerNextMessage();
@@ -172,16 +174,21 @@ TEST(StruktonrunDialog, ARunningStruktonBlocksApply) {
         EXPECT_FALSE(tool_session::stored("Tessa\\xxx", "3DData"));
         EXPECT_TRUE(ReadRegBool("Tessa", "UserAbbort", false));
         EXPECT_FALSE(fs::exists(session.scratch().temp() / "-BOMtemp"));
-        EXPECT_FALSE(fs::exists(session.scratch().temp() / "-OldVZKStuff"));
+        EXPECT_EQ(filesIn(unpack), Names{"Strukton"});
         form->close();
         ASSERT_TRUE(waitUntilEnded(*form));
     }
-    Child longer(testing_support::idleProgramNamed(programs, "StruktonViewer"), {"300"});
-    ASSERT_TRUE(waitUntil([] { return !struktonRunning(); }));
+    const fs::path elsewhere =
+        testing_support::idleProgramNamed(session.scratch().path("programs"), "Strukton");
+    Child other(elsewhere, {"300"});
+    ASSERT_TRUE(
+        waitUntil([&] { return platform::process::programPath(other.pid()) == elsewhere; }));
+    EXPECT_FALSE(struktonRunning());
     auto form = testing_support::showToolDialog<OptionFormTB>({});
     ASSERT_TRUE(clickButton(form.get(), "ApplyBtn"));
     ASSERT_TRUE(waitUntilEnded(*form));
     EXPECT_TRUE(tool_session::stored("Tessa\\xxx", "3DData"));
+    EXPECT_EQ(filesIn(unpack), kUnpacked);
 }
 
 // A converter still running from the unpack folder is replaced by the carried one.

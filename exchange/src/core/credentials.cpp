@@ -21,8 +21,8 @@ NetworkKey smtpKey(const MailAccount& account) {
 
 std::string Credentials::note() {
     if (keyring_.available()) return {};
-    return "No keyring (" + keyring_.reason() +
-           "): a password typed here serves this run only and is stored nowhere.";
+    return "The password cannot be kept in the keyring: " + keyring_.reason() +
+           ". A password typed here serves this run only and is stored nowhere.";
 }
 
 std::string Credentials::loadSmtpPassword(const MailAccount& account,

@@ -6,13 +6,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "myfunctions/fields.h"
 #include "myfunctions/scramble.h"
 #include "myfunctions/settings.h"
 #include "platform/codepage.h"
+#include "platform/regular_file.h"
 #include "platform/shell.h"
 
 namespace exchange {
@@ -93,16 +92,10 @@ RecipientFile loadRecipients(const fs::path& file) {
         list.error = ec ? ec.message() : "";
         return list;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in || !fs::is_regular_file(file, ec)) {
+    std::string bytes, reason;
+    if (!platform::readRegularFile(file, kMaxRecipientListBytes, bytes, &reason)) {
         list.state = RecipientFile::State::Unreadable;
-        list.error = "Cannot open \"" + file.string() + "\": " + std::strerror(errno);
-        return list;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        list.state = RecipientFile::State::Unreadable;
-        list.error = "Cannot read \"" + file.string() + "\"";
+        list.error = "Cannot read \"" + file.string() + "\": " + reason;
         return list;
     }
     list.records = decodeLines(bytes);

@@ -6,6 +6,7 @@
 // Kept in "RecipientList.dat" in the user folder: UTF-8 with a byte-order mark and CR LF written;
 // read in the encoding its byte-order mark names (Windows-1252 without one).
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -41,6 +42,9 @@ struct RecipientFile {
     std::string error;  // why it could not be read
 };
 
+// The list is read only when it is a regular file of at most this size (some 50 000 recipients);
+// a folder, FIFO or device under the name is refused without waiting or reading.
+inline constexpr uint64_t kMaxRecipientListBytes = uint64_t(16) << 20;
 RecipientFile loadRecipients(const std::filesystem::path& file);
 // Writes the records whole through a temporary file renamed into place, creating a missing
 // folder. Refuses a list that could not be read. False with the reason.

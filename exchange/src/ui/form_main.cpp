@@ -22,6 +22,7 @@
 #include "core/exchange_files.h"
 #include "core/mail_account.h"
 #include "myfunctions/fields.h"
+#include "myfunctions/form_place.h"
 #include "myfunctions/messages.h"
 #include "myfunctions/process.h"
 #include "myfunctions/settings.h"
@@ -73,6 +74,10 @@ TForm1::TForm1(const Hooks& hooks, const QStringList& arguments)
       arguments_(arguments),
       toolSettings_(toStd(arguments), parameters()) {
     setWindowTitle("Parcelwing");
+    // The application title is the window's icon name: what task bars and minimised windows show
+    // for the program. Qt's application display name would be appended to every caption,
+    // message boxes included.
+    setWindowIconText("Parcelwing");
     setObjectName("TForm1");
     platform::desktop::setFormClassName(this, "TForm1");
     MyFunctions::SetMainForm(this);
@@ -186,7 +191,7 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::formShow() {
     EditEigeneMail->setReadOnly(true);
-    QApplication::setApplicationDisplayName(kApplicationTitle);
+    setWindowIconText(kApplicationTitle);
     if (exchangeFolder_) {
         DEDateiName = exchange::zipName(outputFolder_, argument(arguments_, 2).toStdString());
         for (const std::string& name : exchange::listedFiles(*exchangeFolder_))
@@ -225,12 +230,10 @@ void TForm1::firstActivation() {
         settings_->setLogo(QImage(QString::fromStdString(account.logoPath)));
     EditEigeneMail->setText(QString::fromStdString(account.senderAddress));
 
-    const QRect frame = frameGeometry();
     const tooldialog::ScreenRect primary = screenOf(platform::desktop::primaryScreen());
-    const tooldialog::FormPosition at =
-        tooldialog::placeForm(toolSettings_.storedTop(), toolSettings_.storedLeft(), frame.width(),
-                              frame.height(), primary, primary);
-    move(at.left, at.top);
+    const tooldialog::FormPosition at = tooldialog::placeForm(
+        toolSettings_.storedTop(), toolSettings_.storedLeft(), width(), height(), primary, primary);
+    MyFunctions::PlaceForm(this, QPoint(at.left, at.top));
     activateWindow();
 }
 
@@ -327,14 +330,14 @@ void TForm1::setTransfer(uint64_t position, uint64_t maximum) {
     ProgressBar1->setRange(0, int(maximum >> shift));
     ProgressBar1->setValue(int(std::min(position, maximum) >> shift));
     if (maximum > 0)
-        QApplication::setApplicationDisplayName(
+        setWindowIconText(
             "Transfer at: " + QString::number(exchange::transferPercent(position, maximum)) + "%");
 }
 
 void TForm1::finishSend(const exchange::SendOutcome& outcome) {
     AbbortBtn->setEnabled(false);
     Panel2->hide();
-    QApplication::setApplicationDisplayName(kApplicationTitle);
+    setWindowIconText(kApplicationTitle);
     if (outcome.sent) Gesendet = true;
     if (outcome.buttonsEnabled) {
         SendBtn->setEnabled(true);
@@ -384,7 +387,8 @@ void TForm1::formClose() {
 
     const std::string key = toolSettings_.toolKey();
     if (activated_) {
-        toolSettings_.storePosition(pos().y(), pos().x());
+        const QPoint place = MyFunctions::FormPlace(this);
+        toolSettings_.storePosition(place.y(), place.x());
         WriteRegInteger(key, "LastRecipientAddress", ComboBoxRecipient->currentIndex());
         WriteRegString(key, "LastSenderAddress", EditEigeneMail->text().toStdString());
         const exchange::MailAccount account = settings_->account();

@@ -6,10 +6,13 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QUrl>
 #include <QWindow>
+
+#include <platform/desktop.h>
 
 #include "meshview/core/wide_text.h"
 #include "meshview/formats/formats.h"
@@ -75,6 +78,18 @@ CMainFrame::CMainFrame(CFacetraViewerDoc& document, QWidget* parent)
         if (view_) view_->Redraw(0);
     });
     SetRestingStatusText(kMouseButtonsText);
+    // The lock-key panes right of the message: their name while the key is locked, else empty,
+    // each as wide as its name.
+    for (QLabel*& pane : lockPanes_) {
+        const QString name = QString::fromLatin1(kLockPaneNames[&pane - lockPanes_]);
+        pane = new QLabel(statusBar_);
+        pane->setObjectName(name);
+        pane->setAlignment(Qt::AlignCenter);
+        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(name) + 8);
+        pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        statusBar_->addPermanentWidget(pane);
+    }
+    RefreshLockPanes();
 
     stViewHooks hooks;
     hooks.openFile = [this] { OnFileOpen(); };
@@ -259,6 +274,16 @@ void CMainFrame::OnFileSaveAs() {
 void CMainFrame::OnFileNew() {
     document_.NewDocument();
     UpdateCaption();
+    // A new document gives its view the first update again; the scene keeps what it shows.
+    view_->OnInitialUpdate();
+}
+
+void CMainFrame::RefreshLockPanes() {
+    const platform::desktop::LockKeys keys =
+        platform::desktop::lockKeys().value_or(platform::desktop::LockKeys{});
+    const bool locked[] = {keys.caps, keys.num, keys.scroll};
+    for (int i = 0; i < 3; ++i)
+        lockPanes_[i]->setText(locked[i] ? QString::fromLatin1(kLockPaneNames[i]) : QString());
 }
 
 bool CMainFrame::RunCommand(uint32_t command) {

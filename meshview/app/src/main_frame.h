@@ -7,6 +7,7 @@
 // another load or for closing the window meanwhile waits for the load's end: pending paths
 // collapse into one load of the last, and a pending close closes afterwards.
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QString>
@@ -87,6 +88,9 @@ public:
     void OnFileOpen();
     void OnFileSaveAs();
     void OnFileNew();
+    // The CAP, NUM and SCRL panes of the status bar follow the lock keys.
+    void RefreshLockPanes();
+    static constexpr const char* kLockPaneNames[3] = {"CAP", "NUM", "SCRL"};
     void OnToggleFullScreen();
     cFullScreenHostWnd* FullScreenWindow() const { return fullScreen_; }
 
@@ -113,6 +117,7 @@ private:
     QString commandLinePath_;
     std::vector<stAccelEntry> accelerators_;
     cFullScreenHostWnd* fullScreen_ = nullptr;
+    QLabel* lockPanes_[3] = {};
 
     bool loading_ = false;
     std::optional<QString> pendingPath_;

@@ -1,13 +1,17 @@
 #include "viewer_app.h"
 
 #include <platform/desktop.h>
+#include <platform/regular_file.h>
 #include <platform/single_instance.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
 #include <QWindow>
+
+#include "meshview/formats/formats.h"
 
 namespace meshview {
 namespace {
@@ -34,24 +38,36 @@ CFacetraViewerApp::~CFacetraViewerApp() {
     document_.reset();
 }
 
+QStringList AbsolutePathArguments(const QStringList& arguments) {
+    QStringList absolute = arguments;
+    for (qsizetype i = 1; i < absolute.size(); ++i)
+        if (!absolute[i].isEmpty()) absolute[i] = QFileInfo(absolute[i]).absoluteFilePath();
+    return absolute;
+}
+
 bool CFacetraViewerApp::InitInstance() {
+    // A running copy that takes the command line over works in a folder of its own.
+    const QStringList arguments = AbsolutePathArguments(this->arguments());
     singleInstance_ =
         std::make_unique<platform::SingleInstance>(QStringLiteral("FacetraViewer"), 1);
-    if (!singleInstance_->start(arguments())) return false;
+    if (!singleInstance_->start(arguments)) return false;
     connect(singleInstance_.get(), &platform::SingleInstance::secondStart, this,
             [this](const QStringList& arguments) { ReceiveCommandLine(arguments); });
 
-    // The document is the command line's first file: it must exist and be readable.
-    const QStringList arguments = this->arguments();
+    // The document is the command line's first file: it must exist and be readable, and be a
+    // file a mesh can be read from (a FIFO under the name is not waited for).
     document_ = std::make_unique<CFacetraViewerDoc>(&settingsKey_);
     if (arguments.size() > 1) {
         const QString& file = arguments[1];
-        QFile probe(file);
-        if (!probe.open(QIODevice::ReadOnly)) {
+        std::string reason;
+        if (platform::openRegularFile(QFile::encodeName(file).toStdString(), kMaxMeshFileBytes,
+                                      &reason)
+                .fd() < 0) {
             QMessageBox::warning(nullptr, QStringLiteral("FacetraViewer"),
-                                 QStringLiteral("%1\nCannot find or open this file.\nPlease verify "
-                                                "that the correct path and file name are given.")
-                                     .arg(file));
+                                 QStringLiteral("%1\nCannot find or open this file: %2.\nPlease "
+                                                "verify that the correct path and file name are "
+                                                "given.")
+                                     .arg(file, QString::fromStdString(reason)));
             return false;
         }
         document_->SetPathName(file);
@@ -114,6 +130,9 @@ bool CFacetraViewerApp::PreTranslateKey(QObject* receiver, QEvent* event) {
 bool CFacetraViewerApp::notify(QObject* receiver, QEvent* event) {
     if (frame_) {
         if (frame_->GateEvent(receiver, event)) return true;
+        // A key may have changed a lock; so may keys typed while another program had the focus.
+        if (event->type() == QEvent::KeyRelease || event->type() == QEvent::ApplicationActivate)
+            frame_->RefreshLockPanes();
         // A key of the tables is the frame's: it neither reaches the widget nor a shortcut.
         if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
             PreTranslateKey(receiver, event))

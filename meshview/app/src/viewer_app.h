@@ -21,6 +21,9 @@ inline constexpr int kRecentFileCount = 4;
 // Puts `path` at the top of the list (most recent first), without a second copy of it, keeping
 // at most kRecentFileCount entries.
 void AddRecentFile(QStringList& list, const QString& path);
+// The command line (program first) with every argument after the program made an absolute path
+// of the current folder.
+QStringList AbsolutePathArguments(const QStringList& arguments);
 
 class CFacetraViewerApp : public QApplication {
     Q_OBJECT

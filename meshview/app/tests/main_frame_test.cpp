@@ -21,6 +21,7 @@
 #include "meshview/render/gl_renderer.h"
 #include "test_meshes.h"
 #include "viewer_app.h"
+#include "x_keyboard.h"
 
 using namespace meshview;
 using namespace meshview::testing;
@@ -351,3 +352,88 @@ TEST_F(MainFrameTest, ADropLoadsItsFirstFileWholeAndWaitsForARunningLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// How many pixels of the picture are close to the colour (each channel within `tolerance`).
+int PixelsNear(const QImage& picture, QColor colour, int tolerance) {
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) <= tolerance &&
+                std::abs(c.green() - colour.green()) <= tolerance &&
+                std::abs(c.blue() - colour.blue()) <= tolerance)
+                ++count;
+        }
+    return count;
+}
+
+// The square 0..10 in the plane z = 0, its corners anticlockwise seen from +z: an open surface.
+const char* kOpenSquare = "v 0 0 0\nv 10 0 0\nv 10 10 0\nv 0 10 0\nf 1 2 3\nf 1 3 4\n";
+
+}  // namespace
+
+TEST_F(MainFrameTest, AnOpenSurfaceSeenFromBehindShowsItsBackColour) {
+    frame->LoadMeshFile(Q(Write("square.obj", kOpenSquare)));
+    ASSERT_EQ(ShownTriangles(), 2u);
+    ISceneObject* object = frame->Document().Scene().FirstObject();
+    ASSERT_NE(object, nullptr);
+    // The front in a grey, the back in an orange.
+    object->GetDecorator().front = stColour::FromBytes(120, 120, 120);
+    object->GetDecorator().back = stColour::FromBytes(255, 128, 0);
+    const int overlay = view->Overlay().SetEnabled(0);
+    auto picture = [&](uint32_t command) {
+        view->RouteCommand(command);
+        view->Redraw(0);
+        return view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage fromAbove = picture(kCmdTopView), fromBelow = picture(kCmdBottomView);
+    view->Overlay().SetEnabled(overlay);
+    // Pixels of each side's colour, however the light brightens them.
+    auto count = [](const QImage& image, auto match) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += match(image.pixelColor(x, y));
+        return n;
+    };
+    auto orange = [](QColor c) { return c.red() - c.blue() > 100 && c.green() > 100; };
+    auto grey = [](QColor c) {
+        return c.red() > 200 && std::abs(c.red() - c.blue()) < 10 &&
+               std::abs(c.red() - c.green()) < 10;
+    };
+    const int front = count(fromAbove, grey);
+    EXPECT_GT(front, 20000) << "the front side from above";
+    EXPECT_EQ(count(fromAbove, orange), 0);
+    EXPECT_GT(count(fromBelow, orange), front * 9 / 10) << "the back side from below";
+}
+
+TEST_F(MainFrameTest, CtrlNMakesAnUntitledDocumentAndGivesTheViewItsFirstUpdate) {
+    frame->LoadMeshFile(Q(Write("box.stl", BinaryStlBox())));
+    view->SetZoomMode();
+    ASSERT_NE(view->GetActiveModeCode(), view->GetBaseModeCode());
+    Key(view, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(frame->Document().Title(), "Untitled");
+    EXPECT_TRUE(frame->windowTitle().endsWith(" - Untitled"));
+    EXPECT_EQ(view->GetActiveModeCode(), view->GetBaseModeCode()) << "the resting mode again";
+    EXPECT_EQ(ShownTriangles(), 12u) << "the scene keeps what it shows";
+}
+
+TEST_F(MainFrameTest, TheStatusBarsLockPanesFollowTheLockKeys) {
+    auto pane = [&](const char* name) { return frame->StatusBar()->findChild<QLabel*>(name); };
+    for (const char* name : {"CAP", "NUM", "SCRL"}) {
+        ASSERT_NE(pane(name), nullptr) << name;
+        EXPECT_TRUE(pane(name)->isVisible()) << name;
+    }
+    // Caps Lock pressed on the keyboard of the test's display, the key as the view gets it.
+    auto tapCapsLock = [&] {
+        ASSERT_TRUE(TapCapsLock());
+        QTest::keyClick(view, Qt::Key_CapsLock);
+    };
+    const bool before = !pane("CAP")->text().isEmpty();
+    tapCapsLock();
+    EXPECT_EQ(pane("CAP")->text(), before ? "" : "CAP");
+    tapCapsLock();
+    EXPECT_EQ(pane("CAP")->text(), before ? "CAP" : "");
+}

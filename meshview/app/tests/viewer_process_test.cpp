@@ -7,6 +7,7 @@
 #include <platform/desktop.h>
 
 #include <testing/child.h>
+#include <testing/hostile_files.h>
 #include <testing/scratch.h>
 #include <testing/wait.h>
 
@@ -15,6 +16,8 @@
 #include <optional>
 #include <random>
 
+#include "meshview/core/settings_store.h"
+#include "meshview/formats/formats.h"
 #include "test_meshes.h"
 
 using namespace std::chrono_literals;
@@ -98,6 +101,30 @@ TEST_F(ViewerProcessTest, AMissingFileIsNamedAndTheProgramEnds) {
     EXPECT_EQ(viewer->wait(30s), 0);
 }
 
+// A name that is no mesh file (a folder, a FIFO, a device, a file larger than any mesh) is named
+// like a missing one, at once: the program neither waits for the FIFO's writer nor reads the
+// device until the memory runs out.
+TEST_F(ViewerProcessTest, ANameThatIsNoMeshFileIsNamedAndTheProgramEnds) {
+    for (const testing_support::Hostile kind : testing_support::kHostileKinds) {
+        SCOPED_TRACE(testing_support::describe(kind));
+        const fs::path mesh = scratch.path(std::string(testing_support::describe(kind)) + ".stl");
+        testing_support::makeHostile(kind, mesh, meshview::kMaxMeshFileBytes);
+        auto viewer = Start({mesh.string()});
+        desktop::WindowHandle box = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (const desktop::WindowInfo& window : WindowsOf(viewer->pid()))
+                    if (window.caption == "FacetraViewer") box = window.handle;
+                return box != 0 || !viewer->running();
+            },
+            30s));
+        ASSERT_NE(box, 0u) << "the program ended without a message";
+        EXPECT_EQ(CaptionOf(viewer->pid()), std::nullopt);
+        desktop::postClose(box);
+        EXPECT_EQ(viewer->wait(30s), 0);
+    }
+}
+
 TEST_F(ViewerProcessTest, ASecondStartHandsItsWholeCommandLineOver) {
     const std::string first = Write("first.stl", meshview::testing::BinaryStlBox());
     auto viewer = Start({first});
@@ -150,6 +177,33 @@ TEST_F(ViewerProcessTest, SecondStartsDuringALargeLoadAreAllTakenAndTheLastIsSho
         EXPECT_EQ(Start({path})->wait(90s), 0);
     EXPECT_TRUE(CaptionBecomes(viewer->pid(), "c5.stl - big.stl"));
     EXPECT_EQ(WindowsOf(viewer->pid()).size(), 1u);
+    viewer->stop();
+}
+
+TEST_F(ViewerProcessTest, RelativePathsAreTakenInTheFolderOfTheStartThatNamedThem) {
+    // Both starts work in folders of their own and name their files relative to them.
+    Write("one/first.stl", meshview::testing::BinaryStlBox());
+    Write("two/parts/second.stl", meshview::testing::BinaryStlBox(20));
+    auto startIn = [&](const std::string& folder, const std::string& file) {
+        return std::make_unique<Child>(
+            "env",
+            std::vector<std::string>{"-C", scratch.path(folder).string(), FACETRA_VIEWER, file});
+    };
+    auto viewer = startIn("one", "first.stl");
+    ASSERT_TRUE(CaptionBecomes(viewer->pid(), "first.stl - first.stl"));
+    auto second = startIn("two", "parts/second.stl");
+    EXPECT_EQ(second->wait(30s), 0);
+    EXPECT_TRUE(CaptionBecomes(viewer->pid(), "second.stl - first.stl"));
+    EXPECT_EQ(WindowsOf(viewer->pid()).size(), 1u) << "no message about a missing file";
+
+    // The recent files hold the whole path.
+    meshview::stRegistryKey profile;
+    meshview::InitRegistryPath(profile, L"FacetraViewer", L"FacetraViewer");
+    std::wstring recent;
+    EXPECT_TRUE(meshview::RegReadString(profile, L"Recent File List", L"File1", recent));
+    EXPECT_TRUE(fs::path(recent).is_absolute()) << fs::path(recent);
+    std::error_code ec;
+    EXPECT_TRUE(fs::equivalent(fs::path(recent), scratch.path("one/first.stl"), ec));
     viewer->stop();
 }
 

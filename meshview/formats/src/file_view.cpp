@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/regular_file.h"
+
 namespace meshview {
 
 bool cFileView::Load(FILE* file) {
@@ -56,27 +58,16 @@ void cFileView::Release() {
     size_ = 0;
 }
 
-int OpenPlainFile(const std::filesystem::path& path, uint64_t maxBytes, std::string& reason) {
-    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
+FILE* OpenRegularStream(const std::filesystem::path& path, uint64_t maxBytes, std::string& reason) {
+    platform::UniqueFd fd = platform::openRegularFile(path, maxBytes, &reason);
+    if (fd.fd() < 0) return nullptr;
+    FILE* file = ::fdopen(fd.fd(), "rb");
+    if (!file) {
         reason = std::strerror(errno);
-        return -1;
+        return nullptr;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        reason = std::strerror(errno);
-    } else if (!S_ISREG(info.st_mode)) {
-        reason = "not a plain file";
-    } else if (maxBytes > 0 && uint64_t(info.st_size) > maxBytes) {
-        reason = "larger than " + std::to_string(maxBytes >> 20) + " MB";
-    } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        reason = std::strerror(errno);
-    } else {
-        return fd;
-    }
-    ::close(fd);
-    return -1;
+    fd.release();
+    return file;
 }
 
 }  // namespace meshview

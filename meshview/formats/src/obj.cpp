@@ -194,17 +194,11 @@ bool ReadMtlFile(stObjImportContext& context, const std::filesystem::path& folde
         if (context.problems) context.problems->Add(what, file, reason);
         return false;
     };
-    // Only a plain file of a size that a real library never reaches: a device, FIFO or huge
-    // file named by the OBJ file must neither hold the load up nor fill the memory.
+    // A device, FIFO or huge file named by the OBJ file must neither hold the load up nor fill
+    // the memory.
     std::string reason;
-    int fd = OpenPlainFile(library, kMaxMaterialLibraryBytes, reason);
-    if (fd < 0) return refuse(library, L"Material library", reason);
-    FILE* file = ::fdopen(fd, "rb");
-    if (!file) {
-        reason = std::strerror(errno);
-        ::close(fd);
-        return refuse(library, L"Material library", reason);
-    }
+    FILE* file = OpenRegularStream(library, kMaxMaterialLibraryBytes, reason);
+    if (!file) return refuse(library, L"Material library", reason);
     cFileView view;
     bool loaded = view.Load(file);
     if (!loaded) reason = std::strerror(errno);
@@ -249,8 +243,9 @@ bool ReadObjFile(IProcProgress* progressIn, const std::filesystem::path& path, c
     mesh->ClearAll();
     cProcProgressNull local;
     IProcProgress& progress = progressIn ? *progressIn : local;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file && problems) problems->Add(L"Mesh file", path, std::strerror(errno));
+    std::string reason;
+    FILE* file = OpenRegularStream(path, kMaxMeshFileBytes, reason);
+    if (!file && problems) problems->Add(L"Mesh file", path, reason);
     if (file) {
         cFileView view;
         bool loaded = view.Load(file);

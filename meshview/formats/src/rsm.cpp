@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "meshview/formats/file_view.h"
 #include "meshview/formats/formats.h"
 
 namespace meshview {
@@ -120,8 +121,13 @@ bool ReadRsmFile(const std::filesystem::path& path, cMesh* mesh, IProcProgress* 
     if (!mesh) return false;
     cBigMemoryScope scope;
     cBINFile* file = new cBINFile();
-    bool opened = file->Open(path, "rb");
-    std::string reason = opened ? "it is no RSM mesh, or it ends early" : std::strerror(errno);
+    std::string reason;
+    FILE* stream = OpenRegularStream(path, kMaxMeshFileBytes, reason);
+    const bool opened = stream != nullptr;
+    if (opened) {
+        file->Adopt(stream);
+        reason = "it is no RSM mesh, or it ends early";
+    }
     bool ok = opened && file->Rewind() && ReadRsmStream(file, progress, mesh);
     file->Destroy();
     if (!ok && problems) problems->Add(L"Mesh file", path, reason);

@@ -396,8 +396,9 @@ bool ReadStlFile(IProcProgress* progressIn, cTexturedMesh* mesh, const std::file
         return false;
     };
     cBigMemoryScope scope;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return refuse(std::strerror(errno));
+    std::string opening;
+    FILE* file = OpenRegularStream(path, kMaxMeshFileBytes, opening);
+    if (!file) return refuse(opening);
     char head[kHeadBytes];
     size_t got = std::fread(head, 1, sizeof(head), file);
     if (got == 0) {

@@ -9,6 +9,7 @@
 
 #include "meshview/formats/file_view.h"
 #include "meshview/formats/formats.h"
+#include "platform/regular_file.h"
 
 namespace meshview {
 
@@ -20,14 +21,13 @@ bool LoadTextureImage(const std::filesystem::path& path, cRGBImage& image, std::
         image.FreePixels();
         return false;
     };
-    // Only a plain file is read, through the descriptor that was checked.
-    int fd = OpenPlainFile(path, 0, why);
-    if (fd < 0) return fail(why);
+    // Only a regular file is read, through the descriptor that was checked.
+    platform::UniqueFd fd = platform::openRegularFile(path, kMaxTexturePictureBytes, &why);
+    if (fd.fd() < 0) return fail(why);
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!file.open(fd.fd(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return fail(file.errorString().toStdString());
-    }
+    fd.release();
     // The extension names the format to try first, as for a picture opened by its name; the
     // reader falls back to the content when that does not fit.
     std::string suffix = path.extension().string();

@@ -103,7 +103,7 @@ TEST_F(ObjTest, MissingFilesGiveAnEmptyMesh) {
     EXPECT_EQ(picture.pixels, nullptr);
 }
 
-// Material libraries and pictures are read only from plain files: a device, a FIFO or a huge
+// Material libraries and pictures are read only from regular files: a device, a FIFO or a huge
 // file named by the OBJ file is refused at once, and the problems name each refused or missing
 // file with the reason, while the mesh loads without them.
 TEST_F(ObjTest, OnlyPlainFilesAreReadAsLibrariesAndPictures) {
@@ -139,12 +139,13 @@ TEST_F(ObjTest, OnlyPlainFilesAreReadAsLibrariesAndPictures) {
 
     auto path = [&](const char* name) { return FromUtf8(scratch.path(name).string()); };
     const std::vector<std::wstring> expected = {
-        L"Material library \"/dev/zero\": not a plain file",
-        L"Material library \"" + path("pipe.mtl") + L"\": not a plain file",
-        L"Material library \"" + path("huge.mtl") + L"\": larger than 64 MB",
+        L"Material library \"/dev/zero\": it is a device, not a file",
+        L"Material library \"" + path("pipe.mtl") + L"\": it is a FIFO, not a file",
+        L"Material library \"" + path("huge.mtl") +
+            L"\": it holds 67108865 bytes, more than the 64 MiB a file of its kind can hold",
         L"Material library \"" + path("nothing.mtl") + L"\": No such file or directory",
-        L"Texture picture \"/dev/zero\": not a plain file",
-        L"Texture picture \"" + path("pipe.bmp") + L"\": not a plain file",
+        L"Texture picture \"/dev/zero\": it is a device, not a file",
+        L"Texture picture \"" + path("pipe.bmp") + L"\": it is a FIFO, not a file",
         L"Texture picture \"" + path("gone.bmp") + L"\": No such file or directory",
     };
     ASSERT_EQ(problems.lines.size(), expected.size() + 1) << problems.Text();

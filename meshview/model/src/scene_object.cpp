@@ -211,7 +211,8 @@ cTexturedMeshObject::cTexturedMeshObject() {
     decorator_.boundary = stColour::FromBytes(20, 20, 20);
     decorator_.selection = stColour::FromBytes(157, 0, 0);
     decorator_.displayMode = kDisplaySmooth;
-    decorator_.displayFlags |= kDisplayBoundaries;
+    // Open surfaces show their back side, in the back colour.
+    decorator_.displayFlags |= kDisplayBackFaces;
 }
 
 void* cTexturedMeshObject::QueryInterface(const stGUID& id) {

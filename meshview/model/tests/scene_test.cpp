@@ -105,6 +105,10 @@ TEST(Scene, BoundsVisibilityAndColours) {
     EXPECT_FLOAT_EQ(scene.GetDecorator().front.r, 1);
     EXPECT_FLOAT_EQ(scene.GetDecorator().front.g, 0);
 
+    // A fresh object shows its back faces and no boundaries until they are switched on.
+    EXPECT_TRUE(low->GetDecorator().displayFlags & kDisplayBackFaces);
+    EXPECT_FALSE(scene.IsBoundariesOn());
+    scene.SetBoundaries(true);
     EXPECT_TRUE(scene.IsBoundariesOn());
     scene.SetBoundaries(false);
     EXPECT_FALSE(low->GetDecorator().displayFlags & kDisplayBoundaries);

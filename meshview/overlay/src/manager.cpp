@@ -199,6 +199,14 @@ int cScreenObjectManager::Route(const stMouseEvent& event, int x, int y) {
     UpdateHover(hover_, found, childX, childY, event.flags, view_);
     const int answer = found ? SendMouseEvent(found, event, childX, childY, view_) : 0;
     if (found) found->Release();
+    // The event may have dropped the hover chain while it ran (a dialog it opened took the
+    // focus), and the containers below have entered their child under the pointer again since.
+    // The control under the pointer is hovered again, so that it is told when it is left.
+    if (found && hover_ == nullptr) {
+        IScreenControl* now = TopLevelAt(x, y, &childX, &childY);
+        if (!now) childX = childY = 0;
+        UpdateHover(hover_, now, childX, childY, event.flags, view_);
+    }
     return answer;
 }
 

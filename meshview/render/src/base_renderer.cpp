@@ -92,9 +92,11 @@ void cBase3DRenderer::InvalidateCache(uint32_t level) {
 void cBase3DRenderer::ScreenToView(int px, int py, float& x, float& y) {
     stRect v;
     GetViewport(v);
+    // The client pixel in the viewport's device pixels.
+    const float gx = float(px * screenScale_), gy = float(py * screenScale_);
     if (perspective_) {
-        x = float(px);
-        y = float(v.bottom - py - v.top);
+        x = gx;
+        y = float(v.bottom - v.top) - gy;
         return;
     }
     const float w = float(v.right - v.left), h = float(v.bottom - v.top);
@@ -103,8 +105,8 @@ void cBase3DRenderer::ScreenToView(int px, int py, float& x, float& y) {
         x = y = 0;
         return;
     }
-    x = (float(px) - w / 2) * dx / w;
-    y = (float(v.bottom - py - v.top) - h / 2) * dy / h;
+    x = (gx - w / 2) * dx / w;
+    y = ((float(v.bottom - v.top) - gy) - h / 2) * dy / h;
 }
 
 stPoint cBase3DRenderer::ViewToScreenIn(const stRect& rect, float x, float y) {
@@ -119,8 +121,11 @@ stPoint cBase3DRenderer::ViewToScreenIn(const stRect& rect, float x, float y) {
 stPoint cBase3DRenderer::ViewToScreen(float x, float y) {
     stRect v;
     GetViewport(v);
-    if (perspective_) return {int32_t(x), v.bottom - int32_t(y) - v.top};
-    return ViewToScreenIn(v, x, y);
+    const stPoint device =
+        perspective_ ? stPoint{int32_t(x), v.bottom - int32_t(y) - v.top} : ViewToScreenIn(v, x, y);
+    if (screenScale_ == 1.0) return device;
+    return {int32_t(std::floor(device.x / screenScale_)),
+            int32_t(std::floor(device.y / screenScale_))};
 }
 
 float cBase3DRenderer::PixelsToViewLength(int pixels) {

@@ -626,8 +626,12 @@ cOffscreenCanvas* cGLRenderer::GetCanvas(int width, int height, bool exact) {
 
 IGDIGraphicsLayer* cGLRenderer::GetGraphicsLayer(int width, int height) {
     if (!layer_) layer_ = std::make_unique<cGDIGraphicsLayer>();
-    if (layer_->GetWidth() != width || layer_->GetHeight() != height)
-        layer_->ResizeLayer(width, height);
+    // Client pixels in, the device pixels of the framebuffer out (rounded as Qt sizes it).
+    const int deviceWidth = int(std::lround(width * screenScale_));
+    const int deviceHeight = int(std::lround(height * screenScale_));
+    if (layer_->GetWidth() != deviceWidth || layer_->GetHeight() != deviceHeight ||
+        layer_->Scale() != screenScale_)
+        layer_->ResizeLayer(deviceWidth, deviceHeight, screenScale_);
     return layer_.get();
 }
 

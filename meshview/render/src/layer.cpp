@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "meshview/render/renderer.h"
@@ -14,6 +15,11 @@ constexpr int kBlendBatch = 128;  // rectangles per draw call
 
 }  // namespace
 
+stRect DevicePixelsOf(const stRect& rect, double scale) {
+    return {int32_t(std::floor(rect.left * scale)), int32_t(std::floor(rect.top * scale)),
+            int32_t(std::ceil(rect.right * scale)), int32_t(std::ceil(rect.bottom * scale))};
+}
+
 cGDIGraphicsLayer::~cGDIGraphicsLayer() {
     DropPicture();
 }
@@ -24,15 +30,19 @@ void cGDIGraphicsLayer::DropPicture() {
     graphics_ = {};
 }
 
-bool cGDIGraphicsLayer::ResizeLayer(int width, int height) {
-    if (width == GetWidth() && height == GetHeight() && (image_ || width * height == 0))
+bool cGDIGraphicsLayer::ResizeLayer(int width, int height, double scale) {
+    if (!(scale > 0)) scale = 1.0;
+    if (width == GetWidth() && height == GetHeight() && scale == scale_ &&
+        (image_ || width * height == 0))
         return true;
     DropPicture();
+    scale_ = scale;
     if (!surface_.ResizeColor({0, 0, std::max(0, width), std::max(0, height)})) return false;
     if (width <= 0 || height <= 0) return true;
     std::memset(surface_.Pixels(), 0, surface_.RowBytes() * size_t(height));
     image_ = std::make_unique<QImage>(surface_.Pixels(), width, height, width * 4,
                                       QImage::Format_ARGB32);
+    image_->setDevicePixelRatio(scale_);
     painter_ = std::make_unique<QPainter>(image_.get());
     graphics_ = {painter_.get(), 0, &collector_};
     surface_.pixelFormat = kPixelFormatBGRA;
@@ -59,6 +69,10 @@ void cGDIGraphicsLayer::BlendOnto(I3DSceneRenderer* renderer, bool back) {
     cAreaCollector::List::Node* next = nullptr;
     do {
         const int count = collector_.CollectRects(next, batch, kBlendBatch, &next);
+        // The device pixels that the view pixels painted touch.
+        if (scale_ != 1.0)
+            for (int i = 0; i < count; ++i)
+                batch[i] = DevicePixelsOf(batch[i], scale_);
         if (count > 0) renderer->DrawColorRects(surface_, batch, count, back);
     } while (next);
     if (!blending) glDisable(GL_BLEND);

@@ -410,8 +410,7 @@ void C3DView::OnDraw(int budget) {
     }
     if (!renderer_ || createResult_ != 0) return;
     cContextGuard context(renderer_);
-    renderer_->SetViewport(0, 0, int(width() * devicePixelRatio()),
-                           int(height() * devicePixelRatio()));
+    UseWholeFramebuffer();
     renderer_->ClearFrame(scene_);
     renderer_->RenderScene(scene_, int(budget));
     float y0 = 0, y20 = 0, x = 0;
@@ -455,6 +454,14 @@ void C3DView::initializeGL() {
     if (createResult_ == 0 && scene_) renderer_->SetupLights(scene_);
 }
 
+void C3DView::UseWholeFramebuffer() {
+    // The framebuffer's device pixels, rounded as Qt sizes it; everything else of the view, the
+    // mouse, the overlay and the modes, works in the widget's own pixels, which the renderer maps.
+    const QSize device = size() * devicePixelRatioF();
+    renderer_->SetScreenScale(devicePixelRatioF());
+    renderer_->SetViewport(0, 0, device.width(), device.height());
+}
+
 void C3DView::resizeGL(int width, int height) {
     clientWidth_ = std::max(width, 1);
     clientHeight_ = std::max(height, 1);
@@ -463,8 +470,7 @@ void C3DView::resizeGL(int width, int height) {
         cContextGuard context(renderer_);
         renderer_->SetAspectRatio(double(clientWidth_) / clientHeight_);
         renderer_->SetupProjection(scene_);
-        renderer_->SetViewport(0, 0, int(width * devicePixelRatio()),
-                               int(height * devicePixelRatio()));
+        UseWholeFramebuffer();
         renderer_->InvalidateCache(0);
     }
 }

@@ -2,6 +2,7 @@
 // the Open, logo and settings buttons, and a picture of the whole view.
 #include "view_fixture.h"
 
+#include <QDialog>
 #include <QImage>
 #include <QTimer>
 
@@ -146,4 +147,49 @@ TEST_F(ApplicationViewTest, PictureOfTheViewWithToolBarToolTipAndPanel) {
     // The tool tip hangs below the mode panel: white title text on the dark tip at the top.
     const std::string file = SaveScreenshot(picture, "meshview_view.png");
     EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+TEST_F(ApplicationViewTest, AButtonWhoseDialogClosedIsLeftWhenThePointerMovesOn) {
+    Open();
+    view->activateWindow();
+    view->setFocus();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return view->hasFocus(); }));
+    // A modal dialog as the frame's Open and the colour settings show it; it closes once it has
+    // taken the focus from the view.
+    bool focusTaken = false;
+    auto modalDialog = [&] {
+        QDialog dialog;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (view->hasFocus()) return;
+            focusTaken = true;
+            dialog.accept();
+        });
+        poll.start(10);
+        QTimer::singleShot(10000, &dialog, &QDialog::reject);
+        dialog.exec();
+    };
+    stViewHooks hooks;
+    hooks.openFile = modalDialog;
+    hooks.settingsDialog = modalDialog;
+    view->SetHooks(hooks);
+
+    const QPoint free(view->width() / 2, view->height() / 2);
+    for (cC_ImageButton* button : {view->OpenButton(), view->ModeButton(11)}) {
+        SCOPED_TRACE(button == view->OpenButton() ? "Open" : "Customize Colour Appearance");
+        focusTaken = false;
+        const QPoint at = CentreOf(button);
+        ASSERT_GE(at.x(), 0);
+        MoveHeld(Qt::NoButton, at);
+        EXPECT_FALSE(button->IsPointerOutside());
+        Press(Qt::LeftButton, at);
+        Release(Qt::LeftButton, at);
+        EXPECT_TRUE(focusTaken) << "the dialog never took the focus";
+        // Moves over the 3D picture and a key command: the button is left, its tip gone.
+        MoveHeld(Qt::NoButton, free);
+        MoveHeld(Qt::NoButton, free + QPoint(5, 5));
+        Key(Qt::Key_W);
+        EXPECT_TRUE(button->IsPointerOutside());
+        EXPECT_FALSE(view->ToolTip()->IsVisible());
+    }
 }

@@ -268,33 +268,77 @@ TEST_F(ViewTest, ColoursAreReadAtSetSceneAndWrittenBackWhenTheViewIsDestroyed) {
     }
 }
 
-TEST_F(ViewTest, StandardViewsAndQuarterTurnsKeepARotation) {
+namespace {
+
+// A world direction along one axis: +1 or -1 times the axis.
+struct stSide {
+    int axis;
+    int sign;
+};
+
+}  // namespace
+
+TEST_F(ViewTest, StandardViewsAndQuarterTurnsShowTheSidesTheyName) {
+    // The box 10 x 20 x 30 from the origin, picked with Ctrl and the middle button as a user
+    // does: the point under the middle of the view lies on the side seen, and points picked
+    // above and right of it lie further along the directions shown upwards and rightwards.
     Open();
+    const QPoint centre(view->width() / 2, view->height() / 2);
+    auto pick = [&](QPoint at) {
+        Press(Qt::MiddleButton, at, Qt::ControlModifier);
+        const stVector3 point = view->GetPivot();
+        Release(Qt::MiddleButton, at, Qt::ControlModifier);
+        return point;
+    };
+    const float extent[3] = {10, 20, 30};
+    auto check = [&](stSide from, stSide up) {
+        const stVector3 middle = pick(centre);
+        ASSERT_NE(middle.x, FLT_MAX) << "the box is under the middle of the view";
+        const float m[3] = {middle.x, middle.y, middle.z};
+        EXPECT_NEAR(m[from.axis], from.sign > 0 ? extent[from.axis] : 0, 1e-3)
+            << "the side seen is not the one facing axis " << from.axis;
+        const stVector3 above = pick(centre - QPoint(0, 15));
+        const float a[3] = {above.x, above.y, above.z};
+        EXPECT_GT((a[up.axis] - m[up.axis]) * up.sign, 1) << "up is not along axis " << up.axis;
+        // Rightwards: up x from.
+        const int right = 3 - from.axis - up.axis;
+        const int rightSign = ((up.axis + 1) % 3 == from.axis ? 1 : -1) * up.sign * from.sign;
+        const stVector3 beside = pick(centre + QPoint(15, 0));
+        const float b[3] = {beside.x, beside.y, beside.z};
+        EXPECT_GT((b[right] - m[right]) * rightSign, 1) << "a mirrored picture";
+    };
     const struct {
         uint32_t command;
-        int preset;
-    } views[] = {{kCmdFrontView, kViewFront}, {kCmdBackView, kViewBack},
-                 {kCmdTopView, kViewTop},     {kCmdBottomView, kViewBottom},
-                 {kCmdLeftView, kViewLeft},   {kCmdRightView, kViewRight}};
+        stSide from, up;
+    } views[] = {
+        {kCmdFrontView, {1, -1}, {2, 1}}, {kCmdBackView, {1, 1}, {2, 1}},
+        {kCmdTopView, {2, 1}, {1, 1}},    {kCmdBottomView, {2, -1}, {1, -1}},
+        {kCmdLeftView, {0, -1}, {2, 1}},  {kCmdRightView, {0, 1}, {2, 1}},
+    };
     for (const auto& row : views) {
+        SCOPED_TRACE(row.command);
         view->RouteCommand(row.command);
-        stTransform expected;
-        Camera().GetStandardView(expected, scene.get(), row.preset);
-        const stTransform& now = Camera().GetViewMatrix();
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(now.m[r][c], expected.m[r][c], 1e-9) << "preset " << row.preset;
+        check(row.from, row.up);
     }
-    view->RouteCommand(kCmdFrontView);
-    const stTransform front = Camera().GetViewMatrix();
-    view->RouteCommand(kCmdTurnLeft);
-    view->RouteCommand(kCmdTurnRight);
-    view->RouteCommand(kCmdTurnUp);
-    EXPECT_TRUE(IsRotation(Camera().GetViewMatrix()));
-    view->RouteCommand(kCmdTurnDown);
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(Camera().GetViewMatrix().m[r][c], front.m[r][c], 1e-9);
+
+    // Quarter turns from the front view: left and right about the upright, up and down about
+    // the view's horizontal axis.
+    const struct {
+        uint32_t command;
+        stSide from, up;
+    } turns[] = {
+        {kCmdTurnLeft, {0, 1}, {2, 1}},
+        {kCmdTurnRight, {0, -1}, {2, 1}},
+        {kCmdTurnUp, {2, -1}, {1, -1}},
+        {kCmdTurnDown, {2, 1}, {1, 1}},
+    };
+    for (const auto& row : turns) {
+        SCOPED_TRACE(row.command);
+        view->RouteCommand(kCmdFrontView);
+        view->RouteCommand(row.command);
+        EXPECT_TRUE(IsRotation(Camera().GetViewMatrix()));
+        check(row.from, row.up);
+    }
 }
 
 TEST_F(ViewTest, TheViewsKeysRunItsCommands) {

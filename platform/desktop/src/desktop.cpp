@@ -818,6 +818,14 @@ bool setCursorPos(Point p) {
     return !reply(xcb_request_check(s.c, cookie));
 }
 
+std::optional<LockKeys> lockKeys() {
+    Session s;
+    if (!s) return std::nullopt;
+    auto r = reply(xcb_get_keyboard_control_reply(s.c, xcb_get_keyboard_control(s.c), nullptr));
+    if (!r) return std::nullopt;
+    return LockKeys{(r->led_mask & 1u) != 0, (r->led_mask & 2u) != 0, (r->led_mask & 4u) != 0};
+}
+
 bool setWindowClass(WindowHandle window, std::string_view instanceName,
                     std::string_view className) {
     Session s;

@@ -1,6 +1,8 @@
 // The application object: workbooks, selection, frozen panes, macros, and handing the result over
 // to the user's spreadsheet program.
 
+#include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
@@ -17,6 +19,11 @@ namespace {
 
 constexpr const char* kRunningKey = "Software\\Tessa\\Excel";
 constexpr const char* kRunningValue = "RunningWorkbook";
+// The workbooks handed over and not yet cleared: the file's path as the value's name, its stamp
+// as written as the value.
+constexpr const char* kHandedOverKey = "Software\\Tessa\\Excel\\HandedOver";
+// A handed-over workbook may still be open in the spreadsheet program; after this long it goes.
+constexpr auto kHandedOverKept = std::chrono::hours(12);
 
 std::mutex openerMutex;
 Opener customOpener;
@@ -49,6 +56,35 @@ std::filesystem::path handOverFile(const std::string& bookName) {
             folder / (stem + (n == 1 ? "" : " (" + std::to_string(n) + ")") + ".xlsx");
         if (!std::filesystem::exists(candidate, ec)) return candidate;
     }
+}
+
+// Size and last write time of a file, as text; empty when it cannot be read.
+std::string fileStamp(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) return {};
+    const auto written = std::filesystem::last_write_time(file, ec);
+    if (ec) return {};
+    return std::to_string(size) + ";" + std::to_string(written.time_since_epoch().count());
+}
+
+// When a stamp's file was written.
+std::optional<std::filesystem::file_time_type> stampTime(const std::string& stamp) {
+    const size_t separator = stamp.find(';');
+    if (separator == std::string::npos) return std::nullopt;
+    std::filesystem::file_time_type::rep ticks = 0;
+    const char* from = stamp.data() + separator + 1;
+    const char* to = stamp.data() + stamp.size();
+    const auto [end, ec] = std::from_chars(from, to, ticks);
+    if (ec != std::errc() || end != to) return std::nullopt;
+    return std::filesystem::file_time_type(std::filesystem::file_time_type::duration(ticks));
+}
+
+// True while a spreadsheet program that marks the files it has open (LibreOffice) holds it.
+bool heldOpen(const std::filesystem::path& file) {
+    std::error_code ec;
+    return std::filesystem::exists(
+        file.parent_path() / (".~lock." + file.filename().string() + "#"), ec);
 }
 
 }  // namespace
@@ -139,6 +175,33 @@ std::unique_ptr<Application> Application::attachRunning() {
     return application;
 }
 
+int Application::clearHandedOver(std::chrono::system_clock::time_point now) {
+    registry::Registry store;
+    std::string error;
+    const auto handed = store.values(registry::Root::CurrentUser, kHandedOverKey, &error);
+    if (!error.empty()) throw AutomationError("registry store: " + error);
+    const auto running = runningWorkbook();
+    int deleted = 0;
+    for (const auto& [name, value] : handed) {
+        const std::filesystem::path file = name;
+        if (fileStamp(file) == value.text) {
+            // Still as it was handed over: it goes once the user is surely done with it.
+            const auto written = stampTime(value.text);
+            if ((running && *running == file) || !written ||
+                now - std::chrono::file_clock::to_sys(*written) <= kHandedOverKept ||
+                heldOpen(file))
+                continue;
+            std::error_code ec;
+            if (!std::filesystem::remove(file, ec)) continue;
+            ++deleted;
+        }
+        // Deleted, gone, or saved over by the user and so theirs: forgotten. Should the store
+        // refuse, the next clearing forgets it.
+        store.deleteValue(registry::Root::CurrentUser, kHandedOverKey, name, &error);
+    }
+    return deleted;
+}
+
 Application::~Application() {
     if (ended_ || attached_) return;
     try {
@@ -191,16 +254,19 @@ std::vector<std::filesystem::path> Application::release() {
     ended_ = true;
     std::vector<std::filesystem::path> handed;
     if (attached_ || !visible_) return handed;
+    // Earlier hand-overs the user is done with make room first.
+    clearHandedOver(std::chrono::system_clock::now());
     for (auto& book : workbooks_.books_) {
         std::filesystem::path file = handOverFile(book->name());
         std::string error;
         if (!writeXlsx(*book, file, &error)) throw AutomationError(error);
         registry::Registry store;
-        if (!store.setValue(registry::Root::CurrentUser, kRunningKey, kRunningValue,
+        if (!store.setValue(registry::Root::CurrentUser, kHandedOverKey, file.string(),
+                            registry::Value::string(fileStamp(file)), &error) ||
+            !store.setValue(registry::Root::CurrentUser, kRunningKey, kRunningValue,
                             registry::Value::string(file.string()), &error))
             throw AutomationError("registry store: " + error);
-        if (!openWithDesktop(file, &error))
-            throw AutomationError("cannot open \"" + file.string() + "\": " + error);
+        if (!openWithDesktop(file, &error)) throw NotOpenedError(file, error);
         handed.push_back(file);
     }
     return handed;

@@ -3,7 +3,6 @@
 // made of cell borders.
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/excel.h"
 #include "platform/temp_folder.h"
@@ -13,9 +12,25 @@ namespace platform::excel {
 namespace {
 
 struct Node {
-    int level = 1;
+    int level = 0;
     std::string number, name;
 };
+
+// The depth of a level cell as the BOM sheet writes it: "0" for the top product, ".1" (arriving
+// as the number 0.1 under the format ".1"), "..2", "...3" and so on as texts; a plain "2" is
+// depth 2. -1 for a cell that holds no level.
+int levelDepth(const CellValue& value) {
+    std::string text = value.toString();
+    if (text.starts_with("0.")) text.erase(0, 1);
+    const size_t digits = text.find_first_not_of('.');
+    if (digits == std::string::npos) return -1;
+    int depth = 0;
+    for (size_t i = digits; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return -1;
+        depth = std::min(depth * 10 + (text[i] - '0'), 100);
+    }
+    return depth;
+}
 
 int findColumn(const Worksheet& sheet, int row, const std::string& title, int last) {
     for (int c = 1; c <= last; ++c)
@@ -37,15 +52,21 @@ std::vector<Node> readNodes(const Worksheet& sheet) {
         return cell ? cell->value.toString() : std::string();
     };
     std::vector<Node> nodes;
+    int shallowest = 100;
     for (int r = titleRow + 1; r <= lastRow; ++r) {
-        const std::string level = text(r, levelColumn);
-        if (level.empty()) continue;
+        const Cell* level = sheet.cell(r, levelColumn);
+        const int depth = level ? levelDepth(level->value) : -1;
+        if (depth < 0) continue;
         Node node;
-        node.level = std::clamp(std::atoi(level.c_str()), 1, 100);
+        node.level = depth;
         node.number = text(r, numberColumn);
         node.name = text(r, nameColumn);
         nodes.push_back(std::move(node));
+        shallowest = std::min(shallowest, depth);
     }
+    // The shallowest level (the top product's) is drawn in the first column.
+    for (Node& node : nodes)
+        node.level = node.level - shallowest + 1;
     return nodes;
 }
 
@@ -77,8 +98,9 @@ void drawAssemblyFlowchart(Application& application) {
         const int column = 2 * node.level - 1;
         sheet.setRowHeight(row, kBoxHeight);
         Range box = sheet.cells(row, column);
-        box.setValue(
-            CellValue::ofText(node.name.empty() ? node.number : node.number + "\n" + node.name));
+        std::string label = node.number;
+        if (!node.name.empty()) label += (label.empty() ? "" : "\n") + node.name;
+        box.setValue(CellValue::ofText(label));
         box.setVerticalAlignment(xlCenter);
         box.setHorizontalAlignment(xlCenter);
         Cell& cell = sheet.cellAt(row, column);

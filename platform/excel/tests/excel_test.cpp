@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <vector>
 
 #include "platform/excel.h"
@@ -34,6 +35,17 @@ std::filesystem::path writePhoto(const Scratch& scratch, const std::string& name
     const auto file = scratch.path(name);
     EXPECT_TRUE(platform::image::writeJpegWithDpi(file, image, 80, dpi));
     return file;
+}
+
+// Hands one visible workbook over and returns its file.
+std::filesystem::path handOver(const std::string& text) {
+    auto excel = Application::create();
+    excel->setVisible(true);
+    excel->workbooks().add();
+    excel->activeSheet().cells(1, 1).setValue(text);
+    const auto files = excel->release();
+    EXPECT_EQ(files.size(), 1u);
+    return files.empty() ? std::filesystem::path() : files[0];
 }
 
 Workbook readBack(const std::filesystem::path& file) {
@@ -508,6 +520,48 @@ TEST(ExcelRunning, ReleaseHandsTheWorkbookOverAndAttachFindsIt) {
     EXPECT_EQ(opener.opened.size(), 1u);
     std::filesystem::remove(opener.opened[0]);
     EXPECT_FALSE(Application::runningWorkbook());
+}
+
+TEST(ExcelRunning, HandedOverWorkbooksGoOnceOldUnlessTheUserKeepsThem) {
+    Scratch scratch;
+    RecordingOpener opener;
+    const auto folder = scratch.temp() / "excel";
+    const auto unchanged = handOver("done with"), savedOver = handOver("saved by the user"),
+               open = handOver("still open"), running = handOver("running");
+    EXPECT_EQ(std::set<std::filesystem::path>({unchanged, savedOver, open, running}).size(), 4u);
+    // The user saves over one, keeps one open (as LibreOffice marks it) and keeps a file of
+    // their own in the folder.
+    std::ofstream(savedOver, std::ios::binary) << "the user's work";
+    std::ofstream(folder / (".~lock." + open.filename().string() + "#")) << "lock";
+    std::ofstream(folder / "mine.xlsx", std::ios::binary) << "mine";
+    const auto now = std::chrono::system_clock::now();
+
+    EXPECT_EQ(Application::clearHandedOver(now), 0);  // the user may still be at them
+    EXPECT_EQ(Application::clearHandedOver(now + std::chrono::hours(13)), 1);
+    EXPECT_FALSE(std::filesystem::exists(unchanged));
+    EXPECT_EQ(Scratch::read(savedOver), "the user's work");
+    EXPECT_EQ(Scratch::read(folder / "mine.xlsx"), "mine");
+    EXPECT_TRUE(std::filesystem::exists(open));
+    ASSERT_TRUE(std::filesystem::exists(running));
+    // The running Excel stays what an import attaches to.
+    EXPECT_EQ(Application::runningWorkbook(), running);
+    EXPECT_EQ(Application::attachRunning()->activeSheet().cells(1, 1).value().toString(),
+              "running");
+
+    // Closed in the spreadsheet program, the open one goes too; the one saved over never does.
+    std::filesystem::remove(folder / (".~lock." + open.filename().string() + "#"));
+    EXPECT_EQ(Application::clearHandedOver(now + std::chrono::hours(13)), 1);
+    EXPECT_FALSE(std::filesystem::exists(open));
+    EXPECT_EQ(Application::clearHandedOver(now + std::chrono::hours(48)), 0);
+    EXPECT_EQ(Scratch::read(savedOver), "the user's work");
+
+    // A later hand-over clears what is old by then: nothing here, all of it is young.
+    const auto next = handOver("next");
+    EXPECT_TRUE(std::filesystem::exists(running));
+    EXPECT_EQ(Application::runningWorkbook(), next);
+    EXPECT_EQ(Application::clearHandedOver(now + std::chrono::hours(13)), 1);  // the old running
+    EXPECT_FALSE(std::filesystem::exists(running));
+    EXPECT_TRUE(std::filesystem::exists(next));
 }
 
 TEST(ExcelRunning, OpenerSettingStartsTheGivenProgramOrNothing) {

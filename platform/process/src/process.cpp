@@ -136,6 +136,35 @@ std::vector<uint32_t> findProcesses(std::string_view name) {
     return ids;
 }
 
+std::vector<fs::path> runningPrograms(const std::vector<fs::path>& programs,
+                                      const fs::path& processes) {
+    std::vector<fs::path> running;
+    std::vector<fs::path> wanted;
+    for (const fs::path& program : programs) {
+        std::error_code ec;
+        fs::path real = fs::weakly_canonical(fs::absolute(program, ec), ec);
+        wanted.push_back(ec ? fs::path() : real);
+    }
+    std::vector<bool> found(programs.size(), false);
+    DIR* dir = ::opendir(processes.c_str());
+    if (!dir) return running;
+    const std::string self = std::to_string(::getpid());
+    while (dirent* entry = ::readdir(dir)) {
+        char* end = nullptr;
+        unsigned long id = std::strtoul(entry->d_name, &end, 10);
+        if (*end != '\0' || id == 0 || entry->d_name == self) continue;
+        // Only the program itself tells: a name from the command line may be anything.
+        auto program = readLink((processes / entry->d_name / "exe").string());
+        if (!program) continue;
+        for (size_t i = 0; i < wanted.size(); ++i)
+            if (!wanted[i].empty() && *program == wanted[i]) found[i] = true;
+    }
+    ::closedir(dir);
+    for (size_t i = 0; i < programs.size(); ++i)
+        if (found[i]) running.push_back(programs[i]);
+    return running;
+}
+
 std::optional<fs::path> programPath(uint32_t id) {
     if (id == 0) return std::nullopt;
     return readLink("/proc/" + std::to_string(id) + "/exe");

@@ -116,3 +116,60 @@ TEST(Process, StartDetachedFailures) {
     EXPECT_FALSE(startDetached("/bin/true", {}, scratch.path("missing folder"), &error));
     EXPECT_FALSE(error.empty());
 }
+
+// Whether a file runs is a question of that file: a program of the same name from another folder
+// never answers it, a folder reached through a link does.
+TEST(Process, RunningProgramsMatchTheFileNotTheName) {
+    Scratch scratch;
+    const fs::path own = testing_support::idleProgramNamed(scratch.path("install"), "Tessa");
+    const fs::path decoy = testing_support::idleProgramNamed(scratch.path("elsewhere"), "Tessa");
+    fs::create_directory_symlink(scratch.path("install"), scratch.path("linked"));
+    const std::vector<fs::path> asked = {own, scratch.path("linked/Tessa")};
+
+    testing_support::Child other(decoy, {"30"});
+    ASSERT_TRUE(waitUntil([&] { return programPath(uint32_t(other.pid())) == decoy; }));
+    EXPECT_TRUE(runningPrograms(asked).empty());
+
+    testing_support::Child installed(own, {"30"});
+    ASSERT_TRUE(waitUntil([&] { return programPath(uint32_t(installed.pid())) == own; }));
+    EXPECT_EQ(runningPrograms(asked), asked);
+
+    installed.stop();
+    EXPECT_TRUE(runningPrograms(asked).empty());
+    // The asking process itself is no other copy.
+    EXPECT_TRUE(runningPrograms({ownProgramPath()}).empty());
+}
+
+// A process list as another user sees it: programs of processes that cannot be read do not count
+// by their command line; those that can be read count whoever runs them, also when the file was
+// replaced meanwhile.
+TEST(Process, RunningProgramsOnlyByAReadableProgram) {
+    Scratch scratch;
+    const fs::path program = scratch.write("install/Tessa", "");
+    const std::string path = program.string();
+    const struct {
+        const char* what;
+        const char* entry;
+        std::string exe;      // link target; empty: the program cannot be read
+        std::string cmdline;  // NUL-separated
+        bool counts;
+    } cases[] = {
+        {"readable, the file itself", "4711", path, path + '\0', true},
+        {"readable, replaced while running", "4712", path + " (deleted)", path + '\0', true},
+        {"unreadable, named like the file", "4713", "", path + '\0', false},
+        {"unreadable, bare name", "4714", "", std::string("Tessa\0", 6), false},
+        {"readable, same name elsewhere", "4715", scratch.path("other/Tessa").string(), "Tessa",
+         false},
+        {"not a process entry", "self", path, path, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path table = scratch.path(std::string("proc-") + c.entry);
+        const fs::path entry = table / c.entry;
+        fs::create_directories(entry);
+        if (!c.exe.empty()) fs::create_symlink(c.exe, entry / "exe");
+        scratch.write(fs::relative(entry / "cmdline", scratch.root()).string(), c.cmdline);
+        EXPECT_EQ(runningPrograms({program}, table).size(), c.counts ? 1u : 0u);
+    }
+    EXPECT_TRUE(runningPrograms({program}, scratch.path("no such table")).empty());
+}

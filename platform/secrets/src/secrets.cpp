@@ -45,10 +45,25 @@ struct Error {
     ~Error() {
         if (error) g_error_free(error);
     }
-    std::string text(const char* fallback) const {
-        return error && error->message ? error->message : fallback;
-    }
 };
+
+// Why the keyring cannot be used, in words a user can act on; the bus's own error texts name
+// interfaces and .service files.
+std::string inWords(const GError* error) {
+    if (!error) return "the keyring gave no reason";
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ||
+        g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ||
+        g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY) ||
+        g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMEOUT))
+        return "the keyring did not answer in time";
+    if (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+        g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER))
+        return "no keyring service runs in this desktop session";
+    if (error->domain == G_IO_ERROR || error->domain == G_DBUS_ERROR ||
+        error->domain == G_SPAWN_ERROR)
+        return "this session has no desktop message bus to reach a keyring through";
+    return "the keyring refused the request";
+}
 
 GHashTable* attributesOf(const NetworkKey& key) {
     return secret_attributes_build(networkSchema(), "protocol", key.protocol.c_str(), "server",
@@ -95,15 +110,17 @@ bool Keyring::connect() {
     Error error;
     connection->service =
         secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, connection->cancellable, &error.error);
-    if (!connection->service) return unusable("No keyring: " + error.text("unknown"));
+    if (!connection->service) return unusable(inWords(error.error));
     g_dbus_connection_set_exit_on_close(
         g_dbus_proxy_get_connection(G_DBUS_PROXY(connection->service)), FALSE);
     connection->collection = secret_collection_for_alias_sync(
         connection->service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE,
         connection->cancellable, &error.error);
-    if (!connection->collection) return unusable("No keyring: " + error.text("no default keyring"));
+    if (!connection->collection)
+        return unusable(error.error ? inWords(error.error)
+                                    : "the keyring has no default collection");
     if (secret_collection_get_locked(connection->collection))
-        return unusable("The keyring is locked");
+        return unusable("the keyring is locked");
     connection_ = std::move(connection);
     reason_.clear();
     return true;
@@ -124,7 +141,7 @@ Lookup Keyring::lookup(const NetworkKey& key) {
                                    connection_->cancellable, &error.error);
     g_hash_table_unref(attributes);
     if (error.error) {
-        unusable("The keyring does not answer: " + error.text("unknown"));
+        unusable(inWords(error.error));
         return {};
     }
     Lookup result{Outcome::NotFound, {}};
@@ -158,7 +175,7 @@ Outcome Keyring::store(const NetworkKey& key, std::string_view password, std::st
     secret_value_unref(value);
     g_hash_table_unref(attributes);
     if (!item) {
-        unusable("The keyring does not store: " + error.text("unknown"));
+        unusable(inWords(error.error));
         return Outcome::NoKeyring;
     }
     g_object_unref(item);
@@ -175,7 +192,7 @@ Outcome Keyring::erase(const NetworkKey& key) {
                                    SECRET_SEARCH_ALL, connection_->cancellable, &error.error);
     g_hash_table_unref(attributes);
     if (error.error) {
-        unusable("The keyring does not answer: " + error.text("unknown"));
+        unusable(inWords(error.error));
         return Outcome::NoKeyring;
     }
     Outcome outcome = Outcome::NotFound;
@@ -184,7 +201,7 @@ Outcome Keyring::erase(const NetworkKey& key) {
         Error deleteError;
         if (secret_item_get_locked(item) ||
             !secret_item_delete_sync(item, connection_->cancellable, &deleteError.error)) {
-            unusable("The keyring does not remove: " + deleteError.text("locked"));
+            unusable(deleteError.error ? inWords(deleteError.error) : "the keyring is locked");
             outcome = Outcome::NoKeyring;
         } else {
             outcome = Outcome::Done;

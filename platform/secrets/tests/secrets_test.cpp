@@ -85,10 +85,10 @@ TEST(Keyring, NoKeyringIsAResultNeverAPrompt) {
         std::string bus;
         const char* reason;
     } cases[] = {
-        {"no session bus", test_servers::unreachableBus(), "No keyring"},
-        {"a bus without keyring", busOnly.environment()[0], "No keyring"},
-        {"a locked keyring", locked.environment()[0], "locked"},
-        {"a keyring that does not answer", hanging.environment()[0], ""},
+        {"no session bus", test_servers::unreachableBus(), "no desktop message bus"},
+        {"a bus without keyring", busOnly.environment()[0], "no keyring service runs"},
+        {"a locked keyring", locked.environment()[0], "the keyring is locked"},
+        {"a keyring that does not answer", hanging.environment()[0], "did not answer in time"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,6 +96,8 @@ TEST(Keyring, NoKeyringIsAResultNeverAPrompt) {
             Probe result = probe(scratch, c.bus, with(action, kSmtp, "new"), 700);
             EXPECT_EQ(result.outcome, "nokeyring") << action;
             EXPECT_NE(result.reason.find(c.reason), std::string::npos) << result.reason;
+            // Words, not the bus's error names.
+            EXPECT_EQ(result.reason.find("org.freedesktop"), std::string::npos) << result.reason;
             EXPECT_TRUE(result.password.empty());
         }
     }

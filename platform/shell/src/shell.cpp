@@ -76,6 +76,25 @@ fs::path userDir(const std::string& name, const fs::path& fallback) {
     return fallback;
 }
 
+// Every user's menu folder, as the desktop's own tools choose it: the first "applications" folder
+// of the system data folders that this user may write to, else the first one (where writing then
+// fails for want of rights).
+fs::path commonApplications() {
+    const char* variable = std::getenv("XDG_DATA_DIRS");
+    const std::string list = variable && *variable ? variable : "/usr/local/share/:/usr/share/";
+    fs::path first;
+    for (size_t start = 0; start <= list.size();) {
+        size_t end = std::min(list.find(':', start), list.size());
+        const fs::path folder = fs::path(list.substr(start, end - start)) / "applications";
+        start = end + 1;
+        if (!folder.is_absolute()) continue;
+        if (first.empty()) first = folder;
+        std::error_code ec;
+        if (fs::is_directory(folder, ec) && ::access(folder.c_str(), W_OK) == 0) return folder;
+    }
+    return first;
+}
+
 bool start(const fs::path& program, const std::vector<std::string>& arguments,
            const fs::path& workingFolder, std::string* error) {
     return process::startDetached(program, arguments, workingFolder, error).has_value();
@@ -312,8 +331,9 @@ fs::path specialFolderPath(int csidl) {
         case Personal:
             return userDir("DOCUMENTS", home / "Documents");
         case Programs:
-        case CommonPrograms:
             return data / "applications";
+        case CommonPrograms:
+            return commonApplications();
         case Startup:
             return config / "autostart";
         case AppData:
@@ -328,7 +348,7 @@ fs::path specialFolderPath(int csidl) {
 }
 
 bool createShortcut(const fs::path& target, const fs::path& folder, std::string_view name,
-                    std::string_view description, std::string* error) {
+                    std::string_view description, const ShortcutLook& look, std::string* error) {
     auto fail = [&](const std::string& reason) {
         if (error) *error = reason;
         return false;
@@ -353,6 +373,8 @@ bool createShortcut(const fs::path& target, const fs::path& folder, std::string_
         entry += "Type=Link\n";
         entry += "URL=file://" + stringValue(fs::absolute(target, ec).string()) + "\n";
     }
+    if (!look.icon.empty()) entry += "Icon=" + stringValue(look.icon.string()) + "\n";
+    if (!look.categories.empty()) entry += "Categories=" + stringValue(look.categories) + "\n";
     // O_EXCL: an existing shortcut is never overwritten, even by a racing second call.
     FILE* file = std::fopen(link.c_str(), "wx");
     if (!file) return fail("cannot create " + link.string());

@@ -201,6 +201,50 @@ TEST(Shell, ShortcutIsWrittenOnceAndQuoted) {
         << Scratch::read(folder / "Odd.desktop");
 }
 
+TEST(Shell, ShortcutCarriesItsLookForTheMenu) {
+    Scratch scratch;
+    const fs::path target = recorder(scratch, "bin/Tessa");
+    const fs::path folder = scratch.path("menu");
+    ASSERT_TRUE(createShortcut(target, folder, "Tessarix", "Tessarix",
+                               {scratch.path("icon.png"), "Graphics;Engineering;"}));
+    const std::string entry = Scratch::read(folder / "Tessarix.desktop");
+    EXPECT_NE(entry.find("\nIcon=" + scratch.path("icon.png").string() + "\n"), std::string::npos)
+        << entry;
+    EXPECT_NE(entry.find("\nCategories=Graphics;Engineering;\n"), std::string::npos) << entry;
+    ASSERT_TRUE(createShortcut(target, folder, "Plain", ""));
+    const std::string plain = Scratch::read(folder / "Plain.desktop");
+    EXPECT_EQ(plain.find("Icon="), std::string::npos);
+    EXPECT_EQ(plain.find("Categories="), std::string::npos);
+}
+
+// Every user's menu is where the desktop's own tools put it: the first system data folder whose
+// menu folder this user may write to; without one, the first, where writing fails.
+TEST(Shell, EveryUsersMenuFolder) {
+    Scratch scratch;
+    fs::create_directories(scratch.path("writable/applications"));
+    fs::create_directories(scratch.path("no menu"));
+    const std::string saved = std::getenv("XDG_DATA_DIRS") ? std::getenv("XDG_DATA_DIRS") : "";
+    const struct {
+        std::string dataDirs;
+        fs::path menu;
+    } cases[] = {
+        {scratch.path("no menu").string() + ":" + scratch.path("writable").string() + "/",
+         scratch.path("writable/applications")},
+        {"relative:" + scratch.path("writable").string(), scratch.path("writable/applications")},
+        {scratch.path("missing").string() + ":" + scratch.path("no menu").string(),
+         scratch.path("missing/applications")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dataDirs);
+        ::setenv("XDG_DATA_DIRS", c.dataDirs.c_str(), 1);
+        EXPECT_EQ(specialFolderPath(CommonPrograms).lexically_normal(), c.menu);
+    }
+    if (saved.empty())
+        ::unsetenv("XDG_DATA_DIRS");
+    else
+        ::setenv("XDG_DATA_DIRS", saved.c_str(), 1);
+}
+
 TEST(Shell, SpecialFolders) {
     Scratch scratch;
     const char* savedHome = std::getenv("HOME");

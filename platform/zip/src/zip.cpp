@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "platform/codepage.h"
 #include "platform/failure.h"
@@ -77,7 +78,7 @@ std::string randomSuffix() {
     return std::to_string(value);
 }
 
-void setModified(const fs::path& file, uLong dosDate) {
+timespec dosTime(uLong dosDate) {
     std::tm local{};
     local.tm_year = static_cast<int>(((dosDate >> 25) & 0x7F) + 80);
     local.tm_mon = static_cast<int>(((dosDate >> 21) & 0x0F) - 1);
@@ -87,21 +88,74 @@ void setModified(const fs::path& file, uLong dosDate) {
     local.tm_sec = static_cast<int>((dosDate & 0x1F) * 2);
     local.tm_isdst = -1;
     std::time_t when = std::mktime(&local);
-    if (when == -1) return;
-    timespec times[2] = {{when, 0}, {when, 0}};
-    ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+    return {when == -1 ? 0 : when, when == -1 ? UTIME_OMIT : 0};
 }
 
-bool writeWholeFile(const fs::path& file, const std::string& bytes, mode_t mode,
-                    std::string* error) {
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) return fail(error, "Cannot create \"" + file.string() + "\": " + strerror(errno));
+// A folder descriptor that closes itself.
+struct Folder {
+    int fd = -1;
+    explicit Folder(int descriptor = -1) : fd(descriptor) {}
+    Folder(Folder&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    Folder& operator=(Folder&& other) noexcept {
+        std::swap(fd, other.fd);
+        return *this;
+    }
+    ~Folder() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Opens the folder `relative` ("a/b") below the open folder `base`, making the missing ones. No
+// link on the way is followed: a link inside the target would lead the files out of it.
+bool openFolderInside(const Folder& base, const fs::path& baseName, const std::string& relative,
+                      Folder& result, std::string* error) {
+    Folder current(::dup(base.fd));
+    fs::path shown = baseName;
+    for (size_t start = 0; start < relative.size();) {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos) end = relative.size();
+        const std::string part = relative.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        shown /= part;
+        if (::mkdirat(current.fd, part.c_str(), 0755) != 0 && errno != EEXIST)
+            return fail(error, "Cannot create \"" + shown.string() + "\": " + strerror(errno));
+        Folder next(
+            ::openat(current.fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.fd < 0) {
+            const int reason = errno;
+            struct stat info {};
+            if (::fstatat(current.fd, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(info.st_mode))
+                return fail(error, "\"" + shown.string() + "\" is a link, which is not followed");
+            return fail(error, "Cannot open \"" + shown.string() + "\": " + strerror(reason));
+        }
+        current = std::move(next);
+    }
+    result = std::move(current);
+    return true;
+}
+
+// Writes the file `name` in the open folder, never through a link in its place.
+bool writeWholeFile(const Folder& folder, const std::string& name, const fs::path& shown,
+                    const std::string& bytes, mode_t mode, uLong dosDate, std::string* error) {
+    int fd = ::openat(folder.fd, name.c_str(),
+                      O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+        const int reason = errno;
+        struct stat info {};
+        if (::fstatat(folder.fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(info.st_mode))
+            return fail(error,
+                        "\"" + shown.string() + "\" is a link, which is not written through");
+        return fail(error, "Cannot create \"" + shown.string() + "\": " + strerror(reason));
+    }
     // A file that was there keeps its old mode through O_TRUNC: the entry's mode is set here.
     if (::fchmod(fd, mode) != 0) {
         int savedErrno = errno;
         ::close(fd);
         return fail(error,
-                    "Cannot set the mode of \"" + file.string() + "\": " + strerror(savedErrno));
+                    "Cannot set the mode of \"" + shown.string() + "\": " + strerror(savedErrno));
     }
     size_t written = 0;
     while (written < bytes.size()) {
@@ -112,8 +166,11 @@ bool writeWholeFile(const fs::path& file, const std::string& bytes, mode_t mode,
     }
     bool ok = written == bytes.size();
     int savedErrno = errno;
+    const timespec modified = dosTime(dosDate);
+    const timespec times[2] = {modified, modified};
+    ::futimens(fd, times);
     if (::close(fd) != 0) ok = false;
-    if (!ok) return fail(error, "Cannot write \"" + file.string() + "\": " + strerror(savedErrno));
+    if (!ok) return fail(error, "Cannot write \"" + shown.string() + "\": " + strerror(savedErrno));
     return true;
 }
 
@@ -711,6 +768,10 @@ bool extractArchive(const fs::path& archive, const fs::path& target, std::string
     std::error_code ec;
     fs::create_directories(target, ec);
     if (ec) return fail(error, "Cannot create \"" + target.string() + "\": " + ec.message());
+    // The target itself may be reached through a link (the user chose it so); below it, nothing is.
+    const Folder top(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (top.fd < 0)
+        return fail(error, "Cannot open \"" + target.string() + "\": " + strerror(errno));
     const std::string key = passwordBytes(password);
     const uint64_t archiveSize = fs::file_size(archive, ec);
     if (ec) return fail(error, "Cannot read \"" + archive.string() + "\": " + ec.message());
@@ -719,17 +780,19 @@ bool extractArchive(const fs::path& archive, const fs::path& target, std::string
         if (stop && stop()) return fail(error, kStoppedMessage);
         std::string relative = entry.name;
         std::replace(relative.begin(), relative.end(), '\\', '/');
-        fs::path destination = target / relative;
+        Folder folder;
         if (relative.back() == '/') {
-            fs::create_directories(destination, ec);
-            if (ec) return fail(error, "Cannot create \"" + destination.string() + "\"");
+            if (!openFolderInside(top, target, relative, folder, error)) return false;
         } else {
             std::string content;
             if (!readEntry(uf, entry, key, archiveSize, content, error)) return false;
-            fs::create_directories(destination.parent_path(), ec);
-            if (!writeWholeFile(destination, content, entry.isExecutable() ? 0755 : 0644, error))
+            const size_t slash = relative.rfind('/');
+            const std::string parent = slash == std::string::npos ? "" : relative.substr(0, slash);
+            const std::string name = relative.substr(slash == std::string::npos ? 0 : slash + 1);
+            if (!openFolderInside(top, target, parent, folder, error) ||
+                !writeWholeFile(folder, name, target / relative, content,
+                                entry.isExecutable() ? 0755 : 0644, entry.info.dosDate, error))
                 return false;
-            setModified(destination, entry.info.dosDate);
         }
         done += entry.info.uncompressed_size + 1;
         if (progress) progress(total ? 100.0 * done / total : 100.0);

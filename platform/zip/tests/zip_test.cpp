@@ -342,3 +342,41 @@ TEST(Zip, LinksAreRefusedBeforeAnythingIsWritten) {
     EXPECT_FALSE(fs::exists(scratch.path("out/a.txt")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(scratch.path("out/escape"))));
 }
+
+// Links already in the target lead nowhere: neither a folder on the way nor a file in the place of
+// an entry is written through, and the user's file behind it stays as it was.
+TEST(Zip, LinksInTheTargetAreNotWrittenThrough) {
+    struct Case {
+        const char* what;
+        const char* link;    // below the target
+        const char* points;  // below the scratch folder
+    };
+    const Case cases[] = {
+        {"a folder on the way", "Tools", "elsewhere"},
+        {"a folder deeper down", "Tools/sub", "elsewhere"},
+        {"the file itself", "Tools/sub/tool.txt", "elsewhere/mine.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch scratch;
+        fs::path archive = scratch.path("suite.zip");
+        std::string error;
+        ASSERT_TRUE(writeArchive(archive,
+                                 {{"Tools/sub/tool.txt", scratch.write("in/tool.txt", "ours")},
+                                  {"Tools/sub/mine.txt", scratch.write("in/mine.txt", "ours too")}},
+                                 "", {}, &error))
+            << error;
+        scratch.write("elsewhere/mine.txt", "the user's");
+        scratch.write("elsewhere/sub/mine.txt", "the user's");
+        const fs::path link = scratch.path("out") / c.link;
+        fs::create_directories(link.parent_path());
+        fs::create_symlink(scratch.path(c.points), link);
+
+        EXPECT_FALSE(extractArchive(archive, scratch.path("out"), "", {}, &error));
+        EXPECT_NE(error.find("link"), std::string::npos) << error;
+        EXPECT_EQ(Scratch::read(scratch.path("elsewhere/mine.txt")), "the user's");
+        EXPECT_EQ(Scratch::read(scratch.path("elsewhere/sub/mine.txt")), "the user's");
+        EXPECT_FALSE(fs::exists(scratch.path("elsewhere/tool.txt")));
+        EXPECT_FALSE(fs::exists(scratch.path("elsewhere/sub/tool.txt")));
+    }
+}

@@ -1,6 +1,5 @@
 // TessaSetup: installs the suite it carries.
 #include <QApplication>
-#include <QScreen>
 
 #include "wizard.h"
 
@@ -10,8 +9,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("TessaSetup");
     tessasetup::TFormMain form(tessasetup::Configuration{}, resources::embeddedResources());
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    form.move(screen.center() - form.rect().center());
+    form.centreOnScreen();
     form.show();
     return app.exec();
 }

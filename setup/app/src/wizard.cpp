@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <unistd.h>
+
+#include "myfunctions/form_place.h"
 #include "myfunctions/messages.h"
 #include "myfunctions/process.h"
 #include "platform/codepage.h"
@@ -26,6 +30,7 @@
 #include "platform/shell.h"
 #include "platform/temp_folder.h"
 #include "platform/window_class.h"
+#include "tooldialog/placement.h"
 
 namespace tessasetup {
 
@@ -104,7 +109,7 @@ QString Page::product(QString text) const {
 
 void Page::go(QWidget* next) {
     hide();
-    next->show();
+    main_.showPage(next);
 }
 
 void Page::closeEvent(QCloseEvent* event) {
@@ -197,13 +202,35 @@ void TFormInstDirectory::BrowseClick() {
 
 void TFormInstDirectory::NextClick() {
     DirExists = false;
-    const std::string folder = Edit1->text().toStdString();
+    // The folder as the user typed it ("~/apps/Tessa", "apps/Tessa") becomes a full path before
+    // anything is written, and the page shows it so.
+    std::string reason;
+    const std::optional<std::string> resolved =
+        installFolderFromTyped(Edit1->text().toStdString(), &reason);
+    if (!resolved) {
+        ShowMessageAtCursor("The installation path cannot be used: " + qs(reason) + kBreak +
+                                "Please choose a full installation path!",
+                            "Setup", mtWarning, mbOK, 0);
+        return;
+    }
+    const std::string& folder = *resolved;
     if (hasSpecialCharacters(folder)) {
         ShowMessageAtCursor(
             "The current installation path contains special character such as "
             "\"äöüß()\" or blanks." +
                 kBreak + "Please choose a installation path without special character!",
             "Setup", mtWarning, mbOK, 0);
+        return;
+    }
+    Edit1->setText(qs(folder));
+    if (const std::string link = linkOnTheWay(main_.ZIPPath, folder); !link.empty()) {
+        main_.linkMessage(link);
+        return;
+    }
+    // The programs of this folder, now that it is known: those of another folder are no part of
+    // this install.
+    if (!runningPrograms(main_.ZIPPath, {folder}).empty()) {
+        main_.runningMessage();
         return;
     }
     if (fs::exists(folder)) {
@@ -388,6 +415,9 @@ void TFormProgress::TimerUnpack() {
                 "Setup", mtInformation, mbOK, 0);
             main_.quit();
             return;
+        case InstallResult::LinkInFolder:
+            main_.linkMessage(linkOnTheWay(request.archive, request.folder.string()));
+            return;
         case InstallResult::ArchiveError:
         case InstallResult::Stopped:
             plainBox("Internal archive error!", "Setup");
@@ -476,6 +506,7 @@ TFormMain::TFormMain(Configuration configuration, std::span<const resources::Res
 }
 
 TFormMain::~TFormMain() {
+    removeArchive();
     for (QWidget* page :
          std::initializer_list<QWidget*>{FormWelcome, FormLicense, FormInstDirectory, FormOptions,
                                          FormOverview, FormProgress, FormFinish})
@@ -489,12 +520,31 @@ bool TFormMain::exitQuestion(bool confirmation) {
 }
 
 void TFormMain::quit() {
+    removeArchive();
     for (QWidget* page :
          std::initializer_list<QWidget*>{FormWelcome, FormLicense, FormInstDirectory, FormOptions,
                                          FormOverview, FormProgress, FormFinish})
         page->hide();
     hide();
     QCoreApplication::quit();
+}
+
+void TFormMain::removeArchive() {
+    // The carried suite, written out for the install, is of no use once the program ends.
+    if (!ZIPPath.empty()) ::unlink(ZIPPath.c_str());
+}
+
+void TFormMain::runningMessage() {
+    ShowMessageAtCursor(
+        "A components of a prior installation is currently running. Please "
+        "close all components before continue!",
+        "Pondkex", mtError, mbOK, 0);
+}
+
+void TFormMain::linkMessage(const std::string& link) {
+    ShowMessageAtCursor("The destination folder holds a link: " + qs(link) + kBreak +
+                            "Setup does not install through links. Please choose another folder!",
+                        "Setup", mtWarning, mbOK, 0);
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
@@ -525,15 +575,32 @@ void TFormMain::OKBtnClick() {
         plainBox("Internal archive error!", "Setup");
         return;
     }
-    if (!runningPrograms(ZIPPath).empty()) {
-        ShowMessageAtCursor(
-            "A components of a prior installation is currently running. Please "
-            "close all components before continue!",
-            "Pondkex", mtError, mbOK, 0);
+    // The destination is not chosen yet: the programs of the install folders known so far.
+    if (!runningPrograms(ZIPPath, knownInstallFolders(configuration_)).empty()) {
+        runningMessage();
         return;
     }
     setEnabled(false);
-    FormWelcome->show();
+    showPage(FormWelcome);
+}
+
+namespace {
+// The place that centres a form of the given client size on an area.
+QPoint centredPlace(const QRect& area, const QSize& size) {
+    const tooldialog::FormPosition at = tooldialog::centredOn(
+        {area.x(), area.y(), area.width(), area.height()}, size.width(), size.height());
+    return {at.left, at.top};
+}
+}  // namespace
+
+void TFormMain::showPage(QWidget* page) {
+    PlaceForm(page, centredPlace(geometry(), page->size()));
+    page->show();
+}
+
+void TFormMain::centreOnScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen) PlaceForm(this, centredPlace(screen->availableGeometry(), size()));
 }
 
 }  // namespace tessasetup

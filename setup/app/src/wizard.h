@@ -140,6 +140,14 @@ public:
     bool exitQuestion(bool confirmation = false);
     // Ends the program.
     void quit();
+    // The messages for programs of the install that run, and for a link in the install folder.
+    void runningMessage();
+    void linkMessage(const std::string& link);
+
+    // Shows a page centred on this window.
+    void showPage(QWidget* page);
+    // Centres this window on the screen's work area; before it shows.
+    void centreOnScreen();
 
     const Configuration& configuration() const { return configuration_; }
     std::span<const resources::Resource> resources() const { return resources_; }
@@ -161,6 +169,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void removeArchive();
     Configuration configuration_;
     std::span<const resources::Resource> resources_;
     QComboBox* language_;

@@ -196,6 +196,7 @@ TEST(SetupInstall, InstallsTheSuiteIntoAFreshHomeAndStartsTessa) {
 
     ASSERT_TRUE(type(page, {kTab, kSpace}));
     EXPECT_EQ(setup.wait(kPageTimeout), 0);
+    EXPECT_FALSE(fs::exists(scratch.temp() / "tmp.zip"));
     const fs::path launcher = folder / "Tessa";
     EXPECT_TRUE(waitUntil(
         [&] {

@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -166,8 +169,9 @@ TEST(Wizard, InstallsThroughThePages) {
     EXPECT_TRUE(fs::exists(folder / "uninstall"));
     EXPECT_TRUE(fs::exists(folder / "uninstall.log"));
     EXPECT_FALSE(fs::exists(scratch.home() / "Desktop/Tessarix.desktop"));
-    EXPECT_TRUE(fs::exists(scratch.home() / ".local/share/applications" /
-                           ownConfiguration().dateiName / "Tessarix.desktop"));
+    // "All users", as preset: every user's menu.
+    EXPECT_TRUE(fs::exists(scratch.systemData() / "applications" / ownConfiguration().dateiName /
+                           "Tessarix.desktop"));
     EXPECT_TRUE(form.FormFinish->CBLaunch->isChecked());
     click(form.FormFinish, "FinishBtn");
     EXPECT_TRUE(waitUntil([&] { return fs::exists(scratch.home() / "started"); }));
@@ -213,18 +217,63 @@ TEST(Wizard, YesToTheExitQuestionDuringExtractionRemovesOnlyANewFolder) {
     }
 }
 
-TEST(Wizard, ARunningProgramOfTheArchiveBlocksOk) {
+// Shows the destination page as "Next >" on the agreement page shows it.
+void toDestination(TFormMain& form) {
+    form.userName = "plain";
+    form.show();
+    click(&form, "OKBtn");
+    form.FormWelcome->hide();
+    form.FormInstDirectory->show();
+}
+
+// Types the folder into the emptied field with the keyboard and presses "Next >".
+void typeFolder(TFormInstDirectory& page, const QString& folder) {
+    page.Edit1->clear();
+    QTest::keyClicks(page.Edit1, folder);
+    click(&page, "NextBtn");
+}
+
+// Only the programs of the install itself count as running: a program of the same name from
+// another folder blocks neither OK nor the destination, the installed one blocks both.
+TEST(Wizard, RunningProgramsOfTheInstallBlock) {
     requireDisplay();
     testApplication();
     Scratch scratch(Scratch::Home::Own);
     Carried carried(scratch, "Tessa");
-    Child idle(idleProgramNamed(scratch.path("bin"), "Tessa"), {"600"});
-    ASSERT_TRUE(idle.started());
-    // Once the child has become "Tessa" (another "Tessa" on the machine would not tell).
-    ASSERT_TRUE(waitUntil([&] {
-        const auto ids = platform::process::findProcesses("Tessa");
-        return std::find(ids.begin(), ids.end(), uint32_t(idle.pid())) != ids.end();
-    }));
+    auto becomes = [](const Child& child, const fs::path& program) {
+        return waitUntil(
+            [&] { return platform::process::programPath(uint32_t(child.pid())) == program; });
+    };
+    const fs::path elsewhere = idleProgramNamed(scratch.path("bin"), "Tessa");
+    Child decoy(elsewhere, {"600"});
+    ASSERT_TRUE(becomes(decoy, elsewhere));
+    {
+        TFormMain form(Configuration{}, carried.table);
+        toDestination(form);
+        EXPECT_FALSE(form.isEnabled());  // OK went on
+        // The chosen folder's program runs: the page stays.
+        const fs::path chosen = scratch.path("Suite");
+        const fs::path program = idleProgramNamed(chosen, "Tessa");
+        Child installed(program, {"600"});
+        ASSERT_TRUE(becomes(installed, program));
+        auto running = answerNextMessage("OK");
+        typeFolder(*form.FormInstDirectory, QString::fromStdString(chosen.string()));
+        ASSERT_TRUE(running->shown);
+        EXPECT_EQ(running->title, "Pondkex");
+        EXPECT_EQ(running->text,
+                  "A components of a prior installation is currently running. Please close all "
+                  "components before continue!");
+        EXPECT_EQ(running->icon, QMessageBox::Critical);
+        EXPECT_TRUE(form.FormInstDirectory->isVisible());
+        EXPECT_FALSE(form.FormOptions->isVisible());
+        form.FormInstDirectory->hide();
+    }
+    // The default folder's program runs: OK refuses.
+    const fs::path standard = fs::path(defaultInstallFolder(Configuration{})) / "Tessa";
+    fs::create_directories(standard.parent_path());
+    idleProgramNamed(standard.parent_path(), "Tessa");
+    Child installed(standard, {"600"});
+    ASSERT_TRUE(becomes(installed, standard));
     TFormMain form(Configuration{}, carried.table);
     form.userName = "plain";
     form.show();
@@ -233,6 +282,143 @@ TEST(Wizard, ARunningProgramOfTheArchiveBlocksOk) {
     EXPECT_EQ(seen->title, "Pondkex");
     EXPECT_FALSE(form.FormWelcome->isVisible());
     EXPECT_TRUE(form.isEnabled());
+}
+
+// Folders typed as users type them are installed as full paths, shown so on the page; what
+// cannot be a full path, or holds blanks, keeps the page with a message.
+TEST(Wizard, TypedFoldersBecomeFullPaths) {
+    requireDisplay();
+    testApplication();
+    const fs::path working = fs::current_path();
+    const struct {
+        QString typed;
+        std::string folder;  // below the scratch home ("~") or the working folder ("."); "" refused
+        QString message;     // the start of the refusal
+    } cases[] = {
+        {"~/apps/Suite", "~/apps/Suite", ""},
+        {"./Suite-typed", "./Suite-typed", ""},
+        {"Suite-typed", "./Suite-typed", ""},
+        {"~/my apps/Suite", "", "The current installation path contains special character"},
+        {"~no-such-user-of-this-machine/Suite", "", "The installation path cannot be used"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        Scratch scratch(Scratch::Home::Own);
+        Carried carried(scratch, ownConfiguration().dateiName);
+        TFormMain form(ownConfiguration(), carried.table);
+        toDestination(form);
+        auto seen = c.folder.empty() ? answerNextMessage("OK") : nullptr;
+        typeFolder(*form.FormInstDirectory, c.typed);
+        if (c.folder.empty()) {
+            EXPECT_EQ(seen->title, "Setup");
+            EXPECT_TRUE(seen->text.startsWith(c.message)) << seen->text.toStdString();
+            EXPECT_TRUE(form.FormInstDirectory->isVisible());
+            form.FormInstDirectory->hide();
+            continue;
+        }
+        const fs::path expected =
+            (c.folder[0] == '~' ? scratch.home() : working) / c.folder.substr(2);
+        ASSERT_TRUE(form.FormOptions->isVisible());
+        EXPECT_EQ(form.FormInstDirectory->Edit1->text().toStdString(), expected.string());
+        form.FormOptions->hide();
+        form.FormOverview->show();
+        EXPECT_TRUE(form.FormOverview->Memo1->toPlainText().contains(
+            QString::fromStdString("   " + expected.string() + "/...")));
+        form.FormOverview->hide();
+        // Nothing is written before Install.
+        EXPECT_FALSE(fs::exists(expected));
+    }
+}
+
+// A link in the chosen folder is refused before anything is written.
+TEST(Wizard, ALinkInTheFolderKeepsThePage) {
+    requireDisplay();
+    testApplication();
+    Scratch scratch(Scratch::Home::Own);
+    Carried carried(scratch, ownConfiguration().dateiName);
+    scratch.write("elsewhere/readme.txt", "the user's");
+    fs::create_directories(scratch.path("Suite"));
+    fs::create_directory_symlink(scratch.path("elsewhere"), scratch.path("Suite/Tools"));
+    TFormMain form(ownConfiguration(), carried.table);
+    toDestination(form);
+    auto seen = answerNextMessage("OK");
+    typeFolder(*form.FormInstDirectory, QString::fromStdString(scratch.path("Suite").string()));
+    ASSERT_TRUE(seen->shown);
+    EXPECT_EQ(seen->title, "Setup");
+    EXPECT_EQ(seen->text.toStdString(),
+              "The destination folder holds a link: " + scratch.path("Suite/Tools").string() +
+                  "\n\rSetup does not install through links. Please choose another folder!");
+    EXPECT_TRUE(form.FormInstDirectory->isVisible());
+    EXPECT_EQ(Scratch::read(scratch.path("elsewhere/readme.txt")), "the user's");
+}
+
+// "All users" without the rights for every user's menu: the files are installed, and the
+// registration message says that the menu entry is missing.
+TEST(Wizard, AllUsersWithoutTheRights) {
+    requireDisplay();
+    testApplication();
+    Scratch scratch(Scratch::Home::Own);
+    scratch.write("blocked", "a file, not a folder");
+    ::setenv("XDG_DATA_DIRS", scratch.path("blocked/share").c_str(), 1);
+    Carried carried(scratch, ownConfiguration().dateiName);
+    TFormMain form(ownConfiguration(), carried.table);
+    toDestination(form);
+    typeFolder(*form.FormInstDirectory, QString::fromStdString(scratch.path("Suite").string()));
+    ASSERT_TRUE(form.FormOptions->isVisible());
+    EXPECT_TRUE(form.FormOptions->RBAllUsers->isChecked());
+    form.FormOptions->CBDesktop->setChecked(false);
+    form.FormOptions->hide();
+    auto seen = answerNextMessage("OK");
+    form.FormProgress->show();
+    ASSERT_TRUE(waitUntil([&] { return form.FormFinish->isVisible(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(seen->title, "Setup");
+    EXPECT_EQ(seen->text,
+              "The software registration failed. You do not have sufficient rights.\n\rHowever "
+              "the program files are successfully installed.");
+    EXPECT_TRUE(fs::exists(scratch.path("Suite") / ownConfiguration().dateiName));
+    EXPECT_FALSE(
+        fs::exists(scratch.home() / ".local/share/applications" / ownConfiguration().dateiName));
+    form.FormFinish->CBLaunch->setChecked(false);
+    click(form.FormFinish, "FinishBtn");
+    spendQuitRequest();
+}
+
+// The carried suite written out for the install does not outlive the program, however it ends.
+TEST(Wizard, TheArchiveGoesWhenTheProgramEnds) {
+    requireDisplay();
+    testApplication();
+    for (const char* end : {"exit question", "after a refusal"}) {
+        SCOPED_TRACE(end);
+        Scratch scratch(Scratch::Home::Own);
+        Carried carried(scratch, "Tessa");
+        std::unique_ptr<Child> running;
+        if (std::string(end) == "after a refusal") {
+            const fs::path folder = defaultInstallFolder(Configuration{});
+            fs::create_directories(folder);
+            running = std::make_unique<Child>(idleProgramNamed(folder, "Tessa"),
+                                              std::vector<std::string>{"600"});
+            ASSERT_TRUE(waitUntil([&] {
+                return platform::process::programPath(uint32_t(running->pid())) ==
+                       fs::path(folder) / "Tessa";
+            }));
+        }
+        TFormMain form(Configuration{}, carried.table);
+        form.userName = "plain";
+        form.show();
+        auto refused = running ? answerNextMessage("OK") : nullptr;
+        click(&form, "OKBtn");
+        EXPECT_TRUE(fs::exists(scratch.temp() / "tmp.zip"));
+        auto yes = answerNextMessage("Yes");
+        if (running) {
+            ASSERT_TRUE(refused->shown);
+            click(&form, "AbbortBtn");
+        } else {
+            click(form.FormWelcome, "CancelBtn");
+        }
+        EXPECT_EQ(yes->title, "Exit Setup");
+        EXPECT_FALSE(fs::exists(scratch.temp() / "tmp.zip"));
+        spendQuitRequest();
+    }
 }
 
 TEST(Wizard, NoKeepsEachPageAndTheMenuBoxDisablesTheScope) {
@@ -267,4 +453,34 @@ TEST(Wizard, NoKeepsEachPageAndTheMenuBoxDisablesTheScope) {
     options.RBAllUsers->setEnabled(true);
     options.RBAllUsers->click();
     EXPECT_TRUE(options.CBAssociation->isEnabled());
+}
+
+// The first window opens centred on the screen, and every page centred on the first window, also
+// under a window manager (where a window placed by its frame would land elsewhere).
+TEST(Wizard, PagesOpenCentredOnTheFirstWindow) {
+    requireDisplay();
+    testApplication();
+    Scratch scratch(Scratch::Home::Own);
+    Carried carried(scratch, ownConfiguration().dateiName);
+    TFormMain form(ownConfiguration(), carried.table);
+    form.userName = "plain";
+    form.centreOnScreen();
+    form.show();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto centredOn = [](const QRect& area, const QWidget* window) {
+        return waitUntil([&] {
+            const QPoint offset = window->geometry().center() - area.center();
+            return window->isVisible() && offset.manhattanLength() <= 2;
+        });
+    };
+    EXPECT_TRUE(centredOn(screen, &form)) << form.geometry().x() << "," << form.geometry().y();
+    const QRect first = form.geometry();
+    click(&form, "OKBtn");
+    EXPECT_TRUE(centredOn(first, form.FormWelcome));
+    click(form.FormWelcome, "NextBtn");
+    EXPECT_TRUE(centredOn(first, form.FormLicense));
+    click(form.FormLicense, "BackBtn");
+    EXPECT_TRUE(centredOn(first, form.FormWelcome));
+    form.FormWelcome->hide();
+    form.hide();
 }

@@ -1,8 +1,11 @@
 #include "install.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 #include "myfunctions/files.h"
@@ -44,18 +47,116 @@ std::string defaultInstallFolder(const Configuration& configuration) {
                          .string());
 }
 
-std::vector<std::string> runningPrograms(const fs::path& archive) {
+namespace {
+
+fs::path homeOfUser(const std::string& user) {
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwnam_r(user.c_str(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir)
+        return {};
+    return found->pw_dir;
+}
+
+// An archive entry's name with "/" between its parts and no trailing "/".
+std::string entryPath(std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return cleanPath(name);
+}
+
+}  // namespace
+
+std::optional<std::string> installFolderFromTyped(std::string_view typed, const fs::path& home,
+                                                  const fs::path& workingFolder,
+                                                  std::string* error) {
+    auto fail = [&](const std::string& reason) -> std::optional<std::string> {
+        if (error) *error = reason;
+        return std::nullopt;
+    };
+    const std::string text(typed);
+    if (text.empty()) return fail("No folder was given.");
+    fs::path path;
+    if (text[0] == '~') {
+        const size_t slash = text.find('/');
+        const std::string user = text.substr(1, slash == std::string::npos ? slash : slash - 1);
+        const fs::path base = user.empty() ? home : homeOfUser(user);
+        if (base.empty() || base.is_relative())
+            return fail(user.empty() ? "Your home folder is not known."
+                                     : "There is no user \"" + user + "\" on this computer.");
+        path = slash == std::string::npos ? base : base / text.substr(slash + 1);
+    } else if (text[0] == '/') {
+        path = text;
+    } else {
+        if (workingFolder.empty() || workingFolder.is_relative())
+            return fail("The folder \"" + text + "\" is no full path.");
+        path = workingFolder / text;
+    }
+    return cleanPath(path.lexically_normal().string());
+}
+
+std::optional<std::string> installFolderFromTyped(std::string_view typed, std::string* error) {
+    fs::path home;
+    if (const char* variable = std::getenv("HOME"); variable && *variable) {
+        home = variable;
+    } else if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) {
+        home = entry->pw_dir;
+    }
+    std::error_code ec;
+    const fs::path working = fs::current_path(ec);
+    return installFolderFromTyped(typed, home, ec ? fs::path() : working, error);
+}
+
+std::vector<std::string> runningPrograms(const fs::path& archive,
+                                         const std::vector<std::string>& folders) {
     std::vector<platform::zip::ListedEntry> entries;
     std::vector<std::string> running;
     // An archive that cannot be read shows itself when it is extracted.
     if (!platform::zip::listArchive(archive, entries, nullptr)) return running;
-    for (const auto& entry : entries) {
-        if (!entry.executable) continue;
-        const std::string name = fs::path(entry.name).filename().string();
-        if (!name.empty() && !platform::process::findProcesses(name).empty())
+    std::vector<fs::path> programs;
+    for (const auto& entry : entries)
+        if (entry.executable)
+            for (const std::string& folder : folders)
+                programs.push_back(fs::path(folder) / entryPath(entry.name));
+    for (const fs::path& program : platform::process::runningPrograms(programs)) {
+        const std::string name = program.filename().string();
+        if (std::find(running.begin(), running.end(), name) == running.end())
             running.push_back(name);
     }
     return running;
+}
+
+std::vector<std::string> knownInstallFolders(const Configuration& configuration) {
+    std::vector<std::string> folders = {defaultInstallFolder(configuration)};
+    auto command = reg::Registry().value(reg::Root::LocalMachine,
+                                         std::string(kUninstallKeyBase) + configuration.dateiName,
+                                         "UninstallString");
+    if (command && !command->text.empty() && command->text[0] == '/') {
+        const std::string folder = cleanPath(fs::path(command->text).parent_path().string());
+        if (folder != folders.front()) folders.push_back(folder);
+    }
+    return folders;
+}
+
+std::string linkOnTheWay(const fs::path& archive, const std::string& folder) {
+    std::vector<std::string> names;
+    if (!platform::zip::listArchive(archive, names, nullptr)) return {};
+    const std::string base = cleanPath(folder);
+    for (const std::string& name : names) {
+        const std::string relative = entryPath(name);
+        std::string path = base;
+        for (size_t start = 0; start < relative.size();) {
+            size_t end = relative.find('/', start);
+            if (end == std::string::npos) end = relative.size();
+            path += "/" + relative.substr(start, end - start);
+            struct stat info {};
+            // What does not exist yet is made by the install itself.
+            if (::lstat(path.c_str(), &info) != 0) break;
+            if (S_ISLNK(info.st_mode)) return path;
+            start = end + 1;
+        }
+    }
+    return {};
 }
 
 std::vector<std::string> logLines(const Configuration& configuration, const std::string& folder,
@@ -141,9 +242,13 @@ bool abandonInstall(const std::string& folder, bool existedBefore) {
 InstallResult install(const InstallRequest& request, const InstallHooks& hooks) {
     const Configuration& configuration = request.configuration;
     const std::string folder = cleanPath(request.folder.string());
+    // Every path the install writes down (shortcuts, log, uninstall entry) must hold wherever it
+    // is read: a folder that is no full path is not installed into.
+    if (!request.folder.is_absolute()) return InstallResult::FolderNotCreated;
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder)) return InstallResult::FolderNotCreated;
+    if (!linkOnTheWay(request.archive, folder).empty()) return InstallResult::LinkInFolder;
 
     const resources::Resource* uninstaller =
         resources::findResource(request.resources, kUninstallerResource);
@@ -178,6 +283,10 @@ InstallResult install(const InstallRequest& request, const InstallHooks& hooks) 
     auto notice = [&](Notice n) {
         if (hooks.notice) hooks.notice(n);
     };
+    platform::shell::ShortcutLook look;
+    look.categories = configuration.categories;
+    if (fs::is_regular_file(fs::path(folder) / kIconPicture))
+        look.icon = fs::path(folder) / kIconPicture;
     std::string desktopShortcut;
     if (request.tasks.desktop) {
         if (!fs::is_regular_file(program)) notice(Notice::WrongDesktopShortcut);
@@ -186,21 +295,33 @@ InstallResult install(const InstallRequest& request, const InstallHooks& hooks) 
         fs::create_directories(desktop, ec);
         // An existing shortcut of that name stays as it is.
         platform::shell::createShortcut(program, desktop, configuration.softwareName,
-                                        configuration.softwareName);
+                                        configuration.softwareName, look);
         desktopShortcut = cleanPath((desktop / (configuration.softwareName + ".desktop")).string());
     }
     std::string startMenuFolder;
     bool registrationFailed = false;
     if (request.tasks.menu) {
+        // "All users" writes where the desktop looks for every user's menu: without the rights
+        // for it the step fails, and no per-user entry pretends otherwise.
         const fs::path base = platform::shell::specialFolderPath(
             request.tasks.allUsers ? platform::shell::CommonPrograms : platform::shell::Programs);
         const fs::path menu = base / configuration.dateiName;
-        fs::create_directories(menu, ec);
-        const bool made = platform::shell::createShortcut(program, menu, configuration.softwareName,
-                                                          configuration.softwareName);
-        if (!made && !fs::exists(menu / (configuration.softwareName + ".desktop")))
-            registrationFailed = true;
-        startMenuFolder = cleanPath(menu.string());
+        // The program, and its removal, from the menu.
+        const std::pair<fs::path, std::string> entries[] = {
+            {program, configuration.softwareName},
+            {uninstallerPath, "Uninstall " + configuration.softwareName}};
+        bool complete = !base.empty();
+        for (const auto& [target, name] : entries) {
+            // An entry of that name that is there already stays as it is.
+            if (complete && !platform::shell::createShortcut(target, menu, name, name, look) &&
+                !fs::exists(fs::symlink_status(menu / (name + ".desktop"), ec)))
+                complete = false;
+        }
+        registrationFailed = !complete;
+        // The log names the folder once it holds the program's entry.
+        if (!base.empty() &&
+            fs::exists(fs::symlink_status(menu / (configuration.softwareName + ".desktop"), ec)))
+            startMenuFolder = cleanPath(menu.string());
     }
     if (request.tasks.association && configuration.extension != "-" &&
         !MyFunctions::RegisterFileType(configuration.extension, configuration.softwareName,

@@ -9,6 +9,7 @@
 #include "myfunctions/text_lines.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/shell.h"
 
 namespace uninstaller {
 
@@ -57,6 +58,23 @@ bool pointsToOneOf(const fs::path& shortcut, const std::set<std::string>& progra
     return false;
 }
 
+// True when the folder is the menu folder an install of this product makes: its program name
+// (the last part of the uninstall key) in the user's or in every user's menu.
+bool isMenuFolderOfTheProduct(const UninstallLog& log) {
+    const std::string base = kUninstallKeyBase;
+    if (!log.regeditKey.starts_with(base)) return false;
+    const std::string name = log.regeditKey.substr(base.size());
+    if (name.empty() || name.find_first_of("\\/") != std::string::npos || name == "." ||
+        name == "..")
+        return false;
+    const std::string folder = cleanPath(log.startMenuFolder);
+    for (int menu : {platform::shell::Programs, platform::shell::CommonPrograms}) {
+        const fs::path programs = platform::shell::specialFolderPath(menu);
+        if (!programs.empty() && folder == cleanPath((programs / name).string())) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 fs::path logBeside(const fs::path& program) {
@@ -73,12 +91,22 @@ std::optional<UninstallLog> readLog(const fs::path& file) {
 }
 
 std::vector<std::string> runningComponents(const UninstallLog& log, const fs::path& self) {
-    std::vector<std::string> running;
+    // The install's own programs, by their files: the same program run from another folder, or
+    // by another user whose processes cannot be looked at, is no component of this install.
+    const std::string own = cleanPath(log.instDir);
+    std::error_code ec;
+    const fs::path realSelf = fs::weakly_canonical(self, ec);
+    std::vector<fs::path> programs;
     for (const std::string& item : log.items) {
-        if (fs::path(item) == self || !isExecutableFile(item)) continue;
-        const std::string name = fs::path(item).filename().string();
-        if (!platform::process::findProcesses(name).empty()) running.push_back(name);
+        const fs::path path = cleanPath(item);
+        if (!isInside(path.string(), own) || !isExecutableFile(path) ||
+            fs::weakly_canonical(path, ec) == realSelf)
+            continue;
+        programs.push_back(path);
     }
+    std::vector<std::string> running;
+    for (const fs::path& program : platform::process::runningPrograms(programs))
+        running.push_back(program.filename().string());
     return running;
 }
 
@@ -125,13 +153,16 @@ bool removeInstallation(const UninstallLog& log, const fs::path& folder, const f
     for (const std::string& path : ordered)
         ::rmdir(path.c_str());
 
-    // Shortcuts only when they start a program of the install; the menu folder only when empty.
+    // Shortcuts only when they start a program of the install; the menu folder only when it is
+    // the one an install of this product makes, and empty.
     if (!log.desktopShortCut.empty() && pointsToOneOf(log.desktopShortCut, programs))
         ::unlink(log.desktopShortCut.c_str());
     if (!log.startMenuFolder.empty()) {
-        const fs::path shortcut = fs::path(log.startMenuFolder) / (log.softwareName + ".desktop");
-        if (pointsToOneOf(shortcut, programs)) ::unlink(shortcut.c_str());
-        ::rmdir(log.startMenuFolder.c_str());
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(log.startMenuFolder, ec))
+            if (entry.path().extension() == ".desktop" && pointsToOneOf(entry.path(), programs))
+                ::unlink(entry.path().c_str());
+        if (isMenuFolderOfTheProduct(log)) ::rmdir(log.startMenuFolder.c_str());
     }
 
     reg::Registry registry;

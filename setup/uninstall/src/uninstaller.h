@@ -1,7 +1,8 @@
 #pragma once
 // Removes an installation from its uninstall.log, and nothing else: only the files the log lists
 // inside the uninstaller's own folder, folders only once empty, shortcuts only when they point to
-// a program of the install, registry keys only when they are the install's own.
+// a program of the install, the menu folder only when it is the one the product's install makes,
+// registry keys only when they are the install's own.
 
 #include <filesystem>
 #include <functional>
@@ -32,7 +33,8 @@ std::optional<UninstallLog> readLog(const std::filesystem::path& file);
 // The log's path for a program: its folder and "uninstall.log".
 std::filesystem::path logBeside(const std::filesystem::path& program);
 
-// The file names of the log's programs (executable files other than `self`) that run now.
+// The file names of the log's programs (executable files inside the install folder, other than
+// `self`) that run now: a process counts only when it runs one of these very files.
 std::vector<std::string> runningComponents(const UninstallLog& log,
                                            const std::filesystem::path& self);
 

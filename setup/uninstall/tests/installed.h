@@ -28,8 +28,7 @@ inline const std::string kFileExts =
 
 // An install as the installer leaves it, with the user's documents in it and beside it.
 struct Installed {
-    // The program has a name of its own unless the test names it: a "Tessa" running elsewhere on
-    // the machine would otherwise block the uninstaller.
+    // The program is called "Tessa-<pid>" unless the test names it.
     explicit Installed(const Scratch& scratch, const std::string& extension = ".tsx",
                        const std::string& programName = "Tessa-" + std::to_string(::getpid()))
         : name(programName),
@@ -50,6 +49,8 @@ struct Installed {
         fs::create_directories(menu);
         platform::shell::createShortcut(f / name, desktop, "Tessarix", "Tessarix");
         platform::shell::createShortcut(f / name, menu, "Tessarix", "Tessarix");
+        platform::shell::createShortcut(f / "uninstall", menu, "Uninstall Tessarix",
+                                        "Uninstall Tessarix");
         reg::Registry registry;
         registry.setValue(reg::Root::LocalMachine, kKey, "UninstallString",
                           reg::Value::string(folder + "/uninstall"));

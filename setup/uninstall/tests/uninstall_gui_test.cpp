@@ -60,13 +60,14 @@ TEST(UninstallWindow, ARunningComponentBlocks) {
     Scratch scratch(Scratch::Home::Own);
     Installed installed(scratch, ".tsx", "Tessa");
     installed.writeLog();
-    Child idle(idleProgramNamed(scratch.path("bin"), "Tessa"), {"600"});
+    // The installed program itself runs.
+    const fs::path program = fs::path(installed.folder) / "Tessa";
+    fs::remove(program);
+    idleProgramNamed(installed.folder, "Tessa");
+    Child idle(program, {"600"});
     ASSERT_TRUE(idle.started());
-    // Once the child has become "Tessa" (another "Tessa" on the machine would not tell).
-    ASSERT_TRUE(waitUntil([&] {
-        const auto ids = platform::process::findProcesses("Tessa");
-        return std::find(ids.begin(), ids.end(), uint32_t(idle.pid())) != ids.end();
-    }));
+    ASSERT_TRUE(
+        waitUntil([&] { return platform::process::programPath(uint32_t(idle.pid())) == program; }));
     Window window(installed);
     ASSERT_TRUE(window.form.FormShow());
     window.form.show();

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "installed.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "testing/child.h"
@@ -65,6 +66,12 @@ TEST(Uninstaller, TamperedLogsTouchNothingOutside) {
          }},
         {"start-menu line names the home folder",
          [](Installed& i, const Scratch& s) { i.log.startMenuFolder = s.home().string(); }},
+        {"start-menu line names an empty folder outside",
+         [](Installed& i, const Scratch& s) { i.log.startMenuFolder = s.path("empty").string(); }},
+        {"start-menu line names another empty menu folder",
+         [](Installed& i, const Scratch& s) {
+             i.log.startMenuFolder = (s.home() / ".local/share/applications/Other").string();
+         }},
         {"desktop line names a foreign shortcut",
          [](Installed& i, const Scratch& s) {
              platform::shell::createShortcut(s.path("outside.txt"), i.desktop, "Foreign", "");
@@ -93,10 +100,13 @@ TEST(Uninstaller, TamperedLogsTouchNothingOutside) {
         SCOPED_TRACE(c.what);
         Scratch scratch(Scratch::Home::Own);
         Installed installed(scratch);
+        fs::create_directories(scratch.path("empty"));
+        fs::create_directories(scratch.home() / ".local/share/applications/Other");
         c.tamper(installed, scratch);
         const auto homeBefore = filesBelow(scratch.home());
         installed.remove();
         EXPECT_EQ(Scratch::read(scratch.path("outside.txt")), "elsewhere");
+        EXPECT_TRUE(fs::is_directory(scratch.path("empty")));
         EXPECT_TRUE(fs::exists(scratch.home() / "Desktop"));
         for (const auto& file : homeBefore)
             if (!file.starts_with("Desktop/Tessarix") &&
@@ -153,14 +163,25 @@ TEST(Uninstaller, ReadsItsLogAndFindsRunningComponents) {
     EXPECT_EQ(log->startMenuFolder, installed.menu.string());
     EXPECT_EQ(log->items, installed.log.items);
 
-    testing_support::Child idle(testing_support::idleProgramNamed(scratch.path("bin"), "Tessa"),
-                                {"600"});
-    ASSERT_TRUE(idle.started());
-    // Found once the child has become that program.
-    std::vector<std::string> running;
-    EXPECT_TRUE(testing_support::waitUntil([&] {
-        running = runningComponents(*log, self);
-        return std::find(running.begin(), running.end(), "Tessa") != running.end();
-    }));
-    EXPECT_EQ(std::find(running.begin(), running.end(), "uninstall"), running.end());
+    // A program of the same name from another folder is no component of this install.
+    auto becomes = [](const testing_support::Child& child, const fs::path& program) {
+        return testing_support::waitUntil(
+            [&] { return platform::process::programPath(uint32_t(child.pid())) == program; });
+    };
+    const fs::path elsewhere = testing_support::idleProgramNamed(scratch.path("bin"), "Tessa");
+    testing_support::Child decoy(elsewhere, {"600"});
+    ASSERT_TRUE(becomes(decoy, elsewhere));
+    EXPECT_TRUE(runningComponents(*log, self).empty());
+
+    // The installed program itself is; the uninstaller running is not.
+    const fs::path program = fs::path(installed.folder) / "Tessa";
+    fs::remove(program);
+    testing_support::idleProgramNamed(installed.folder, "Tessa");
+    testing_support::Child own(program, {"600"});
+    ASSERT_TRUE(becomes(own, program));
+    fs::remove(self);
+    testing_support::idleProgramNamed(installed.folder, "uninstall");
+    testing_support::Child uninstaller(self, {"600"});
+    ASSERT_TRUE(becomes(uninstaller, self));
+    EXPECT_EQ(runningComponents(*log, self), std::vector<std::string>{"Tessa"});
 }

@@ -1,13 +1,9 @@
 #include "myfunctions/hand_back.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-
 #include "myfunctions/fields.h"
 #include "myfunctions/text_lines.h"
 #include "platform/codepage.h"
+#include "platform/regular_file.h"
 #include "platform/temp_folder.h"
 
 namespace MyFunctions {
@@ -27,14 +23,9 @@ std::filesystem::path HandBackPath(std::string* error) {
 bool HandBackFile::load(const std::filesystem::path& file, std::string* error) {
     lines_.clear();
     byteOrderMark_ = false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (error) *error = "Cannot read " + file.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        if (error) *error = "Cannot read " + file.string();
+    std::string bytes, reason;
+    if (!platform::readRegularFile(file, kMaxHandBackBytes, bytes, &reason)) {
+        if (error) *error = "Cannot read " + file.string() + ": " + reason;
         return false;
     }
     std::string_view rest = bytes;

@@ -7,7 +7,9 @@
 #include <random>
 #include <vector>
 
+#include "myfunctions/text_lines.h"
 #include "platform/codepage.h"
+#include "platform/regular_file.h"
 
 namespace MyFunctions {
 namespace {
@@ -48,10 +50,9 @@ Random& random() {
 }
 
 std::string readAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw FileError("Cannot open file \"" + path.string() + "\"");
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) throw FileError("Cannot read file \"" + path.string() + "\"");
+    std::string bytes, reason;
+    if (!platform::readRegularFile(path, kMaxTextFileBytes, bytes, &reason))
+        throw FileError("Cannot read file \"" + path.string() + "\": " + reason);
     return bytes;
 }
 

@@ -115,6 +115,100 @@ std::vector<std::string> decodeLines(std::string_view bytes, TextEncoding* encod
     return lines;
 }
 
+namespace {
+
+uint32_t utf16Unit(std::string_view bytes, size_t at) {
+    return static_cast<unsigned char>(bytes[at]) |
+           (static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8);
+}
+
+// Calls fn(content, stored) for each line of the bytes after the mark: its content without the
+// line end, and its bytes with it. CR LF, LF and CR end a line, in code units for UTF-16.
+template <class Fn>
+void forEachStoredLine(std::string_view bytes, bool utf16, Fn fn) {
+    const size_t unit = utf16 ? 2 : 1;
+    auto at = [&](size_t i) -> uint32_t {
+        return utf16 ? utf16Unit(bytes, i) : static_cast<unsigned char>(bytes[i]);
+    };
+    size_t start = 0;
+    for (size_t i = 0; i + unit <= bytes.size(); i += unit) {
+        const uint32_t c = at(i);
+        if (c != '\r' && c != '\n') continue;
+        size_t next = i + unit;
+        if (c == '\r' && next + unit <= bytes.size() && at(next) == '\n') next += unit;
+        fn(bytes.substr(start, i - start), bytes.substr(start, next - start));
+        start = next;
+        i = next - unit;
+    }
+    if (start < bytes.size()) fn(bytes.substr(start), bytes.substr(start));
+}
+
+}  // namespace
+
+std::vector<std::string> decodeLines(std::string_view bytes, TextEncoding* encoding,
+                                     StoredLines* stored) {
+    TextEncoding found = TextEncoding::Ansi;
+    std::string_view text = bytes;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        found = TextEncoding::Utf8Bom;
+        text.remove_prefix(3);
+    } else if (text.substr(0, 2) == "\xFF\xFE") {
+        found = TextEncoding::Utf16LeBom;
+        text.remove_prefix(2);
+    }
+    std::vector<std::string> lines;
+    StoredLines noted;
+    noted.encoding = found;
+    forEachStoredLine(
+        text, found == TextEncoding::Utf16LeBom,
+        [&](std::string_view content, std::string_view bytesOfLine) {
+            std::string line;
+            if (found == TextEncoding::Utf16LeBom)
+                line = decodeUtf16Le(content);
+            else if (found == TextEncoding::Utf8Bom || isAsciiText(content))
+                line = std::string(content);
+            else
+                line = platform::cp1252ToUtf8(content);
+            // What follows the last break and is no character is no line.
+            if (line.empty() && !content.empty() && content.size() == bytesOfLine.size()) {
+                if (!noted.lines.empty()) noted.lines.back().bytes += bytesOfLine;
+                return;
+            }
+            lines.push_back(line);
+            noted.lines.push_back({std::move(line), std::string(bytesOfLine)});
+        });
+    if (encoding) *encoding = found;
+    if (stored) *stored = std::move(noted);
+    return lines;
+}
+
+std::string encodeLines(const std::vector<std::string>& lines, TextEncoding encoding,
+                        const StoredLines& stored) {
+    const std::string mark = encodeText("", encoding);
+    const std::string lineEnd = encodeText("\r\n", encoding).substr(mark.size());
+    // CR and LF in the encoding: either ends a stored line.
+    const std::string cr = lineEnd.substr(0, lineEnd.size() / 2);
+    const std::string lf = lineEnd.substr(lineEnd.size() / 2);
+    std::string out = mark;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (stored.encoding == encoding && i < stored.lines.size() &&
+            stored.lines[i].text == lines[i]) {
+            const std::string& bytes = stored.lines[i].bytes;
+            const bool last = i + 1 == lines.size();
+            const bool halfCharacter =
+                encoding == TextEncoding::Utf16LeBom && bytes.size() % 2 != 0;
+            if (last || !halfCharacter) {
+                out += bytes;
+                if (!last && !bytes.ends_with(cr) && !bytes.ends_with(lf)) out += lineEnd;
+                continue;
+            }
+        }
+        out += encodeText(lines[i], encoding).substr(mark.size());
+        out += lineEnd;
+    }
+    return out;
+}
+
 LineDecoder::LineDecoder(TextEncoding known)
     : mode_(known == TextEncoding::Utf8Bom ? Mode::Utf8 : Mode::Ansi) {}
 

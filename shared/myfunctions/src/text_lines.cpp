@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "platform/codepage.h"
+#include "platform/regular_file.h"
 
 namespace MyFunctions {
 
@@ -31,14 +32,9 @@ std::vector<std::string> LinesFromBytes(std::string_view bytes) {
 
 bool ReadTextLines(const fs::path& file, std::vector<std::string>& lines, std::string* error) {
     lines.clear();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (error) *error = "Cannot read " + file.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        if (error) *error = "Cannot read " + file.string();
+    std::string bytes, reason;
+    if (!platform::readRegularFile(file, kMaxTextFileBytes, bytes, &reason)) {
+        if (error) *error = "Cannot read " + file.string() + ": " + reason;
         return false;
     }
     lines = LinesFromBytes(bytes);

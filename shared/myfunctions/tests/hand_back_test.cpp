@@ -1,6 +1,7 @@
 #include "myfunctions/hand_back.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "myfunctions/fields.h"
 #include "testing/scratch.h"
@@ -80,4 +81,27 @@ TEST(HandBack, MissingFileAndReplacedLines) {
     ASSERT_TRUE(hs.save(scratch.path("hs.dat")));
     EXPECT_EQ(Scratch::read(scratch.path("hs.dat")), "");
     EXPECT_FALSE(hs.save(scratch.path("no/such/folder/hs.dat"), &error));
+}
+
+// A folder or a FIFO where the macro's file should be is refused with the reason, at once: the
+// dialog can say so instead of aborting or waiting for a writer.
+TEST(HandBack, WhatIsNoFileIsRefusedWithTheReason) {
+    Scratch scratch;
+    std::filesystem::create_directories(scratch.path("folder/hs.dat"));
+    std::filesystem::create_directories(scratch.path("fifo"));
+    ASSERT_EQ(::mkfifo(scratch.path("fifo/hs.dat").c_str(), 0600), 0);
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"folder/hs.dat", "it is a folder, not a file"},
+        {"fifo/hs.dat", "it is a FIFO, not a file"},
+    };
+    for (const auto& c : cases) {
+        HandBackFile hs;
+        std::string error;
+        EXPECT_FALSE(hs.load(scratch.path(c.file), &error));
+        EXPECT_EQ(error, "Cannot read " + scratch.path(c.file).string() + ": " + c.reason);
+        EXPECT_TRUE(hs.empty());
+    }
 }

@@ -61,3 +61,97 @@ TEST(TextEncoding, LinesFedInBlocksAreThoseOfTheWholeText) {
         }
     }
 }
+
+namespace {
+
+std::string utf16(std::u16string_view text) {
+    std::string bytes;
+    for (char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// A file written back keeps the bytes of every line the program left alone, also where they are
+// no valid text of the file's encoding; the first line changed and a line appended are written in
+// the encoding. The lines read are those decodeLines gives without noting the bytes.
+TEST(TextEncoding, UnchangedLinesAreWrittenBackAsTheyWereStored) {
+    const std::string mark16 = "\xFF\xFE";
+    const struct {
+        const char* what;
+        std::string first;  // the first line as stored, which is changed to "43"
+        std::string rest;   // the lines after it, kept as they are
+        std::string newFirst;
+        std::string appended;  // "X;1" in the encoding, with CR LF
+    } cases[] = {
+        {"UTF-16, a lone high surrogate", mark16 + utf16(u"42\r\n"), utf16(u"A\xD800;1\r\nB;2\r\n"),
+         utf16(u"43\r\n"), utf16(u"X;1\r\n")},
+        {"UTF-16, a lone low surrogate before a line feed alone", mark16 + utf16(u"42\n"),
+         utf16(u"\xDC00\nB;2\r\n"), utf16(u"43\r\n"), utf16(u"X;1\r\n")},
+        {"UTF-16, line ends of every kind", mark16 + utf16(u"42\r"), utf16(u"A\nB\r\nC\r\n"),
+         utf16(u"43\r\n"), utf16(u"X;1\r\n")},
+        {"UTF-8, malformed bytes",
+         "\xEF\xBB\xBF"
+         "42\r\n",
+         "A\xC3(;1\r\n\xFF\xFE;2\r\n", "43\r\n", "X;1\r\n"},
+        {"code page, bytes it leaves undefined", "42\r\n", "\x81\x8D\x8F;1\n\x90\x9D;2\r\n",
+         "43\r\n", "X;1\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = c.first + c.rest;
+        TextEncoding encoding{};
+        StoredLines stored;
+        std::vector<std::string> lines = decodeLines(bytes, &encoding, &stored);
+        TextEncoding plainEncoding{};
+        EXPECT_EQ(lines, decodeLines(bytes, &plainEncoding));
+        EXPECT_EQ(encoding, plainEncoding);
+
+        EXPECT_EQ(encodeLines(lines, encoding, stored), bytes);
+        const std::string head = encodeText("", encoding);
+        lines.front() = "43";
+        EXPECT_EQ(encodeLines(lines, encoding, stored), head + c.newFirst + c.rest);
+        lines.push_back("X;1");
+        EXPECT_EQ(encodeLines(lines, encoding, stored), head + c.newFirst + c.rest + c.appended);
+    }
+}
+
+// The last line without a line end keeps its bytes while it stays last, and gets a line end when
+// a line follows it. Half a UTF-16 character at the end of the file is kept as long as nothing
+// follows; a line after it would be read out of step, so the line before is then written anew.
+TEST(TextEncoding, LastLineKeepsItsBytesUntilALineFollows) {
+    const std::string mark16 = "\xFF\xFE";
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string appended;  // the bytes after appending "X"
+    } cases[] = {
+        {"no line end", "42\r\nA;1", "42\r\nA;1\r\nX\r\n"},
+        {"UTF-16, no line end", mark16 + utf16(u"42\r\nA;1"),
+         mark16 + utf16(u"42\r\nA;1\r\nX\r\n")},
+        {"UTF-16, an odd last byte after the line end", mark16 + utf16(u"42\r\nA;1\r\n") + "Z",
+         mark16 + utf16(u"42\r\nA;1\r\nX\r\n")},
+        {"UTF-16, an odd last byte in the line", mark16 + utf16(u"42\r\nA;1") + "Z",
+         mark16 + utf16(u"42\r\nA;1\r\nX\r\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextEncoding encoding{};
+        StoredLines stored;
+        std::vector<std::string> lines = decodeLines(c.bytes, &encoding, &stored);
+        EXPECT_EQ(lines, (std::vector<std::string>{"42", "A;1"}));
+        EXPECT_EQ(encodeLines(lines, encoding, stored), c.bytes);
+        lines.push_back("X");
+        EXPECT_EQ(encodeLines(lines, encoding, stored), c.appended);
+    }
+    // Lines noted in one encoding are not taken over into another.
+    StoredLines stored;
+    TextEncoding encoding{};
+    const std::vector<std::string> lines = decodeLines("A\xFF\n", &encoding, &stored);
+    EXPECT_EQ(encodeLines(lines, TextEncoding::Utf8Bom, stored),
+              "\xEF\xBB\xBF"
+              "A\xC3\xBF\r\n");
+}

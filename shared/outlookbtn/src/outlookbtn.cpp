@@ -46,9 +46,9 @@ void TOutlookBtn::setCaption(const QString& caption) {
     update();
 }
 
-void TOutlookBtn::DrawTransparentBitmap(QPainter& painter, const QImage& image, int x, int y,
-                                        QColor transparentColour) {
-    if (image.isNull()) return;
+namespace {
+
+QImage withoutColour(const QImage& image, QColor transparentColour) {
     QImage masked = image.convertToFormat(QImage::Format_ARGB32);
     const QRgb key = transparentColour.rgb() & 0x00FFFFFF;
     for (int row = 0; row < masked.height(); ++row) {
@@ -56,7 +56,20 @@ void TOutlookBtn::DrawTransparentBitmap(QPainter& painter, const QImage& image, 
         for (int col = 0; col < masked.width(); ++col)
             if ((line[col] & 0x00FFFFFF) == key) line[col] = 0;
     }
-    painter.drawImage(x, y, masked);
+    return masked;
+}
+
+}  // namespace
+
+void TOutlookBtn::DrawTransparentBitmap(QPainter& painter, const QImage& image, int x, int y,
+                                        QColor transparentColour) {
+    if (image.isNull()) return;
+    painter.drawImage(x, y, withoutColour(image, transparentColour));
+}
+
+QImage TOutlookBtn::TransparentBitmap(const QImage& bitmap) {
+    if (bitmap.isNull()) return {};
+    return withoutColour(bitmap, bitmap.pixelColor(0, bitmap.height() - 1));
 }
 
 void TOutlookBtn::paintEvent(QPaintEvent*) {

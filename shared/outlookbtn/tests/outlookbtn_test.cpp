@@ -113,6 +113,16 @@ TEST(OutlookBtn, PictureCentredWithTransparentColour) {
     EXPECT_FALSE(hasColour(img, img.rect(), kKey));
 }
 
+// Where an icon is wanted the picture loses its transparent colour, and only that.
+TEST(OutlookBtn, TransparentBitmapForIcons) {
+    const QImage icon = TOutlookBtn::TransparentBitmap(picture());
+    ASSERT_EQ(icon.size(), picture().size());
+    EXPECT_EQ(icon.pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(icon.pixelColor(icon.width() - 1, icon.height() - 1).alpha(), 0);
+    EXPECT_EQ(icon.pixelColor(2, 2), kRed);
+    EXPECT_TRUE(TOutlookBtn::TransparentBitmap(QImage()).isNull());
+}
+
 TEST(OutlookBtn, PushMovesPictureAndCaptionOnePixel) {
     Fixture f;
     f.button->resize(40, 40);

@@ -19,6 +19,7 @@
 
 #include "logo.h"
 #include "myfunctions/colors.h"
+#include "myfunctions/form_place.h"
 #include "myfunctions/messages.h"
 #include "platform/catia.h"
 #include "platform/desktop.h"
@@ -69,6 +70,9 @@ ToolDialog::ToolDialog(ToolParameters parameters, const QStringList& arguments, 
     setWindowTitle(QString::fromStdString(parameters_.displayTitle));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // A control that needs a native window of its own must not make its siblings native: the
+    // logo's transparent parts cannot show the form through a window of their own.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     platform::desktop::setFormClassName(this, QString::fromStdString(parameters_.formClass));
     MyFunctions::SetMainForm(this);
     followProgramFocus();
@@ -133,12 +137,13 @@ ToolDialog::ToolDialog(ToolParameters parameters, const QStringList& arguments, 
 ToolDialog::~ToolDialog() = default;
 
 void ToolDialog::setDesignedClientSize(int width, int height) {
+    const QSize size = MyFunctions::SizeForTexts(this, QSize(width, height));
     if (parameters_.storedSize != StoredSize::None) {
-        resize(width, height);
+        resize(size);
     } else {
-        setFixedSize(width, height);
+        setFixedSize(size);
     }
-    if (machine_.state() != DialogState::Open) move(-width, -height);
+    if (machine_.state() != DialogState::Open) move(-size.width(), -size.height());
 }
 
 void ToolDialog::showEvent(QShowEvent* event) {
@@ -283,30 +288,27 @@ void ToolDialog::restoreSize() {
 }
 
 void ToolDialog::place() {
-    const QRect frame = frameGeometry();
+    // Centred and kept inside by the client area's size, as it is placed and stored: the frame
+    // is not known at the first placement, and a later one must come to the same place.
     const ScreenRect primary = toScreenRect(platform::desktop::primaryScreen());
     const ScreenRect bounds = parameters_.clamping == Clamping::Desktop
                                   ? toScreenRect(platform::desktop::desktopRect())
                                   : primary;
     FormPosition position;
     if (parameters_.clamping == Clamping::Own) {
-        FormPosition stored = centredOn(primary, frame.width(), frame.height());
+        FormPosition stored = centredOn(primary, width(), height());
         if (auto top = settings_.storedTop()) stored.top = *top;
         if (auto left = settings_.storedLeft()) stored.left = *left;
         position = ownPlacement(stored);
     } else {
-        position = placeForm(settings_.storedTop(), settings_.storedLeft(), frame.width(),
-                             frame.height(), primary, bounds);
+        position = placeForm(settings_.storedTop(), settings_.storedLeft(), width(), height(),
+                             primary, bounds);
     }
-    // Top and Left are the place of the form's client area. Under a window manager the frame
-    // around it is known only once the window is shown, and a move() places the client area
-    // before that and the frame after: the place stored at close would creep by the frame at
-    // every start.
-    setGeometry(QRect(QPoint(position.left, position.top), size()));
+    MyFunctions::PlaceForm(this, QPoint(position.left, position.top));
 }
 
 void ToolDialog::storeGeometry() {
-    const QPoint at = geometry().topLeft();
+    const QPoint at = MyFunctions::FormPlace(this);
     settings_.storePosition(at.y(), at.x());
     if (parameters_.storedSize == StoredSize::RestoreAndStore)
         settings_.storeSize(width(), height());

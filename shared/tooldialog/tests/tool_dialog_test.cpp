@@ -2,6 +2,7 @@
 // program (the CATIA stand-in): when its activation steps run, and its logo.
 
 #include "tooldialog/tool_dialog.h"
+#include "tooldialog/placement.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -238,4 +240,65 @@ TEST(ToolDialogWindow, LogoIsATransparentPictureBottomLeft) {
     const QColor form = dialog.palette().color(QPalette::Window);
     EXPECT_EQ(QColor(shown.pixel(offset + clear)).rgb(), form.rgb());
     EXPECT_EQ(QColor(shown.pixel(offset + solid)).rgb(), QColor(picture.pixel(solid)).rgb());
+}
+
+// What the screen shows of a widget: its pixels as the X server has them, not as Qt would paint
+// the widget afresh.
+QImage onScreen(const QWidget* widget) {
+    const QRect at(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, at.x(), at.y(), at.width(), at.height())
+        .toImage();
+}
+
+// The dialog's own messages leave it where it was placed (centred, no stored place), with or
+// without a window manager, and its logo as it was on the screen: transparent where the picture
+// is clear.
+TEST(ToolDialogWindow, PlaceAndLogoHoldAcrossItsOwnMessages) {
+    testApplication();
+    tool_session::Session session({});
+    ProbeDialog dialog;
+    dialog.show();
+    ASSERT_TRUE(openAndActive(dialog));
+    auto* logo = dialog.findChild<QLabel*>("Logo");
+    ASSERT_NE(logo, nullptr);
+    // Centred by its client area on the primary screen.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const ScreenRect primary{screen.x(), screen.y(), screen.width(), screen.height()};
+    const FormPosition centre =
+        placeForm({}, {}, dialog.width(), dialog.height(), primary, primary);
+    const QPoint placed(centre.left, centre.top);
+    ASSERT_TRUE(waitUntil([&] { return dialog.geometry().topLeft() == placed; }, 5s))
+        << dialog.geometry().x() << "," << dialog.geometry().y();
+    const QColor form = dialog.palette().color(QPalette::Window);
+    const QImage picture = logo->pixmap().toImage();
+    const QPoint clear = [&] {
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qAlpha(picture.pixel(x, y)) == 0) return QPoint(x, y);
+        return QPoint(-1, -1);
+    }();
+    ASSERT_GE(clear.x(), 0);
+    const QPoint inLogo = logo->contentsRect().topLeft() + clear;
+    for (int message = 0; message < 2; ++message) {
+        SCOPED_TRACE("message " + std::to_string(message));
+        showAndCloseOwnMessage(dialog);
+        // The focus back on the dialog as the user would get it, by a click on the dialog, where
+        // it does not come back by itself (never without a window manager; late on a busy one).
+        if (!waitUntil([&] { return dialog.isActiveWindow(); }, 1s))
+            desktop::activate(dialog.handle());
+        ASSERT_TRUE(waitUntil([&] { return dialog.isActiveWindow(); }, 5s));
+        ASSERT_TRUE(postedEventsHandled(&dialog));
+        QPoint seen = placed;
+        EXPECT_FALSE(waitUntil(
+            [&] {
+                seen = dialog.geometry().topLeft();
+                return seen != placed;
+            },
+            300ms))
+            << seen.x() << "," << seen.y() << " placed " << placed.x() << "," << placed.y();
+        EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_TRUE(waitUntil([&] { return onScreen(logo).pixelColor(inLogo) == form; }, 2s))
+            << onScreen(logo).pixelColor(inLogo).name().toStdString();
+    }
 }

@@ -13,31 +13,19 @@
 #include <QWindow>
 
 namespace MyFunctions {
-namespace {
-
-// The platform re-creates a form's native window when its stay-on-top style changes (at the next
-// show), and QWidget keeps the old window's id. This hands the form its current window's id again:
-// QWidget::create is for the widget's own class, this reaches it for any form.
-struct NativeWindow : QWidget {
-    static void resync(QWidget* form) {
-        QWindow* window = form->windowHandle();
-        if (!window || !form->testAttribute(Qt::WA_WState_Created)) return;
-        if (window->winId() == form->internalWinId()) return;
-        form->setAttribute(Qt::WA_WState_Created, false);
-        (form->*&NativeWindow::create)(0, true, true);  // takes the existing window's id
-    }
-};
-
-}  // namespace
-
 void SetStayOnTop(QWidget* form, bool on) {
     if (!form || form->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on) return;
-    const bool visible = form->isVisible();
-    form->setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    if (visible) {
-        form->show();
-        NativeWindow::resync(form);
+    QWindow* window = form->windowHandle();
+    if (!window || !form->testAttribute(Qt::WA_WState_Created)) {
+        form->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+        return;
     }
+    // QWidget::setWindowFlag would destroy the native window and make a new one: the form would
+    // hide, show again placed by its frame instead of its client area, and lose what it had
+    // drawn. The window system is told the new style of the window the form has.
+    const Qt::WindowFlags flags = form->windowFlags().setFlag(Qt::WindowStaysOnTopHint, on);
+    form->overrideWindowFlags(flags);
+    window->setFlags(flags);
 }
 
 void ListBoxMoveUp(QListWidget* listBox) {
@@ -84,12 +72,21 @@ void SetUpStringGrid(QTableView* grid, bool range) {
 
 void FitGridColumns(QTableView* grid, std::initializer_list<int> otherWidths) {
     if (!grid) return;
+    // The header would widen a narrow column to its smallest section and push the last columns
+    // out of the visible area.
+    QHeaderView* header = grid->horizontalHeader();
+    for (int width : otherWidths)
+        if (width > 0 && width < header->minimumSectionSize()) header->setMinimumSectionSize(width);
     int column = 1, fixed = 0;
     for (int width : otherWidths) {
         grid->setColumnWidth(column++, width);
         fixed += width;
     }
     grid->setColumnWidth(0, std::max(0, grid->viewport()->width() - fixed));
+}
+
+int PictureCellDelegate::ColumnWidth(const QTableView* grid, int pictureWidth) {
+    return pictureWidth + (grid && grid->showGrid() ? 1 : 0);
 }
 
 void PictureCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -101,7 +98,11 @@ void PictureCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     QStyledItemDelegate::paint(painter, background, QModelIndex());
     const QImage image = index.data(Qt::DecorationRole).value<QImage>();
     if (image.isNull()) return;
-    painter->drawImage(option.rect.center() - QPoint(image.width() / 2, image.height() / 2), image);
+    // Centred, with any odd pixel of room on the right and at the bottom: a picture as large as
+    // the cell fills it exactly.
+    painter->drawImage(QPoint(option.rect.x() + (option.rect.width() - image.width()) / 2,
+                              option.rect.y() + (option.rect.height() - image.height()) / 2),
+                       image);
 }
 
 void InsertTextAtCaret(QLineEdit* edit, const QString& text) {

@@ -133,7 +133,8 @@ void ShowMessageAtCursorLater(QObject* context, const QString& msg, const QStrin
 }
 
 ModalResult ShowMessageAtCursor(const QString& msg, const QString& caption, TMsgDlgType dlgType,
-                                TMsgDlgButtons buttons, int /*unused*/) {
+                                TMsgDlgButtons buttons, int /*unused*/,
+                                TMsgDlgButtons defaultButton) {
     // Without a widget application there is nothing to show a dialog with; said on purpose by
     // mrNone, as no button was pressed.
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return mrNone;
@@ -159,6 +160,7 @@ ModalResult ShowMessageAtCursor(const QString& msg, const QString& caption, TMsg
         // Whatever language the platform's captions are in, the suite's read English.
         if (button->text().remove('&') != QLatin1String(c.text))
             button->setText(QLatin1String(c.text));
+        if (defaultButton == c.flag) box.setDefaultButton(static_cast<QPushButton*>(button));
     }
     if (buttons == 0) box.addButton(QMessageBox::Ok);
 

@@ -190,3 +190,34 @@ TEST(Controls, FitGridColumnsAndPictureCells) {
     const QRect cell = grid.visualRect(grid.model()->index(1, 2));
     EXPECT_EQ(QColor(shown.pixel(cell.center())), QColor(Qt::red));
 }
+
+// A picture column of a string grid shows its whole picture, and the columns after it stay in
+// the visible area.
+TEST(Controls, PictureColumnShowsTheWholePicture) {
+    testApplication();
+    QTableWidget grid(2, 4);
+    SetUpStringGrid(&grid);
+    grid.resize(300, 100);
+    grid.setItemDelegateForColumn(2, new PictureCellDelegate(&grid));
+    QImage picture(20, 20, QImage::Format_RGB32);  // a blue frame around red
+    picture.fill(Qt::blue);
+    for (int y = 1; y < 19; ++y)
+        for (int x = 1; x < 19; ++x)
+            picture.setPixelColor(x, y, Qt::red);
+    auto* item = new QTableWidgetItem;
+    item->setData(Qt::DecorationRole, picture);
+    grid.setItem(1, 2, item);
+    grid.show();
+    const int pictureColumn = PictureCellDelegate::ColumnWidth(&grid, 20);
+    FitGridColumns(&grid, {50, pictureColumn, 0});
+    QApplication::processEvents();
+    EXPECT_EQ(grid.columnWidth(2), pictureColumn);
+    EXPECT_EQ(grid.columnWidth(0) + 50 + pictureColumn, grid.viewport()->width());
+
+    const QImage shown = grid.viewport()->grab().toImage();
+    int frame = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            frame += QColor(shown.pixel(x, y)) == QColor(Qt::blue);
+    EXPECT_EQ(frame, 4 * 19);
+}

@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include "qt_app.h"
+#include "testing/user_input.h"
 #include "testing/wait.h"
 
 using namespace MyFunctions;
@@ -134,6 +135,50 @@ TEST(ShowMessageAtCursor, ConfirmationAtTheCursorWithEnglishButtons) {
 
     SetSystemSoundPlayer(nullptr);
     SetMainForm(nullptr);
+}
+
+namespace {
+
+// Answers the next message box as a user at the keyboard does: Return, made by the X server,
+// goes to the button that has the focus in the box. Records that button's caption.
+void pressReturnInNextMessage(QString& focused) {
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [=, &focused] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) {
+            QTimer::singleShot(20, *poll);
+            return;
+        }
+        QWidget* button = box->focusWidget();
+        if (auto* b = qobject_cast<QAbstractButton*>(button)) focused = b->text().remove('&');
+        testing_support::pressKey(button ? button : box, Qt::Key_Return);
+    };
+    QTimer::singleShot(20, *poll);
+}
+
+}  // namespace
+
+TEST(ShowMessageAtCursor, EnterPressesTheDefaultButton) {
+    testApplication();
+    struct Case {
+        TMsgDlgButtons buttons, defaultButton;
+        ModalResult enter;
+        const char* focused;
+    } cases[] = {
+        {mbYes | mbNo, 0, mrYes, "Yes"},  // the platform's choice: the first button
+        {mbYes | mbNo, mbNo, mrNo, "No"},
+        {mbYes | mbNo | mbCancel, mbCancel, mrCancel, "Cancel"},
+        {mbOK, mbOK, mrOk, "OK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focused);
+        QString focused;
+        pressReturnInNextMessage(focused);
+        EXPECT_EQ(
+            ShowMessageAtCursor("Weiter?", "Frage", mtConfirmation, c.buttons, 0, c.defaultButton),
+            c.enter);
+        EXPECT_EQ(focused, c.focused);
+    }
 }
 
 TEST(ForceForeground, BringsTheMainFormToTheFront) {

@@ -23,6 +23,7 @@
 
 #include "platform/codepage.h"
 #include "platform/message_text.h"
+#include "platform/regular_file.h"
 
 namespace solidview {
 namespace {
@@ -561,12 +562,14 @@ std::optional<StlText> StlText::load(const std::filesystem::path& file, std::str
         if (error) *error = file.string() + ": " + why;
         return std::nullopt;
     };
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(std::strerror(errno));
+    std::string reason;
+    const int fd = platform::openRegularFile(file, kMaxBytes, &reason).release();
+    if (fd < 0) return fail(reason);
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
+        const int saved = errno;
         ::close(fd);
-        return fail("not a regular file");
+        return fail(std::strerror(saved));
     }
     StlText loaded;
     auto size = static_cast<size_t>(info.st_size);

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <limits>
 
 #include "platform/codepage.h"
+#include "platform/regular_file.h"
 #include "solidview/binary_stl.h"
 #include "solidview/facet_buffer.h"
 
@@ -153,18 +153,14 @@ std::optional<Vzk3dPart> parseVzk3d(std::string_view bytes, std::string* error) 
 }
 
 std::optional<Vzk3dPart> readVzk3d(const std::filesystem::path& file, std::string* error) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) {
-        if (error) *error = file.string() + ": cannot be opened";
+    std::string bytes, reason;
+    if (!platform::readRegularFile(file, kMaxVzk3dBytes, bytes, &reason)) {
+        if (error) *error = file.string() + ": " + reason;
         return std::nullopt;
     }
-    std::string bytes(static_cast<size_t>(in.tellg()), '\0');
-    in.seekg(0);
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-        if (error) *error = file.string() + ": cannot be read";
-        return std::nullopt;
-    }
-    return parseVzk3d(bytes, error);
+    auto part = parseVzk3d(bytes, error);
+    if (!part && error) *error = file.string() + ": " + *error;
+    return part;
 }
 
 }  // namespace solidview

@@ -1,5 +1,7 @@
 #include "solidview/scope/part.h"
 
+#include <cmath>
+
 #include "solidview/vzk3d.h"
 
 namespace solidview::scope {
@@ -30,6 +32,30 @@ Vec3f midway(Vec3f min, Vec3f max) {
     return {min.x - (min.x - max.x) / 2, min.y - (min.y - max.y) / 2, min.z - (min.z - max.z) / 2};
 }
 
+// A stored normal this far from unit length was not meant as one (many writers leave 0 0 0).
+constexpr double kUnitTolerance = 0.01;
+
+// Gives every triangle whose stored normal is not a unit vector the normal of its corners (in
+// their order), so that it is lit, picked and cut like the others. A triangle without area keeps
+// what the file gives.
+void repairFacetNormals(TCW3D& part) {
+    const size_t triangles = part.entryCount() / 3;
+    for (size_t t = 0; t < triangles; ++t) {
+        const size_t first = 3 * t;
+        if (std::abs(length(toDouble(part.normal(first))) - 1) <= kUnitTolerance) continue;
+        const Vec3d a = toDouble(part.vertex(first)), b = toDouble(part.vertex(first + 1)),
+                    c = toDouble(part.vertex(first + 2));
+        const Vec3d n = cross(b - a, c - a);
+        if (length(n) == 0) continue;
+        const Vec3f unit = toFloat(normalised(n));
+        for (size_t entry = first; entry < first + 3; ++entry) {
+            part.normals[3 * entry] = unit.x;
+            part.normals[3 * entry + 1] = unit.y;
+            part.normals[3 * entry + 2] = unit.z;
+        }
+    }
+}
+
 }  // namespace
 
 TCW3D& PartList::add(std::unique_ptr<TCW3D> part) {
@@ -47,6 +73,7 @@ bool ReadPartFile(TCW3D& part, const std::filesystem::path& file, std::string* e
     part.blue = read->stamp.blue;
     part.weight = read->stamp.weight;
     part.material = read->materialUtf8();
+    repairFacetNormals(part);
     return true;
 }
 

@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kBallSegments = 64;
 constexpr GLsizei kSelectionBufferSize = 256;
+constexpr double kMarkerSize = 5;  // view pixels
 
 Mat4 currentMatrix(GLenum which) {
     Mat4 m;
@@ -20,7 +21,8 @@ Mat4 currentMatrix(GLenum which) {
     return m;
 }
 
-Viewport currentViewport() {
+// The GL viewport: device pixels, which on a scaled screen are more than the view's own.
+Viewport deviceViewport() {
     GLint v[4];
     glGetIntegerv(GL_VIEWPORT, v);
     return {v[0], v[1], v[2], v[3]};
@@ -53,6 +55,15 @@ std::optional<ScreenPoint> ProjectToScreen(Vec3d point, const Mat4& modelView,
     if (!window) return std::nullopt;
     return ScreenPoint{static_cast<int>(std::trunc(window->x)),
                        static_cast<int>(std::trunc(viewHeight - window->y))};
+}
+
+Viewport SceneRenderer::viewPixels() const {
+    return {0, 0, width_, height_};
+}
+
+double SceneRenderer::devicePixelsPerViewPixel() const {
+    const Viewport device = deviceViewport();
+    return device.width > 0 ? static_cast<double>(device.width) / width_ : 1.0;
 }
 
 void SceneRenderer::setViewSize(int width, int height) {
@@ -189,30 +200,34 @@ void SceneRenderer::DrawSectionPlane(const TCW3D& part) {
     glEnd();
 }
 
-void SceneRenderer::DrawFirstMeasurePoint() {
-    glDisable(GL_DEPTH_TEST);
-    glPointSize(5);
-    glColor3f(1, 0.3f, 0.4f);
+// Points of 5 view pixels, however many device pixels that takes.
+void SceneRenderer::drawMarkers(std::initializer_list<Vec3f> points, std::array<float, 3> colour) {
+    glPointSize(static_cast<GLfloat>(kMarkerSize * devicePixelsPerViewPixel()));
+    glColor3fv(colour.data());
     glBegin(GL_POINTS);
-    glVertex3f(firstMeasurePoint->x, firstMeasurePoint->y, firstMeasurePoint->z);
+    for (const Vec3f& p : points)
+        glVertex3f(p.x, p.y, p.z);
     glEnd();
     glPointSize(1);
+}
+
+void SceneRenderer::DrawFirstMeasurePoint() {
+    glDisable(GL_DEPTH_TEST);
+    drawMarkers({*firstMeasurePoint}, {1, 0.3f, 0.4f});
     glEnable(GL_DEPTH_TEST);
 }
 
 void SceneRenderer::DrawMeasurements() {
     for (const MeasureLine& m : measurements) {
         glDisable(GL_DEPTH_TEST);
-        glColor3f(1, 0, 0);
-        glBegin(GL_POINTS);
-        glVertex3f(m.first.x, m.first.y, m.first.z);
-        glVertex3f(m.second.x, m.second.y, m.second.z);
-        glEnd();
         glColor3f(0.5f, 0.5f, 0.5f);
         glBegin(GL_LINES);
         glVertex3f(m.first.x, m.first.y, m.first.z);
         glVertex3f(m.second.x, m.second.y, m.second.z);
         glEnd();
+        // The end points over the line, as large as the first point's marker: points of one
+        // pixel under the line would not show.
+        drawMarkers({m.first, m.second}, {1, 0, 0});
         glEnable(GL_DEPTH_TEST);
         // The label's box and text are painted by the caller with its font: the text's top
         // left at the projected midpoint.
@@ -236,11 +251,10 @@ void SceneRenderer::lookFromTheViewer() {
 }
 
 void SceneRenderer::DrawAxisTriad() {
-    const Viewport viewport = currentViewport();
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     const double cx = width_ - 40, cy = height_ - 40;
-    pushWindowPixels(viewport, -100, 100);
+    pushWindowPixels(viewPixels(), -100, 100);
     glTranslated(cx, cy, -20);
     lookFromTheViewer();
 
@@ -275,8 +289,7 @@ void SceneRenderer::UpdateBallRadius() {
 
 void SceneRenderer::DrawRotationBall() {
     UpdateBallRadius();
-    const Viewport viewport = currentViewport();
-    pushWindowPixels(viewport, -1000, 1000);
+    pushWindowPixels(viewPixels(), -1000, 1000);
     glTranslated(std::lround(width_ / 2.0), std::lround(height_ / 2.0), -20);
     lookFromTheViewer();
     glDisable(GL_DEPTH_TEST);
@@ -306,7 +319,7 @@ void SceneRenderer::UpdateCaption() {
 }
 
 int SceneRenderer::PickPart(int x, int y) {
-    const Viewport viewport = currentViewport();
+    const Viewport viewport = viewPixels();
     GLuint selection[kSelectionBufferSize];
     glSelectBuffer(kSelectionBufferSize, selection);
     glMatrixMode(GL_PROJECTION);
@@ -342,17 +355,21 @@ int SceneRenderer::PickPart(int x, int y) {
 Vec3d SceneRenderer::UnprojectCursor(int x, int y) {
     const Mat4 modelView = currentMatrix(GL_MODELVIEW_MATRIX);
     const Mat4 projection = currentMatrix(GL_PROJECTION_MATRIX);
-    const Viewport viewport = currentViewport();
+    const Viewport viewport = viewPixels();
     const int wy = viewport.height - y;
+    // The depth of the device pixel under the view pixel.
+    const double scale = devicePixelsPerViewPixel();
     GLfloat depth = 0;
-    glReadPixels(x, wy, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    glReadPixels(static_cast<GLint>(std::floor(x * scale)),
+                 static_cast<GLint>(std::floor(wy * scale)), 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 &depth);
     return unproject({double(x), double(wy), depth}, modelView, projection, viewport)
         .value_or(Vec3d{});
 }
 
 std::optional<ScreenPoint> SceneRenderer::ProjectToScreen(Vec3d point) const {
     return scope::ProjectToScreen(point, currentMatrix(GL_MODELVIEW_MATRIX),
-                                  currentMatrix(GL_PROJECTION_MATRIX), currentViewport(), height_);
+                                  currentMatrix(GL_PROJECTION_MATRIX), viewPixels(), height_);
 }
 
 std::optional<ScreenPoint> SceneRenderer::ProjectMeasureMidpoint(const MeasureLine& m) const {

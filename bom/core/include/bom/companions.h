@@ -12,6 +12,10 @@ namespace bom {
 // The BOM working folder of a macro run: "-BOMtemp" under the temporary folder. Empty when the
 // temporary folder is not usable.
 std::filesystem::path bomWorkingFolder();
+// True when `folder` is that very folder (a real folder, not a link to another), whatever path
+// names it. Strukton deletes it when it is done with it; a folder of the user's that only has
+// "-BOMtemp" in its name is never taken for it.
+bool isBomWorkingFolder(const std::filesystem::path& folder);
 
 // The second argument of a start after the export.
 inline constexpr const char* kMacroStartArgument = "macrostart";

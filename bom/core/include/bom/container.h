@@ -24,10 +24,6 @@ std::filesystem::path userFolder();
 
 // ".fom" in any letter case.
 bool isFamilyContainer(const std::filesystem::path& file);
-// The folder is a temporary BOM folder or the BOM working folder (its path holds "-BOMTEMP" in
-// any letter case), which Strukton deletes when it is done with it.
-bool isTemporaryBomFolder(const std::filesystem::path& folder);
-
 // Prefixes of the temporary folders: a BOM or a member being added, a family container.
 inline constexpr const char* kBomTempPrefix = "-BOMTemp_";
 inline constexpr const char* kFomTempPrefix = "-FOMTemp_";

@@ -18,6 +18,8 @@
 namespace bom {
 
 inline constexpr const char* kExcelError = "Errors occurred while transfer data to Excel!";
+// When no program opens the workbook that was written to `file`.
+std::string notOpenedMessage(const std::string& file);
 // The file the data run leaves for the flowchart, in the temporary folder.
 inline constexpr const char* kFlowchartData = "tmp.xlsx";
 

@@ -249,10 +249,13 @@ private:
 // ---- rules ----
 
 // The member key of a compare line: its mirror flag and part number (the whole name when it has
-// no part number).
+// no part number; for a product, its name as it was before its matrix form).
 std::string memberKey(const PartNumberRules& rules, std::string_view compareLine);
-// The product name in matrix form: "<part number>+<version>+<name> (AY)+<variant>".
+// The product name in matrix form: "<part number>+<version>+<name> (AY)+<variant>"; a name
+// without a part number stays whole: "<name> (AY)+".
 std::string matrixProductName(const PartNumberRules& rules, std::string_view name);
+// A matrix name without the product marker at its end (the name as it is when it has none).
+std::string_view withoutProductMarker(std::string_view name);
 // Every product line but line 0 with its name in matrix form.
 void toMatrixForm(std::vector<std::string>& compareLines, const PartNumberRules& rules);
 

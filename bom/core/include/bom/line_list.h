@@ -12,6 +12,7 @@
 // A place is 8 bytes: where the line begins in the list's first text (the text read or compacted,
 // less than kMaxText bytes), or, marked, in which block of the text appended since and where in it.
 
+#include <algorithm>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -109,6 +110,10 @@ public:
     void push_back(std::string_view text);
     void insert(size_t line, std::string_view text);  // before `line`; size() appends
     void erase(size_t line);                          // std::out_of_range past the last line
+    // Erases every line from `from` on for which erase(text) is true, keeping the others in
+    // order, in one pass. Returns how many went.
+    template <class Predicate>
+    size_t eraseIf(size_t from, Predicate erase);
     void clear();
     // Room for `lines` lines and `textBytes` bytes of new text (up to a block's), so that filling
     // grows nothing in steps.
@@ -158,6 +163,20 @@ private:
     size_t used_ = 0;                              // bytes of text held
     size_t unused_ = 0;                            // of them, bytes no line points at
 };
+
+template <class Predicate>
+size_t LineList::eraseIf(size_t from, Predicate erase) {
+    if (from >= places_.size()) return 0;
+    const auto kept = std::remove_if(places_.begin() + static_cast<std::ptrdiff_t>(from),
+                                     places_.end(), [&](const Place& place) {
+                                         if (!erase(viewOf(place))) return false;
+                                         unused_ += place.size;
+                                         return true;
+                                     });
+    const size_t erased = static_cast<size_t>(places_.end() - kept);
+    places_.erase(kept, places_.end());
+    return erased;
+}
 
 // Read access to lines held either as a LineList or as strings, for the code that reads a record
 // list of either kind. It refers to the list, which must outlive it.

@@ -117,7 +117,8 @@ inline constexpr const char* kImageCache = "ImageListe.img";
 }  // namespace files
 
 // Reads an export file. Fails only when the file cannot be read; an empty file gives an empty
-// list (the build reports it).
+// list (the build reports it). Lines after the BOM name that hold nothing but blanks are no
+// records and are left out.
 bool readExportFile(const std::filesystem::path& file, TextLineList& lines, std::string* error);
 bool writeExportFile(const std::filesystem::path& file, const TextLineList& lines,
                      std::string* error);

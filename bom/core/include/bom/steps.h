@@ -37,6 +37,15 @@ struct FillResult {
 // `commaToPoint` the cells read every "," of the records as "." (the build's working copy).
 FillResult fillGrid(BomGrid& grid, const Lines& lines, bool commaToPoint = false);
 
+// The deepest level a record may tell. Real product structures stay far below it; the Multi Level
+// view writes a dot per level before every row's level, into the grid and forcompare.dat, so a
+// deeper one would only fill memory and disk with dots.
+inline constexpr long long kMaxLevel = 256;
+// Throws ConversionError naming the first record line (counted from 1, the BOM name being line
+// 1) whose level is a whole number above kMaxLevel. A level that is no whole number is left to the
+// steps that read it.
+void refuseTooDeepLevels(const LineList& records);
+
 // Part hints, product weights from the deepest level up, and the lasting none-volume hint of
 // zero-weight products in `buffer` (`DoProductWeightClick`).
 void productWeights(BomGrid& grid, Lines& buffer, BuildProgress* progress = nullptr);
@@ -78,6 +87,9 @@ void singleLevelList(BomGrid& grid, WorkingRows& rows, const std::string& line0)
 // the names are plain and the levels dotted already, and both are left as they are.
 void cleanNames(BomGrid& grid, View view, bool namesCut = false,
                 size_t exportLines = kAnyExportLines);
+// A density in the unit the grid shows: a value below 0.1 is read as given per cubic millimetre
+// and shown times 1000.
+double shownDensity(double density);
 // A row's name as cleanNames leaves it: the beginning of `name`.
 std::string_view shownName(std::string_view name, std::string_view tagTail, View view);
 

@@ -3,6 +3,7 @@
 // (Windows-1252); with a UTF-8 or UTF-16LE mark they are read as such and written back the same
 // way. Inside the program all text is UTF-8. Lines are written with CR LF.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -29,6 +30,16 @@ struct TextLineList {
     LineList lines;
     TextEncoding encoding = TextEncoding::Ansi;
 };
+
+// The encoding to write a text in that was read in `readIn` (a new text: TextEncoding::Ansi): the
+// same, unless that is the ANSI code page and the text holds a character it lacks; such a text
+// goes as UTF-8 with its mark, which holds every character.
+TextEncoding encodingThatHolds(std::string_view utf8, TextEncoding readIn);
+
+// The files of the BOM folder are read only when they are regular files of at most this size: the
+// record list holds less than 2 GiB of text, which a UTF-16 file of 4 GiB would give. A folder,
+// FIFO or device under the name is refused without waiting or reading.
+inline constexpr uint64_t kMaxBomFileBytes = uint64_t(4) << 30;
 
 // Each returns false with the reason in *error on failure.
 bool readFileBytes(const std::filesystem::path& file, std::string& bytes, std::string* error);

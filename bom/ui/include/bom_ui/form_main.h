@@ -289,6 +289,8 @@ signals:
     void buildFinished(bool ok);
     // The window closes for good (the compare window closes with it).
     void closing();
+    // The user closed the window (its close was accepted): the program ends.
+    void closed();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -317,7 +319,9 @@ private:
     void setBusy(bool busy);
     void viewFromMenu(int index);
     void clearHeader();
-    void removeTemporaryFolder(const std::filesystem::path& folder);
+    // Deletes the BOM folder when Strukton is the one to: its own temporary folder or the BOM
+    // working folder of a macro run.
+    void removeBomFolder();
     // Extracts a container with the progress panel; a failure is shown under the caption.
     bool unpackContainer(const std::filesystem::path& container,
                          const std::filesystem::path& folder, const char* failureCaption);
@@ -331,7 +335,8 @@ private:
     void addPartFile(FileRequest request, const char* suffix, bom::Field field);
     // Remove: the part's file deleted, then its flags cleared; false when it stays.
     bool removePartFile(const char* suffix, bom::Field field);
-    bool askYesNo(const QString& question);
+    // A Yes/No question under "Strukton"; true for Yes. With `noByDefault` Enter answers No.
+    bool askYesNo(const QString& question, bool noByDefault = false);
     void warning(const QString& text, const QString& caption);
 
     StartOptions options_;

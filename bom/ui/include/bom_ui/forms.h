@@ -11,6 +11,7 @@
 
 #include "bom/details.h"
 #include "bom/steps.h"
+#include "bom/text_file.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -99,8 +100,10 @@ class TFormComment : public QDialog {
 public:
     explicit TFormComment(QWidget* parent = nullptr);
 
-    // Set by the caller before exec(): the comment file and whether the BOM is locked.
+    // Set by the caller before exec(): the comment file, the encoding it was read in (the ANSI
+    // code page for a new one) and whether the BOM is locked.
     std::filesystem::path commentFile;
+    bom::TextEncoding encoding = bom::TextEncoding::Ansi;
     bool locked = false;
     // True when a new comment is added, false when an existing one is shown.
     bool CancelBtnEnabled = false;

@@ -126,6 +126,13 @@ std::optional<Point> cursorPos();
 // Moves the mouse cursor (tests and programs that place it on purpose).
 bool setCursorPos(Point p);
 
+// The lock keys as the keyboard's indicator lights show them (lights 1, 2 and 3, as the X
+// keyboard maps name them); none without a display.
+struct LockKeys {
+    bool caps = false, num = false, scroll = false;
+};
+std::optional<LockKeys> lockKeys();
+
 // Sets WM_CLASS of a window of this process (see window_class.h for Qt forms).
 bool setWindowClass(WindowHandle window, std::string_view instanceName, std::string_view className);
 

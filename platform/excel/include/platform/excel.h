@@ -11,6 +11,7 @@
 // "The running Excel" is the workbook this layer last handed to the user (opened with the
 // desktop's spreadsheet program); it is remembered in the registry store.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -71,6 +72,18 @@ inline constexpr double kStandardRowHeight = 15.0;
 class AutomationError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A workbook handed over to the user was written, but no program opened it: the file stays.
+class NotOpenedError : public AutomationError {
+public:
+    NotOpenedError(std::filesystem::path file, const std::string& reason)
+        : AutomationError("cannot open \"" + file.string() + "\": " + reason),
+          file_(std::move(file)) {}
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    std::filesystem::path file_;
 };
 
 // The colour of an entry of Excel's standard 56-colour palette as 0xRRGGBB; nullopt outside 1..56.
@@ -552,6 +565,12 @@ public:
     static std::unique_ptr<Application> attachRunning();
     // The file of the running Excel; nullopt when none runs.
     static std::optional<std::filesystem::path> runningWorkbook();
+    // Deletes the workbooks handed over more than half a day before `now` that are still as they
+    // were written, unless one is the running Excel's or its spreadsheet program marks it open.
+    // One the user saved over is theirs: it stays and is forgotten. release() calls it before it
+    // hands over. Returns how many were deleted; throws AutomationError when the registry store
+    // cannot be read.
+    static int clearHandedOver(std::chrono::system_clock::time_point now);
 
     // Hands what is visible over to the user, unless quit or attached (see release()).
     ~Application();
@@ -579,8 +598,10 @@ public:
     void quit();
     // Ends the program's hold on the instance: a visible instance leaves its workbooks open for
     // the user: each is written as a new .xlsx file in the folder "excel" of the temporary
-    // folder, opened with the desktop's spreadsheet program and remembered as the running Excel. A
-    // hidden one is discarded. Throws AutomationError on failure. Returns the files handed over.
+    // folder, opened with the desktop's spreadsheet program and remembered as the running Excel
+    // (after clearHandedOver has cleared the earlier ones). A hidden one is discarded. Throws
+    // AutomationError on failure, NotOpenedError when a workbook was written but could not be
+    // opened. Returns the files handed over.
     std::vector<std::filesystem::path> release();
 
 private:

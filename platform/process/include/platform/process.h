@@ -5,6 +5,9 @@
 // processes of other users, whose program path cannot be read, the first word of the command
 // line). Names are compared exactly: "Tessa" never matches "Tessa2" or "tessa". A name asked for
 // with ".exe" (any letter case) at its end is taken without it.
+//
+// Whether given files run is answered by their paths instead (runningPrograms): a name alone
+// says nothing about which copy of a program runs, and anyone can start a process under any name.
 
 #include <sys/types.h>
 
@@ -34,6 +37,15 @@ std::string withoutExe(std::string_view name);
 std::vector<ProcessInfo> listProcesses();
 // The ids of the processes whose name equals `name` (".exe" dropped); none for an empty name.
 std::vector<uint32_t> findProcesses(std::string_view name);
+// Those of `programs` that a process other than this one runs now, in their order: a process
+// counts when its program (/proc/<id>/exe) is one of these files, their paths taken with links
+// resolved. A program of the same name started from another folder does not count, and neither
+// does a process whose program cannot be read (another user's, without the rights to look),
+// whatever its command line says. `processes` is the folder of the process entries, laid out as
+// /proc.
+std::vector<std::filesystem::path> runningPrograms(
+    const std::vector<std::filesystem::path>& programs,
+    const std::filesystem::path& processes = "/proc");
 // The program path of a running process; nullopt when it is gone or cannot be read.
 std::optional<std::filesystem::path> programPath(uint32_t id);
 bool isRunning(uint32_t id);

@@ -41,7 +41,8 @@ public:
 
     // True while the keyring can be used: reached, its default collection there and unlocked.
     bool available();
-    // Why it cannot be used (empty while it can).
+    // Why it cannot be used, in words ("no keyring service runs in this desktop session"); empty
+    // while it can.
     const std::string& reason() const { return reason_; }
 
     Lookup lookup(const NetworkKey& key);

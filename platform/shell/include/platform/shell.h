@@ -70,7 +70,8 @@ enum SpecialFolder : int {
     Personal = 0x0005,
     Startup = 0x0007,
     DesktopDirectory = 0x0010,
-    CommonPrograms = 0x0017,
+    CommonPrograms = 0x0017,  // every user's menu: the first writable "applications" folder of
+                              // $XDG_DATA_DIRS (/usr/local/share, /usr/share), else the first
     CommonDesktopDirectory = 0x0019,
     AppData = 0x001a,
     LocalAppData = 0x001c,
@@ -81,12 +82,19 @@ enum SpecialFolder : int {
 // special folder: use platform::tempFolder().
 std::filesystem::path specialFolderPath(int csidl);
 
+// How a desktop entry shows in the desktop's menus.
+struct ShortcutLook {
+    std::filesystem::path icon;  // picture of the entry (a full path); none when empty
+    std::string categories;      // menu categories, each followed by ";"; none when empty
+};
+
 // Writes a shortcut to `target` as the desktop entry `<folder>/<name>.desktop` (name: the target's
 // file name without extension when empty), with `description` and the target's folder as working
-// folder. False when that file already exists (it is left unchanged) or cannot be written.
+// folder, creating the folder when missing. False when that file already exists (it is left
+// unchanged) or cannot be written.
 bool createShortcut(const std::filesystem::path& target, const std::filesystem::path& folder,
                     std::string_view name, std::string_view description,
-                    std::string* error = nullptr);
+                    const ShortcutLook& look = {}, std::string* error = nullptr);
 
 // The description of a file's type: the registered program id's default value, else the
 // desktop's MIME type comment; empty when unknown.

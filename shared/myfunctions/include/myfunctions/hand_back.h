@@ -7,12 +7,17 @@
 // CR LF. Each line keeps its own bytes until the dialog changes it, so a line the dialog leaves
 // alone is written back byte for byte.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace MyFunctions {
+
+// A hand-back file is read only when it is a regular file of at most this size (a macro's list
+// of documents or bodies stays far below it).
+inline constexpr uint64_t kMaxHandBackBytes = uint64_t(64) << 20;
 
 // "hs.dat" in the shared temporary folder; empty with the reason in *error when that folder
 // cannot be had.
@@ -21,7 +26,9 @@ std::filesystem::path HandBackPath(std::string* error = nullptr);
 class HandBackFile {
 public:
     // Reads the whole file. CR LF, LF and CR end a line; a last line without an ending counts.
-    // False with the reason in *error when it cannot be read (then the file holds no lines).
+    // False with the reason in *error when it cannot be read (then the file holds no lines): a
+    // folder, FIFO or device under the name, or a file beyond kMaxHandBackBytes, is refused
+    // without waiting or reading.
     bool load(const std::filesystem::path& file, std::string* error = nullptr);
     // Replaces the file as a whole: it is written beside the target first, so a failed write
     // keeps the old file. False with the reason in *error.

@@ -24,6 +24,30 @@ std::vector<std::string> splitLines(std::string_view text);
 // line breaks are the same bytes in the code page) and only lines with 8-bit bytes are converted.
 std::vector<std::string> decodeLines(std::string_view bytes, TextEncoding* encoding = nullptr);
 
+// How the lines of a text file were stored, for writing the file back: each line's text as it
+// was read and its bytes in the file, its line end included.
+struct StoredLines {
+    struct Line {
+        std::string text;   // UTF-8, as decodeLines gives it
+        std::string bytes;  // as stored, after the byte-order mark; none for an empty file
+    };
+    TextEncoding encoding = TextEncoding::Ansi;
+    std::vector<Line> lines;
+};
+// decodeLines that also notes in *stored how each line was stored. Bytes after the last line
+// break that decode to nothing (the odd last byte of a UTF-16 file) stay with the last line.
+std::vector<std::string> decodeLines(std::string_view bytes, TextEncoding* encoding,
+                                     StoredLines* stored);
+// The lines as a file in the encoding (its mark first), every line followed by CR LF; but a line
+// that reads as the line at its place in `stored` did, in the same encoding, keeps the bytes it was
+// stored as. So a line the program did not change is written back byte for byte, also where it is
+// no valid text of its encoding (a lone UTF-16 surrogate, malformed UTF-8, a byte the code page
+// leaves undefined). A kept line that another line follows gets a line end when it has none; a
+// UTF-16 one that ends in half a character is written as it was read instead, since nothing
+// after it could be read in step.
+std::string encodeLines(const std::vector<std::string>& lines, TextEncoding encoding,
+                        const StoredLines& stored = {});
+
 // decodeLines for bytes that come piece by piece (a file read in blocks): the lines are the same,
 // and no buffer holds more than an unfinished line (a UTF-16 file is kept whole).
 class LineDecoder {

@@ -42,6 +42,9 @@ public:
     // unpainted.
     static void DrawTransparentBitmap(QPainter& painter, const QImage& image, int x, int y,
                                       QColor transparentColour);
+    // The picture as a button shows it, for places that take an icon: every pixel of its
+    // transparent colour (the bottom-left pixel's) made transparent.
+    static QImage TransparentBitmap(const QImage& bitmap);
 
 signals:
     void clicked();

@@ -50,7 +50,8 @@ protected:
     QWidget* contentArea() const { return content_; }
     QCheckBox* instantStartBox() const { return instantStart_; }
     QPushButton* applyButton() const { return apply_; }
-    // Fixes the client area as designed (tools without stored size cannot be resized).
+    // Fixes the client area as designed, or larger where the texts need more room in the
+    // desktop's fonts (tools without stored size cannot be resized).
     void setDesignedClientSize(int width, int height);
 
     // A message at the mouse cursor; the dialog's activation steps run again when it closes.

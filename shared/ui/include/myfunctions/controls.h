@@ -30,7 +30,8 @@ void ClearStringGrid(QTableWidget* grid);
 void SetUpStringGrid(QTableView* grid, bool range = false);
 
 // Column 0 takes the width that the other columns (given in order from column 1) leave in the
-// grid's visible area; that area is narrower while the vertical scroll bar shows.
+// grid's visible area; that area is narrower while the vertical scroll bar shows. The other
+// columns take their widths as given, also below the header's usual smallest section.
 void FitGridColumns(QTableView* grid, std::initializer_list<int> otherWidths);
 
 // A grid column that shows a picture in place of its text: the cell's QImage (decoration role)
@@ -38,6 +39,9 @@ void FitGridColumns(QTableView* grid, std::initializer_list<int> otherWidths);
 class PictureCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    // The width of a column that shows pictures of that width whole: its cells give up the
+    // grid line.
+    static int ColumnWidth(const QTableView* grid, int pictureWidth);
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 };
@@ -49,9 +53,8 @@ void InsertTextAtCaret(QLineEdit* edit, const QString& text);
 // just below the form counts too.
 bool IsCursorOverForm(const QWidget* form);
 
-// Keeps the form above other programs' windows, or not. A visible form shows again at once, with a
-// new native window (its class name kept) whose id winId() tells. Change the style of a form that
-// has not shown yet only before its native window is made.
+// Keeps the form above other programs' windows, or not. A form that has a native window keeps it
+// (its id, place and contents): only the window system's stacking style changes.
 void SetStayOnTop(QWidget* form, bool on);
 
 // The bitmap becomes the icon's size and shows the icon drawn at 0, 0 on white.

@@ -40,10 +40,12 @@ void FocusWindow(platform::desktop::WindowHandle window);
 // Shows Msg in a modal, stay-on-top message dialog at the mouse cursor and returns the result of
 // the button pressed. The button captions are English ("Yes", "No", "Cancel", "OK"); a warning
 // sounds "SystemAsterisk", an error "AppGPFault". While it shows, a stay-on-top main form is a
-// normal window. The last argument is not used. Without a QApplication nothing shows and the
-// result is mrNone.
+// normal window. `unused` is not used. `defaultButton` (one of `buttons`) is the button that Enter
+// presses and that has the focus; 0 leaves the platform's choice, the first of the buttons.
+// Without a QApplication nothing shows and the result is mrNone.
 ModalResult ShowMessageAtCursor(const QString& msg, const QString& caption, TMsgDlgType dlgType,
-                                TMsgDlgButtons buttons, int unused = 0);
+                                TMsgDlgButtons buttons, int unused = 0,
+                                TMsgDlgButtons defaultButton = 0);
 
 // ShowMessageAtCursor with OK, once the event loop runs again: for a message that is due while a
 // form is still being placed, to show when the form stands where the user sees it. Not shown

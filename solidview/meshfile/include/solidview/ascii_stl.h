@@ -9,6 +9,7 @@
 // The facet count is the number of vertex lines divided by three, rounded down.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -62,7 +63,12 @@ AsciiStlResult parseAsciiStl(std::string_view text, unsigned threads = 0);
 // as it is (the keywords and numbers are ASCII in every 8-bit code page).
 class StlText {
 public:
-    // nullopt when the file is missing, not a regular file or cannot be read; the reason in *error.
+    // An input file is read only when it is a regular file of at most this size: an ASCII STL of
+    // 16 GiB holds some 60 million facets, more than a part file holds (see kMaxVzk3dBytes).
+    static constexpr uint64_t kMaxBytes = uint64_t(16) << 30;
+
+    // nullopt when the file is missing, not a regular file of at most kMaxBytes or cannot be
+    // read; the reason in *error. A FIFO or device under the name is not waited for.
     static std::optional<StlText> load(const std::filesystem::path& file,
                                        std::string* error = nullptr);
 

@@ -53,6 +53,11 @@ struct Vzk3dPart {
 // missing left at zero. Refused, without sizing anything for them: a negative L or N, a material
 // text longer than the file, and an N for more facets than the file holds at least in part.
 std::optional<Vzk3dPart> parseVzk3d(std::string_view bytes, std::string* error = nullptr);
+
+// A part file is read only when it is a regular file of at most this size: 2 GiB are some 43
+// million facets, more than any part of an assembly export, which the viewer could hardly draw.
+// A folder, FIFO or device under the name is refused without waiting or reading.
+inline constexpr uint64_t kMaxVzk3dBytes = uint64_t(2) << 30;
 std::optional<Vzk3dPart> readVzk3d(const std::filesystem::path& file, std::string* error = nullptr);
 
 // Writes a file whole from its pieces, in order; on failure the reason is in *error.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/excel.h"
+#include "testing/artefacts.h"
 
 namespace testing_support {
 
@@ -37,9 +38,5 @@ private:
     int rows_ = 1, columns_ = 1;
     QImage image_;
 };
-
-// $TESSA_ARTEFACTS, else "artefacts" in the build folder ($TESSA_TEST_BINARY_DIR), else in the
-// working folder; made when missing.
-std::filesystem::path artefactFolder();
 
 }  // namespace testing_support

@@ -2,7 +2,8 @@
 // A scratch folder per test, with its own registry store and temporary folder, removed at the end.
 // Made by mkdtemp, it is the test's alone, however many test runs share the machine. On request
 // also its own home and XDG folders, for code that writes desktop entries, start-menu folders or
-// programs below the user's home.
+// programs below the user's home, and a system data folder of its own ahead of the machine's,
+// whose menu folder takes every user's desktop entries (as if with the rights for it).
 
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +41,13 @@ public:
                 previousHome_.emplace_back(name, getenvOr(name));
                 ::setenv(name, folder.c_str(), 1);
             }
+            std::filesystem::create_directories(systemData() / "applications");
+            const std::string machine = getenvOr("XDG_DATA_DIRS");
+            previousHome_.emplace_back("XDG_DATA_DIRS", machine);
+            const std::string dataDirs =
+                systemData().string() + ":" +
+                (machine.size() > 1 ? machine.substr(1) : "/usr/local/share/:/usr/share/");
+            ::setenv("XDG_DATA_DIRS", dataDirs.c_str(), 1);
         }
     }
     ~Scratch() {
@@ -58,6 +66,8 @@ public:
     std::filesystem::path temp() const { return root_ / "temp"; }
     // The home folder of Home::Own.
     std::filesystem::path home() const { return root_ / "home"; }
+    // The system data folder of Home::Own, first in $XDG_DATA_DIRS.
+    std::filesystem::path systemData() const { return root_ / "system"; }
     std::filesystem::path path(const std::string& name) const { return root_ / name; }
 
     std::filesystem::path write(const std::string& name, const std::string& bytes) const {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "testing/forms.h"
+#include "testing/window_check.h"
 #include "tooldialog/tool_dialog.h"
 
 namespace testing_support {
@@ -28,6 +29,7 @@ std::unique_ptr<Form> showToolDialog(const QStringList& arguments) {
         return form->state() == tooldialog::DialogState::Open ||
                form->state() == tooldialog::DialogState::Ended;
     });
+    if (form->state() == tooldialog::DialogState::Open) expectShownWhole(form.get());
     return form;
 }
 

@@ -8,6 +8,7 @@
 
 #include "testing/forms.h"
 #include "testing/tool_session.h"
+#include "testing/window_check.h"
 
 namespace tool_session {
 
@@ -17,6 +18,7 @@ public:
     explicit ToolFormUnderTest(Session& session, QStringList arguments = {})
         : testing_support::FormUnderTest<Form>(withLauncher(session, std::move(arguments))) {
         EXPECT_TRUE(this->waitUntilPlaced());
+        testing_support::expectShownWhole(&**this);
     }
     QPushButton* apply() const { return this->button("ApplyBtn"); }
 

@@ -145,8 +145,9 @@ void OptionFormTB::ReleaseBtnClick(bool release) {
 }
 
 void OptionFormTB::FitGridColumns() {
-    // Status, owner, the icon and the hidden path; the name takes the rest.
-    MyFunctions::FitGridColumns(StringGrid1, {70, 63, 20, 0});
+    // Status, owner, the 20-pixel icon and the hidden path; the name takes the rest.
+    MyFunctions::FitGridColumns(
+        StringGrid1, {70, 63, MyFunctions::PictureCellDelegate::ColumnWidth(StringGrid1, 20), 0});
 }
 
 void OptionFormTB::resizeEvent(QResizeEvent* event) {

@@ -1,6 +1,7 @@
 #include "fetchwise_form.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -70,33 +71,98 @@ void FolderModel::setThumbnails(bool on) {
 }
 
 QVariant FolderModel::data(const QModelIndex& index, int role) const {
-    if (!thumbnails_ || role != Qt::DecorationRole || index.column() != 0)
+    if (role != Qt::DecorationRole || index.column() != 0)
         return QFileSystemModel::data(index, role);
     const QFileInfo info = fileInfo(index);
-    if (!info.isFile()) return QFileSystemModel::data(index, role);
+    if (!thumbnails_ || !info.isFile()) return typeIcon(index);
     const QString cacheKey =
         info.absoluteFilePath() + "|" + QString::number(info.lastModified().toMSecsSinceEpoch());
     auto found = previews_.constFind(cacheKey);
-    if (found != previews_.constEnd())
-        return found->isNull() ? QFileSystemModel::data(index, role) : QVariant(*found);
+    if (found != previews_.constEnd()) return found->isNull() ? typeIcon(index) : QVariant(*found);
     // A picture is previewed, scaled into the thumbnail; anything else shows its type's icon.
-    QPixmap preview;
-    QImageReader reader(info.absoluteFilePath());
-    if (reader.canRead()) {
-        QSize size = reader.size();
-        if (size.isValid()) {
-            size.scale(kThumbnailSize, Qt::KeepAspectRatio);
-            reader.setScaledSize(size);
-        }
-        const QImage image = reader.read();
-        if (!image.isNull())
-            preview = QPixmap::fromImage(
-                image.size().boundedTo(kThumbnailSize) == image.size()
-                    ? image
-                    : image.scaled(kThumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    }
+    const QImage image = thumbnailPicture(info.absoluteFilePath());
+    const QPixmap preview = image.isNull() ? QPixmap() : QPixmap::fromImage(image);
     previews_.insert(cacheKey, preview);
-    return preview.isNull() ? QFileSystemModel::data(index, role) : QVariant(preview);
+    return preview.isNull() ? typeIcon(index) : QVariant(preview);
+}
+
+QVariant FolderModel::typeIcon(const QModelIndex& index) const {
+    const QVariant icon = QFileSystemModel::data(index, Qt::DecorationRole);
+    if (!icon.value<QIcon>().isNull()) return icon;
+    // A desktop without icons for the types: the style's own file and folder icons.
+    return QApplication::style()->standardIcon(isDir(index) ? QStyle::SP_DirIcon
+                                                            : QStyle::SP_FileIcon);
+}
+
+QImage thumbnailPicture(const QString& path) {
+    QImageReader reader(path);
+    if (!reader.canRead()) return {};
+    const QImage::Format format = reader.imageFormat();
+    const bool colourTable = format == QImage::Format_Mono || format == QImage::Format_MonoLSB ||
+                             format == QImage::Format_Indexed8;
+    QSize size = reader.size();
+    if (size.isValid() && !colourTable) {
+        size.scale(FolderModel::kThumbnailSize, Qt::KeepAspectRatio);
+        reader.setScaledSize(size);
+    }
+    const QImage image = reader.read();
+    if (image.isNull()) return {};
+    const QSize target = image.size().scaled(FolderModel::kThumbnailSize, Qt::KeepAspectRatio);
+    if (image.size() == target) return image;
+    if (target.width() < image.width() && image.colorCount() > 0)
+        return averagedDown(image, target);
+    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage averagedDown(const QImage& image, QSize size) {
+    const QImage::Format format = image.format();
+    if (size.isEmpty() || size.width() > image.width() || size.height() > image.height() ||
+        (format != QImage::Format_Mono && format != QImage::Format_MonoLSB &&
+         format != QImage::Format_Indexed8))
+        return {};
+    QList<QRgb> colours = image.colorTable();
+    for (QRgb& colour : colours)
+        colour = qPremultiply(colour);
+    const int width = image.width(), height = image.height();
+    const int columns = size.width(), rows = size.height();
+    // Each source column adds into one result column; a result pixel averages all it covers.
+    std::vector<int> columnOf(size_t(width), 0);
+    std::vector<int> covered(size_t(columns), 0);
+    for (int x = 0; x < width; ++x) {
+        columnOf[size_t(x)] = int(qint64(x) * columns / width);
+        ++covered[size_t(columnOf[size_t(x)])];
+    }
+    QImage result(size, QImage::Format_ARGB32_Premultiplied);
+    std::vector<quint64> sums(size_t(columns) * 4);
+    int y = 0;
+    for (int row = 0; row < rows; ++row) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const int rowEnd = int(qint64(row + 1) * height / rows);
+        const int sourceRows = rowEnd - y;
+        for (; y < rowEnd; ++y) {
+            const uchar* line = image.constScanLine(y);
+            for (int x = 0; x < width; ++x) {
+                const int index = format == QImage::Format_Mono
+                                      ? (line[x >> 3] >> (7 - (x & 7))) & 1
+                                  : format == QImage::Format_MonoLSB ? (line[x >> 3] >> (x & 7)) & 1
+                                                                     : line[x];
+                const QRgb colour = index < colours.size() ? colours[index] : 0;
+                quint64* sum = &sums[size_t(columnOf[size_t(x)]) * 4];
+                sum[0] += qAlpha(colour);
+                sum[1] += qRed(colour);
+                sum[2] += qGreen(colour);
+                sum[3] += qBlue(colour);
+            }
+        }
+        auto* out = reinterpret_cast<QRgb*>(result.scanLine(row));
+        for (int column = 0; column < columns; ++column) {
+            const quint64 count = quint64(sourceRows) * quint64(covered[size_t(column)]);
+            const quint64* sum = &sums[size_t(column) * 4];
+            out[column] = qRgba(int(sum[1] / count), int(sum[2] / count), int(sum[3] / count),
+                                int(sum[0] / count));
+        }
+    }
+    return result;
 }
 
 ShellList::ShellList(QWidget* parent) : QWidget(parent) {
@@ -233,8 +299,9 @@ OptionFormTB::OptionFormTB(Build build, const QStringList& arguments)
         RefreshBtn = refresh;
         SearchBtn = search;
     } else {
-        auto* refresh =
-            new QPushButton(QIcon(QPixmap::fromImage(picture("refresh"))), "", nameGroup);
+        auto* refresh = new QPushButton(
+            QIcon(QPixmap::fromImage(TOutlookBtn::TransparentBitmap(picture("refresh")))), "",
+            nameGroup);
         auto* search = new QPushButton("Search", nameGroup);
         connect(refresh, &QPushButton::clicked, this, [this] { RefreshBtnClick(); });
         connect(search, &QPushButton::clicked, this, [this] { PartsClick(); });

@@ -38,9 +38,21 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
+    // The icon of the entry's type.
+    QVariant typeIcon(const QModelIndex& index) const;
+
     bool thumbnails_ = false;
     mutable QHash<QString, QPixmap> previews_;  // by path and modification time
 };
+
+// A picture file as its thumbnail: scaled to fit kThumbnailSize, keeping its shape; null when
+// the file is no picture.
+QImage thumbnailPicture(const QString& path);
+// A picture with a colour table (a line drawing of one bit per pixel, say) made smaller: each
+// pixel of the result is the average of all the pixels it covers, where picking single pixels
+// would leave scattered dots. Null for a size that is empty or larger than the picture, and for
+// a picture without a colour table.
+QImage averagedDown(const QImage& image, QSize size);
 
 // The shell list: one folder of the file system, filtered by a name pattern, shown as a detail
 // list or as icons.

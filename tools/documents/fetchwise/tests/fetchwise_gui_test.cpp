@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QImageReader>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -152,6 +153,63 @@ TEST(FetchwiseForm, FilterSelectionAndViews) {
     open->DetailView->click();
     EXPECT_NE(model->index(q(folder / "view.png")).data(Qt::DecorationRole).typeId(),
               QMetaType::QPixmap);
+}
+
+// Thumbnails: a line drawing of one bit per pixel previews as the grey its lines make, not as
+// scattered dots; every other entry shows its type's icon, in the detail list too. The Refresh
+// button's picture shows without its transparent colour.
+TEST(FetchwiseForm, ThumbnailsAndIconsShow) {
+    Session session({});
+    const auto folder = projectFolder(session.scratch(), "P1");
+    // Lines one pixel wide every 10 pixels: each thumbnail pixel covers 10 x 10 pixels, 19 black.
+    QImage drawing(1150, 1000, QImage::Format_Mono);
+    drawing.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    drawing.fill(0);
+    for (int y = 0; y < drawing.height(); ++y)
+        for (int x = 0; x < drawing.width(); ++x)
+            if (x % 10 == 3 || y % 10 == 3) drawing.setPixel(x, y, 1);
+    ASSERT_TRUE(drawing.save(q(folder / "scan.png")));
+    ASSERT_EQ(QImageReader(q(folder / "scan.png")).imageFormat(), QImage::Format_Mono);
+    WriteRegInteger(kKey, "LastPathItemsCount", 1);
+    WriteRegString(kKey, "LastPathItems0", folder.string());
+    FormUnderTest<FetchwiseForm> open({"Fetchwise"});
+    ASSERT_TRUE(open.waitUntilPlaced());
+    emit open->LastPath->activated(0);
+    open->All->click();
+    ASSERT_TRUE(
+        listShows(*open, {"Cover.model", "Frame.CATProduct", "Plate.CATPart", "Shaft_1.CATDrawing",
+                          "Shaft_1.CATPart", "Sub", "view.png", "scan.png"}));
+    const fetchwise::FolderModel* model = open->JamShellList1->model();
+    auto typeIconDraws = [&](const char* name) {
+        const QIcon icon = model->index(q(folder / name)).data(Qt::DecorationRole).value<QIcon>();
+        const QImage image = icon.pixmap(fetchwise::FolderModel::kThumbnailSize).toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() > 0) return true;
+        return false;
+    };
+    for (const char* name : {"Plate.CATPart", "Sub"})
+        EXPECT_TRUE(typeIconDraws(name)) << name << " in the detail list";
+
+    open->ThumbnailView->click();
+    for (const char* name : {"Plate.CATPart", "Sub"})
+        EXPECT_TRUE(typeIconDraws(name)) << name << " as a thumbnail";
+    const QVariant preview = model->index(q(folder / "scan.png")).data(Qt::DecorationRole);
+    ASSERT_EQ(preview.typeId(), QMetaType::QPixmap);
+    const QImage shown = preview.value<QPixmap>().toImage();
+    ASSERT_EQ(shown.size(), QSize(115, 100));
+    int speckles = 0;  // pixels far from the 81 % white that the lines leave
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            speckles += std::abs(qGray(shown.pixel(x, y)) - 207) > 16;
+    EXPECT_EQ(speckles, 0);
+
+    const QImage refresh = open->RefreshBtn->grab().toImage();
+    int magenta = 0;
+    for (int y = 0; y < refresh.height(); ++y)
+        for (int x = 0; x < refresh.width(); ++x)
+            magenta += refresh.pixelColor(x, y) == QColor(255, 0, 255);
+    EXPECT_EQ(magenta, 0);
 }
 
 // Load hands CATIA the load macro and wakes it with three Escape pairs; the next start opens

@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "myfunctions/controls.h"
 #include "myfunctions/messages.h"
 #include "myfunctions/process.h"
@@ -272,16 +274,17 @@ void OptionFormTB::closeEvent(QCloseEvent* event) {
     const bool open =
         state() == tooldialog::DialogState::Open || state() == tooldialog::DialogState::Shown;
     ToolDialog::closeEvent(event);
-    // Cancelled: without the list the macro saves nothing.
-    if (open && Abbruch) {
-        std::error_code ignored;
-        std::filesystem::remove(HandshakePfad, ignored);
-    }
+    // Cancelled: without the list the macro saves nothing. Only the file goes: a folder under
+    // its name is no list of this program's to delete.
+    if (open && Abbruch && !HandshakePfad.empty()) ::unlink(HandshakePfad.c_str());
 }
 
 void OptionFormTB::FitGridColumns() {
-    // Status, access, owner, date, the icon and the last column; the name takes the rest.
-    MyFunctions::FitGridColumns(StringGrid1, {70, 100, 80, 114, 20, 0});
+    // Status, access, owner, date, the 20-pixel status icon and the last column; the name takes
+    // the rest.
+    MyFunctions::FitGridColumns(
+        StringGrid1,
+        {70, 100, 80, 114, MyFunctions::PictureCellDelegate::ColumnWidth(StringGrid1, 20), 0});
 }
 
 void OptionFormTB::resizeEvent(QResizeEvent* event) {

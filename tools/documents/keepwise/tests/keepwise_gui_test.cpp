@@ -182,3 +182,23 @@ TEST(KeepwiseSession, EscapeCancelsAndNoLauncherEndsAtOnce) {
     EXPECT_FALSE(stored(kKey, "Top"));
     EXPECT_FALSE(stored(kKey, "DoPDF"));
 }
+
+// Each status icon has a cell as large as itself, inside the grid's visible area.
+TEST(KeepwiseForm, StatusIconsShowWhole) {
+    Session session({});
+    const std::string a = session.scratch().write("P1/a.CATPart", "x").string();
+    session.scratch().write("temp/hs.dat", "a.CATPart;modified;yes;none;d;" + a +
+                                               "\r\nb.CATPart;new;yes;none;d;/gone/b.CATPart\r\n");
+    OpenForm open(session);
+    QTableView* grid = open->StringGrid1;
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        const QModelIndex index = open->documents->index(row, keepwise::OptionFormTB::kIconColumn);
+        const QImage icon = index.data(Qt::DecorationRole).value<QImage>();
+        ASSERT_FALSE(icon.isNull());
+        const QRect cell = grid->visualRect(index);
+        EXPECT_GE(cell.width(), icon.width());
+        EXPECT_GE(cell.height(), icon.height());
+        EXPECT_LT(cell.right(), grid->viewport()->width());
+    }
+}

@@ -1,5 +1,7 @@
 #include "apply_checks.h"
 
+#include "myfunctions/key_rules.h"
+
 namespace paperella {
 namespace {
 
@@ -20,6 +22,55 @@ std::string withoutSemicolons(std::string text) {
     for (char& c : text)
         if (c == ';') c = '_';
     return text;
+}
+
+struct BoxRule {
+    Box box;
+    InputBox input;
+    std::string Designation::*text;
+    const char* name;  // as the messages call the box
+};
+
+const BoxRule kBoxRules[] = {
+    {Box::PreNumber, InputBox::PreNumber, &Designation::preNumber, "Pre Number"},
+    {Box::PartNumber, InputBox::Number, &Designation::partNumber, "Part Number"},
+    {Box::Suffix, InputBox::Suffix, &Designation::suffix, "Suffix"},
+    {Box::Revision, InputBox::Revision, &Designation::revision, "Revision"},
+    {Box::Name, InputBox::Name, &Designation::name, "Name"},
+    {Box::Variant, InputBox::Variant, &Designation::variant, "Variant"},
+};
+
+// What the box takes as it is, for its message.
+std::string allowed(InputBox box, Edition edition) {
+    switch (box) {
+        case InputBox::Number:
+            return edition == Edition::Velmora ? "digits and \"-\"" : "digits";
+        case InputBox::Revision:
+            return "digits";
+        case InputBox::Suffix:
+            return "letters, digits, blanks, \"!\", \"#\", \"-\" and \"_\"";
+        default:
+            return "letters, digits, \"!\", \"#\", \"-\" and \"_\"";
+    }
+}
+
+// The first box whose text (as Apply cleaned it) holds a character its key rule does not take as
+// it is, unless the box still holds what the dialog showed in it; a line break never passes.
+std::optional<ApplyOutcome> enteredBoxRefused(const ApplyInput& in, const Designation& entered,
+                                              const Designation& cleaned) {
+    for (const BoxRule& rule : kBoxRules) {
+        const std::string& text = cleaned.*rule.text;
+        const bool asShown = entered.*rule.text == in.shown.*rule.text;
+        const MyFunctions::KeyRule keyRule =
+            asShown ? MyFunctions::TakesEveryCharacter() : MyFunctions::KeyRule([&](char32_t c) {
+                return typedText(rule.input, c, in.edition);
+            });
+        if (MyFunctions::FollowsKeyRule(text, keyRule)) continue;
+        return stop(std::string(rule.name) + " is not valid -> it may hold " +
+                        allowed(rule.input, in.edition) + " only!",
+                    "Error!", MessageKind::Error, {rule.box});
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -44,15 +95,25 @@ ApplyOutcome runApplyChecks(ApplyInput& in) {
     }
 
     // 5. What a designation may not hold.
+    const Designation entered = d;
     d.preNumber = SanitizeDesignation(d.preNumber);
     d.revision = SanitizeDesignation(d.revision);
     d.name = SanitizeDesignation(d.name);
     d.variant = SanitizeDesignation(d.variant);
     d.partNumber = withoutSemicolons(d.partNumber);
     d.suffix = withoutSemicolons(d.suffix);
+    // What was pasted or dropped into a box goes no further than what the box takes when typed:
+    // the list's entry and the hand-back lines hold the designation's parts as fields.
+    if (std::optional<ApplyOutcome> refused = enteredBoxRefused(in, entered, d)) return *refused;
 
     // 6. The project folder.
     if (in.projectDirChecked && !in.placeholderShown) {
+        // The folder is a field of the hand-back line.
+        if (!MyFunctions::FitsRecordField(in.projectDir))
+            return stop(
+                "The selected folder cannot be handed over: its path holds \";\" or a line "
+                "break. Please select another folder.",
+                "Error!", MessageKind::Error, {Box::ProjectDir});
         if (!in.folderExists || !in.folderExists(in.projectDir))
             return stop("Selected folder dos not exist! Please select a valid folder.", "Error!",
                         MessageKind::Error, {Box::ProjectDir});
@@ -63,11 +124,11 @@ ApplyOutcome runApplyChecks(ApplyInput& in) {
                 "Error!", MessageKind::Error, {Box::ProjectDir});
     }
 
-    // 7. A list to record in; renaming and versioning keep their own number.
+    // 7. The list to record in; renaming and versioning keep their own number.
     const Designation saved = d;
-    if (in.fetchForMissingList) {
-        in.fetchForMissingList(d);
-        if (in.mode == Mode::Quintaro || in.mode == Mode::Mondrel) {
+    if (in.findList) {
+        in.findList(d);
+        if (keepsItsNumber(in.mode)) {
             d.preNumber = saved.preNumber;
             d.partNumber = saved.partNumber;
         }

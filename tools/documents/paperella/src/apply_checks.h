@@ -37,12 +37,16 @@ struct ApplyInput {
     Designation boxes;
     std::string comment;
     std::string oldDesignation;  // argument 2 as received
-    std::string today;           // "yymmdd"
+    // The boxes as the dialog showed them (presets, argument 2 in the modes that parse it): a box
+    // that still holds that text keeps it; what the user entered must be what the box takes.
+    Designation shown;
+    std::string today;  // "yymmdd"
     std::function<bool(const std::string&)> folderExists;
     std::function<bool(const std::string&)> folderWritable;
-    // Fetches the next number when no list is known yet; it may change the pre-number and
-    // number boxes.
-    std::function<void(Designation&)> fetchForMissingList;
+    // Finds the list that the designation belongs to (the list of its pre-number, as the boxes
+    // hold it now) and, when that list does not exist yet, fetches the next number, which may
+    // change the pre-number and number boxes.
+    std::function<void(Designation&)> findList;
 };
 
 struct ApplyOutcome {

@@ -13,6 +13,7 @@
 #include "myfunctions/fields.h"
 #include "myfunctions/lists.h"
 #include "myfunctions/text_lines.h"
+#include "platform/regular_file.h"
 
 namespace paperella {
 namespace fs = std::filesystem;
@@ -43,15 +44,12 @@ bool writeAll(int fd, const std::string& bytes, off_t offset) {
 
 ListText parseList(std::string_view bytes) {
     ListText list;
-    list.lines = MyFunctions::splitLines(MyFunctions::decodeText(bytes, &list.encoding));
+    list.lines = MyFunctions::decodeLines(bytes, &list.encoding, &list.stored);
     return list;
 }
 
 std::string serializeList(const ListText& list) {
-    std::string text;
-    for (const std::string& line : list.lines)
-        text += line + "\r\n";
-    return MyFunctions::encodeText(text, list.encoding);
+    return MyFunctions::encodeLines(list.lines, list.encoding, list.stored);
 }
 
 fs::path listFileName(const std::string& folder, bool preNumberInUse, std::string_view preNumber,
@@ -86,10 +84,13 @@ LockedList::~LockedList() {
     release();
 }
 
-bool LockedList::tryOnce(const fs::path& file, bool& missing) {
-    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+bool LockedList::tryOnce(const fs::path& file, bool& missing, std::string& refused) {
+    std::string reason;
+    const int fd = platform::openRegularFile(file, kMaxListBytes, &reason, O_RDWR).release();
     if (fd < 0) {
         missing = errno == ENOENT;
+        // No other designer's lock makes a folder, FIFO or huge file a list: no use waiting.
+        if (errno == EISDIR || errno == EINVAL || errno == EFBIG) refused = reason;
         return false;
     }
     struct flock lock {};
@@ -105,7 +106,8 @@ bool LockedList::tryOnce(const fs::path& file, bool& missing) {
     return true;
 }
 
-LockedList::Open LockedList::open(const fs::path& file, const LockPatience& patience) {
+LockedList::Open LockedList::open(const fs::path& file, const LockPatience& patience,
+                                  std::string* reason) {
     release();
     for (int failures = 0;;) {
         if (patience.wait)
@@ -113,8 +115,13 @@ LockedList::Open LockedList::open(const fs::path& file, const LockPatience& pati
         else
             std::this_thread::sleep_for(patience.pause);
         bool missing = false;
-        if (tryOnce(file, missing)) return Open::Locked;
+        std::string refused;
+        if (tryOnce(file, missing, refused)) return Open::Locked;
         if (missing) return Open::Missing;
+        if (!refused.empty()) {
+            if (reason) *reason = refused;
+            return Open::Refused;
+        }
         if (++failures >= patience.giveUpAfterFailures) return Open::GaveUp;
     }
 }
@@ -129,6 +136,10 @@ bool LockedList::read(ListText& list, std::string* error) const {
             return fail(error,
                         "Cannot read the document list: " + std::string(std::strerror(errno)));
         if (n == 0) break;
+        if (uint64_t(n) > kMaxListBytes - bytes.size())
+            return fail(error, "Cannot read the document list: it grew beyond the " +
+                                   platform::byteCountText(kMaxListBytes) +
+                                   " a file of its kind can hold");
         bytes.append(chunk, size_t(n));
         offset += n;
     }
@@ -182,12 +193,17 @@ bool createList(const fs::path& file, std::string* error) {
 template <typename Result>
 bool openAndRead(LockedList& list, const fs::path& file, const LockPatience& patience,
                  ListText& text, Result& result) {
-    switch (list.open(file, patience)) {
+    std::string reason;
+    switch (list.open(file, patience, &reason)) {
         case LockedList::Open::Missing:
             result.kind = Result::Kind::Missing;
             return false;
         case LockedList::Open::GaveUp:
             result.kind = Result::Kind::GaveUp;
+            return false;
+        case LockedList::Open::Refused:
+            result.kind = Result::Kind::Failed;
+            result.error = "Cannot read the document list: " + reason;
             return false;
         case LockedList::Open::Locked:
             break;

@@ -13,6 +13,7 @@
 // the lock always stands on the file that everybody opens.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -25,9 +26,16 @@
 
 namespace paperella {
 
+// A list is read only when it is a regular file of at most this size: an entry takes some 20 to
+// 40 bytes, so that is millions of designations, far more than a team ever hands out.
+inline constexpr uint64_t kMaxListBytes = uint64_t(256) << 20;
+
 struct ListText {
     std::vector<std::string> lines;
     MyFunctions::TextEncoding encoding = MyFunctions::TextEncoding::Ansi;
+    // How the lines were stored when they were read: a line that is not changed is written back
+    // with the same bytes.
+    MyFunctions::StoredLines stored;
 };
 
 ListText parseList(std::string_view bytes);
@@ -60,7 +68,8 @@ inline constexpr int kRecordFailures = 61;
 // An open, locked list; released when destroyed.
 class LockedList {
 public:
-    enum class Open { Locked, Missing, GaveUp };
+    // Refused: the name is no list (a folder, FIFO or device, or a file beyond kMaxListBytes).
+    enum class Open { Locked, Missing, GaveUp, Refused };
 
     LockedList() = default;
     ~LockedList();
@@ -68,7 +77,9 @@ public:
     LockedList& operator=(const LockedList&) = delete;
 
     // Opens the list for reading and writing and locks it; Missing when the file does not exist.
-    Open open(const std::filesystem::path& file, const LockPatience& patience);
+    // Refused, with the reason in *reason, when the name is no list: that is not tried again.
+    Open open(const std::filesystem::path& file, const LockPatience& patience,
+              std::string* reason = nullptr);
     bool read(ListText& list, std::string* error) const;
     // Writes the whole list from the start of the file, cuts the file to that length and syncs.
     bool write(const ListText& list, std::string* error) const;
@@ -76,7 +87,7 @@ public:
     bool isOpen() const { return fd_ >= 0; }
 
 private:
-    bool tryOnce(const std::filesystem::path& file, bool& missing);
+    bool tryOnce(const std::filesystem::path& file, bool& missing, std::string& refused);
     int fd_ = -1;
 };
 

@@ -17,12 +17,15 @@ inline QLabel* placedLabel(QWidget* parent, const QString& text, int x, int y) {
     return label;
 }
 
-// The colour of a label's, a button's or a box's text.
+// The colour of a label's, a button's or a box's text while it is enabled: a disabled control
+// keeps the look that says it does nothing.
 inline void setTextColour(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    palette.setColor(QPalette::Text, colour);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::WindowText, colour);
+        palette.setColor(group, QPalette::ButtonText, colour);
+        palette.setColor(group, QPalette::Text, colour);
+    }
     widget->setPalette(palette);
 }
 

@@ -19,6 +19,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 
 #include "form_controls.h"
@@ -29,6 +32,7 @@
 #include "myfunctions/colors.h"
 #include "myfunctions/controls.h"
 #include "myfunctions/files.h"
+#include "myfunctions/key_rule_field.h"
 #include "myfunctions/lists.h"
 #include "myfunctions/messages.h"
 #include "myfunctions/process.h"
@@ -254,6 +258,8 @@ void TForm1::createControls() {
     InsertBtn->setAutoDefault(false);
     HintLabel = new QLabel("See \"Extras/Settings\" for more options...", client_);
     HintLabel->setObjectName("HintLabel");
+    HintLabel->setWordWrap(true);
+    HintLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setTextColour(HintLabel, QColor(Qt::gray));
     placeBottomRow();
     for (QWidget* w : {static_cast<QWidget*>(ApplyBtn), static_cast<QWidget*>(CancelBtn),
@@ -273,9 +279,14 @@ void TForm1::createControls() {
             menu.exec(target->mapToGlobal(at));
         });
     }
-    for (QWidget* box : {lineEditOf(EditPartNumber1), static_cast<QLineEdit*>(EditPartNumber2),
-                         lineEditOf(CBSa), EditRevision, EditName, EditVariant})
+    // Enter in a designation box applies; the combo boxes hand keys to their line edits past any
+    // filter of those, so they are watched themselves.
+    for (QWidget* box :
+         {static_cast<QWidget*>(EditPartNumber1), static_cast<QWidget*>(EditPartNumber2),
+          static_cast<QWidget*>(CBSa), static_cast<QWidget*>(EditRevision),
+          static_cast<QWidget*>(EditName), static_cast<QWidget*>(EditVariant)})
         box->installEventFilter(this);
+    applyKeyRules();
     Logo->installEventFilter(this);
 
     connect(CBProjectDir, &QCheckBox::toggled, this, &TForm1::CBProjectDirClick);
@@ -310,12 +321,13 @@ void TForm1::placeBottomRow() {
     const int top = clientHeight_ - 35;
     Logo->adjustSize();
     Logo->move(8, clientHeight_ - 6 - Logo->height());
-    HintLabel->adjustSize();
-    HintLabel->move(Logo->width() + 16, top + 6);
     const bool creating = isCreatingMode(mode_);
     CancelBtn->setGeometry(creating ? 330 : 484, top, 75, 25);
     InsertBtn->setGeometry(409, top, 150, 25);
     ApplyBtn->setGeometry(569, top, 90, 25);
+    // The hint takes the room between the logo and Cancel, on two lines where one is too short.
+    const int hintLeft = Logo->width() + 16;
+    HintLabel->setGeometry(hintLeft, top - 5, CancelBtn->x() - 8 - hintLeft, 35);
 }
 
 // ---- start ----
@@ -334,6 +346,7 @@ void TForm1::FormShow() {
     if (edition_ == Edition::Velmora) {
         EditRevision->setMaxLength(2);
     }
+    applyKeyRules();
 
     const PaperellaSettings stored = readSettings(edition_);
     if (edition_ != Edition::Velmora) CBSa->setEditText(stored.documentType >= 2 ? "D" : "L");
@@ -347,8 +360,9 @@ void TForm1::FormShow() {
     }
 
     for (int i = 0; i < 4; ++i)
-        ComboBoxDocType->addItem(QIcon(QPixmap::fromImage(picture(kDocTypeIcons[i]))),
-                                 kDocTypeWords[size_t(i)]);
+        ComboBoxDocType->addItem(
+            QIcon(QPixmap::fromImage(TOutlookBtn::TransparentBitmap(picture(kDocTypeIcons[i])))),
+            kDocTypeWords[size_t(i)]);
 
     DocumentListPfad = QString::fromStdString(stored.documentListPfad);
     if (DocumentListPfad.isEmpty() || !QDir(DocumentListPfad).exists()) DocumentListPfad = AppData;
@@ -413,11 +427,18 @@ void TForm1::FormShow() {
     CBProjectDirClick();
     Timer1.start(50);
 
-    std::string error;
+    std::string error, handBackProblem;
     const std::filesystem::path temp = platform::tempFolder(&error);
-    OldCommentLines =
-        temp.empty() ? std::vector<std::string>{} : readOldComment(temp / kHandBackFile);
+    OldCommentLines = temp.empty() ? std::vector<std::string>{}
+                                   : readOldComment(temp / kHandBackFile, &handBackProblem);
     OldComment->setPlainText(joined(OldCommentLines));
+    // Once the dialog stands: the designation still goes on, and the macro is woken at the close.
+    if (!handBackProblem.empty())
+        MyFunctions::ShowMessageAtCursorLater(
+            this,
+            "The hand-back file cannot be read, so the earlier comment is not shown:\n\r" +
+                QString::fromStdString(handBackProblem),
+            "Error!", MyFunctions::mtError);
 
     if (takesExistingDesignation(mode_)) {
         const std::string argument2 = argument(2).toStdString();
@@ -463,6 +484,7 @@ void TForm1::FormShow() {
               static_cast<QWidget*>(EditVariant)})
             disableWithFormColour(box);
     }
+    shownBoxes_ = designationBoxes();
 }
 
 // The activation steps run once, when the dialog is first placed: closing a message box or a
@@ -715,12 +737,70 @@ void TForm1::applyDesignationLayout() {
     const bool boxesShown = !isDrawing();
     EditPartNumber1->setVisible(rules.preNumber && boxesShown);
     if (!isDrawing()) LabelPreNumber->setVisible(rules.preNumber && boxesShown);
-    EditPartNumber2->move(rules.preNumber ? 64 : 8, EditPartNumber2->y());
-    LabelPartNumber->move(rules.preNumber ? 66 : 11, LabelPartNumber->y());
     CBSa->setVisible(rules.suffix && boxesShown);
     LabelSuffix->setVisible(rules.suffix && boxesShown);
-    EditPartNumber2->resize(60 + (rules.preNumber ? 0 : 56) + (rules.suffix ? 0 : 37),
-                            EditPartNumber2->height());
+
+    // The boxes stand at their designed places and widths unless the font needs more room for
+    // the longest text a box takes (pre-number and suffix of the widest letter, the number of
+    // digits): then they widen, the boxes right of them move on and the name box gives way.
+    int x = 8;
+    if (rules.preNumber) {
+        QStringList texts{QString(iPreNumberMax, 'W')};
+        for (int i = 0; i < EditPartNumber1->count(); ++i)
+            texts << EditPartNumber1->itemText(i);
+        const int width = std::max(52, widthForTexts(EditPartNumber1, texts));
+        EditPartNumber1->setGeometry(x, kBoxTop, width, EditPartNumber1->height());
+        x += width + 4;
+    }
+    const int numberDigits = edition_ == Edition::Velmora ? 10 : iPartNumberMax;
+    const int numberEnd = rules.suffix ? 124 : 161;
+    const int numberWidth =
+        std::max(numberEnd - x, widthForTexts(EditPartNumber2, {QString(numberDigits, '0')}));
+    EditPartNumber2->setGeometry(x, kBoxTop, numberWidth, EditPartNumber2->height());
+    LabelPartNumber->move(x + (rules.preNumber ? 2 : 3), LabelPartNumber->y());
+    x += numberWidth + 4;
+    if (rules.suffix) {
+        const int width = std::max(40, widthForTexts(CBSa, {QString(iSuffixMax, 'W')}));
+        CBSa->setGeometry(x, kBoxTop, width, CBSa->height());
+        LabelSuffix->move(x, LabelSuffix->y());
+        x += width + 4;
+    }
+    NewNumberBtn->move(std::max(172, x), NewNumberBtn->y());
+    x = std::max(228, NewNumberBtn->geometry().right() + 1 + 6);
+    EditRevision->move(x, EditRevision->y());
+    LabelRevision->move(x, LabelRevision->y());
+    x += EditRevision->width() + 6;
+    EditName->setGeometry(x, kBoxTop, EditVariant->x() - 6 - x, EditName->height());
+    LabelName->move(x, LabelName->y());
+}
+
+int TForm1::widthForTexts(QWidget* box, const QStringList& texts) const {
+    const QFontMetrics metrics(box->font());
+    int textWidth = 0;
+    for (const QString& text : texts)
+        textWidth = std::max(textWidth, metrics.horizontalAdvance(text));
+    // A line edit keeps 2 pixels either side of its text, and 1 for the caret.
+    const QSize contents(textWidth + 2 * 2 + 1, metrics.height());
+    if (auto* combo = qobject_cast<QComboBox*>(box)) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        return combo->style()
+            ->sizeFromContents(QStyle::CT_ComboBox, &option, contents, combo)
+            .width();
+    }
+    auto* edit = static_cast<QLineEdit*>(box);
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame()
+                           ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                           : 0;
+    const QMargins margins = edit->textMargins();
+    return edit->style()
+        ->sizeFromContents(QStyle::CT_LineEdit, &option,
+                           contents + QSize(margins.left() + margins.right(), 0), edit)
+        .width();
 }
 
 void TForm1::LogoDblClick() {
@@ -757,7 +837,8 @@ void TForm1::Settings1Click() {
 
 void TForm1::takeSettings(const QString& listFolder, const Nomenclature& rules) {
     DocumentListPfad = listFolder;
-    NewNumberBtnClick(false);
+    // A renamed or versioned document keeps its number; Apply finds its list in the new folder.
+    if (!keepsItsNumber(mode_)) NewNumberBtnClick(false);
     iPartNumberMin = rules.partNumberMin;
     iPartNumberMax = rules.partNumberMax;
     iPreNumberMin = rules.preNumberMin;
@@ -765,6 +846,7 @@ void TForm1::takeSettings(const QString& listFolder, const Nomenclature& rules) 
     iSuffixMax = rules.suffixMax;
     bPartNumberOnlyNumber = rules.partNumberOnlyNumber;
     setMaxLengths();
+    applyDesignationLayout();
 }
 
 void TForm1::takeResetSettings(const Nomenclature& rules) {
@@ -794,21 +876,22 @@ void TForm1::NewNumberBtnClick(bool withSender) {
                     paperella::MessageKind::Warning);
         return;
     }
-    const std::filesystem::path file =
-        listFileName(DocumentListPfad.toStdString(), rules.preNumber,
-                     EditPartNumber1->currentText().toStdString(), edition_);
+    const std::filesystem::path file = listFileOf(EditPartNumber1->currentText());
     DocListFile = QString::fromStdString(file.string());
     if (isDrawing()) return;
 
     LockPatience patience;
     patience.giveUpAfterFailures = kFetchFailures;
-    const bool writeBack = mode_ != Mode::Mondrel && mode_ != Mode::Quintaro;
+    // A document that keeps its number takes none: the list is only read, and its locked number
+    // box keeps the number the document has.
+    const bool writeBack = !keepsItsNumber(mode_);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FetchResult result = fetchNextNumber(file, iPartNumberMin, writeBack, patience);
     QApplication::restoreOverrideCursor();
 
     if (result.kind == FetchResult::Kind::Missing) {
         if (!withSender) {
+            if (!writeBack) return;
             EditPartNumber2->clear();
             mark(EditPartNumber2);
             setTextColour(NewNumberBtn, WindowsColor(kMarkedColour));
@@ -853,7 +936,7 @@ void TForm1::NewNumberBtnClick(bool withSender) {
                     "Number Generator", paperella::MessageKind::Error);
             return;
         case FetchResult::Kind::Failed:
-            message("Could not write the document list \"" + DocListFile + "\":\n\r" +
+            message("Could not use the document list \"" + DocListFile + "\":\n\r" +
                         QString::fromStdString(result.error),
                     "Error!", paperella::MessageKind::Error);
             return;
@@ -861,9 +944,17 @@ void TForm1::NewNumberBtnClick(bool withSender) {
     // The "New #" rule compares with the counter the number came from; the copy then keeps the
     // new counter.
     ListBox1.lines = result.lines;
+    if (!writeBack) return;
     EditPartNumber2->setText(QString::fromStdString(result.number));
     if (!ListBox1.lines.empty()) ListBox1.lines[0] = result.number;
-    setTextColour(NewNumberBtn, palette().color(QPalette::ButtonText));
+    NewNumberBtn->setPalette(QPalette());  // the caption of a found list: the button's own
+}
+
+std::filesystem::path TForm1::listFileOf(const QString& preNumber) const {
+    // Named as the designation writes the pre-number, so that a number is fetched from the list
+    // that Apply records it in.
+    return listFileName(DocumentListPfad.toStdString(), nomenclature().preNumber,
+                        SanitizeDesignation(preNumber.toStdString()), edition_);
 }
 
 bool TForm1::recordInList(const ApplyOutcome& outcome) {
@@ -904,7 +995,7 @@ bool TForm1::recordInList(const ApplyOutcome& outcome) {
                     "Document list not accessible", paperella::MessageKind::Error);
             return false;
         case RecordResult::Kind::Failed:
-            message("Could not write the document list \"" + DocListFile + "\":\n\r" +
+            message("Could not use the document list \"" + DocListFile + "\":\n\r" +
                         QString::fromStdString(result.error),
                     "Error!", paperella::MessageKind::Error);
             return false;
@@ -933,6 +1024,7 @@ bool TForm1::ApplyBtnClick() {
     in.placeholderShown = EditSameAsTopProduct->isVisibleTo(this);
     in.projectDir = ComboBoxProjectDir->currentText().toStdString();
     in.boxes = designationBoxes();
+    in.shown = shownBoxes_;
     in.comment = Comment->toPlainText().toStdString();
     in.oldDesignation = AlteBauteilBenennung.toStdString();
     const QDate today = QDate::currentDate();
@@ -943,13 +1035,17 @@ bool TForm1::ApplyBtnClick() {
     in.folderWritable = [](const std::string& folder) {
         return MyFunctions::IsDirectoryWritable(folder);
     };
-    if (!std::filesystem::exists(DocListFile.toStdString()) || DocListFile.isEmpty())
-        in.fetchForMissingList = [this](Designation& d) {
-            setDesignationBoxes(d);
-            NewNumberBtnClick(false);
-            d.preNumber = EditPartNumber1->currentText().toStdString();
-            d.partNumber = EditPartNumber2->text().toStdString();
-        };
+    // The entry goes into the list of the pre-number that the designation names, whatever list
+    // the number was fetched from.
+    in.findList = [this](Designation& d) {
+        DocListFile =
+            QString::fromStdString(listFileOf(QString::fromStdString(d.preNumber)).string());
+        if (std::filesystem::exists(DocListFile.toStdString())) return;
+        setDesignationBoxes(d);
+        NewNumberBtnClick(false);
+        d.preNumber = EditPartNumber1->currentText().toStdString();
+        d.partNumber = EditPartNumber2->text().toStdString();
+    };
 
     const ApplyOutcome outcome = runApplyChecks(in);
     if (closing_) return false;  // the silent fetch gave up and ended the dialog
@@ -1180,7 +1276,7 @@ void TForm1::EditPartNumber2Change() {
         normal(EditPartNumber2);
     normal(EditPartNumber1);
     normal(CBSa);
-    if (mode_ == Mode::Mondrel || mode_ == Mode::Quintaro) return;  // "New #" stays locked
+    if (keepsItsNumber(mode_)) return;  // "New #" stays locked
     NewNumberBtn->setEnabled(newNumberEnabled(EditPartNumber2->text().toStdString(),
                                               ListBox1.lines.empty() ? "" : ListBox1.lines[0]));
 }
@@ -1207,38 +1303,29 @@ void TForm1::EditRevisionChange() {
     normal(EditVariant);
 }
 
-bool TForm1::typedIntoBox(QObject* watched, QKeyEvent* key) {
-    auto* box = qobject_cast<QLineEdit*>(watched);
-    if (!box) return false;
-    InputBox kind = InputBox::Name;
-    if (box == EditPartNumber1->lineEdit())
-        kind = InputBox::PreNumber;
-    else if (box == EditPartNumber2)
-        kind = InputBox::Number;
-    else if (box == CBSa->lineEdit())
-        kind = InputBox::Suffix;
-    else if (box == EditRevision)
-        kind = InputBox::Revision;
-    else if (box == EditVariant)
-        kind = InputBox::Variant;
+void TForm1::applyKeyRules() {
+    auto rule = [this](InputBox box) {
+        return [box, edition = edition_](char32_t c) { return typedText(box, c, edition); };
+    };
+    // Pre-number, name and variant: a pasted text goes in as it is; Apply cleans it. The
+    // pre-number, number and suffix boxes take nothing by Ctrl+V, nor does a Velmora revision.
+    MyFunctions::SetKeyRule(EditPartNumber1, rule(InputBox::PreNumber),
+                            {.rulePastedText = false, .pasteKeys = false});
+    MyFunctions::SetKeyRule(EditPartNumber2, rule(InputBox::Number), {.pasteKeys = false});
+    MyFunctions::SetKeyRule(CBSa, rule(InputBox::Suffix), {.pasteKeys = false});
+    MyFunctions::SetKeyRule(EditRevision, rule(InputBox::Revision),
+                            {.pasteKeys = edition_ != Edition::Velmora});
+    MyFunctions::SetKeyRule(EditName, rule(InputBox::Name), {.rulePastedText = false});
+    MyFunctions::SetKeyRule(EditVariant, rule(InputBox::Variant), {.rulePastedText = false});
+}
 
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        insertPressed_ = false;
-        ApplyBtn->click();
-        return true;
-    }
-    // Pasting by keyboard is a typed character (Ctrl+V) that only the revision box takes.
-    if (key->matches(QKeySequence::Paste)) return !typedText(kind, U'\x16', edition_).size();
-    const QString text = key->text();
-    if (text.isEmpty() || key->key() == Qt::Key_Backspace ||
-        text.at(0).category() == QChar::Other_Control)
-        return false;  // no character: editing keys pass
-    const std::u32string characters = text.toStdU32String();
-    const std::string itself = text.toStdString();
-    const std::string inserted = typedText(kind, characters.front(), edition_);
-    if (inserted == itself) return false;
-    if (!inserted.empty()) MyFunctions::InsertTextAtCaret(box, QString::fromStdString(inserted));
-    return true;
+bool TForm1::isDesignationBox(QObject* watched) const {
+    for (QWidget* box :
+         {static_cast<QWidget*>(EditPartNumber1), static_cast<QWidget*>(EditPartNumber2),
+          static_cast<QWidget*>(CBSa), static_cast<QWidget*>(EditRevision),
+          static_cast<QWidget*>(EditName), static_cast<QWidget*>(EditVariant)})
+        if (watched == box || watched == lineEditOf(box)) return true;
+    return false;
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -1247,11 +1334,17 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     QLineEdit* pre = EditPartNumber1->lineEdit();
+    const bool preNumber = pre && (watched == pre || watched == EditPartNumber1);
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (pre && watched == pre) EditPartNumber1Text = pre->text();
-        if (typedIntoBox(watched, key)) return true;
-    } else if (event->type() == QEvent::KeyRelease && pre && watched == pre) {
+        if (preNumber) EditPartNumber1Text = pre->text();
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            isDesignationBox(watched)) {
+            insertPressed_ = false;
+            ApplyBtn->click();
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyRelease && preNumber) {
         // A key that changed the pre-number leaves the number of the old one behind.
         if (pre->text() != EditPartNumber1Text) {
             EditPartNumber2->clear();

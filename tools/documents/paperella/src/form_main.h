@@ -148,6 +148,8 @@ private:
     void FormClose();
     bool ApplyBtnClick();
     bool recordInList(const ApplyOutcome& outcome);
+    // The document list of a pre-number in the list folder.
+    std::filesystem::path listFileOf(const QString& preNumber) const;
     void ComboBoxDocTypeChange(bool byUser);
     void CBProjectDirClick();
     void CBSameAsTopProductClick();
@@ -169,6 +171,8 @@ private:
     void showDesignationBoxes(bool show);
     void restoreProjectDir();
     void placeBottomRow();
+    // The width a box needs to show the longest of the texts whole.
+    int widthForTexts(QWidget* box, const QStringList& texts) const;
     void setCaretKeepingText(QLineEdit* edit, const QString& text);
     int message(const QString& text, const QString& title, paperella::MessageKind kind,
                 bool yesNo = false);
@@ -180,7 +184,8 @@ private:
     Designation designationBoxes() const;
     void setDesignationBoxes(const Designation& d);
     void setPreNumberText(const QString& text);
-    bool typedIntoBox(QObject* watched, QKeyEvent* key);
+    void applyKeyRules();
+    bool isDesignationBox(QObject* watched) const;
     void endAsCancelled();
     PaperellaSettings settingsToStore() const;
 
@@ -189,6 +194,8 @@ private:
     Edition edition_ = Edition::Standard;
     QString revisionPreset_;
     bool insertPressed_ = false;
+    // The boxes as the dialog showed them: presets and what argument 2 put into them.
+    Designation shownBoxes_;
     bool closing_ = false;
     int clientHeight_ = 389;
     QWidget* client_ = nullptr;

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include "myfunctions/controls.h"
 #include "outlookbtn/outlookbtn.h"
@@ -66,7 +67,9 @@ TFormStartupDocs::TFormStartupDocs(QWidget* mainForm) : QDialog(mainForm) {
         connect(RemoveBtns[i], &TOutlookBtn::clicked, this, [this, i] { RemoveBtnClick(i); });
         connect(UpBtns[i], &TOutlookBtn::clicked, this, [this, i] { UpBtnClick(i); });
         connect(DownBtns[i], &TOutlookBtn::clicked, this, [this, i] { DownBtnClick(i); });
-        connect(NameLists[i], &QListWidget::itemClicked, this, [this, i] { ListBoxClick(i); });
+        // The row chosen with the mouse or the keys is the one that Remove and Move act on.
+        connect(NameLists[i], &QListWidget::currentRowChanged, this,
+                [this, i] { ListBoxClick(i); });
     }
     DoListBox = new QPushButton(this);
     DoListBox->setObjectName("DoListBox");
@@ -114,6 +117,7 @@ std::optional<QString> TFormStartupDocs::pathAt(int list, int index) const {
 
 void TFormStartupDocs::DoListBoxClick() {
     for (int i = 0; i < 3; ++i) {
+        const QSignalBlocker rebuilding(NameLists[i]);
         NameLists[i]->clear();
         for (int row = 0; row < PathLists[i]->count(); ++row)
             NameLists[i]->addItem(
@@ -152,7 +156,10 @@ void TFormStartupDocs::UpBtnClick(int list) {
 void TFormStartupDocs::DownBtnClick(int list) {
     // The default entry stays first.
     if (PathLists[list]->currentRow() == 0) return;
-    MyFunctions::ListBoxMoveDown(NameLists[list]);
+    {
+        const QSignalBlocker moving(NameLists[list]);  // the path list moves on its own
+        MyFunctions::ListBoxMoveDown(NameLists[list]);
+    }
     MyFunctions::ListBoxMoveDown(PathLists[list]);
     DoListBoxClick();
 }

@@ -20,9 +20,16 @@ std::vector<std::string> oldCommentLines(std::vector<std::string> lines) {
     return lines;
 }
 
-std::vector<std::string> readOldComment(const std::filesystem::path& handBackFile) {
+std::vector<std::string> readOldComment(const std::filesystem::path& handBackFile,
+                                        std::string* problem) {
     MyFunctions::HandBackFile file;
-    if (!file.load(handBackFile)) return {};  // no hand-back from the macro: no earlier comment
+    std::string error;
+    if (!file.load(handBackFile, &error)) {
+        // No hand-back from the macro is no earlier comment; one that cannot be read is reported.
+        std::error_code ec;
+        if (problem && (std::filesystem::exists(handBackFile, ec) || ec)) *problem = error;
+        return {};
+    }
     return oldCommentLines(file.lines());
 }
 

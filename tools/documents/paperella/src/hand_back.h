@@ -19,7 +19,10 @@ inline constexpr const char* kCancelled = "abbruch";
 // a cancelled run left ("abbruch" on its first line) gives none.
 std::vector<std::string> oldCommentLines(std::vector<std::string> lines);
 // Reads it from the file (in the encoding its byte-order mark names); none when there is no file.
-std::vector<std::string> readOldComment(const std::filesystem::path& handBackFile);
+// A file that is there but cannot be read (a folder, a FIFO, ...) gives none either, and *problem
+// says which and why.
+std::vector<std::string> readOldComment(const std::filesystem::path& handBackFile,
+                                        std::string* problem = nullptr);
 
 struct AcceptedHandBack {
     Mode mode = Mode::Blankora;

@@ -19,6 +19,10 @@ bool takesExistingDesignation(Mode mode) {
     return mode == Mode::Keepwise || mode == Mode::Mondrel || mode == Mode::Quintaro;
 }
 
+bool keepsItsNumber(Mode mode) {
+    return mode == Mode::Mondrel || mode == Mode::Quintaro;
+}
+
 Edition editionOf(std::string_view customerId) {
     if (customerId == "velmora") return Edition::Velmora;
     if (customerId == "dorventa") return Edition::Dorventa;

@@ -17,6 +17,9 @@ bool isCreatingMode(Mode mode);
 // Keepwise, Mondrel and Quintaro: argument 2 is the existing designation, the document type is
 // not handled and the project folder is not chosen.
 bool takesExistingDesignation(Mode mode);
+// Mondrel and Quintaro rename or version a document that keeps its number: its number box is
+// locked, and no number is handed out for it.
+bool keepsItsNumber(Mode mode);
 
 // The customer edition, chosen by the product root's CustomerID (compared exactly).
 enum class Edition { Standard, Velmora, Dorventa };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 using namespace paperella;
 
 namespace {
@@ -11,6 +14,7 @@ ApplyInput input(Mode mode) {
     in.mode = mode;
     in.rules = firstRunNomenclature(Edition::Standard);
     in.boxes = {"", "00000042", "L", "001", "SHAFT", "230101"};
+    in.shown = in.boxes;
     in.today = "240305";
     in.folderExists = [](const std::string&) { return true; };
     in.folderWritable = [](const std::string&) { return true; };
@@ -24,8 +28,11 @@ TEST(ApplyChecks, PassingInputBecomesDesignationAndEntry) {
     ApplyInput in = input(Mode::Blankora);
     in.rules.preNumber = true;
     in.boxes = {"x/1", "12345678", "L", "0,1", "a+b;c", ""};
+    std::string listOf;  // the entry goes into the list of the pre-number it names
+    in.findList = [&](Designation& d) { listOf = d.preNumber; };
     const ApplyOutcome out = runApplyChecks(in);
     ASSERT_EQ(out.kind, ApplyOutcome::Kind::Passed) << out.message.text;
+    EXPECT_EQ(listOf, "x1");
     EXPECT_EQ(out.designation, "x1-12345678L+0_1+a_b_c+240305");
     EXPECT_EQ(out.entry, "x1-12345678L;0_1;240305");
     EXPECT_EQ(out.numberAndSuffix, "x1-12345678L");
@@ -36,6 +43,7 @@ TEST(ApplyChecks, PassingInputBecomesDesignationAndEntry) {
     semi.rules.suffixMax = 2;
     semi.boxes.partNumber = "1234;678";
     semi.boxes.suffix = ";";
+    semi.shown = semi.boxes;
     EXPECT_EQ(runApplyChecks(semi).entry, "1234_678_;001;230101");
 }
 
@@ -61,7 +69,7 @@ TEST(ApplyChecks, FetchForAMissingListKeepsTheNumberOfRenameAndVersion) {
     for (Mode mode : {Mode::Blankora, Mode::Mondrel, Mode::Quintaro}) {
         ApplyInput in = input(mode);
         in.oldDesignation = "old";
-        in.fetchForMissingList = [](Designation& d) { d.partNumber.clear(); };
+        in.findList = [](Designation& d) { d.partNumber.clear(); };
         const ApplyOutcome out = runApplyChecks(in);
         if (mode == Mode::Blankora) {
             EXPECT_EQ(out.message.title, "Part Number is missing!");
@@ -153,7 +161,7 @@ TEST(ApplyChecks, FailureTable) {
         {"Velmora number",
          [](ApplyInput& in) {
              in.edition = Edition::Velmora;
-             in.boxes.revision = "AA";
+             in.boxes.revision = in.shown.revision = "AA";  // the preset
          },
          "Error!",
          "Document number is not valid.",
@@ -176,7 +184,7 @@ TEST(ApplyChecks, FailureTable) {
              in.edition = Edition::Velmora;
              in.mode = Mode::Quintaro;
              in.boxes.partNumber = "-1234-1234";
-             in.boxes.revision = "AA";
+             in.boxes.revision = in.shown.revision = "AA";  // the preset
          },
          "Change Management",
          "It is mandatory to fill out the comment box",
@@ -237,4 +245,57 @@ TEST(ApplyChecks, FailureTable) {
         EXPECT_EQ(out.offerSettings, c.offerSettings);
         EXPECT_EQ(out.message.yesNo, c.offerSettings);
     }
+}
+
+// What the user entered into a box must be what the box takes; a box that still holds what the
+// dialog showed (argument 2 of a renamed or versioned document) keeps it, but never a line break.
+TEST(ApplyChecks, EnteredBoxesHoldWhatTheirKeysTake) {
+    struct Case {
+        const char* what;
+        std::function<void(Designation&)> enter;
+        bool asShown;
+        std::optional<Box> refused;
+    };
+    const Case cases[] = {
+        {"letters in the number", [](Designation& d) { d.partNumber = "MY_SHAFT"; }, false,
+         Box::PartNumber},
+        {"letters in the number from argument 2", [](Designation& d) { d.partNumber = "12AB5678"; },
+         true, std::nullopt},
+        {"a point in the name", [](Designation& d) { d.name = "MY.SHAFT"; }, false, Box::Name},
+        {"a point in the name from argument 2", [](Designation& d) { d.name = "MY.SHAFT"; }, true,
+         std::nullopt},
+        {"a blank in the suffix", [](Designation& d) { d.suffix = " "; }, false, std::nullopt},
+        {"a line break in the revision", [](Designation& d) { d.revision = "0\n1"; }, true,
+         Box::Revision},
+        {"a semicolon in the variant, cleaned", [](Designation& d) { d.variant = "23;101"; }, false,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ApplyInput in = input(Mode::Quintaro);
+        c.enter(in.boxes);
+        if (c.asShown) in.shown = in.boxes;
+        const ApplyOutcome out = runApplyChecks(in);
+        if (!c.refused) {
+            EXPECT_EQ(out.kind, ApplyOutcome::Kind::Passed) << out.message.text;
+            continue;
+        }
+        EXPECT_EQ(out.kind, ApplyOutcome::Kind::Stopped);
+        EXPECT_EQ(out.marked, std::vector<Box>{*c.refused});
+        EXPECT_EQ(out.message.title, "Error!");
+        EXPECT_NE(out.message.text.find("is not valid -> it may hold"), std::string::npos);
+    }
+    ApplyInput folder = input(Mode::Blankora);
+    folder.projectDirChecked = true;
+    folder.projectDir = "/projects/a;b";
+    const ApplyOutcome refused = runApplyChecks(folder);
+    EXPECT_EQ(refused.marked, std::vector<Box>{Box::ProjectDir});
+    EXPECT_NE(refused.message.text.find("holds \";\" or a line break"), std::string::npos);
+
+    ApplyInput velmora = input(Mode::Quintaro);
+    velmora.edition = Edition::Velmora;
+    velmora.boxes.partNumber = "-1234-12x4";
+    velmora.boxes.revision = velmora.shown.revision = "AA";
+    EXPECT_EQ(runApplyChecks(velmora).message.text,
+              "Part Number is not valid -> it may hold digits and \"-\" only!");
 }

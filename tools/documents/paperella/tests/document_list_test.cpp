@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "testing/child.h"
+#include "testing/hostile_files.h"
 #include "testing/scratch.h"
 
 using namespace paperella;
@@ -132,6 +133,85 @@ TEST(DocumentList, RoundTripKeepsEncodingAndBytes) {
         ASSERT_EQ(recordEntry(file, "\xC3\x84-5L;000;240305", true, quick(1)).kind,
                   RecordResult::Kind::Recorded);
         EXPECT_EQ(Scratch::read(file), c.bytes + c.entryBytes);
+    }
+}
+
+// A list that is not well-formed text of its encoding keeps the bytes of every line that a fetch
+// or a record leaves alone: only the counter and the new entry are written anew.
+TEST(DocumentList, MalformedListKeepsTheLinesItDidNotChange) {
+    const std::string mark16 = "\xFF\xFE";
+    const struct {
+        const char* what;
+        std::string counter;  // the counter line as stored
+        std::string entries;  // the lines after it, as stored
+        std::string newCounter;
+        std::string newEntry;
+    } cases[] = {
+        {"UTF-16, a lone surrogate and an odd last byte", mark16 + littleEndian(u"00000041\r\n"),
+         littleEndian(u"12\xD834L;001;230101\r\n3L;001;230101\r\n") + "\x7F",
+         littleEndian(u"00000042\r\n"), littleEndian(u"7L;000;240305\r\n")},
+        {"UTF-16, a lone low surrogate", mark16 + littleEndian(u"00000041\r\n"),
+         littleEndian(u"\xDE00L;001;230101\r\n"), littleEndian(u"00000042\r\n"),
+         littleEndian(u"7L;000;240305\r\n")},
+        {"UTF-8, malformed bytes and a line feed alone",
+         "\xEF\xBB\xBF"
+         "00000041\r\n",
+         "12\xC3L;001;230101\n\xF0\x28L;001;230101\r\n", "00000042\r\n", "7L;000;240305\r\n"},
+    };
+    Scratch scratch;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = scratch.write("DL_X.vzklist", c.counter + c.entries);
+        const FetchResult fetched = fetchNextNumber(file, 8, true, quick(1));
+        ASSERT_EQ(fetched.kind, FetchResult::Kind::Number) << fetched.error;
+        EXPECT_EQ(fetched.number, "00000042");
+        EXPECT_EQ(Scratch::read(file), c.counter.substr(0, c.counter.size() - c.newCounter.size()) +
+                                           c.newCounter + c.entries);
+        // A duplicate is refused and the list stays as it is; a new entry is appended.
+        EXPECT_EQ(recordEntry(file, fetched.lines[1], true, quick(1)).kind,
+                  RecordResult::Kind::Duplicate);
+        ASSERT_EQ(recordEntry(file, "7L;000;240305", true, quick(1)).kind,
+                  RecordResult::Kind::Recorded);
+        std::string kept =
+            c.counter.substr(0, c.counter.size() - c.newCounter.size()) + c.newCounter + c.entries;
+        // Half a UTF-16 character at the end goes: the new entry must be read in step.
+        if (kept.rfind(mark16, 0) == 0 && kept.size() % 2 != 0) kept.pop_back();
+        EXPECT_EQ(Scratch::read(file), kept + c.newEntry);
+    }
+}
+
+// A folder, a FIFO, a device or a huge file under the list's name is no list: it is refused at
+// once with the reason, not waited for as if another designer held it, and left as it is.
+TEST(DocumentList, WhatIsNoListIsRefusedAtOnce) {
+    using testing_support::Hostile;
+    Scratch scratch;
+    const struct {
+        Hostile kind;
+        const char* reason;
+    } cases[] = {
+        {Hostile::Folder, "it is a folder, not a file"},
+        {Hostile::Fifo, "it is a FIFO, not a file"},
+        {Hostile::Device, "it is a device, not a file"},
+        {Hostile::Huge, "more than the 256 MiB a file of its kind can hold"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing_support::describe(c.kind));
+        const fs::path file =
+            scratch.path(std::string(testing_support::describe(c.kind)) + ".vzklist");
+        testing_support::makeHostile(c.kind, file, kMaxListBytes);
+        int attempts = 0;
+        const FetchResult fetched =
+            fetchNextNumber(file, 8, true, quick(kFetchFailures, &attempts));
+        EXPECT_EQ(fetched.kind, FetchResult::Kind::Failed);
+        EXPECT_NE(fetched.error.find(c.reason), std::string::npos) << fetched.error;
+        EXPECT_EQ(attempts, 1);
+        const RecordResult recorded =
+            recordEntry(file, "1;2;3", true, quick(kRecordFailures, &attempts));
+        EXPECT_EQ(recorded.kind, RecordResult::Kind::Failed);
+        EXPECT_EQ(attempts, 2);
+        // Left as it was.
+        EXPECT_EQ(fs::status(file).type(), testing_support::typeOf(c.kind));
+        if (c.kind == Hostile::Huge) EXPECT_EQ(fs::file_size(file), kMaxListBytes + 1);
     }
 }
 

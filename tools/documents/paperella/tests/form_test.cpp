@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QTimer>
 #include <regex>
@@ -26,10 +29,12 @@
 #include "form_startup_docs.h"
 #include "myfunctions/fields.h"
 #include "myfunctions/settings.h"
+#include "outlookbtn/outlookbtn.h"
 #include "platform/temp_folder.h"
 #include "testing/display.h"
 #include "testing/forms.h"
 #include "testing/tool_session.h"
+#include "testing/user_input.h"
 
 using namespace paperella;
 using namespace std::chrono_literals;
@@ -448,4 +453,321 @@ TEST(PaperellaForm, StartUpLists) {
     EXPECT_EQ(ReadRegString(kPaperellaKey, "StartupPart0", ""), "/t/Bracket.CATPart");
     EXPECT_EQ(ReadRegInteger(kPaperellaKey, "StartupDrawingsCount", 0), 1);
     EXPECT_EQ(ReadRegString(kPaperellaKey, "StartupDrawing0", ""), "Tessa Default");
+}
+
+namespace {
+
+// Keys into the box as the designer presses them; with `replace` they first select the box's
+// whole text.
+void enterKeys(QWidget* box, const QString& keys, bool replace = false) {
+    if (replace) ASSERT_TRUE(testing_support::pressKey(box, Qt::Key_A, Qt::ControlModifier));
+    ASSERT_TRUE(testing_support::typeKeys(box, keys));
+}
+
+}  // namespace
+
+// Renaming and versioning keep their number through the settings' Apply: the list records the
+// document's own number, its counter stays, and the next new document takes the next number.
+TEST(PaperellaForm, SettingsApplyHandsOutNoNumberTwice) {
+    for (const char* mode : {"Mondrel", "Quintaro"}) {
+        SCOPED_TRACE(mode);
+        Scratch scratch;
+        const fs::path list = prepareList(scratch, "00000044\r\n");
+        {
+            Dialog dialog({mode, "00000007L+001+SHAFT+230101"});
+            testing_support::whenModalShows<TFormSetup>(
+                [](TFormSetup* s) { QTest::mouseClick(s->ApplyBtn, Qt::LeftButton); });
+            dialog->Settings1->trigger();
+            EXPECT_EQ(dialog->EditPartNumber2->text(), "00000007");
+            if (std::string(mode) == "Mondrel")
+                enterKeys(dialog->EditName, "2");
+            else
+                enterKeys(dialog->EditRevision, "002", true);
+            QTest::mouseClick(dialog->ApplyBtn, Qt::LeftButton);
+            ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
+        }
+        const std::string designation = ReadRegString(kPaperellaKey, "sBauteilBenennung", "");
+        EXPECT_EQ(designation.substr(0, 9), "00000007L") << designation;
+        EXPECT_EQ(Scratch::read(list).substr(0, 20), "00000044\r\n00000007L;");
+
+        Dialog next({"Blankora"});
+        EXPECT_TRUE(waitUntil([&] { return next->EditPartNumber2->text() == "00000045"; }));
+        EXPECT_EQ(Scratch::read(list).find("00000045L"), std::string::npos);
+    }
+}
+
+// Fetched for one pre-number, typed for another: Apply records in the list of the pre-number on
+// screen and finds the combination that list already holds.
+TEST(PaperellaForm, EntryGoesToTheListOfThePreNumberOnScreen) {
+    Scratch scratch;
+    const fs::path ab = scratch.write("lists/DL_AB.vzklist", "00000041\r\n");
+    const std::string cdBefore = "00001300\r\nCD-00001234L;000;" + today() + "\r\n";
+    const fs::path cd = scratch.write("lists/DL_CD.vzklist", cdBefore);
+    WriteRegString(kPaperellaKey, "DocumentListPfad", ab.parent_path().string());
+    WriteRegBool(kPaperellaKey, "UseProjectDir", false);
+    WriteRegBool(kPaperellaKey, "PreNumber", true);
+    WriteRegString(kPaperellaKey, "EditPartNumber1", "AB");
+    Dialog dialog({"Blankora"});
+    ASSERT_TRUE(waitUntil([&] { return dialog->EditPartNumber2->text() == "00000042"; }));
+
+    enterKeys(dialog->EditPartNumber1, "CD", true);
+    ASSERT_TRUE(testing_support::pressKey(dialog->EditPartNumber2, Qt::Key_End));
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(testing_support::pressKey(dialog->EditPartNumber2, Qt::Key_Backspace));
+    enterKeys(dialog->EditPartNumber2, "00001234");
+    enterKeys(dialog->EditName, "SHAFT");
+    auto duplicate = answerNextMessage("No");
+    QTest::mouseClick(dialog->ApplyBtn, Qt::LeftButton);
+    ASSERT_TRUE(duplicate->shown);
+    EXPECT_TRUE(
+        duplicate->text.startsWith("Document number with the same Suffix, Revision and "
+                                   "Variant already exists."))
+        << duplicate->text.toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(Scratch::read(cd), cdBefore);
+
+    enterKeys(dialog->EditRevision, "001", true);
+    QTest::mouseClick(dialog->ApplyBtn, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
+    EXPECT_EQ(Scratch::read(cd), cdBefore + "CD-00001234L;001;" + today() + "\r\n");
+    EXPECT_EQ(Scratch::read(ab), "00000042\r\n");
+}
+
+// Remove and Move act on the row chosen last, also when the keys chose it.
+TEST(PaperellaForm, StartUpButtonsActOnTheRowChosenByKeys) {
+    struct Case {
+        const char* what;
+        std::vector<Qt::Key> keys;  // after a click on "Alpha"
+        int button;                 // 0 Remove, 1 Move up, 2 Move down
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"Remove", {Qt::Key_Down, Qt::Key_Down}, 0, {"Tessa Default", "Alpha", "Bravo"}},
+        {"Move up",
+         {Qt::Key_Down, Qt::Key_Down},
+         1,
+         {"Tessa Default", "Alpha", "Charlie", "Bravo"}},
+        {"Move down", {Qt::Key_Down}, 2, {"Tessa Default", "Alpha", "Charlie", "Bravo"}},
+        {"Remove the default", {Qt::Key_Home}, 0, {"Tessa Default", "Alpha", "Bravo", "Charlie"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch scratch;
+        prepareList(scratch);
+        const char* const paths[] = {"Tessa Default", "/t/Alpha.CATPart", "/t/Bravo.CATPart",
+                                     "/t/Charlie.CATPart"};
+        WriteRegInteger(kPaperellaKey, "StartupPartsCount", 4);
+        for (int i = 0; i < 4; ++i)
+            WriteRegString(kPaperellaKey, "StartupPart" + std::to_string(i), paths[i]);
+        Dialog dialog({"Blankora"});
+        testing_support::whenModalShows<TFormStartupDocs>([&](TFormStartupDocs* docs) {
+            QListWidget* names = docs->NameLists[0];
+            QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
+                              names->visualItemRect(names->item(1)).center());
+            for (Qt::Key key : c.keys)
+                EXPECT_TRUE(testing_support::pressKey(names, key));
+            TOutlookBtn* buttons[] = {docs->RemoveBtns[0], docs->UpBtns[0], docs->DownBtns[0]};
+            QTest::mouseClick(buttons[c.button], Qt::LeftButton);
+            QTest::mouseClick(docs->ApplyBtn, Qt::LeftButton);
+        });
+        QTest::mouseClick(dialog->ManageStartUpDocsBtn, Qt::LeftButton);
+        EXPECT_EQ(dialog->FormStartupDocs->names(0), c.names);
+    }
+}
+
+// Right after a fetch "New #" would fetch nothing and looks disabled; a number of one's own
+// enables it, and it looks enabled.
+TEST(PaperellaForm, NewNumberLooksAsItActs) {
+    Scratch scratch;
+    prepareList(scratch);
+    Dialog dialog({"Blankora"});
+    ASSERT_TRUE(waitUntil([&] { return dialog->EditPartNumber2->text() == "00000042"; }));
+    QPushButton* newNumber = dialog->NewNumberBtn;
+    auto looksLike = [&](bool enabled) {
+        QPushButton reference(newNumber->text(), newNumber->parentWidget());
+        reference.resize(newNumber->size());
+        reference.setEnabled(enabled);
+        return newNumber->grab().toImage() == reference.grab().toImage();
+    };
+    EXPECT_FALSE(newNumber->isEnabled());
+    EXPECT_TRUE(looksLike(false));
+    ASSERT_TRUE(testing_support::pressKey(dialog->EditPartNumber2, Qt::Key_End));
+    ASSERT_TRUE(testing_support::pressKey(dialog->EditPartNumber2, Qt::Key_Backspace));
+    ASSERT_TRUE(testing_support::typeKeys(dialog->EditPartNumber2, "7"));
+    EXPECT_TRUE(newNumber->isEnabled());
+    EXPECT_TRUE(looksLike(true));
+}
+
+namespace {
+
+// The room a line edit gives its text, as it paints it.
+int textRoom(QLineEdit* edit) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame()
+                           ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                           : 0;
+    const QRect contents = edit->style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+                               .marginsRemoved(edit->textMargins());
+    return contents.width() - 2 * 2;
+}
+
+bool showsWhole(QLineEdit* edit, const QString& text) {
+    return QFontMetrics(edit->font()).horizontalAdvance(text) <= textRoom(edit);
+}
+
+}  // namespace
+
+// The designation boxes show the longest text they take whole and stand side by side; the hint
+// ends before Cancel; the type icons show without their transparent colour.
+TEST(PaperellaForm, BoxesAndHintHaveRoomForTheirTexts) {
+    struct Case {
+        const char* what;
+        const char* customer;
+        const char* mode;
+        bool preNumber;
+        int preNumberMax;
+        bool suffix;
+        QString preNumberText;
+        QString number;
+    };
+    const Case cases[] = {
+        {"standard", "tessa", "Blankora", false, 2, true, "", "00000042"},
+        {"long pre-numbers", "tessa", "Blankora", true, 5, true, "WWWWW", "00000042"},
+        {"Dorventa", "dorventa", "Blankora", true, 5, false, "DV100", "0042"},
+        {"renaming", "tessa", "Mondrel", true, 2, true, "WW", "00000007"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch scratch;
+        prepareList(scratch);
+        scratch.write("lists/DL_WWWWW.vzklist", "00000041\r\n");
+        scratch.write("lists/DL_DV100.vzklist", "0041\r\n");
+        WriteRegString("Tessa", "CustomerID", c.customer);
+        WriteRegBool(kPaperellaKey, "PreNumber", c.preNumber);
+        WriteRegInteger(kPaperellaKey, "PreNumberMin", std::min(2, c.preNumberMax));
+        WriteRegInteger(kPaperellaKey, "PreNumberMax", c.preNumberMax);
+        WriteRegBool(kPaperellaKey, "Suffix", c.suffix);
+        WriteRegString(kPaperellaKey, "EditPartNumber1", c.preNumberText.toStdString());
+        Dialog dialog({c.mode, c.number + "L+001+SHAFT+230101"});
+        ASSERT_TRUE(waitUntil([&] { return dialog->EditPartNumber2->text() == c.number; }));
+        QApplication::processEvents();
+
+        if (c.preNumber) {
+            EXPECT_EQ(dialog->EditPartNumber1->currentText(), c.preNumberText);
+            EXPECT_TRUE(showsWhole(dialog->EditPartNumber1->lineEdit(), c.preNumberText));
+        }
+        EXPECT_TRUE(showsWhole(dialog->EditPartNumber2, c.number));
+        std::vector<QWidget*> row;
+        for (QWidget* w :
+             {static_cast<QWidget*>(dialog->EditPartNumber1),
+              static_cast<QWidget*>(dialog->EditPartNumber2), static_cast<QWidget*>(dialog->CBSa),
+              static_cast<QWidget*>(dialog->NewNumberBtn),
+              static_cast<QWidget*>(dialog->EditRevision), static_cast<QWidget*>(dialog->EditName),
+              static_cast<QWidget*>(dialog->EditVariant)})
+            if (w->isVisible()) row.push_back(w);
+        for (size_t i = 1; i < row.size(); ++i)
+            EXPECT_LT(row[i - 1]->geometry().right(), row[i]->geometry().left())
+                << row[i]->objectName().toStdString();
+        EXPECT_LE(row.back()->geometry().right(), dialog->GroupBox3->width());
+
+        QLabel* hint = dialog->HintLabel;
+        EXPECT_LT(hint->geometry().right(), dialog->CancelBtn->geometry().left());
+        const QRect needed =
+            QFontMetrics(hint->font())
+                .boundingRect(QRect(0, 0, hint->width(), 1000), Qt::TextWordWrap, hint->text());
+        EXPECT_LE(needed.width(), hint->width());
+        EXPECT_LE(needed.height(), hint->height());
+
+        for (int i = 0; i < dialog->ComboBoxDocType->count(); ++i) {
+            const QImage icon = dialog->ComboBoxDocType->itemIcon(i).pixmap(16, 16).toImage();
+            EXPECT_EQ(icon.pixelColor(0, icon.height() - 1).alpha(), 0) << i;
+        }
+    }
+}
+
+// Whatever way the user enters text into the designation boxes, the document list and hs.dat get
+// the designation only as the boxes take it: a number of digits, no ";" and no line break in a
+// field; a pasted name is cleaned, a name the cleaning cannot save is refused.
+TEST(PaperellaForm, EnteredTextsReachTheListOnlyAsTheBoxesTakeThem) {
+    using testing_support::InputPath;
+    struct Case {
+        const char* box;
+        InputPath path;
+        const char* text;
+        const char* held;     // what the box holds then
+        std::string entry;    // the list's new line; empty when Apply refuses
+        const char* refusal;  // the message then
+    };
+    const std::string date = today();
+    const Case cases[] = {
+        {"EditPartNumber2", InputPath::Typed, "1234a;5678", "12345678", "12345678L;000;" + date,
+         ""},
+        {"EditPartNumber2", InputPath::CtrlV, "MY_SHAFT", "", "", ""},
+        {"EditPartNumber2", InputPath::MiddleButton, "MY_SHAFT", "", "",
+         "Please enter document number first."},
+        {"EditPartNumber2", InputPath::MiddleButton, "MY_SHAFT1234;5678", "12345678",
+         "12345678L;000;" + date, ""},
+        {"EditPartNumber2", InputPath::Drop, "1234\n5678", "12345678", "12345678L;000;" + date, ""},
+        {"EditName", InputPath::Typed, "sh;aft", "SHAFT", "00000042L;000;" + date, ""},
+        {"EditName", InputPath::CtrlV, "a+b;c", "A+B;C", "00000042L;000;" + date, ""},
+        {"EditName", InputPath::MiddleButton, "my.shaft", "MY.SHAFT", "",
+         "Name is not valid -> it may hold letters, digits, \"!\", \"#\", \"-\" and \"_\" only!"},
+        {"EditName", InputPath::Drop, "x;y\r\nz", "X;YZ", "00000042L;000;" + date, ""},
+        {"CBSa", InputPath::CtrlV, "R", "", "", ""},
+        {"CBSa", InputPath::MiddleButton, ";R", "R", "00000042R;000;" + date, ""},
+        {"EditRevision", InputPath::Drop, "0;1", "0;1", "00000042L;0_1;" + date, ""},
+        {"EditRevision", InputPath::MiddleButton, "1\n2", "12", "",
+         "Please enter a 3 digit number!"},
+        {"EditVariant", InputPath::Drop, "2;0\n15", "2;015", "00000042L;000;2_015", ""},
+    };
+    Scratch scratch;
+    WriteRegInteger(kPaperellaKey, "DocumentType", 1);
+    // Room for what is pasted: a box cuts what is longer than its room before its rule sees it.
+    WriteRegInteger(kPaperellaKey, "PartNumberMax", 20);
+    WriteRegInteger(kPaperellaKey, "PreSuffixMax", 2);
+    testing_support::ModalAnswers answers;  // every message answered with its first button
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + ", " + testing_support::inputPathName(c.path) + ": " +
+                     QString(c.text).replace("\n", "\\n").replace("\r", "\\r").toStdString());
+        const fs::path list = prepareList(scratch);
+        fs::remove(handBackFile());
+        Dialog dialog({"Blankora"});
+        ASSERT_TRUE(waitUntil([&] { return dialog->EditPartNumber2->text() == "00000042"; }));
+        dialog->EditName->setText("SHAFT");
+        QWidget* box = dialog->findChild<QWidget*>(c.box);
+        auto* combo = qobject_cast<QComboBox*>(box);
+        QLineEdit* edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(box);
+        edit->clear();
+        ASSERT_TRUE(testing_support::enterText(box, c.text, c.path));
+        EXPECT_EQ(edit->text(), c.held);
+        answers.messages.clear();
+        if (c.entry.empty()) {
+            if (*c.refusal) {
+                dialog->ApplyBtn->click();
+                ASSERT_EQ(answers.messages.size(), 1u);
+                EXPECT_TRUE(answers.messages[0].text.startsWith(c.refusal))
+                    << answers.messages[0].text.toStdString();
+                EXPECT_TRUE(dialog->isVisible());
+            }
+            dialog->CancelBtn->click();
+            EXPECT_EQ(Scratch::read(list), "00000042\r\n");
+            continue;
+        }
+        dialog->ApplyBtn->click();
+        EXPECT_TRUE(answers.messages.empty());
+        ASSERT_FALSE(dialog->isVisible());
+        EXPECT_EQ(Scratch::read(list), "00000042\r\n" + c.entry + "\r\n");
+        const std::vector<std::string> lines = fileLines(handBackFile());
+        ASSERT_FALSE(lines.empty());
+        const std::string number = c.entry.substr(0, c.entry.find(';'));
+        const std::string revision = MyFunctions::GetField(c.entry, 1);
+        const std::string variant = MyFunctions::GetField(c.entry, 2);
+        std::string name = "SHAFT";
+        if (std::string(c.box) == "EditName")
+            name = QString(c.held).replace(";", "_").replace("+", "_").toStdString();
+        EXPECT_EQ(lines[0], "Product;;Tessa Default;" + number + "+" + revision + "+" + name + "+" +
+                                variant + ";;InNewWindow");
+    }
 }

@@ -1,5 +1,6 @@
 #include "cartouchier_form.h"
 
+#include <langinfo.h>
 #include <QComboBox>
 #include <QDate>
 #include <QGridLayout>
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "myfunctions/colors.h"
+#include "myfunctions/key_rule_field.h"
 #include "myfunctions/process.h"
 
 namespace cartouchier {
@@ -163,11 +165,9 @@ OptionFormTB::OptionFormTB(const QStringList& arguments)
     setColour(combo("Status"), QPalette::Base, kLightRed);
     setColour(combo("Status"), QPalette::Button, kLightRed);  // a drop-down list paints this
     setColour(combo("Treatment"), QPalette::Base, kLightRed);
-    // Only numbers are typed into these.
-    for (const char* field : {"Tolerance", "Surface", "Volume", "Weight"}) {
-        edit(field)->installEventFilter(this);
-        numberEdits_.push_back(edit(field));
-    }
+    // Tessa_DRW_SurfaceKeyPress: only numbers go into these, typed or pasted.
+    for (const char* field : {"Tolerance", "Surface", "Volume", "Weight"})
+        MyFunctions::SetKeyRule(edit(field), numberKey);
     // No edit menu on a right click.
     for (const char* field : {"Scale", "Size", "Sheet", "Approve_Date"})
         edit(field)->setContextMenuPolicy(Qt::NoContextMenu);
@@ -243,7 +243,7 @@ QToolButton* OptionFormTB::addLockButton(Lock lock, QWidget* parent) {
 QString OptionFormTB::today() {
     const QDate date = QDate::currentDate();
     const std::string separator =
-        dateSeparator(QLocale().dateFormat(QLocale::ShortFormat).toStdString());
+        dateSeparator(QLocale().dateFormat(QLocale::ShortFormat).toStdString(), nl_langinfo(D_FMT));
     return qs(dateText(date.year(), date.month(), date.day(), separator));
 }
 
@@ -278,6 +278,7 @@ void OptionFormTB::GetCurrValuesClick() {
         fillLockedFields(spec.lock);
     showNameLook();
     updateReadOnly();
+    shownNumbers_["Tolerance"] = edit("Tolerance")->text().toStdString();
 }
 
 void OptionFormTB::fillLockedFields(Lock lock) {
@@ -293,6 +294,7 @@ void OptionFormTB::fillLockedFields(Lock lock) {
             CBMatPos = 0;
         } else {
             setLimitedText(edit(field), value, limitOf(field));
+            shownNumbers_[field] = value.toStdString();
         }
     }
 }
@@ -374,27 +376,21 @@ void OptionFormTB::comboEdited(QComboBox* box, int position, const QString& text
     if (box->currentIndex() == position) box->lineEdit()->setCursorPosition(cursor);
 }
 
-bool OptionFormTB::eventFilter(QObject* watched, QEvent* event) {
-    // Tessa_DRW_SurfaceKeyPress: digits, "," and "." and the editing keys; every other
-    // character typed is dropped.
-    if (event->type() == QEvent::KeyPress &&
-        std::find(numberEdits_.begin(), numberEdits_.end(), watched) != numberEdits_.end()) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        switch (key->key()) {
-            case Qt::Key_Backspace:
-            case Qt::Key_Delete:
-            case Qt::Key_Tab:
-            case Qt::Key_Backtab:
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-            case Qt::Key_Escape:
-                break;
-            default:
-                for (QChar c : key->text())
-                    if (!c.isDigit() && c != u',' && c != u'.') return true;
-        }
+bool OptionFormTB::validateToolInputs() {
+    // What the user entered into a number field is a number's characters; the macro's own value
+    // stays as it came.
+    const std::pair<const char*, const char*> numbers[] = {{"Tolerance", "Tolerance"},
+                                                           {"Surface", "Surface / mm2"},
+                                                           {"Volume", "Volume / cm3"},
+                                                           {"Weight", "Weight / g"}};
+    for (const auto& [field, label] : numbers) {
+        const std::string text = edit(field)->text().toStdString();
+        if (MyFunctions::EnteredTextFollowsKeyRule(text, shownNumbers_[field], numberKey)) continue;
+        showMessage(QString("%1 may hold digits, \",\" and \".\" only.").arg(label), "Cartouchier",
+                    MessageKind::Error);
+        return false;
     }
-    return ToolDialog::eventFilter(watched, event);
+    return true;
 }
 
 void OptionFormTB::writeToolOptions() {

@@ -59,7 +59,7 @@ protected:
     void writeToolOptions() override;
     void restoreSize() override;
     void storeGeometry() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool validateToolInputs() override;
 
 private:
     static size_t index(Lock lock);
@@ -79,7 +79,8 @@ private:
     std::map<std::string, QLineEdit*> edits_;
     std::map<std::string, QComboBox*> combos_;
     std::array<QToolButton*, 8> lockButtons_{};
-    std::vector<QLineEdit*> numberEdits_;  // the key filter's edits
+    // The number fields as the macro's values filled them.
+    std::map<std::string, std::string> shownNumbers_;
 };
 
 }  // namespace cartouchier

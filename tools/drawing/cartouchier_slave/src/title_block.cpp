@@ -136,12 +136,28 @@ void writeActValues(const std::string& toolKey, const std::map<std::string, std:
     }
 }
 
-std::string dateSeparator(const std::string& shortDateFormat) {
-    for (char c : shortDateFormat) {
+std::string dateSeparator(const std::string& shortDateFormat,
+                          const std::string& numericDateFormat) {
+    auto separator = [](char c) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80 && !std::isalpha(byte) && c != '\'') return std::string(1, c);
+        return byte < 0x80 && !std::isalpha(byte) && !std::isspace(byte) && c != '\'';
+    };
+    for (char c : shortDateFormat)
+        if (separator(c)) return std::string(1, c);
+    for (size_t i = 0; i < numericDateFormat.size(); ++i) {
+        if (numericDateFormat[i] == '%') {
+            ++i;  // a conversion such as %d or %Y
+            continue;
+        }
+        if (separator(numericDateFormat[i])) return std::string(1, numericDateFormat[i]);
     }
     return "/";
+}
+
+std::string numberKey(char32_t typed) {
+    if ((typed >= '0' && typed <= '9') || typed == ',' || typed == '.')
+        return std::string(1, char(typed));
+    return {};
 }
 
 std::string dateText(int year, int month, int day, const std::string& separator) {

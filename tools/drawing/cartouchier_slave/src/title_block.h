@@ -64,9 +64,15 @@ const std::vector<const char*>& appliedFields();
 // written empty.
 void writeActValues(const std::string& toolKey, const std::map<std::string, std::string>& values);
 
-// The date separator of a short date format ("dd.MM.yy" -> "."): its first character that is not
-// a letter or a quote; "/" when it has none.
-std::string dateSeparator(const std::string& shortDateFormat);
+// The date separator of the locale: the first character of its short date format ("dd.MM.yy" ->
+// ".") that is no letter, quote or blank; when that has none (a format like "d MMM yyyy"), the
+// first such character of its numeric date format as the C library writes it ("%m/%d/%y" -> "/");
+// "/" when neither has one. A blank is no date separator.
+std::string dateSeparator(const std::string& shortDateFormat,
+                          const std::string& numericDateFormat = {});
+
+// What tolerance, surface, volume and weight take of typed or pasted text: digits, "," and ".".
+std::string numberKey(char32_t typed);
 // Year, month and day with leading zeros, joined by the separator ("2024.05.07").
 std::string dateText(int year, int month, int day, const std::string& separator);
 

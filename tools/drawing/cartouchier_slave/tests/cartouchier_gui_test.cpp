@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QTest>
 #include <QToolButton>
+#include <clocale>
 
 #include "cartouchier_form.h"
 #include "myfunctions/colors.h"
@@ -18,6 +19,7 @@
 #include "testing/display.h"
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_session.h"
+#include "testing/user_input.h"
 #include "title_block.h"
 
 using namespace tool_session;
@@ -245,8 +247,11 @@ TEST(CartouchierDialog, StatusPreselectionAndNumberFilter) {
 TEST(CartouchierDialog, DatesUseTheLocalesSeparator) {
     Session session({});
     ASSERT_TRUE(session.startLauncher());
-    for (const auto& [locale, separator] :
-         std::vector<std::pair<const char*, const char*>>{{"de_DE", "."}, {"en_US", "/"}}) {
+    // "C" writes its short dates with blanks ("d MMM yyyy"): its numeric dates give the "/".
+    const std::string timeLocale = setlocale(LC_TIME, nullptr);
+    setlocale(LC_TIME, "C.UTF-8");
+    for (const auto& [locale, separator] : std::vector<std::pair<const char*, const char*>>{
+             {"de_DE", "."}, {"en_US", "/"}, {"C", "/"}}) {
         SCOPED_TRACE(locale);
         QLocale::setDefault(QLocale(locale));
         resetProductRoot("");
@@ -257,6 +262,41 @@ TEST(CartouchierDialog, DatesUseTheLocalesSeparator) {
         ASSERT_TRUE(waitUntilEnded(*form));
     }
     QLocale::setDefault(QLocale::system());
+    setlocale(LC_TIME, timeLocale.c_str());
+}
+
+// Tolerance, surface, volume and weight take a number's characters however the user enters them;
+// Apply writes what they hold, the macro's own value as it came.
+TEST(CartouchierDialog, NumberFieldsTakeNumbersHoweverEntered) {
+    using testing_support::InputPath;
+    Session session({});
+    ASSERT_TRUE(session.startLauncher());
+    resetProductRoot("");
+    WriteRegString(kKey, currValueName("Tolerance"), "\u00B10.1");
+    for (const char* lock : {"Lock_Surface", "Lock_Volume", "Lock_Weight"})
+        WriteRegBool(kKey, lock, true);
+    auto form = showToolDialog<OptionFormTB>(kStart);
+    EXPECT_EQ(form->edit("Tolerance")->text(), "\u00B10.1");
+    for (const char* field : {"Surface", "Volume", "Weight"}) {
+        QLineEdit* edit = form->edit(field);
+        for (InputPath path :
+             {InputPath::Typed, InputPath::CtrlV, InputPath::MiddleButton, InputPath::Drop}) {
+            SCOPED_TRACE(std::string(field) + ", " + testing_support::inputPathName(path));
+            edit->clear();
+            const char* text = path == InputPath::Typed ? "1,5x;q 2" : "1,5x;q\r\n2";
+            ASSERT_TRUE(testing_support::enterText(edit, text, path));
+            EXPECT_EQ(edit->text(), "1,52");
+        }
+    }
+    QLineEdit* tolerance = form->edit("Tolerance");
+    ASSERT_TRUE(testing_support::pressKey(tolerance, Qt::Key_End));
+    ASSERT_TRUE(testing_support::pasteWithMiddleButton(tolerance, "5 mm"));
+    EXPECT_EQ(tolerance->text(), "\u00B10.15");
+    ASSERT_TRUE(clickButton(form.get(), "ApplyBtn"));
+    ASSERT_TRUE(waitUntilEnded(*form));
+    for (const char* field : {"Surface", "Volume", "Weight"})
+        EXPECT_EQ(actWritten(field), "1,52") << field;
+    EXPECT_EQ(actWritten("Tolerance"), "\u00B10.15");
 }
 
 // The size is the macro's: restored (the width only when GUIOnly is false), never stored.

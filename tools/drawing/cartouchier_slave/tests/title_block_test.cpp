@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "myfunctions/settings.h"
 #include "platform/registry.h"
 #include "testing/scratch.h"
@@ -85,6 +87,17 @@ TEST(TitleBlock, DatesUseTheSeparatorOfTheShortFormat) {
         {"dd.MM.yy", "."}, {"M/d/yy", "/"}, {"yyyy-MM-dd", "-"}, {"d'.'M'.'yy", "."}, {"dMy", "/"}};
     for (const auto& [format, separator] : cases)
         EXPECT_EQ(dateSeparator(format), separator) << format;
+    // A blank is no separator: the locale's numeric date format has one ("C": %m/%d/%y).
+    const std::tuple<const char*, const char*, const char*> numeric[] = {
+        {"d MMM yyyy", "%m/%d/%y", "/"}, {"d MMM yyyy", "%d.%m.%Y", "."},
+        {"d MMM yyyy", "%e %b %Y", "/"}, {"d MMM yyyy", "", "/"},
+        {"dd.MM.yy", "%m/%d/%y", "."},
+    };
+    for (const auto& [format, numericFormat, separator] : numeric)
+        EXPECT_EQ(dateSeparator(format, numericFormat), separator)
+            << format << " " << numericFormat;
+    EXPECT_EQ(numberKey(','), ",");
+    EXPECT_EQ(numberKey(';'), "");
     EXPECT_EQ(dateText(2024, 5, 7, "."), "2024.05.07");
     EXPECT_EQ(dateText(987, 12, 31, "/"), "0987/12/31");
 }

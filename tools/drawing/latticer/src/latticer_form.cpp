@@ -8,10 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "latticer_options.h"
+#include "myfunctions/key_rule_field.h"
 
 namespace latticer {
 
@@ -34,10 +34,9 @@ OptionFormTB::OptionFormTB(const QStringList& arguments)
         CBGridDimension->addItem(pitch);
     EditLayer = new QLineEdit("999", options);
     EditLayer->setObjectName("EditLayer");
-    // Digits only, by whichever way the text comes: typed, pasted from the menu or dropped.
-    EditLayer->setValidator(
-        new QRegularExpressionValidator(QRegularExpression("[0-9]*"), EditLayer));
-    EditLayer->installEventFilter(this);
+    // EditLayerKeyPress: digits only, by whichever way the text comes (typed, pasted from the
+    // menu or the selection, dropped); EditLayerKeyDown: nothing is pasted with the keyboard.
+    MyFunctions::SetKeyRule(EditLayer, layerKey, {.pasteKeys = false});
     auto* grid = new QGridLayout(options);
     grid->setContentsMargins(8, 4, 8, 6);
     grid->addWidget(new QLabel("Grid pitch", options), 0, 0);
@@ -77,6 +76,7 @@ OptionFormTB::OptionFormTB(const QStringList& arguments)
 void OptionFormTB::readToolOptions() {
     const Options options = latticer::readOptions(settings().toolKey());
     EditLayer->setText(QString::fromStdString(options.layer));
+    storedLayer_ = options.layer;
     CBGridDimension->setCurrentIndex(options.gridOffset);
     // The stored orientation is shown, so that the macro never draws another one than this.
     Orientations[size_t(orientationIndex(options.orientation))]->setChecked(true);
@@ -106,11 +106,6 @@ void OptionFormTB::imageClick(int index) {
 }
 
 bool OptionFormTB::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == EditLayer && event->type() == QEvent::KeyPress) {
-        // EditLayerKeyDown: nothing is pasted with the keyboard.
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_V && key->modifiers().testFlag(Qt::ControlModifier)) return true;
-    }
     if (event->type() == QEvent::MouseButtonPress) {
         for (int i = 0; i < 4; ++i)
             if (watched == Images[size_t(i)]) {
@@ -119,6 +114,15 @@ bool OptionFormTB::eventFilter(QObject* watched, QEvent* event) {
             }
     }
     return ToolDialog::eventFilter(watched, event);
+}
+
+bool OptionFormTB::validateToolInputs() {
+    // A layer the user entered is a number; the stored one stays as it came.
+    if (MyFunctions::EnteredTextFollowsKeyRule(EditLayer->text().toStdString(), storedLayer_,
+                                               layerKey))
+        return true;
+    showMessage("The layer may hold digits only.", "Latticer", MessageKind::Error);
+    return false;
 }
 
 void OptionFormTB::writeToolOptions() {

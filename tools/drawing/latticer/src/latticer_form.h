@@ -3,6 +3,7 @@
 
 #include <QStringList>
 #include <array>
+#include <string>
 
 #include "tooldialog/tool_dialog.h"
 
@@ -31,6 +32,7 @@ public:
 
 protected:
     void readToolOptions() override;
+    bool validateToolInputs() override;
     void writeToolOptions() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -38,6 +40,8 @@ private:
     void imageClick(int index);
     void showOrientationPictures();
     int checkedOrientation() const;
+
+    std::string storedLayer_;  // the layer as the tool key held it
 };
 
 }  // namespace latticer

@@ -57,8 +57,8 @@ void writeOrientation(const std::string& toolKey, const std::string& orientation
     MyFunctions::WriteRegString(toolKey, "Orientation", orientation);
 }
 
-bool isLayerText(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+std::string layerKey(char32_t typed) {
+    return typed >= '0' && typed <= '9' ? std::string(1, char(typed)) : std::string();
 }
 
 }  // namespace latticer

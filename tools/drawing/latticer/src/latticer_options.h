@@ -36,7 +36,7 @@ void writeOrientation(const std::string& toolKey, const std::string& orientation
 int orientationIndex(const std::string& orientation);  // -1 when none of the four
 std::string layerToStore(const std::string& layer);
 
-// Only digits reach the layer box.
-bool isLayerText(const std::string& text);
+// The layer box's key rule (MyFunctions::KeyRule): digits only, typed or pasted.
+std::string layerKey(char32_t typed);
 
 }  // namespace latticer

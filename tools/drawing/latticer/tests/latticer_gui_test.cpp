@@ -16,6 +16,7 @@
 #include "testing/display.h"
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_session.h"
+#include "testing/user_input.h"
 
 using namespace tool_session;
 using latticer::OptionFormTB;
@@ -100,31 +101,34 @@ TEST(LatticerDialog, PictureClickStoresTheOrientationAtOnceEvenWhenCancelled) {
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -5), 1);
 }
 
-TEST(LatticerDialog, LettersNeverReachTheLayer) {
+// Whatever way the user enters it, only digits reach the layer, and nothing is pasted with the
+// keyboard; an emptied layer is stored as "0".
+TEST(LatticerDialog, OnlyDigitsReachTheLayer) {
+    using testing_support::InputPath;
     InProcess f;
     WriteRegString(kKey, "Layer", "4");
     auto form = showToolDialog<OptionFormTB>(kOptionStart);
     QLineEdit* layer = form->EditLayer;
     EXPECT_EQ(layer->text(), "4");
-    layer->setFocus();
-    layer->end(false);
-    QTest::keyClicks(layer, "1a2B-3 ");
-    EXPECT_EQ(layer->text(), "4123");
-    // Ctrl+V pastes nothing, digits or not; the menu's paste takes digits only.
-    QApplication::clipboard()->setText("56");
-    QTest::keyClick(layer, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(layer->text(), "4123");
-    QApplication::clipboard()->setText("7x");
-    layer->paste();
-    EXPECT_EQ(layer->text(), "4123");
-    QApplication::clipboard()->setText("78");
-    layer->paste();
-    EXPECT_EQ(layer->text(), "412378");
+    ASSERT_TRUE(testing_support::pressKey(layer, Qt::Key_End));
+    const std::tuple<InputPath, const char*, const char*> entered[] = {
+        {InputPath::Typed, "1a2B-3 ", "4123"},  {InputPath::CtrlV, "56", "4123"},
+        {InputPath::ShiftInsert, "56", "4123"}, {InputPath::MiddleButton, "7x;\n", "41237"},
+        {InputPath::Drop, "8 m", "412378"},
+    };
+    for (const auto& [path, text, held] : entered) {
+        SCOPED_TRACE(testing_support::inputPathName(path));
+        ASSERT_TRUE(testing_support::enterText(layer, text, path));
+        EXPECT_EQ(layer->text(), held);
+    }
+    ASSERT_TRUE(clickButton(form.get(), "ApplyBtn"));
+    ASSERT_TRUE(waitUntilEnded(*form));
+    EXPECT_EQ(ReadRegString(kKey, "Layer", ""), "412378");
 
-    // Emptied with the backspace key, the layer is stored as "0".
+    form = showToolDialog<OptionFormTB>(kOptionStart);
     for (int i = 0; i < 6; ++i)
-        QTest::keyClick(layer, Qt::Key_Backspace);
-    EXPECT_EQ(layer->text(), "");
+        ASSERT_TRUE(testing_support::pressKey(form->EditLayer, Qt::Key_Backspace));
+    EXPECT_EQ(form->EditLayer->text(), "");
     ASSERT_TRUE(clickButton(form.get(), "ApplyBtn"));
     ASSERT_TRUE(waitUntilEnded(*form));
     EXPECT_EQ(ReadRegString(kKey, "Layer", ""), "0");

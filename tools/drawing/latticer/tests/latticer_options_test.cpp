@@ -1,4 +1,5 @@
 #include "latticer_options.h"
+#include "myfunctions/key_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -48,9 +49,14 @@ TEST(LatticerOptions, DefaultsOrientationAndLayer) {
     EXPECT_EQ(ReadRegString(kKey, "Layer", "?"), "17");
 }
 
-TEST(LatticerOptions, LayerTextIsDigitsOnly) {
-    EXPECT_TRUE(latticer::isLayerText(""));
-    EXPECT_TRUE(latticer::isLayerText("0123456789"));
-    for (const char* text : {"1a", "a", " 1", "1.5", "-1", "١"})
-        EXPECT_FALSE(latticer::isLayerText(text)) << text;
+// The layer box's key rule, as the form gives it to the box: digits only.
+TEST(LatticerOptions, LayerTakesDigitsOnly) {
+    EXPECT_EQ(MyFunctions::ApplyKeyRule("0123456789", latticer::layerKey), "0123456789");
+    const std::pair<const char*, const char*> entered[] = {
+        {"1a", "1"}, {"a", ""},      {" 1", "1"},      {"1.5", "15"},
+        {"-1", "1"}, {"\u0661", ""}, {"4;2\r\n", "42"}};
+    for (const auto& [text, taken] : entered) {
+        EXPECT_EQ(MyFunctions::ApplyKeyRule(text, latticer::layerKey), taken) << text;
+        EXPECT_FALSE(MyFunctions::FollowsKeyRule(text, latticer::layerKey)) << text;
+    }
 }

@@ -170,7 +170,9 @@ TEST(PagesmithDialog, FolderModeWarnsBeforeItTakesEffect) {
         // Back to another mode: the source folder goes.
         QTest::mouseClick(form->RBAll, Qt::LeftButton);
         EXPECT_FALSE(form->SourceGroup->isVisible());
-        EXPECT_EQ(form->height(), OptionFormTB::kHeight);
+        // The designed height at least, as the texts need it in the desktop's font.
+        EXPECT_GE(form->height(), OptionFormTB::kHeight);
+        EXPECT_LT(form->height(), OptionFormTB::kFolderHeight);
         form->close();
         ASSERT_TRUE(waitUntilEnded(*form));
     }

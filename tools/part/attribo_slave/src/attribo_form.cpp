@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "myfunctions/colors.h"
+#include "myfunctions/key_rule_field.h"
 #include "myfunctions/settings.h"
 
 namespace attribo {
@@ -128,7 +129,9 @@ QLineEdit* OptionFormTB::dimensionEdit(QGroupBox* group, const char* name, const
     auto* edit = new QLineEdit(group);
     edit->setObjectName(name);
     edit->setGeometry(10, 34 + row * 37, 122, 21);
-    edit->installEventFilter(this);
+    edit->installEventFilter(this);  // Enter applies
+    MyFunctions::SetKeyRule(edit, dimensionKey);
+    dimensionLabels_[edit] = label;
     return edit;
 }
 
@@ -182,17 +185,28 @@ bool OptionFormTB::eventFilter(QObject* watched, QEvent* event) {
         }
         return ToolDialog::eventFilter(watched, event);
     }
-    // EThicknessKeyPress, the key handler of the five dimension edits.
+    // EThicknessKeyPress, the key handler of the five dimension edits: Enter applies; what they
+    // take of typed or pasted text is their key rule's.
     if (event->type() != QEvent::KeyPress) return ToolDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
         applyButton()->click();
         return true;
     }
-    if (key->key() == Qt::Key_Backspace) return false;
-    const QString text = key->text();
-    if (text.isEmpty()) return false;  // keys that type nothing (arrows, Delete)
-    return !(text.size() == 1 && dimensionCharacter(text[0].unicode()));
+    return ToolDialog::eventFilter(watched, event);
+}
+
+bool OptionFormTB::validateToolInputs() {
+    // A dimension the user entered holds a number's characters; the macro's own value stays.
+    for (QLineEdit* edit : {EThickness, EDiameter, ELength, EWidth, EHeight}) {
+        if (MyFunctions::EnteredTextFollowsKeyRule(edit->text().toStdString(),
+                                                   shownDimensions_[edit], dimensionKey))
+            continue;
+        showMessage(dimensionLabels_[edit] + " may hold digits, \",\" and \".\" only.", "Attribo",
+                    MessageKind::Error);
+        return false;
+    }
+    return true;
 }
 
 void OptionFormTB::readToolOptions() {
@@ -209,6 +223,8 @@ void OptionFormTB::readToolOptions() {
     ELength->setText(QString::fromStdString(p.length));
     EWidth->setText(QString::fromStdString(p.width));
     EHeight->setText(QString::fromStdString(p.height));
+    for (QLineEdit* edit : {EThickness, EDiameter, ELength, EWidth, EHeight})
+        shownDimensions_[edit] = edit->text().toStdString();
     if (!materialExists(key)) setFixedSize(kNarrowWidth, height());
     // The recent lists, once: a later activation leaves them as they are.
     CBMilestone->addItems(toQt(readRecent(key, "UsedMilestone_")));

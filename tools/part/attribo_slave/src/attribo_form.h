@@ -3,6 +3,8 @@
 // due dates.
 
 #include <QTimer>
+#include <map>
+#include <string>
 
 #include "attribo_options.h"
 #include "tooldialog/tool_dialog.h"
@@ -47,9 +49,14 @@ protected:
     void readToolOptions() override;
     void writeToolOptions() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool validateToolInputs() override;
 
 private:
     QLineEdit* dimensionEdit(QGroupBox* group, const char* name, const char* label, int row);
+
+    // The dimensions as the macro left them, by edit; their labels.
+    std::map<const QLineEdit*, std::string> shownDimensions_;
+    std::map<const QLineEdit*, QString> dimensionLabels_;
 };
 
 }  // namespace attribo

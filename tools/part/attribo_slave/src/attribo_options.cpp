@@ -73,8 +73,9 @@ std::string dimensionText(std::string text) {
     return text;
 }
 
-bool dimensionCharacter(char32_t c) {
-    return (c >= '0' && c <= '9') || c == ',' || c == '.';
+std::string dimensionKey(char32_t c) {
+    if ((c >= '0' && c <= '9') || c == ',' || c == '.') return std::string(1, char(c));
+    return {};
 }
 
 std::vector<std::string> readRecent(const std::string& key, const std::string& prefix) {

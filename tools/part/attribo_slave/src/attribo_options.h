@@ -54,8 +54,8 @@ bool materialExists(const std::string& toolKey);
 std::string modelTypeText(const std::string& entry);
 // A dimension as written: its first "," turned into "." ("1,5,2" -> "1.5,2").
 std::string dimensionText(std::string text);
-// Characters a dimension edit takes (Backspace aside): digits, "," and ".".
-bool dimensionCharacter(char32_t c);
+// The dimension edits' key rule (MyFunctions::KeyRule): digits, "," and ".", typed or pasted.
+std::string dimensionKey(char32_t c);
 
 // Recent entries "UsedMilestone_0".. / "UsedDate_0".. (0 is the oldest); empty ones are skipped.
 std::vector<std::string> readRecent(const std::string& toolKey, const std::string& prefix);

@@ -12,11 +12,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <tuple>
 
 #include "attribo_form.h"
 #include "myfunctions/settings.h"
 #include "testing/display.h"
 #include "testing/tool_form.h"
+#include "testing/user_input.h"
 
 using namespace tool_session;
 using namespace std::chrono_literals;
@@ -68,6 +70,37 @@ TEST(AttriboForm, ChosenModelTypeIsStoredAsItsShortText) {
     EXPECT_EQ(ReadRegString("Tessa\\Attribo", "#Tessa_Diameter", ""), "1.5,2");
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -1), 0);
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -1), 1);  // true at show, never false
+}
+
+// The five dimensions take a number's characters however the user enters them, and Apply writes
+// them with their first "," as "."; the model type takes nothing, not even pasted.
+TEST(AttriboForm, DimensionsTakeNumbersHoweverEntered) {
+    using testing_support::InputPath;
+    Session session({});
+    WriteRegString("Tessa\\Attribo", "#Tessa_ModelType", "Part Model");
+    OpenForm open(session);
+    const std::tuple<QLineEdit*, InputPath, const char*, const char*> entered[] = {
+        {open->EThickness, InputPath::Typed, "1,5 mm;x", "1,5"},
+        {open->EDiameter, InputPath::CtrlV, "2,5;\r\n7", "2,57"},
+        {open->ELength, InputPath::MiddleButton, "L=30;", "30"},
+        {open->EWidth, InputPath::Drop, "4.5\n", "4.5"},
+        {open->EHeight, InputPath::ShiftInsert, "-6e2", "62"},
+    };
+    for (const auto& [edit, path, text, held] : entered) {
+        SCOPED_TRACE(edit->objectName().toStdString() + ", " +
+                     testing_support::inputPathName(path));
+        ASSERT_TRUE(testing_support::enterText(edit, text, path));
+        EXPECT_EQ(edit->text(), held);
+    }
+    ASSERT_TRUE(testing_support::pasteWithMiddleButton(open->CBModelType, "Info"));
+    EXPECT_EQ(open->CBModelType->currentText(), "Part Model");
+    ASSERT_TRUE(testing_support::pressKey(open->EThickness, Qt::Key_Return));  // applies
+    EXPECT_EQ(ReadRegString("Tessa\\Attribo", "#Tessa_Thickness", ""), "1.5");
+    EXPECT_EQ(ReadRegString("Tessa\\Attribo", "#Tessa_Diameter", ""), "2.57");
+    EXPECT_EQ(ReadRegString("Tessa\\Attribo", "#Tessa_Length", ""), "30");
+    EXPECT_EQ(ReadRegString("Tessa\\Attribo", "#Tessa_Width", ""), "4.5");
+    EXPECT_EQ(ReadRegString("Tessa\\Attribo", "#Tessa_Height", ""), "62");
+    EXPECT_EQ(ReadRegString("Tessa\\Attribo", "#Tessa_ModelType", ""), "Part Model");
 }
 
 TEST(AttriboForm, DueDateColourCaretAndCalendar) {

@@ -21,9 +21,9 @@ TEST(AttriboOptions, DimensionTakesItsFirstCommaAsPoint) {
     for (auto [typed, written] : cases)
         EXPECT_EQ(attribo::dimensionText(typed), written) << typed;
     for (char32_t c : {U'0', U'9', U',', U'.'})
-        EXPECT_TRUE(attribo::dimensionCharacter(c));
-    for (char32_t c : {U'a', U'-', U' ', U'e', U'\x16'})
-        EXPECT_FALSE(attribo::dimensionCharacter(c));
+        EXPECT_EQ(attribo::dimensionKey(c), std::string(1, char(c)));
+    for (char32_t c : {U'a', U'-', U' ', U'e', U'\x16', U';'})
+        EXPECT_EQ(attribo::dimensionKey(c), "");
 }
 
 TEST(AttriboOptions, RecentListTable) {

@@ -67,6 +67,7 @@ OptionFormTB::OptionFormTB(const QStringList& arguments)
     CBThickness->setObjectName("CBThickness");
     CBThickness->setEditable(true);  // any text can be typed
     CBThickness->setInsertPolicy(QComboBox::NoInsert);
+    CBThickness->setCompleter(nullptr);  // a typed "0" stays "0", not the entry "0.01"
     CBThickness->addItems(toQt(kThicknesses));
     CBBold = new QCheckBox("Bold", font);
     CBBold->setObjectName("CBBold");

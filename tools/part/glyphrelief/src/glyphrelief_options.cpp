@@ -1,5 +1,7 @@
 #include "glyphrelief_options.h"
 
+#include "myfunctions/lists.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -63,7 +65,16 @@ void writeOptions(const std::string& key, const Options& o) {
     WriteRegBool(key, "MatchFontSize", o.matchFontSize);
 }
 
+std::string fontFamily(const std::string& listed) {
+    const size_t open = listed.rfind(" [");
+    if (open == std::string::npos || open == 0 || !listed.ends_with(']')) return listed;
+    return listed.substr(0, open);
+}
+
 std::vector<std::string> fontChoices(std::vector<std::string> installed) {
+    for (std::string& name : installed)
+        name = fontFamily(name);
+    MyFunctions::RemoveDuplicates(installed);
     std::erase_if(installed,
                   [](const std::string& name) { return name.find('@') != std::string::npos; });
     auto lower = [](std::string s) {

@@ -41,7 +41,11 @@ Options readOptions(const std::string& toolKey);
 // MatchFontSize in this order.
 void writeOptions(const std::string& toolKey, const Options& options);
 
-// The fonts offered: the installed ones in alphabetical order, without the names that hold "@".
+// The family of a font as the platform lists it: "Family [Foundry]" names a family that more than
+// one foundry offers; a font lookup knows the family alone.
+std::string fontFamily(const std::string& listed);
+// The fonts offered: the installed families, each once, in alphabetical order, without the names
+// that hold "@".
 std::vector<std::string> fontChoices(std::vector<std::string> installed);
 
 // Only an empty thickness and exactly "0" are refused; anything else goes to the macro as typed.

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -12,7 +13,9 @@
 #include "glyphrelief_form.h"
 #include "myfunctions/settings.h"
 #include "testing/display.h"
+#include "testing/tool_dialog_driver.h"
 #include "testing/tool_form.h"
+#include "testing/user_input.h"
 
 using namespace tool_session;
 using namespace std::chrono_literals;
@@ -89,6 +92,36 @@ TEST(GlyphreliefForm, TypedThicknessIsWrittenAsTypedWithoutAnIndex) {
     auto seen = answerNextMessage();
     again.apply()->click();
     EXPECT_EQ(seen->text, glyphrelief::kBadThickness);
+}
+
+// A thickness typed as the user types it: "0" stays "0" and is refused, "0.0" is taken as typed.
+// The font stored is a family a font lookup resolves, listed once.
+TEST(GlyphreliefForm, TypedThicknessStaysAsTypedAndTheFontIsAFamily) {
+    Session session({});
+    OpenForm open(session);
+    QStringList fonts;
+    for (int i = 0; i < open->CBFont->count(); ++i)
+        fonts << open->CBFont->itemText(i);
+    EXPECT_EQ(fonts.removeDuplicates(), 0);
+    for (const QString& font : fonts)
+        EXPECT_FALSE(font.endsWith(']')) << font.toStdString();
+
+    open->CBThickness->setEditText("");
+    ASSERT_TRUE(testing_support::typeKeys(open->CBThickness, "0"));
+    EXPECT_EQ(open->CBThickness->currentText(), "0");
+    auto seen = answerNextMessage();
+    open.apply()->click();
+    EXPECT_EQ(seen->text, glyphrelief::kBadThickness);
+    EXPECT_FALSE(stored("Tessa\\xxx", "RB1"));
+    ASSERT_TRUE(testing_support::pressKey(open->CBThickness, Qt::Key_End));
+    ASSERT_TRUE(testing_support::typeKeys(open->CBThickness, ".0"));
+    open->CBFont->setCurrentIndex(open->CBFont->count() - 1);
+    open.apply()->click();
+    ASSERT_TRUE(testing_support::waitUntilEnded(*open));
+    EXPECT_EQ(ReadRegString("Tessa\\xxx", "sThickness", ""), "0.0");
+    const QString font = QString::fromStdString(ReadRegString("Tessa\\xxx", "sFont", ""));
+    EXPECT_EQ(font, fonts.back());
+    EXPECT_TRUE(QFontDatabase::hasFamily(font));
 }
 
 // Started as the launcher starts it: the stored size is taken and never written back, and CATIA

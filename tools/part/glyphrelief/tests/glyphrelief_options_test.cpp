@@ -22,6 +22,10 @@ TEST(GlyphreliefOptions, FirstStartDefaultsWithAKnownFontSet) {
     const glyphrelief::Options o = glyphrelief::readOptions("Tessa\\Glyphrelief");
     const auto fonts = glyphrelief::fontChoices({"Tahoma", "@MS Gothic", "arial", "Courier New"});
     ASSERT_EQ(fonts, (std::vector<std::string>{"arial", "Courier New", "Tahoma"}));
+    // A family that two foundries offer is listed by the platform once per foundry.
+    EXPECT_EQ(glyphrelief::fontChoices({"DejaVu Sans [ParaType]", "DejaVu Sans [DejaVu]",
+                                        "Noto [x] Sans", "Mono [Bitstream]"}),
+              (std::vector<std::string>{"DejaVu Sans", "Mono", "Noto [x] Sans"}));
     EXPECT_TRUE(o.add && !o.remove && !o.single);
     EXPECT_EQ(fonts.at(o.font), "arial");  // the first installed font
     EXPECT_EQ(glyphrelief::kSizes.at(o.size), "30");

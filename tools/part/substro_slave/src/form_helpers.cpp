@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTableWidget>
@@ -56,40 +55,24 @@ void setUpGrid(QTableWidget* grid) {
 
 namespace {
 
-class KeyRule : public QObject {
-public:
-    KeyRule(QObject* parent, std::function<std::optional<char>(char)> rule)
-        : QObject(parent), rule_(std::move(rule)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        if (text.size() != 1 || text[0].isNull() || text[0] < QChar(0x20) || text[0] == QChar(0x7F))
-            return false;  // control keys (backspace, arrows, Enter) pass
-        const QChar typed = text[0];
-        const std::optional<char> taken =
-            typed.unicode() < 0x80 ? rule_(char(typed.unicode())) : std::nullopt;
-        if (!taken) return true;
-        if (*taken == char(typed.unicode())) return false;
-        // The replacement goes in as if it had been typed.
-        QKeyEvent replaced(QEvent::KeyPress, key->key(), key->modifiers(), QString(QChar(*taken)));
-        QCoreApplication::sendEvent(watched, &replaced);
-        return true;
-    }
-
-private:
-    std::function<std::optional<char>(char)> rule_;
-};
+bool refuse(QWidget* field, const char* message) {
+    setFieldColour(field, errorColour());
+    atCursor(message, "Material Management", MyFunctions::mtInformation);
+    return false;
+}
 
 }  // namespace
 
-void applyKeyRule(QWidget* field, std::function<std::optional<char>(char)> rule) {
-    QWidget* target = field;
-    if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit())
-        target = combo->lineEdit();
-    target->installEventFilter(new KeyRule(target, std::move(rule)));
+bool fieldHolds(QWidget* field, const QString& text, const QString& programText,
+                const MyFunctions::KeyRule& rule, const char* message) {
+    if (MyFunctions::EnteredTextFollowsKeyRule(text.toStdString(), programText.toStdString(), rule))
+        return true;
+    return refuse(field, message);
+}
+
+bool fitsRecordField(QWidget* field, const QString& text, const char* message) {
+    if (MyFunctions::FitsRecordField(text.toStdString())) return true;
+    return refuse(field, message);
 }
 
 MyFunctions::ModalResult atCursor(const std::string& text, const char* title,

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "myfunctions/key_rules.h"
 #include "myfunctions/messages.h"
 
 class QDialog;
@@ -35,8 +36,13 @@ void styleForm(QWidget* form);
 // a grey title row with its text 2 pixels in, and a popup menu of the window's own.
 void setUpGrid(QTableWidget* grid);
 
-// Typed characters pass through the rule: refused, taken, or replaced. Control keys pass.
-void applyKeyRule(QWidget* field, std::function<std::optional<char>(char)> rule);
+// Apply's checks of what the user entered. fieldHolds: the characters are ones the rule takes as
+// they are, or ones the text the dialog showed held (MyFunctions::EnteredTextFollowsKeyRule).
+// fitsRecordField: a text that goes into a file as a field holds no ";" and no line break. A
+// failing field turns red and the message (information, "Material Management") says why.
+bool fieldHolds(QWidget* field, const QString& text, const QString& programText,
+                const MyFunctions::KeyRule& rule, const char* message);
+bool fitsRecordField(QWidget* field, const QString& text, const char* message);
 
 // A message at the mouse cursor.
 MyFunctions::ModalResult atCursor(const std::string& text, const char* title,

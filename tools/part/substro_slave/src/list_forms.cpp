@@ -24,6 +24,7 @@
 #include "material_name.h"
 #include "myfunctions/colors.h"
 #include "myfunctions/files.h"
+#include "myfunctions/key_rule_field.h"
 #include "myfunctions/settings.h"
 #include "myfunctions/text_lines.h"
 #include "platform/desktop.h"
@@ -735,10 +736,10 @@ FormAddMat::FormAddMat(FormMatList& matList) : QDialog(&matList), matList_(matLi
     Density->setObjectName("Density");
     Remark = new QLineEdit(this);
     Remark->setObjectName("Remark");
-    applyKeyRule(Group, listTextKey);
-    applyKeyRule(Designation, listTextKey);
-    applyKeyRule(Remark, listTextKey);
-    applyKeyRule(Density, pointNumberKey);
+    MyFunctions::SetKeyRule(Group, listTextKey);
+    MyFunctions::SetKeyRule(Designation, listTextKey);
+    MyFunctions::SetKeyRule(Remark, listTextKey);
+    MyFunctions::SetKeyRule(Density, pointNumberKey);
     auto* form = new QFormLayout;
     form->addRow("Group", Group);
     form->addRow("Designation", Designation);
@@ -780,6 +781,7 @@ bool FormAddMat::edit(const std::optional<std::vector<std::string>>& row) {
     }
     for (QLineEdit* field : {Group->lineEdit(), Designation, Density, Remark})
         setFieldColour(field, editColour());
+    shown_ = {Group->currentText(), Designation->text(), Density->text(), Remark->text()};
     const QRect list = matList_.geometry();
     move(list.left() + tooldialog::roundHalfEven(list.width() - width(), 2), list.top() + 100);
     Group->setFocus();
@@ -803,6 +805,17 @@ void FormAddMat::ApplyClick() {
         atCursor(r.message, kMaterialManagement, MyFunctions::mtInformation);
         return;
     }
+    // What the user entered, whichever way, goes into the list only as the fields take it.
+    const char* const listText = " may hold letters, digits, blanks, \"+\" and \"-\" only.";
+    if (!fieldHolds(Group->lineEdit(), Group->currentText(), shown_[0], listTextKey,
+                    (std::string("The material group") + listText).c_str()) ||
+        !fieldHolds(Designation, Designation->text(), shown_[1], listTextKey,
+                    (std::string("The material designation") + listText).c_str()) ||
+        !fieldHolds(Density, Density->text(), shown_[2], pointNumberKey,
+                    "Please enter a valid density.") ||
+        !fieldHolds(Remark, Remark->text(), shown_[3], listTextKey,
+                    (std::string("The remark") + listText).c_str()))
+        return;
     line_ = materialLine(s(Group->currentText()), s(Designation->text()), s(Density->text()),
                          s(Remark->text()));
     accept();

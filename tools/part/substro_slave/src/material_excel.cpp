@@ -75,7 +75,11 @@ ImportedSheet importMaterialSheet() {
             std::string line;
             for (int column = 1; column <= kMaterialFields; ++column) {
                 std::string text = active.cells(row, column).value().toString();
+                // A line of the list keeps its nine fields: a ";" in a cell becomes "_", a line
+                // break in it a blank.
                 std::replace(text.begin(), text.end(), ';', '_');
+                for (char& c : text)
+                    if (c == '\r' || c == '\n') c = ' ';
                 line += text + (column < kMaterialFields ? ";" : "");
             }
             sheet.lines.push_back(std::move(line));

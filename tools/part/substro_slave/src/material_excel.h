@@ -32,7 +32,7 @@ struct ImportedSheet {
     // Set when nothing could be read: no workbook open, or it does not read as a workbook.
     std::optional<TransferMessage> refused;
     // Rows 1, 2, ... up to the first with an empty column A: columns A to I joined by ";" (a ";"
-    // inside a cell becomes "_", so every line keeps nine fields).
+    // inside a cell becomes "_" and a line break a blank, so every line keeps nine fields).
     std::vector<std::string> lines;
     // Set when the reading broke off; the lines read before it stay.
     std::optional<TransferMessage> failure;

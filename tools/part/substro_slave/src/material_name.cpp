@@ -1,5 +1,6 @@
 #include "material_name.h"
 
+#include "myfunctions/key_rules.h"
 #include "substro_numbers.h"
 
 namespace substro {
@@ -70,32 +71,39 @@ std::optional<double> readFixedWeight(const std::string& text) {
 
 namespace {
 
-bool isDigit(char c) {
+bool isDigit(char32_t c) {
     return c >= '0' && c <= '9';
 }
 
-bool isLetter(char c) {
+bool isLetter(char32_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+std::string itself(char32_t c) {
+    return std::string(1, char(c));
 }
 
 }  // namespace
 
-std::optional<char> pointNumberKey(char typed) {
-    if (typed == ',') return '.';
-    if (isDigit(typed) || typed == '.' || typed == '\b') return typed;
-    return std::nullopt;
+std::string pointNumberKey(char32_t typed) {
+    if (typed == ',') return ".";
+    if (isDigit(typed) || typed == '.') return itself(typed);
+    return {};
 }
 
-std::optional<char> decimalNumberKey(char typed) {
-    if (isDigit(typed) || typed == '.' || typed == ',' || typed == '\b') return typed;
-    return std::nullopt;
+std::string decimalNumberKey(char32_t typed) {
+    if (isDigit(typed) || typed == '.' || typed == ',') return itself(typed);
+    return {};
 }
 
-std::optional<char> listTextKey(char typed) {
-    if (isLetter(typed) || isDigit(typed) || typed == ' ' || typed == '+' || typed == '-' ||
-        typed == '\b')
-        return typed;
-    return std::nullopt;
+std::string listTextKey(char32_t typed) {
+    if (isLetter(typed) || isDigit(typed) || typed == ' ' || typed == '+' || typed == '-')
+        return itself(typed);
+    return {};
+}
+
+std::string materialTextKey(char32_t typed) {
+    return MyFunctions::RefusesSeparator(';')(typed);
 }
 
 }  // namespace substro

@@ -50,13 +50,15 @@ CheckedDensity checkCustomDensity(const std::string& text);
 // A fixed weight in g: a number above zero, else nullopt.
 std::optional<double> readFixedWeight(const std::string& text);
 
-// The typed-character rules of the dialogs' fields. Each gives the character the field takes for
-// the one typed, or nullopt when the field refuses it (backspace is always taken).
-// Tolerances and list densities: digits and "."; a typed "," becomes ".".
-std::optional<char> pointNumberKey(char typed);
+// The key rules of the dialogs' fields (MyFunctions::KeyRule): the text the field takes for a
+// character the user enters, empty when it refuses it.
+// Tolerances and list densities: digits and "."; a "," becomes ".".
+std::string pointNumberKey(char32_t typed);
 // Fixed weights and custom densities: digits, "," and ".".
-std::optional<char> decimalNumberKey(char typed);
+std::string decimalNumberKey(char32_t typed);
 // Group, designation and remark of a list line: letters A-Z and a-z, digits, blank, "+", "-".
-std::optional<char> listTextKey(char typed);
+std::string listTextKey(char32_t typed);
+// Designations and treatments, which end up in a field of the hand-back file: anything but ";".
+std::string materialTextKey(char32_t typed);
 
 }  // namespace substro

@@ -12,6 +12,7 @@
 
 #include "form_helpers.h"
 #include "material_name.h"
+#include "myfunctions/key_rule_field.h"
 #include "platform/window_class.h"
 #include "substro_forms.h"
 
@@ -44,7 +45,7 @@ QComboBox* toleranceBox(QWidget* parent) {
     for (const std::string& tolerance : toleranceChoices())
         box->addItem(q(tolerance));
     box->setToolTip("Upper Tolerance");
-    applyKeyRule(box, pointNumberKey);
+    MyFunctions::SetKeyRule(box, pointNumberKey);
     QObject::connect(box->lineEdit(), &QLineEdit::textEdited, box, [box](const QString& text) {
         setFieldColour(box->lineEdit(), editColour());
         if (text.isEmpty()) {
@@ -59,7 +60,34 @@ QComboBox* treatmentBox(QWidget* parent) {
     auto* box = new QComboBox(parent);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
+    MyFunctions::SetKeyRule(box, materialTextKey);
     return box;
+}
+
+QLineEdit* designationEdit(QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName("Designation");
+    MyFunctions::SetKeyRule(edit, materialTextKey);
+    return edit;
+}
+
+const char* const kDesignationRefused = "The designation cannot hold \";\" or a line break.";
+const char* const kTreatmentRefused = "The treatment cannot hold \";\" or a line break.";
+const char* const kToleranceRefused = "The tolerance may hold digits and \".\" only.";
+
+// Apply's check of what the user entered into the parts of a material name (the designation
+// check aside): the name goes into a field of the hand-back file.
+bool namePartsHold(QLineEdit* designation, QComboBox* tolerance, QComboBox* treatment,
+                   const std::array<QString, 3>& shown) {
+    return fieldHolds(designation, designation->text(), shown[0], materialTextKey,
+                      kDesignationRefused) &&
+           fitsRecordField(designation, designation->text(), kDesignationRefused) &&
+           fieldHolds(tolerance->lineEdit(), tolerance->currentText(), shown[1], pointNumberKey,
+                      kToleranceRefused) &&
+           fitsRecordField(tolerance->lineEdit(), tolerance->currentText(), kToleranceRefused) &&
+           fieldHolds(treatment->lineEdit(), treatment->currentText(), shown[2], materialTextKey,
+                      kTreatmentRefused) &&
+           fitsRecordField(treatment->lineEdit(), treatment->currentText(), kTreatmentRefused);
 }
 
 // Apply and Cancel at the bottom right; Apply is the default button.
@@ -96,8 +124,7 @@ FormModify::FormModify(SubstroState& state, FormMatList& matList)
     : QDialog(&matList), state_(state), matList_(matList) {
     setUpDialog(this, " Modify", "TFormModify");
     DesignationBox = new QGroupBox(this);
-    Designation = new QLineEdit(DesignationBox);
-    Designation->setObjectName("Designation");
+    Designation = designationEdit(DesignationBox);
     auto* designationRow = new QHBoxLayout(DesignationBox);
     designationRow->addWidget(Designation);
     Sign = signBox(this);
@@ -144,6 +171,7 @@ bool FormModify::compose(const std::string& designation) {
     Sign->setCurrentIndex(0);
     Tolerance->setCurrentText("0");
     DesignationBox->setTitle(matList_.designationTitle() + " ");
+    shown_ = {Designation->text(), Tolerance->currentText(), Treatment->currentText()};
     centreOn(this, &matList_);
     Designation->setFocus();
     return runModal(this) == QDialog::Accepted;
@@ -151,6 +179,7 @@ bool FormModify::compose(const std::string& designation) {
 
 void FormModify::ApplyClick() {
     if (!designationCheck(Designation)) return;
+    if (!namePartsHold(Designation, Tolerance, Treatment, shown_)) return;
     state_.matName = composeMaterialName(s(Designation->text()), s(Sign->currentText()),
                                          toleranceOf(Tolerance), s(Treatment->currentText()));
     zusatzSpalten_ = extraValues(matList_.currentLineText());
@@ -160,8 +189,7 @@ void FormModify::ApplyClick() {
 FormCustomMat::FormCustomMat(SubstroState& state, FormModify& modify, QWidget* owner)
     : QDialog(owner), state_(state), modify_(modify) {
     setUpDialog(this, "Custom Material", "TFormCustomMat");
-    Designation = new QLineEdit(this);
-    Designation->setObjectName("Designation");
+    Designation = designationEdit(this);
     Sign = signBox(this);
     Sign->setObjectName("Sign");
     Tolerance = toleranceBox(this);
@@ -170,7 +198,7 @@ FormCustomMat::FormCustomMat(SubstroState& state, FormModify& modify, QWidget* o
     Treatment->setObjectName("Treatment");
     DensityEdit = new QLineEdit(this);
     DensityEdit->setObjectName("Density");
-    applyKeyRule(DensityEdit, decimalNumberKey);
+    MyFunctions::SetKeyRule(DensityEdit, decimalNumberKey);
 
     auto* tolerances = new QHBoxLayout;
     tolerances->addWidget(Sign);
@@ -203,6 +231,7 @@ bool FormCustomMat::compose(const std::string& material, const std::string& dens
     Treatment->setCurrentText(treatment);
     for (QWidget* field : {static_cast<QWidget*>(Designation), static_cast<QWidget*>(DensityEdit)})
         setFieldColour(field, editColour());
+    shown_ = {Designation->text(), Tolerance->currentText(), Treatment->currentText()};
     centreOn(this, parentWidget());
     Designation->setFocus();
     return runModal(this) == QDialog::Accepted;
@@ -210,6 +239,7 @@ bool FormCustomMat::compose(const std::string& material, const std::string& dens
 
 void FormCustomMat::ApplyClick() {
     if (!designationCheck(Designation)) return;
+    if (!namePartsHold(Designation, Tolerance, Treatment, shown_)) return;
     const CheckedDensity checked = checkCustomDensity(s(DensityEdit->text()));
     if (checked.check != DensityCheck::Valid) {
         setFieldColour(DensityEdit, errorColour());
@@ -226,11 +256,10 @@ void FormCustomMat::ApplyClick() {
 FormFakeWeight::FormFakeWeight(SubstroState& state, QWidget* owner)
     : QDialog(owner), state_(state) {
     setUpDialog(this, "Fixed Weight", "TFormFakeWeight");
-    Designation = new QLineEdit(this);
-    Designation->setObjectName("Designation");
+    Designation = designationEdit(this);
     Weight = new QLineEdit(this);
     Weight->setObjectName("Weight");
-    applyKeyRule(Weight, decimalNumberKey);
+    MyFunctions::SetKeyRule(Weight, decimalNumberKey);
     auto* form = new QFormLayout;
     form->addRow("Designation", Designation);
     form->addRow("Weight (g)", Weight);
@@ -248,6 +277,7 @@ bool FormFakeWeight::compose(const std::string& material) {
     Designation->setText(q(fixedWeightStart(material)));
     setFieldColour(Designation, editColour());
     setFieldColour(Weight, editColour());
+    shown_ = Designation->text();
     centreOn(this, parentWidget());
     Weight->setFocus();
     return runModal(this) == QDialog::Accepted;
@@ -255,6 +285,10 @@ bool FormFakeWeight::compose(const std::string& material) {
 
 void FormFakeWeight::ApplyClick() {
     if (!designationCheck(Designation)) return;
+    if (!fieldHolds(Designation, Designation->text(), shown_, materialTextKey,
+                    kDesignationRefused) ||
+        !fitsRecordField(Designation, Designation->text(), kDesignationRefused))
+        return;
     // A weight that is not a number above zero cannot give a density: refused like none.
     const std::optional<double> weight = readFixedWeight(s(Weight->text()));
     if (!weight) {

@@ -5,6 +5,7 @@
 // while it shows.
 
 #include <QDialog>
+#include <QString>
 #include <array>
 #include <optional>
 #include <string>
@@ -165,6 +166,7 @@ public:
 private:
     FormMatList& matList_;
     std::string line_;
+    std::array<QString, 4> shown_;  // the fields as the dialog showed them
 };
 
 // " Modify": designation, tolerance and treatment of a material chosen from a list.
@@ -188,6 +190,7 @@ private:
     SubstroState& state_;
     FormMatList& matList_;
     std::string zusatzSpalten_;
+    std::array<QString, 3> shown_;  // designation, tolerance and treatment as shown
 };
 
 // "Custom Material": a material that is in no list, with its density.
@@ -208,6 +211,7 @@ private:
     SubstroState& state_;
     FormModify& modify_;
     std::string density_;
+    std::array<QString, 3> shown_;  // designation, tolerance and treatment as shown
 };
 
 // "Fixed Weight": a body's weight given instead of its density.
@@ -224,6 +228,7 @@ public:
 private:
     SubstroState& state_;
     double weight_ = 0;
+    QString shown_;  // the designation as shown
 };
 
 }  // namespace substro

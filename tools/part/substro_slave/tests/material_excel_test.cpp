@@ -74,7 +74,7 @@ TEST_F(MaterialExcel, ImportedCellsBecomeNineFieldLines) {
         {text("Steel"),
          text("a;b"),
          excel::CellValue::ofNumber(7.85),
-         text("r"),
+         text("r\nsecond line"),
          {},
          {},
          {},
@@ -88,7 +88,7 @@ TEST_F(MaterialExcel, ImportedCellsBecomeNineFieldLines) {
     });
     const ImportedSheet imported = importMaterialSheet();
     EXPECT_EQ(imported.lines,
-              (std::vector<std::string>{"G;D;Density;;;;;;", "Steel;a_b;7.85;r;;;;8;9",
+              (std::vector<std::string>{"G;D;Density;;;;;;", "Steel;a_b;7.85;r second line;;;;8;9",
                                         "Alu;12;;;;;;;", "Brass;;;;;;;;"}));
 }
 

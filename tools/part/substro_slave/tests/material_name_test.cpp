@@ -61,15 +61,17 @@ TEST(MaterialName, CustomDensitiesAndFixedWeights) {
 }
 
 TEST(MaterialName, TypedCharacters) {
-    EXPECT_EQ(pointNumberKey(','), '.');
-    EXPECT_EQ(pointNumberKey('7'), '7');
-    EXPECT_EQ(pointNumberKey('a'), std::nullopt);
-    EXPECT_EQ(decimalNumberKey(','), ',');
-    EXPECT_EQ(decimalNumberKey('-'), std::nullopt);
-    EXPECT_EQ(listTextKey('+'), '+');
-    EXPECT_EQ(listTextKey(';'), std::nullopt);
-    EXPECT_EQ(listTextKey('.'), std::nullopt);
-    EXPECT_EQ(listTextKey('\b'), '\b');
+    EXPECT_EQ(pointNumberKey(','), ".");
+    EXPECT_EQ(pointNumberKey('7'), "7");
+    EXPECT_EQ(pointNumberKey('a'), "");
+    EXPECT_EQ(decimalNumberKey(','), ",");
+    EXPECT_EQ(decimalNumberKey('-'), "");
+    EXPECT_EQ(listTextKey('+'), "+");
+    EXPECT_EQ(listTextKey(';'), "");
+    EXPECT_EQ(listTextKey('.'), "");
+    EXPECT_EQ(listTextKey(U'\u00E4'), "");
+    EXPECT_EQ(materialTextKey(';'), "");
+    EXPECT_EQ(materialTextKey(U'\u00B1'), "\u00B1");
 }
 
 TEST(ListWindow, PlacementOnOneAndTwoScreens) {

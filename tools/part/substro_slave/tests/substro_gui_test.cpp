@@ -16,11 +16,13 @@
 #include <fstream>
 
 #include "myfunctions/settings.h"
+#include "platform/codepage.h"
 #include "platform/excel.h"
 #include "substro_form.h"
 #include "testing/display.h"
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_form.h"
+#include "testing/user_input.h"
 
 using namespace tool_session;
 using namespace std::chrono_literals;
@@ -434,4 +436,222 @@ TEST(SubstroSession, EscapeCancelsAndWakesTheMacroOnce) {
     EXPECT_TRUE(waitUntil([] { return escapes().size() == 1; }));
     EXPECT_TRUE(session.settledMacros().empty());
     EXPECT_EQ(escapes().size(), 1u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the user types, pastes or drops reaches the files only as the fields take it.
+
+namespace {
+
+using testing_support::InputPath;
+
+const InputPath kPaths[] = {InputPath::Typed, InputPath::CtrlV, InputPath::MiddleButton,
+                            InputPath::Drop};
+
+struct Entered {
+    const char* text;   // what the user enters
+    const char* taken;  // what the field holds then
+};
+
+// The texts entered by each path: keys make no line breaks, pastes and drops can.
+std::vector<Entered> entriesFor(InputPath path, std::vector<Entered> typed,
+                                std::vector<Entered> pasted) {
+    return path == InputPath::Typed ? typed : pasted;
+}
+
+std::string trace(const char* field, InputPath path, const char* text) {
+    return std::string(field) + ", " + testing_support::inputPathName(path) + ": " +
+           QString(text).replace("\n", "\\n").replace("\r", "\\r").toStdString();
+}
+
+// Enters the text into the dialog's field and applies; a dialog that stays open (its Apply
+// refused) or a text that could not be entered is a failure, and the dialog is cancelled.
+void enterAndApply(QDialog* dialog, QWidget* field, const char* text, InputPath path) {
+    if (testing_support::enterText(field, text, path))
+        testing_support::clickButton(dialog, "ApplyBtn");
+    if (!dialog->isVisible()) return;
+    ADD_FAILURE() << "the dialog stayed open";
+    dialog->reject();
+}
+
+}  // namespace
+
+// The list-item dialog: whatever the user enters into group, designation, density and remark, the
+// registered list keeps nine fields a line and a density the check reads.
+TEST(ListItemDialog, EnteredTextsReachTheListOnlyAsTheFieldsTakeThem) {
+    Session session({});
+    session.scratch().write("temp/hs.dat", kHandBack);
+    const auto metals = registerMetals(session.scratch());
+    OpenForm open(session);
+    testing_support::ModalAnswers answers;  // a refusal would otherwise wait for its OK
+
+    struct Field {
+        const char* name;
+        int index;  // in the line
+        std::vector<Entered> typed, pasted;
+    };
+    const std::vector<Entered> listTyped = {{"Test;X", "TestX"}, {"Al.Mg3", "AlMg3"}};
+    const std::vector<Entered> listPasted = {{"Test;X", "TestX"}, {"Al\r\nMg3", "AlMg3"}};
+    const Field fields[] = {
+        {"Group", 0, listTyped, listPasted},
+        {"Designation", 1, listTyped, listPasted},
+        {"Density", 2, {{"1,5;x", "1.5"}, {"abc2", "2"}}, {{"1,5;x", "1.5"}, {"7\n85", "785"}}},
+        {"Remark", 3, listTyped, listPasted},
+    };
+    int cases = 0;
+    whenModalShows<substro::FormMatList>([&](substro::FormMatList* list) {
+        for (const Field& field : fields) {
+            for (InputPath path : kPaths) {
+                for (const Entered& e : entriesFor(path, field.typed, field.pasted)) {
+                    SCOPED_TRACE(trace(field.name, path, e.text));
+                    list->Grid->setCurrentCell(0, 0);
+                    whenModalShows<substro::FormAddMat>([&](substro::FormAddMat* add) {
+                        add->Group->setEditText("Steel");
+                        add->Designation->setText("S355");
+                        add->Density->setText("7.85");
+                        add->Remark->setText("bar");
+                        QWidget* target = field.index == 0 ? static_cast<QWidget*>(add->Group)
+                                                           : add->findChild<QLineEdit*>(field.name);
+                        if (field.index == 0)
+                            add->Group->setEditText("");
+                        else
+                            static_cast<QLineEdit*>(target)->clear();
+                        enterAndApply(add, target, e.text, path);
+                    });
+                    list->AddClick();
+                    list->SaveClick();
+                    std::vector<std::string> line = {"Steel", "S355", "7.85", "bar"};
+                    line[size_t(field.index)] = e.taken;
+                    const std::string added =
+                        line[0] + ";" + line[1] + ";" + line[2] + ";" + line[3] + ";;;;;\r\n";
+                    std::string expected = kMetals;
+                    expected.insert(expected.find("Steel;Unknown"), added);
+                    EXPECT_EQ(Scratch::read(metals), expected);
+                    list->UndoClick();
+                    list->SaveClick();
+                    ++cases;
+                }
+            }
+        }
+        list->CancelBtn->click();
+    });
+    open->MatListBtn->click();
+    EXPECT_EQ(cases, 32);
+    EXPECT_EQ(Scratch::read(metals), kMetals);
+    EXPECT_TRUE(answers.messages.empty());
+}
+
+// A line read from a list keeps what it holds when the user changes it; what the user adds must
+// still be what the field takes.
+TEST(ListItemDialog, ModifyKeepsTheListsOwnCharactersAndRefusesNoOthers) {
+    Session session({});
+    session.scratch().write("temp/hs.dat", kHandBack);
+    const auto metals = session.scratch().write(
+        "lists/Metals.mat",
+        "Group;Designation;Density;Remark;;;;;\r\nSteel;DIN 1.4301;7,9;;;;;;\r\n");
+    WriteRegInteger(kKey, "#OfMatList", 1);
+    WriteRegString(kKey, "MatList1", metals.string());
+    OpenForm open(session);
+    whenModalShows<substro::FormMatList>([&](substro::FormMatList* list) {
+        list->Grid->setCurrentCell(0, 0);
+        whenModalShows<substro::FormAddMat>([&](substro::FormAddMat* add) {
+            EXPECT_EQ(add->Designation->text(), "DIN 1.4301");
+            EXPECT_TRUE(testing_support::pressKey(add->Designation, Qt::Key_End));
+            EXPECT_TRUE(testing_support::typeKeys(add->Designation, ".A"));
+            testing_support::clickButton(add, "ApplyBtn");
+        });
+        list->ModifyClick();
+        list->SaveClick();
+        list->CancelBtn->click();
+    });
+    open->MatListBtn->click();
+    EXPECT_EQ(Scratch::read(metals),
+              "Group;Designation;Density;Remark;;;;;\r\nSteel;DIN 1.4301A;7.9;;;;;;\r\n");
+}
+
+// The custom material dialog: the material name that goes into hs.dat holds no ";" and no line
+// break, whichever way designation, tolerance and treatment were entered. One dialog per field,
+// one body per case, one hs.dat at the end.
+TEST(CustomMaterialDialog, EnteredTextsReachTheHandBackOnlyAsTheFieldsTakeThem) {
+    struct Field {
+        const char* name;
+        std::vector<Entered> typed, pasted;
+        std::function<std::string(const char*)> material;  // the name with the field's text
+    };
+    const Field fields[] = {
+        {"Designation",
+         {{"Steel;9.99", "Steel9.99"}, {"Al;Mg", "AlMg"}},
+         {{"Steel;9.99", "Steel9.99"}, {"Ste\r\nel", "Steel"}},
+         [](const char* taken) { return std::string(taken); }},
+        {"Tolerance",
+         {{"0,1x;q", "0.1"}, {"0,2;", "0.2"}},
+         {{"0,1x;q", "0.1"}, {"0.1\n5", "0.15"}},
+         [](const char* taken) { return "Steel \u00B1" + std::string(taken); }},
+        {"Treatment",
+         {{"anodized;2.66", "anodized2.66"}, {"oiled;", "oiled"}},
+         {{"anodized;2.66", "anodized2.66"}, {"oiled\r\nwaxed", "oiledwaxed"}},
+         [](const char* taken) { return "Steel - " + std::string(taken); }},
+    };
+    for (const Field& field : fields) {
+        std::vector<std::pair<InputPath, Entered>> cases;
+        for (InputPath path : kPaths)
+            for (const Entered& e : entriesFor(path, field.typed, field.pasted))
+                cases.emplace_back(path, e);
+        std::string handBack = "Bracket\r\n";
+        for (size_t i = 0; i < cases.size(); ++i)
+            handBack += "Body" + std::to_string(i) + ";None;1;1\r\n";
+
+        Session session({});
+        const auto file = session.scratch().write("temp/hs.dat", handBack);
+        WriteRegInteger(kKey, "Mode", 1);
+        OpenForm open(session);
+        testing_support::ModalAnswers answers;  // a refusal would otherwise wait for its OK
+        std::string expected = "Bracket\r\n";
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const auto& [path, e] = cases[i];
+            SCOPED_TRACE(trace(field.name, path, e.text));
+            open->Grid->setCurrentCell(int(i), 0);
+            whenModalShows<substro::FormCustomMat>([&](substro::FormCustomMat* custom) {
+                custom->Designation->setText("Steel");
+                custom->Tolerance->setEditText("0");
+                custom->Treatment->setEditText("");
+                custom->DensityEdit->setText("7.85");
+                QWidget* target = custom->findChild<QWidget*>(field.name);
+                if (auto* combo = qobject_cast<QComboBox*>(target))
+                    combo->setEditText("");
+                else
+                    static_cast<QLineEdit*>(target)->clear();
+                enterAndApply(custom, target, e.text, path);
+            });
+            open->CustomMatBtn->click();
+            expected += "Body" + std::to_string(i) + ";" + field.material(e.taken) + ";7.85;;\r\n";
+        }
+        open.apply()->click();
+        ASSERT_TRUE(testing_support::waitUntilEnded(*open));
+        EXPECT_EQ(Scratch::read(file), platform::utf8ToCp1252(expected)) << field.name;
+        EXPECT_TRUE(answers.messages.empty());
+    }
+}
+
+// A treatment list line that holds a ";" is offered, but Apply refuses it instead of writing it
+// into the hand-back file.
+TEST(CustomMaterialDialog, ATreatmentWithASeparatorIsRefused) {
+    Session session({});
+    const auto file = session.scratch().write("temp/hs.dat", kHandBack);
+    OpenForm open(session);
+    open->Modify->setTreatments({"coated;sealed", "painted"});
+    whenModalShows<substro::FormCustomMat>([&](substro::FormCustomMat* custom) {
+        custom->Treatment->setCurrentIndex(0);
+        auto refused = answerNextMessage();
+        testing_support::clickButton(custom, "ApplyBtn");
+        EXPECT_EQ(refused->text, "The treatment cannot hold \";\" or a line break.");
+        EXPECT_TRUE(custom->isVisible());
+        custom->Treatment->setCurrentIndex(1);
+        testing_support::clickButton(custom, "ApplyBtn");
+    });
+    open->CustomMatBtn->click();
+    EXPECT_EQ(cell(open->Grid, 2, 1), "Alu - painted");
+    open.apply()->click();
+    ASSERT_TRUE(testing_support::waitUntilEnded(*open));
+    EXPECT_EQ(Scratch::read(file), "Bracket\r\nMain;Alu - painted;2.7;;\r\n");
 }

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "myfunctions/fields.h"
+#include "myfunctions/hand_back.h"
 #include "myfunctions/lists.h"
 #include "myfunctions/macro_text.h"
 #include "platform/codepage.h"
+#include "platform/regular_file.h"
 
 namespace substrofan {
 
@@ -102,10 +103,9 @@ char upperAscii(char c) {
 }  // namespace
 
 std::optional<std::vector<std::string>> readListFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
+    std::string bytes;
+    if (!platform::readRegularFile(file, MyFunctions::kMaxHandBackBytes, bytes, nullptr))
+        return std::nullopt;
     return splitLines(platform::cp1252ToUtf8(bytes));
 }
 

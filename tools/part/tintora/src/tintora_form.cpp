@@ -1,5 +1,7 @@
 #include "tintora_form.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -13,7 +15,6 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -58,19 +59,6 @@ QIcon colourPicture() {
     painter.setPen(Qt::black);
     painter.drawRect(0, 0, 15, 15);
     return QIcon(picture);
-}
-
-// Gives the Yes/No question that shows next "No" as its default button.
-void makeNoTheDefault() {
-    QTimer::singleShot(0, [] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        for (QAbstractButton* b : box->buttons()) {
-            if (box->standardButton(b) != QMessageBox::No) continue;
-            box->setDefaultButton(static_cast<QPushButton*>(b));
-            b->setFocus();
-        }
-    });
 }
 
 }  // namespace
@@ -149,7 +137,9 @@ void OptionFormTB::buildControls() {
     BodyOnly->setGeometry(136, 4, 231, 17);
     BRepOnly = new QRadioButton("Colorize selected surface only ( CATPart)", area);
     BRepOnly->setObjectName("BRepOnly");
-    BRepOnly->setGeometry(136, 22, 231, 17);
+    // As wide as its caption needs in the desktop's font, the area growing with it.
+    BRepOnly->setGeometry(136, 22, std::max(231, BRepOnly->sizeHint().width()), 17);
+    area->setFixedWidth(std::max(area->width(), BRepOnly->geometry().right() + 1));
     InstanceOnly = new QCheckBox("Colorize instance    ( CATProduct)", area);
     InstanceOnly->setObjectName("InstanceOnly");
     InstanceOnly->setGeometry(136, 40, 231, 17);
@@ -342,9 +332,10 @@ bool OptionFormTB::stillOpen() const {
 
 MyFunctions::ModalResult OptionFormTB::message(const QString& text, const QString& caption,
                                                MyFunctions::TMsgDlgType type,
-                                               MyFunctions::TMsgDlgButtons buttons) {
+                                               MyFunctions::TMsgDlgButtons buttons,
+                                               MyFunctions::TMsgDlgButtons defaultButton) {
     OwnDialog own(*this);
-    return MyFunctions::ShowMessageAtCursor(text, caption, type, buttons);
+    return MyFunctions::ShowMessageAtCursor(text, caption, type, buttons, 0, defaultButton);
 }
 
 void OptionFormTB::reportFailure(const QString& what) {
@@ -544,9 +535,8 @@ void OptionFormTB::RenameBtnClick() {
 
 void OptionFormTB::DeleteBtnClick() {
     OwnDialog own(*this);
-    makeNoTheDefault();
     if (message(QString::fromStdString(deleteQuestion(book_.selectedName())), kMessageTitle,
-                mtConfirmation, mbYes | mbNo) != mrYes ||
+                mtConfirmation, mbYes | mbNo, mbNo) != mrYes ||
         !stillOpen())
         return;
     switch (book_.deleteSelected()) {

@@ -127,7 +127,8 @@ private:
     bool stillOpen() const;
     MyFunctions::ModalResult message(const QString& text, const QString& caption,
                                      MyFunctions::TMsgDlgType type,
-                                     MyFunctions::TMsgDlgButtons buttons = MyFunctions::mbOK);
+                                     MyFunctions::TMsgDlgButtons buttons = MyFunctions::mbOK,
+                                     MyFunctions::TMsgDlgButtons defaultButton = 0);
     void reportFailure(const QString& what);
 
     std::array<ColorField*, 56> panels_{};

@@ -20,6 +20,7 @@
 #include "testing/display.h"
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_form.h"
+#include "testing/user_input.h"
 #include "tintora_form.h"
 
 using namespace tool_session;
@@ -293,6 +294,18 @@ TEST(TintoraForm, NewPaletteThenRenameOntoAnExistingFileKeepsBoth) {
         open->RenameBtn->click();
         EXPECT_EQ(refusal, *typed == 'T' ? tintora::kNameExists : tintora::kNameMissing);
     }
+    EXPECT_EQ(open->CBPalette->currentText(), "Body_Paint_");
+
+    // Enter, made by the X server, answers the question with No: the palette stays.
+    bool asked = false;
+    whenModalShows<QMessageBox>([&asked](QMessageBox* box) {
+        asked = true;
+        QWidget* focused = box->focusWidget();
+        testing_support::pressKey(focused ? focused : box, Qt::Key_Return);
+    });
+    open->DeleteBtn->click();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(fs::exists(places.user / "Body_Paint_.cpt"));
     EXPECT_EQ(open->CBPalette->currentText(), "Body_Paint_");
 
     // Deleted: the entry before it is selected and loaded.

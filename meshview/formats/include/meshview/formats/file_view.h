@@ -30,9 +30,8 @@ private:
     std::vector<char> buffer_;
 };
 
-// Opens a file for reading only when it is a plain file of at most `maxBytes` bytes (any size
-// with 0): a FIFO, device or folder under the name is neither waited for nor read. The open
-// descriptor (closed on exec), or -1 with the reason in `reason`.
-int OpenPlainFile(const std::filesystem::path& path, uint64_t maxBytes, std::string& reason);
+// The file as a stream for reading when it is a regular file of at most `maxBytes` bytes (see
+// platform::openRegularFile); nullptr with the reason in `reason` otherwise.
+FILE* OpenRegularStream(const std::filesystem::path& path, uint64_t maxBytes, std::string& reason);
 
 }  // namespace meshview

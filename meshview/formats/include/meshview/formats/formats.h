@@ -29,8 +29,15 @@ struct stReadProblems {
     std::wstring Text() const;
 };
 
-// Material libraries are read only up to this size; a real one stays far below it.
+// Files are read only when they are regular files up to the size of their kind, so that a
+// device, FIFO or huge file under the name neither holds the load up nor fills the memory.
+// Material libraries: a real one stays far below this.
 constexpr uint64_t kMaxMaterialLibraryBytes = uint64_t(64) << 20;
+// Texture pictures: beyond this the platform's picture reader would not decode one anyway.
+constexpr uint64_t kMaxTexturePictureBytes = uint64_t(1) << 30;
+// Mesh files (STL, OBJ, RSM): 32 GiB is nearly 700 million triangles of binary STL, more than the
+// viewer can hold in the memory of a workstation; real scans and exports stay well below.
+constexpr uint64_t kMaxMeshFileBytes = uint64_t(32) << 30;
 
 // ---- STL ----
 
@@ -80,8 +87,8 @@ struct stObjImportContext {
 // file itself, material libraries and texture pictures).
 bool ReadObjFile(IProcProgress* progress, const std::filesystem::path& path, cTexturedMesh* mesh,
                  stReadProblems* problems = nullptr);
-// Reads the library only when it is a plain file of at most kMaxMaterialLibraryBytes, and
-// texture pictures only when they are plain files.
+// Reads the library only when it is a regular file of at most kMaxMaterialLibraryBytes, and
+// texture pictures only when they are regular files of at most kMaxTexturePictureBytes.
 bool ReadMtlFile(stObjImportContext& context, const std::filesystem::path& folder,
                  const std::string& libraryName);
 // The file `relative` (with "\" or "/" separators) below `folder`; when it does not exist as
@@ -102,7 +109,7 @@ bool ReadRsmTriangles(IBinStream* stream, IProcProgress* progress, cMesh* mesh);
 
 // ---- Pictures ----
 
-// Any picture format the platform reads, as 24-bit rows with 4-byte alignment; only a plain file
+// Any picture format the platform reads, as 24-bit rows with 4-byte alignment; only a regular file
 // is read. False, with the reason in `reason`, when it cannot be had.
 bool LoadTextureImage(const std::filesystem::path& path, cRGBImage& image,
                       std::string* reason = nullptr);

@@ -29,6 +29,11 @@ public:
 
     // mode as for fopen ("rb", "wb").
     bool Open(const std::filesystem::path& path, const char* mode);
+    // Takes over a stream that is open already; Close closes it.
+    void Adopt(FILE* file) {
+        Close();
+        file_ = file;
+    }
     bool Close();
     FILE* File() const { return file_; }
 

@@ -43,6 +43,11 @@ public:
     void ResetView(I3DScene* scene, ISceneObject* object) override;
     void InvalidateCache(uint32_t level) override;
     uint32_t GetCachedLevel() override { return cachedLevel_; }
+    // Pixels of the view's window (client pixels, y downwards) are the view's own: the ones of
+    // its mouse events and sizes. On a scaled screen each is `scale` device pixels of the GL
+    // viewport; the conversions below take and give client pixels and do the mapping themselves.
+    void SetScreenScale(double scale) { screenScale_ = scale > 0 ? scale : 1.0; }
+    double GetScreenScale() const { return screenScale_; }
     void ScreenToView(int px, int py, float& x, float& y) override;
     stPoint ViewToScreenIn(const stRect& rect, float x, float y) override;
     stPoint ViewToScreen(float x, float y) override;
@@ -103,6 +108,7 @@ protected:
     float orthoNear_ = -100000.0f, orthoFar_ = 100000.0f;
     float perspectiveNear_ = 1.0f, perspectiveFar_ = 100000.0f;
     double aspect_ = 1.0;
+    double screenScale_ = 1.0;  // device pixels per client pixel
 };
 
 using stViewState = cBase3DRenderer::stViewState;

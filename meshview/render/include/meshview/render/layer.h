@@ -12,6 +12,9 @@
 
 namespace meshview {
 
+// The device pixels that a rectangle of view pixels covers, `scale` device pixels per view pixel.
+stRect DevicePixelsOf(const stRect& rect, double scale);
+
 class cGDIGraphicsLayer : public IGDIGraphicsLayer {
 public:
     cGDIGraphicsLayer() = default;
@@ -24,9 +27,12 @@ public:
     void BlendOnto(I3DSceneRenderer* renderer, bool back) override;
     void ClearLayer() override;
 
-    // A fresh, fully transparent picture of w x h pixels (none for 0). False when the pixels
-    // cannot be allocated; the layer then keeps no picture and draws nothing.
-    bool ResizeLayer(int width, int height);
+    // A fresh, fully transparent picture of w x h device pixels (none for 0) on which the
+    // overlay paints in view pixels: `scale` device pixels each (the screen's scale). The
+    // rectangles added to the collector are view pixels too. False when the pixels cannot be
+    // allocated; the layer then keeps no picture and draws nothing.
+    bool ResizeLayer(int width, int height, double scale = 1.0);
+    double Scale() const { return scale_; }
 
     QImage* Image() { return image_.get(); }
     const cRenderSurfaceColor& Surface() const { return surface_; }
@@ -40,6 +46,7 @@ private:
     std::unique_ptr<QPainter> painter_;
     stGraphics graphics_;
     cAreaCollector collector_;
+    double scale_ = 1.0;
 };
 
 // A painting area for code that needs one; its sizes are rounded up to the granularity.

@@ -4,7 +4,9 @@
 // coordinates, drawing a frame, and the pixel transfers of the overlay layer and the frame cache.
 //
 // Window pixels of the transfers and of GetViewport are GL window coordinates (origin lower
-// left); ScreenToView takes client pixels with y downwards.
+// left), device pixels; ScreenToView and ViewToScreen take and give client pixels with y
+// downwards, the view's own (on a scaled screen fewer than the device pixels), and so does
+// GetGraphicsLayer its size.
 
 #include <cstdint>
 #include <memory>

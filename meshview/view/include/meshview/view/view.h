@@ -273,6 +273,8 @@ private:
     struct stZoomAnimation;
 
     stPoint ClientPoint(const QPointF& position) const;
+    // The GL viewport over the whole framebuffer, and the renderer told the screen's scale.
+    void UseWholeFramebuffer();
     // The cursor the overlay, else the active mode, wants; not while a mode holds the mouse.
     void UpdateCursor();
     void ScheduleIdleUpdate();

@@ -22,7 +22,7 @@ public:
 
     std::string name;
     // Three floats per entry, three entries per triangle, in file order; every entry of a
-    // triangle carries the triangle's facet normal as the file gives it.
+    // triangle carries the triangle's facet normal (the file's, unless that is no unit vector).
     std::vector<float> vertices;
     std::vector<float> normals;
     // The drawing order of the entries: 0, 1, 2, ...
@@ -78,6 +78,8 @@ struct OverallBounds {
 };
 
 // Reads the .vzk3d file into the part: entries, normals, the stored colour, weight and material.
+// A facet whose stored normal is not a unit vector (0 0 0 from many STL writers) gets the normal
+// of its corners in their order; the file stays as it is.
 // False with the reason in *error when the file cannot be opened or read; the part then keeps
 // no data.
 bool ReadPartFile(TCW3D& part, const std::filesystem::path& file, std::string* error = nullptr);

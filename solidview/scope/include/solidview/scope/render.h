@@ -6,6 +6,7 @@
 // with its own fonts at the positions this class gives.
 
 #include <array>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ std::optional<ScreenPoint> ProjectToScreen(Vec3d point, const Mat4& modelView,
                                            const Mat4& projection, const Viewport& viewport,
                                            int viewHeight);
 
+// The renderer works in the view's own pixels, the ones of the mouse and of the view's size (on a
+// scaled screen fewer than the device pixels of the GL viewport): the projection, picking, the
+// overlays and the window positions it gives all use them. Only reading pixels back goes to the
+// device pixel under a view pixel.
 class SceneRenderer {
 public:
     SceneRenderer(PartList& parts, Camera& camera) : parts_(parts), camera_(camera) {}
@@ -67,6 +72,7 @@ public:
     std::optional<Vec3f> firstMeasurePoint;
     std::vector<MeasureLine> measurements;
 
+    // In the view's own pixels.
     void setViewSize(int width, int height);
     int viewWidth() const { return width_; }
     int viewHeight() const { return height_; }
@@ -100,6 +106,9 @@ private:
     void DrawAxisTriad();
     void DrawRotationBall();
     void DrawFirstMeasurePoint();
+    void drawMarkers(std::initializer_list<Vec3f> points, std::array<float, 3> colour);
+    Viewport viewPixels() const;
+    double devicePixelsPerViewPixel() const;
     void DrawMeasurements();
     void UpdateBallRadius();
     void UpdateCaption();

@@ -1,0 +1,24 @@
+#pragma once
+// Where a form sits on the screen, the same for every program: the top left corner of its client
+// area. A window manager puts a frame around the form whose size is known only once the form
+// shows, and differs from desktop to desktop; a place taken and given back this way brings the
+// form back exactly where it was, with a frame or without.
+
+#include <QPoint>
+#include <QSize>
+
+class QWidget;
+
+namespace MyFunctions {
+
+// The form's place: what a program stores at close.
+QPoint FormPlace(const QWidget* form);
+
+// Puts the form's client area at place, its size kept; before or after the form shows.
+void PlaceForm(QWidget* form, const QPoint& place);
+
+// The size a form was designed with, or more where its layout needs more room for its texts in the
+// desktop's fonts: the designed size is the least a form gets, never a size that cuts a caption.
+QSize SizeForTexts(const QWidget* form, const QSize& designed);
+
+}  // namespace MyFunctions

@@ -1,0 +1,12 @@
+#pragma once
+// Where tests leave what a person may want to look at after a run: pictures of sheets and windows.
+
+#include <filesystem>
+
+namespace testing_support {
+
+// $TESSA_ARTEFACTS, else "artefacts" in the build folder ($TESSA_TEST_BINARY_DIR), else in the
+// working folder; made when missing.
+std::filesystem::path artefactFolder();
+
+}  // namespace testing_support

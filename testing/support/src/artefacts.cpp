@@ -1,0 +1,19 @@
+#include "testing/artefacts.h"
+
+#include <cstdlib>
+
+namespace testing_support {
+
+std::filesystem::path artefactFolder() {
+    std::filesystem::path folder;
+    if (const char* chosen = std::getenv("TESSA_ARTEFACTS"); chosen && *chosen)
+        folder = chosen;
+    else if (const char* build = std::getenv("TESSA_TEST_BINARY_DIR"); build && *build)
+        folder = std::filesystem::path(build) / "artefacts";
+    else
+        folder = std::filesystem::current_path() / "artefacts";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+}  // namespace testing_support
