@@ -518,7 +518,9 @@ set(TESSA_PCH_WIDGETS <QApplication> <QCheckBox> <QComboBox> <QLabel> <QLineEdit
     <QMessageBox> <QPushButton> <QRadioButton> <QString> <QTimer> <QWidget>)
 # The test programs' own files are compiled for debugging, not speed: the code under test comes
 # optimised from its libraries, and -Og compiles a test file in about half the time of -O2.
-set(TESSA_TEST_COMPILE_OPTIONS -Og)
+# A fixture in a test file's anonymous namespace is usual; in a unit of several files the compiler
+# would warn of each.
+set(TESSA_TEST_COMPILE_OPTIONS -Og -Wno-subobject-linkage)
 
 function(_tessa_pch_host name)
     cmake_parse_arguments(H "" "" "LIBRARIES;OPTIONS;HEADERS" ${ARGN})
@@ -549,6 +551,9 @@ endfunction()
 # options for that.
 function(_tessa_test_compile name)
     target_compile_options(${name} PRIVATE ${TESSA_TEST_COMPILE_OPTIONS})
+    # The files of a test program are compiled a few at a time as one unit: most of a test file's
+    # compile time goes to the headers of the code under test, which they share.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
     if(TARGET tessa_test_pch)
         target_link_libraries(${name} PRIVATE Qt6::Widgets)
         target_precompile_headers(${name} REUSE_FROM tessa_test_pch)
