@@ -40,6 +40,7 @@ function(tessa_test name)
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_DEPS} tessa_test_support GTest::gtest GTest::gtest_main
                           Threads::Threads)
+    _tessa_test_compile(${name})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
@@ -441,4 +442,143 @@ std::span<const Resource> embeddedResources() {
 " @ONLY)
     set_source_files_properties(${source} DIRECTORY ${directory} PROPERTIES
         OBJECT_DEPENDS "${depends}")
+endfunction()
+
+# Every target of the project below `directory`, in `out`.
+function(_tessa_targets_below directory out)
+    get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+    foreach(subdirectory IN LISTS subdirectories)
+        _tessa_targets_below(${subdirectory} below)
+        list(APPEND targets ${below})
+    endforeach()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# The meta-object compiler runs only for the targets that need it. AUTOMOC is on for every target
+# (CMAKE_AUTOMOC), and costs each one a scan of its files, a run of the compiler for its
+# predefined macros and a compiled mocs_compilation.cpp, also when none of its files has a class
+# for it. Called once every target is known: a target none of whose files (its sources and the
+# headers beside them, as AUTOMOC finds them) names Q_OBJECT, Q_GADGET or Q_NAMESPACE goes without.
+function(tessa_finish_automoc)
+    _tessa_targets_below(${PROJECT_SOURCE_DIR} targets)
+    set(macros "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+    foreach(target IN LISTS targets)
+        get_target_property(automoc ${target} AUTOMOC)
+        get_target_property(type ${target} TYPE)
+        if(NOT automoc OR type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+            continue()
+        endif()
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(folder ${target} SOURCE_DIR)
+        set(needed FALSE)
+        foreach(source IN LISTS sources)
+            if(source MATCHES "\\$<")
+                # A source chosen at generation time: AUTOMOC stays.
+                set(needed TRUE)
+                break()
+            endif()
+            get_filename_component(source ${source} ABSOLUTE BASE_DIR ${folder})
+            get_filename_component(stem ${source} NAME_WLE)
+            get_filename_component(directory ${source} DIRECTORY)
+            set(files ${source})
+            foreach(suffix .h .hh .hpp .hxx _p.h)
+                list(APPEND files ${directory}/${stem}${suffix})
+            endforeach()
+            foreach(file IN LISTS files)
+                if(EXISTS ${file} AND NOT IS_DIRECTORY ${file})
+                    file(STRINGS ${file} hits REGEX "${macros}" LIMIT_COUNT 1)
+                    if(hits)
+                        set(needed TRUE)
+                        break()
+                    endif()
+                endif()
+            endforeach()
+            if(needed)
+                break()
+            endif()
+        endforeach()
+        if(NOT needed)
+            set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+        endif()
+    endforeach()
+endfunction()
+
+# Precompiled headers. The headers nearly every test, and all code with windows, includes (Qt
+# Widgets, GoogleTest, the standard library) took about half the compile time of such a file.
+# They are compiled once per build, in a host target of their own, and every target of the kind
+# takes them from there (REUSE_FROM): the test programs (through tessa_test) and, once every
+# target is known, the code that links Qt Widgets (tessa_finish_precompiled_headers). A target
+# whose options differ from its host's still builds: the compiler then reads the headers
+# themselves. Not in the fuzz build (clang, sanitizers). With ccache, the launcher allows the
+# sloppiness that caching a file compiled with a precompiled header needs (CMakeLists.txt).
+set(TESSA_PCH_STD <algorithm> <chrono> <cstdint> <cstdlib> <filesystem> <fstream> <functional>
+    <map> <memory> <optional> <set> <string> <string_view> <vector>)
+set(TESSA_PCH_WIDGETS <QApplication> <QCheckBox> <QComboBox> <QLabel> <QLineEdit> <QListWidget>
+    <QMessageBox> <QPushButton> <QRadioButton> <QString> <QTimer> <QWidget>)
+# The test programs' own files are compiled for debugging, not speed: the code under test comes
+# optimised from its libraries, and -Og compiles a test file in about half the time of -O2.
+# A fixture in a test file's anonymous namespace is usual; in a unit of several files the compiler
+# would warn of each.
+set(TESSA_TEST_COMPILE_OPTIONS -Og -Wno-subobject-linkage)
+
+function(_tessa_pch_host name)
+    cmake_parse_arguments(H "" "" "LIBRARIES;OPTIONS;HEADERS" ${ARGN})
+    set(source ${CMAKE_BINARY_DIR}/precompiled/${name}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// The host of the precompiled header ${name}.\n")
+    add_library(${name} OBJECT ${source})
+    target_link_libraries(${name} PRIVATE ${H_LIBRARIES})
+    target_compile_options(${name} PRIVATE ${H_OPTIONS})
+    target_precompile_headers(${name} PRIVATE ${H_HEADERS})
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+endfunction()
+
+# Called once, before the folders of the suite: makes the hosts.
+function(tessa_precompiled_header_hosts)
+    if(TESSA_FUZZ)
+        return()
+    endif()
+    # Not QTest: Qt's test library defines a macro per target (its build folder) that its headers
+    # look at, so no two test programs could share them.
+    _tessa_pch_host(tessa_test_pch LIBRARIES GTest::gtest Qt6::Widgets
+                    OPTIONS ${TESSA_TEST_COMPILE_OPTIONS}
+                    HEADERS <gtest/gtest.h> ${TESSA_PCH_WIDGETS} ${TESSA_PCH_STD})
+    _tessa_pch_host(tessa_widgets_pch LIBRARIES Qt6::Widgets
+                    HEADERS ${TESSA_PCH_WIDGETS} ${TESSA_PCH_STD})
+endfunction()
+
+# A test program takes the tests' precompiled header; it is compiled with the host's libraries'
+# options for that.
+function(_tessa_test_compile name)
+    target_compile_options(${name} PRIVATE ${TESSA_TEST_COMPILE_OPTIONS})
+    # The files of a test program are compiled a few at a time as one unit: most of a test file's
+    # compile time goes to the headers of the code under test, which they share.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+    if(TARGET tessa_test_pch)
+        target_link_libraries(${name} PRIVATE Qt6::Widgets)
+        target_precompile_headers(${name} REUSE_FROM tessa_test_pch)
+    endif()
+endfunction()
+
+# The code that links Qt Widgets itself (libraries with windows, programs, benchmarks) takes the
+# widgets' precompiled header. Called once every target is known.
+function(tessa_finish_precompiled_headers)
+    if(NOT TARGET tessa_widgets_pch)
+        return()
+    endif()
+    _tessa_targets_below(${PROJECT_SOURCE_DIR} targets)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(NOT type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$" OR
+           target MATCHES "_pch$")
+            continue()
+        endif()
+        get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+        get_target_property(own ${target} PRECOMPILE_HEADERS)
+        get_target_property(libraries ${target} LINK_LIBRARIES)
+        if(reused OR own OR NOT "Qt6::Widgets" IN_LIST libraries)
+            continue()
+        endif()
+        target_precompile_headers(${target} REUSE_FROM tessa_widgets_pch)
+    endforeach()
 endfunction()

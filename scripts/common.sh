@@ -61,7 +61,9 @@ tessa_build() {
         cmake -S "$TESSA_ROOT" -B "$TESSA_BUILD" -G Ninja $TESSA_CMAKE_OPTIONS
         printf '%s' "$TESSA_CMAKE_OPTIONS" >"$options_file"
     fi
-    cmake --build "$TESSA_BUILD" -j "$(tessa_jobs)"
+    # One job more than there are cores: while a job links or waits for the disk, another
+    # compiles.
+    cmake --build "$TESSA_BUILD" -j "$(($(tessa_jobs) + 1))"
 }
 
 # Installs into the staging folder and removes what an earlier staging installed that this one

@@ -26,7 +26,7 @@ using testing_support::Scratch;
 
 namespace {
 
-const std::string kPrefix = "VZK3DConvert FehlerCode: ";
+const std::string kMeshflipPrefix = "VZK3DConvert FehlerCode: ";
 
 std::string golden(const std::string& name) {
     return Scratch::read(fs::path(GOLDEN_FOLDER) / name);
@@ -210,7 +210,7 @@ TEST(Meshflip, StatusTable) {
         auto run = runProgram(MESHFLIP_PROGRAM, arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
         EXPECT_EQ(run.output, "");  // a console program without console output
-        EXPECT_EQ(layout.status(), kPrefix + c.codes);
+        EXPECT_EQ(layout.status(), kMeshflipPrefix + c.codes);
         if (c.inputArgument != "in") {
             EXPECT_EQ(layout.files(layout.in), c.inFiles);
         }
@@ -392,7 +392,7 @@ TEST(Meshflip, ConversionErrorStatusTable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Layout layout;
-        layout.setStatus(kPrefix + "A0.B0.C0.D0.E0.F0.G0.");
+        layout.setStatus(kMeshflipPrefix + "A0.B0.C0.D0.E0.F0.G0.");
         if (!c.stl.empty()) layout.stl("part.stl", c.stl);
         std::vector<std::string> arguments = {(layout.in / "part.stl").string(),
                                               layout.tmp.string(), layout.out.string()};
@@ -401,7 +401,7 @@ TEST(Meshflip, ConversionErrorStatusTable) {
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output.substr(0, 1000);
         EXPECT_LT(run.output.size(), 500u);
-        EXPECT_EQ(layout.status(), kPrefix + c.codes);
+        EXPECT_EQ(layout.status(), kMeshflipPrefix + c.codes);
         EXPECT_EQ(layout.files(layout.in).size(), c.stl.empty() ? 0u : 1u);
         EXPECT_TRUE(layout.files(layout.tmp).empty());
         EXPECT_TRUE(layout.files(layout.out).empty());
@@ -413,7 +413,7 @@ TEST(Meshflip, BadNumbersWithoutAFacetReportNoFacets) {
     auto run = runProgram(MESHFLIP_PROGRAM, {layout.stl("part.stl", "vertex x y z\n").string(),
                                              layout.tmp.string(), layout.out.string()});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(layout.status(), kPrefix + "A0.B0.C0.D1.");
+    EXPECT_EQ(layout.status(), kMeshflipPrefix + "A0.B0.C0.D1.");
 }
 
 TEST(Meshflip, TabSeparatedNumbersConvert) {
@@ -455,7 +455,7 @@ TEST(Meshflip, AnInputThatIsNoStlFileFailsStepAAtOnce) {
         testing_support::Child meshflip(MESHFLIP_PROGRAM,
                                         {input.string(), layout.tmp.string(), layout.out.string()});
         EXPECT_EQ(meshflip.wait(std::chrono::seconds(30)), 1);
-        EXPECT_EQ(layout.status(), kPrefix + "A1.B0.C0.");
+        EXPECT_EQ(layout.status(), kMeshflipPrefix + "A1.B0.C0.");
         EXPECT_EQ(fs::status(input).type(), testing_support::typeOf(kind));
         EXPECT_TRUE(Layout::files(layout.out).empty());
     }

@@ -22,7 +22,7 @@ using testing_support::Scratch;
 
 namespace {
 
-const std::string kPrefix = "STLConvert FehlerCode: ";
+const std::string kMeshpressPrefix = "STLConvert FehlerCode: ";
 
 // A closed ring of 2 * n * n facets with numbers in printf's %e style.
 std::string ring(int n) {
@@ -65,7 +65,7 @@ TEST(Meshpress, WritesBinaryStlWithTheSameFacets) {
     auto run =
         runProgram(MESHPRESS_PROGRAM, {input.string(), layout.tmp.string(), layout.out.string()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(layout.status(), kPrefix + "A0.B0.C0.D0.E0.F0.G0.");
+    EXPECT_EQ(layout.status(), kMeshpressPrefix + "A0.B0.C0.D0.E0.F0.G0.");
     EXPECT_FALSE(fs::exists(input));
     EXPECT_TRUE(fs::is_empty(layout.tmp));
 
@@ -138,7 +138,7 @@ TEST(Meshpress, StatusDisciplineOfMeshflip) {
         auto run = runProgram(MESHPRESS_PROGRAM,
                               {input.string(), layout.tmp.string(), layout.out.string()});
         EXPECT_EQ(run.exitCode, c.exitCode);
-        EXPECT_EQ(layout.status(), kPrefix + c.codes);
+        EXPECT_EQ(layout.status(), kMeshpressPrefix + c.codes);
         EXPECT_EQ(fs::exists(input), c.inputKept);
         if (c.message.empty()) {
             EXPECT_EQ(run.output, "");

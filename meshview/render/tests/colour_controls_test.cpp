@@ -12,7 +12,8 @@
 
 using namespace meshview;
 
-[[maybe_unused]] const bool displayChecked = (testing_support::requireDisplay(), true);
+[[maybe_unused]] const bool colourControlsDisplayChecked =
+    (testing_support::requireDisplay(), true);
 
 namespace {
 

@@ -11,7 +11,7 @@
 using namespace meshview;
 using namespace meshview::testing;
 
-[[maybe_unused]] const bool displayChecked = (testing_support::requireDisplay(), true);
+[[maybe_unused]] const bool meshRendererDisplayChecked = (testing_support::requireDisplay(), true);
 
 namespace {
 

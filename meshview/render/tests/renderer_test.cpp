@@ -13,7 +13,7 @@
 using namespace meshview;
 using namespace meshview::testing;
 
-[[maybe_unused]] const bool displayChecked = (testing_support::requireDisplay(), true);
+[[maybe_unused]] const bool rendererDisplayChecked = (testing_support::requireDisplay(), true);
 
 namespace {
 

@@ -12,7 +12,7 @@
 using namespace meshview;
 using namespace meshview::testing;
 
-[[maybe_unused]] const bool displayChecked = (testing_support::requireDisplay(), true);
+[[maybe_unused]] const bool transferCacheDisplayChecked = (testing_support::requireDisplay(), true);
 
 namespace {
 

@@ -284,10 +284,14 @@ TEST(ToolDialogWindow, PlaceAndLogoHoldAcrossItsOwnMessages) {
         SCOPED_TRACE("message " + std::to_string(message));
         showAndCloseOwnMessage(dialog);
         // The focus back on the dialog as the user would get it, by a click on the dialog, where
-        // it does not come back by itself (never without a window manager; late on a busy one).
-        if (!waitUntil([&] { return dialog.isActiveWindow(); }, 1s))
+        // it does not come back by itself (never without a window manager; late on a busy one,
+        // which may also let a click pass: the user then clicks again).
+        bool active = waitUntil([&] { return dialog.isActiveWindow(); }, 1s);
+        for (int click = 0; click < 10 && !active; ++click) {
             desktop::activate(dialog.handle());
-        ASSERT_TRUE(waitUntil([&] { return dialog.isActiveWindow(); }, 5s));
+            active = waitUntil([&] { return dialog.isActiveWindow(); }, 2s);
+        }
+        ASSERT_TRUE(active);
         ASSERT_TRUE(postedEventsHandled(&dialog));
         QPoint seen = placed;
         EXPECT_FALSE(waitUntil(
