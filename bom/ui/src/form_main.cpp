@@ -34,6 +34,7 @@
 #include "form_parts.h"
 #include "myfunctions/colors.h"
 #include "myfunctions/files.h"
+#include "myfunctions/form_place.h"
 #include "myfunctions/messages.h"
 #include "myfunctions/process.h"
 #include "myfunctions/settings.h"
@@ -304,18 +305,20 @@ void TForm1::createControls() {
     SearchBtn->setColor(WindowsColor(kFormColor));
     setSearchColor(kSearchNormal);
 
-    // Header positions: the title row, then the button row.
-    PictolistLocked->setGeometry(8, 8, 24, 28);
-    bomLabel->setGeometry(40, 6, 50, 22);
-    ModellName->setGeometry(90, 6, 520, 22);
-    weightLabel->setGeometry(40, 32, 80, 16);
-    GesamtGewicht->setGeometry(120, 32, 200, 16);
-    dateLabel->setGeometry(640, 8, 90, 16);
-    ErstellDatum->setGeometry(735, 8, 150, 16);
-    creatorLabel->setGeometry(640, 28, 90, 16);
-    Ersteller->setGeometry(735, 28, 150, 16);
-    LabelHinweise->setGeometry(900, 8, 40, 18);
-    Hinweise->setGeometry(940, 7, 40, 20);
+    // Header positions: the title rows, wider where a caption needs it, then the button row.
+    const int titleRight = MyFunctions::PlaceForTexts({
+        {PictolistLocked, QRect(8, 8, 24, 28)},
+        {bomLabel, QRect(40, 6, 50, 22)},
+        {ModellName, QRect(90, 6, 520, 22)},
+        {weightLabel, QRect(40, 32, 80, 16)},
+        {GesamtGewicht, QRect(120, 32, 200, 16)},
+        {dateLabel, QRect(640, 8, 90, 16)},
+        {ErstellDatum, QRect(735, 8, 150, 16)},
+        {creatorLabel, QRect(640, 28, 90, 16)},
+        {Ersteller, QRect(735, 28, 150, 16)},
+        {LabelHinweise, QRect(900, 8, 40, 18)},
+        {Hinweise, QRect(940, 7, 40, 20)},
+    });
     int x = 8;
     const int y = 56;
     for (QWidget* w :
@@ -338,7 +341,9 @@ void TForm1::createControls() {
         x += 38;
     }
     Edit1->setGeometry(x + 10, y + 7, 150, 22);
-    SearchBtn->setGeometry(x + 166, y + 4, 84, 28);
+    const int buttonRight =
+        MyFunctions::PlaceForTexts({{SearchBtn, QRect(x + 166, y + 4, 84, 28)}});
+    setMinimumWidth(std::max(minimumWidth(), std::max(titleRight, buttonRight) + 8));
 
     // The header grid: its titles, and the widths the user drags there drive the BOM grid.
     StringGrid2 = new QTableWidget(0, bom::kFieldCount, central);
@@ -388,6 +393,7 @@ void TForm1::createControls() {
     applyHeaderWidths();
 
     Logo = new QLabel(central);
+    Logo->setObjectName("Logo");
     Logo->setPixmap(QPixmap::fromImage(StruktonPicture("Logo")));
     Logo->installEventFilter(this);
     LabelVorkommen = new QLabel(central);

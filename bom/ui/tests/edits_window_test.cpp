@@ -403,6 +403,7 @@ TEST(EditsWindow, ValueListShowsTheSelectedRowAndRefusesSemicolons) {
     ASSERT_TRUE(form.FormValueList->isVisible());
     const int plate = rowNamed(form, "4711-200+A01+Plate+X");
     form.selectRow(plate);
+    testing_support::expectShownWhole(form.FormValueList);
     EXPECT_EQ(form.FormValueList->EditGridPos->text(), QString::number(plate));
     EXPECT_EQ(form.FormValueList->EditROWID->text(), "[ROW-ID10]");
     QLineEdit* material = form.FormValueList->fieldEdits[bom::FieldMaterial];

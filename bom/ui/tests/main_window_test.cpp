@@ -314,6 +314,7 @@ TEST(MainWindow, RowSelectionDrivesThePopupAndTheButtons) {
         EXPECT_EQ(form.MirrorBtn->isEnabled(), !locked);
 
         form.selectRow(gridRowNamed(form, "4711-200+A01+Plate+X"));
+        testing_support::expectShownWhole(&form);
         EXPECT_TRUE(form.ShowDrawing1->isEnabled());
         EXPECT_TRUE(form.View2DBtn->isEnabled());
         EXPECT_TRUE(form.FormDetails->View2DBtn->isEnabled());

@@ -207,7 +207,8 @@ protected:
 
 private:
     void handle(QDialog* dialog) {
-        if (!dialog->isVisible()) return;
+        // A window that does not wait for an answer (the value list) is left to the test.
+        if (!dialog->isVisible() || !dialog->isModal()) return;
         auto* box = qobject_cast<QMessageBox*>(dialog);
         const QPointer<QDialog> guard(dialog);
         static std::set<QString> lookedAt;
