@@ -16,6 +16,7 @@
 #include "fixture.h"
 #include "testing/display.h"
 #include "testing/forms.h"
+#include "testing/message_check.h"
 #include "testing/scratch.h"
 #include "testing/window_check.h"
 
@@ -43,19 +44,6 @@ bool lookedUp(const TForm1& form) {
         return !form.Material->text().isEmpty() &&
                form.Material->text() != " Daten werden ermittelt...";
     });
-}
-
-// The next message box is looked at (its texts whole) before OK answers it.
-std::shared_ptr<testing_support::SeenMessage> lookAtAndAnswerNextMessage() {
-    auto seen = std::make_shared<testing_support::SeenMessage>();
-    testing_support::whenModalShows<QMessageBox>([seen](QMessageBox* box) {
-        testing_support::expectShownWhole(box);
-        seen->shown = true;
-        seen->title = box->windowTitle();
-        seen->text = box->text();
-        box->button(QMessageBox::Ok)->click();
-    });
-    return seen;
 }
 
 // Whether the box is wide enough to show all of its text.
@@ -125,7 +113,7 @@ TEST(DensilookWindow, UnreadablePartFileSaysSo) {
 TEST(DensilookWindow, TwoKeysWarnAndShowTheFirst) {
     Scratch scratch;
     const auto part = scratch.write("Two.CATPart", "QEV111AAAAAA and later QEV111CCCCCC");
-    auto seen = lookAtAndAnswerNextMessage();
+    auto seen = testing_support::lookAtAndAnswerNextMessage();
     auto form = showForm({QString::fromStdString(part)});
     ASSERT_TRUE(lookedUp(*form));
     ASSERT_TRUE(waitUntil([&] { return seen->shown; }));
