@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -128,9 +129,8 @@ inline bool scrollsSideways(const QAbstractScrollArea* view) {
 inline void checkHeader(std::vector<std::string>& clipped, const QHeaderView* header) {
     const QAbstractItemModel* model = header->model();
     if (!model) return;
-    QStyle* style = header->style();
-    const int margin = style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    const auto* view = qobject_cast<const QAbstractItemView*>(header->parentWidget());
+    const bool horizontal = header->orientation() == Qt::Horizontal;
+    const auto* view = qobject_cast<const QAbstractScrollArea*>(header->parentWidget());
     int last = -1;
     for (int visual = header->count() - 1; visual >= 0 && last < 0; --visual)
         if (!header->isSectionHidden(header->logicalIndex(visual)))
@@ -144,25 +144,37 @@ inline void checkHeader(std::vector<std::string>& clipped, const QHeaderView* he
         const QVariant fontRole = model->headerData(logical, header->orientation(), Qt::FontRole);
         if (fontRole.canConvert<QFont>()) font = fontRole.value<QFont>();
         const QFontMetrics metrics(font);
-        int needed = textWidth(metrics, text) + 2 * margin;
+        // The section as the view shows it: the last one cut by the view's right edge when there
+        // is nothing to scroll to.
+        int size = horizontal ? header->sectionSize(logical) : header->width();
+        const bool lastColumn = horizontal && logical == last;
+        if (lastColumn && !(view && scrollsSideways(view)))
+            size = std::min(size,
+                            header->viewport()->width() - header->sectionViewportPosition(logical));
+        // The text's room in it, as QHeaderView::paintSection elides the text to: the style's
+        // label rectangle (margins, padding of a style sheet, the sort arrow).
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.state |= horizontal ? QStyle::State_Horizontal : QStyle::State_None;
+        option.orientation = header->orientation();
+        option.section = logical;
+        option.text = text;
+        option.fontMetrics = metrics;
+        option.rect = horizontal ? QRect(0, 0, size, header->height())
+                                 : QRect(0, 0, size, header->sectionSize(logical));
         if (header->isSortIndicatorShown() && header->sortIndicatorSection() == logical)
-            needed += style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin;
-        int room = 0;
-        if (header->orientation() == Qt::Horizontal) {
-            room = header->sectionSize(logical);
-            const bool scrolls =
-                view && view->horizontalScrollBar() && view->horizontalScrollBar()->maximum() > 0;
-            if (logical == last && !scrolls)
-                room = std::min(
-                    room, header->viewport()->width() - header->sectionViewportPosition(logical));
-        } else {
-            room = header->width();
-        }
-        if (needed > room) {
-            const std::string column =
-                logical == last && header->orientation() == Qt::Horizontal ? " (last column)" : "";
-            clipped.push_back(describe(header, text, needed, room) + column);
-        }
+            option.sortIndicator = header->sortIndicatorOrder() == Qt::AscendingOrder
+                                       ? QStyleOptionHeader::SortDown
+                                       : QStyleOptionHeader::SortUp;
+        const QRect label =
+            header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+        int needed = textWidth(metrics, text);
+        const QVariant icon = model->headerData(logical, header->orientation(), Qt::DecorationRole);
+        if (icon.isValid() && !icon.isNull())
+            needed += header->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, header) + 2;
+        if (needed > label.width())
+            clipped.push_back(describe(header, text, needed, label.width()) +
+                              (lastColumn ? " (last column)" : ""));
     }
 }
 
@@ -321,6 +333,68 @@ inline std::vector<std::string> clippedTexts(const QWidget* window) {
     return clipped;
 }
 
+namespace window_check_detail {
+
+// A control named for a person who looks for it in the window: its name, and its text where it
+// has no name of its own.
+inline std::string control(const QWidget* widget) {
+    QString text;
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) text = label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) text = button->text();
+    if (const auto* box = qobject_cast<const QGroupBox*>(widget)) text = box->title();
+    if (!widget->objectName().isEmpty() || text.isEmpty()) return name(widget);
+    return name(widget) + " \"" + text.toStdString() + "\"";
+}
+
+// A widget the user sees as a thing of its own (a label, a picture, a button, a box, a field, a
+// list, a widget of the program's own), not a plain container or a part of a Qt control.
+inline bool isControl(const QWidget* widget) {
+    static const QSet<QString> containers = {"QWidget",     "QFrame",          "QStackedWidget",
+                                             "QScrollBar",  "QFocusFrame",     "QSizeGrip",
+                                             "QRubberBand", "QSplitterHandle", "QMenu",
+                                             "QStatusBar",  "QToolBar",        "QDockWidget"};
+    return !widget->isWindow() && !containers.contains(widget->metaObject()->className());
+}
+
+// Whether a widget lays out children of its own, which then may lie over each other as Qt draws
+// them (the headers and viewport of a list, the tab bar over the pages' frame, the field of a
+// combo or spin box).
+inline bool isQtCompound(const QWidget* widget) {
+    return qobject_cast<const QAbstractScrollArea*>(widget) || widget->inherits("QTabWidget") ||
+           qobject_cast<const QComboBox*>(widget) || widget->inherits("QAbstractSpinBox") ||
+           qobject_cast<const QAbstractButton*>(widget) || widget->inherits("QToolBar") ||
+           widget->inherits("QMainWindow") || widget->inherits("QDockWidget") ||
+           widget->inherits("QStatusBar");
+}
+
+}  // namespace window_check_detail
+
+// The controls of the window that lie over one another: two visible controls with the same
+// parent whose rectangles overlap by more than a shared border line (pictures included), one line
+// each ("QRadioButton RBXY overlaps QLabel ImageXY by 13 x 6 px"); empty when nothing overlaps.
+inline std::vector<std::string> overlappingControls(const QWidget* window) {
+    using namespace window_check_detail;
+    std::vector<std::string> overlaps;
+    std::vector<const QWidget*> parents = {window};
+    for (const QWidget* widget : window->findChildren<QWidget*>())
+        if (seen(widget, window) && !isQtCompound(widget)) parents.push_back(widget);
+    for (const QWidget* parent : parents) {
+        std::vector<const QWidget*> controls;
+        for (const QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (seen(child, window) && isControl(child)) controls.push_back(child);
+        for (size_t a = 0; a < controls.size(); ++a)
+            for (size_t b = a + 1; b < controls.size(); ++b) {
+                const QRect common = controls[a]->geometry() & controls[b]->geometry();
+                // Framed controls that share their border line overlap by that line only.
+                if (common.width() <= 1 || common.height() <= 1) continue;
+                overlaps.push_back(control(controls[a]) + " overlaps " + control(controls[b]) +
+                                   " by " + std::to_string(common.width()) + " x " +
+                                   std::to_string(common.height()) + " px");
+            }
+    }
+    return overlaps;
+}
+
 // What the screen shows of a widget: its pixels as the X server has them, not as Qt would paint
 // it afresh (a picture behind a native child window shows only on the screen).
 inline QImage onScreen(const QWidget* widget) {
@@ -348,7 +422,8 @@ inline std::filesystem::path saveWindowPicture(const QWidget* window, const std:
     return file;
 }
 
-// Every text of the window shows whole in this desktop's fonts, and its logo (where it has one) is
+// Every text of the window shows whole in this desktop's fonts, no control lies over another, and
+// its logo (where it has one) is
 // a picture; a PNG of the window is left for a person to look at, named by its caption.
 inline void expectShownWhole(const QWidget* window) {
     // Drawn and where Qt put it, before the screen is read.
@@ -356,6 +431,8 @@ inline void expectShownWhole(const QWidget* window) {
     QTest::qWait(100);
     for (const std::string& clipped : clippedTexts(window))
         ADD_FAILURE() << window->windowTitle().toStdString() << ": " << clipped;
+    for (const std::string& overlap : overlappingControls(window))
+        ADD_FAILURE() << window->windowTitle().toStdString() << ": " << overlap;
     if (const auto* logo = window->findChild<QLabel*>("Logo"))
         EXPECT_FALSE(showsOneColour(logo))
             << window->windowTitle().toStdString() << ": the logo shows as a box";
