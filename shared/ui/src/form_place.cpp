@@ -1,7 +1,14 @@
 #include "myfunctions/form_place.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QGuiApplication>
 #include <QLayout>
+#include <QLineEdit>
 #include <QRect>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QWidget>
 #include <algorithm>
 
@@ -60,10 +67,64 @@ int PlaceForTexts(const std::vector<DesignedPlace>& places) {
     return rightEdge;
 }
 
-QSize SizeForTexts(const QWidget* form, const QSize& designed) {
+namespace {
+
+// Forgets what a layout and the layouts inside it know of their items' sizes.
+void invalidateAll(QLayout* layout) {
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout* inner = layout->itemAt(i)->layout()) invalidateAll(inner);
+    layout->invalidate();
+}
+
+// The width a line edit needs to show its text whole, as QLineEdit::sizeHint measures its room:
+// the text, the two pixels the field keeps at either side, its text margins and the style's frame.
+int FieldWidthFor(const QLineEdit* edit) {
+    const QMargins margins = edit->textMargins();
+    const int text = edit->fontMetrics().horizontalAdvance(edit->displayText()) + 1 + 2 * 2 +
+                     margins.left() + margins.right();
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->contentsRect();
+    option.lineWidth = edit->hasFrame()
+                           ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                           : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    if (edit->isReadOnly()) option.state |= QStyle::State_ReadOnly;
+    int width =
+        edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, 1), edit).width();
+    // The buttons and icons at its sides.
+    for (const QWidget* side : edit->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!side->isHidden()) width += side->width();
+    return width;
+}
+
+}  // namespace
+
+QSize SizeForTexts(QWidget* form, const QSize& designed) {
+    // Every entry field at least as wide as the text it shows now (a value the form read), at
+    // most as wide as the screen; a combo or spin box sizes its own field.
+    const int widest = QGuiApplication::primaryScreen()
+                           ? QGuiApplication::primaryScreen()->availableGeometry().width() / 2
+                           : 800;
+    for (QLineEdit* edit : form->findChildren<QLineEdit*>()) {
+        if (edit->window() != form || edit->displayText().isEmpty()) continue;
+        if (qobject_cast<QComboBox*>(edit->parentWidget()) ||
+            qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
+            continue;
+        const int needed = std::min(FieldWidthFor(edit), widest);
+        if (needed > edit->minimumWidth() && edit->maximumWidth() >= needed)
+            edit->setMinimumWidth(needed);
+    }
     // The layout's least size holds every label, box and button at the width of its text; taken
-    // afresh, as controls may have been shown or hidden since it was last laid out.
-    if (form->layout()) form->layout()->invalidate();
+    // afresh, as controls may have been shown or hidden or filled since it was last laid out: a
+    // layout keeps the sizes its widgets had when it last asked, also of a widget whose own
+    // layout was filled later (a form's content area), until the event loop lays it out again.
+    for (QWidget* widget : form->findChildren<QWidget*>()) {
+        widget->updateGeometry();
+        if (widget->layout()) invalidateAll(widget->layout());
+    }
+    if (form->layout()) invalidateAll(form->layout());
     return designed.expandedTo(form->minimumSizeHint());
 }
 

@@ -225,7 +225,13 @@ void OptionFormTB::readToolOptions() {
     EHeight->setText(QString::fromStdString(p.height));
     for (QLineEdit* edit : {EThickness, EDiameter, ELength, EWidth, EHeight})
         shownDimensions_[edit] = edit->text().toStdString();
-    if (!materialExists(key)) setFixedSize(kNarrowWidth, height());
+    if (!materialExists(key)) {
+        // The engineering values out of sight (still written at Apply); the buttons below stay
+        // whole.
+        EThickness->parentWidget()->hide();
+        contentArea()->setMinimumWidth(0);
+        setFixedSize(sizeForTexts(kNarrowWidth, height()));
+    }
     // The recent lists, once: a later activation leaves them as they are.
     CBMilestone->addItems(toQt(readRecent(key, "UsedMilestone_")));
     CBDueDate->addItems(toQt(readRecent(key, "UsedDate_")));

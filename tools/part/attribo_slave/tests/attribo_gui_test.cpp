@@ -139,7 +139,11 @@ TEST(AttriboForm, RecentListsAndNarrowFormWithoutMaterial) {
                        i == 1 ? "" : "M" + std::to_string(i));
     WriteRegBool("Tessa\\Attribo", "MatExists", false);
     OpenForm open(session);
-    EXPECT_EQ(open->width(), 270);
+    // 270 pixels as designed, or what the buttons need in this desktop's fonts; the engineering
+    // values out of sight.
+    EXPECT_GE(open->width(), 270);
+    EXPECT_LT(open->width(), 409);
+    EXPECT_FALSE(open->EThickness->isVisible());
     EXPECT_EQ(open->CBMilestone->count(), 4);  // the empty entry is skipped
     open->CBMilestone->setCurrentIndex(2);
     emit open->CBMilestone->activated(2);
