@@ -15,6 +15,8 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -62,6 +64,19 @@ constexpr int kHeaderHeight = 122;  // the header group above the grids
 constexpr int kBottomHeight = 52;   // logo, summary and the buttons below them
 
 const std::array<int, 13> kHeaderWidths = {133, 35, 38, 20, 279, 73, 73, 140, 40, 17, 16, 16, 170};
+
+// The width a header section needs to show its title whole: the text and the room the style
+// keeps beside it.
+int headerWidthFor(const QHeaderView* header, const QString& title) {
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.state |= QStyle::State_Horizontal;
+    option.orientation = Qt::Horizontal;
+    option.text = title;
+    option.rect = QRect(0, 0, 1000, header->height());
+    const QRect label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+    return header->fontMetrics().horizontalAdvance(title) + option.rect.width() - label.width();
+}
 
 std::string withoutLeadingBlank(const std::string& title) {
     return !title.empty() && title[0] == ' ' ? title.substr(1) : title;
@@ -357,7 +372,9 @@ void TForm1::createControls() {
     StringGrid2->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     StringGrid2->horizontalHeader()->setMinimumSectionSize(0);
     for (int column = 0; column < bom::kFieldCount; ++column)
-        StringGrid2->setColumnWidth(column, kHeaderWidths[column]);
+        StringGrid2->setColumnWidth(
+            column, std::max(kHeaderWidths[column],
+                             headerWidthFor(StringGrid2->horizontalHeader(), titles[column])));
     StringGrid2->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     connect(StringGrid2->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
         if (!DoNotDraw) applyHeaderWidths();
