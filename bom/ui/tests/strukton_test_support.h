@@ -212,8 +212,16 @@ private:
         auto* box = qobject_cast<QMessageBox*>(dialog);
         const QPointer<QDialog> guard(dialog);
         static std::set<QString> lookedAt;
-        if (lookedAt.insert(dialog->windowTitle() + '\n' + (box ? box->text() : QString())).second)
+        if (lookedAt.insert(dialog->windowTitle() + '\n' + (box ? box->text() : QString()))
+                .second) {
             testing_support::expectShownWhole(dialog);
+            // A caption with a "/" ("Change Weight / Density") names no file: its picture is kept
+            // under the caption with a "-" in its place.
+            if (guard && dialog->windowTitle().contains('/'))
+                testing_support::saveWindowPicture(
+                    dialog,
+                    "window-" + QString(dialog->windowTitle()).replace('/', '-').toStdString());
+        }
         if (!guard || !dialog->isVisible()) return;
         if (!box) {
             if (onDialog) onDialog(dialog);
