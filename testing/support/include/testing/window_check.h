@@ -440,20 +440,20 @@ inline std::filesystem::path saveWindowPicture(const QWidget* window, const std:
 }
 
 // Every text of the window shows whole in this desktop's fonts, no control lies over another, and
-// its logo (where it has one) is
-// a picture; a PNG of the window is left for a person to look at, named by its caption.
-inline void expectShownWhole(const QWidget* window) {
+// its logo (where it has one) is a picture; a PNG of the window is left for a person to look at,
+// named by its caption, or by `name` (a popup has no caption).
+inline void expectShownWhole(const QWidget* window, std::string name = {}) {
+    if (name.empty()) name = window->windowTitle().toStdString();
     // Drawn and where Qt put it, before the screen is read.
     if (window->windowHandle()) QTest::qWaitForWindowExposed(window->windowHandle());
     QTest::qWait(100);
     for (const std::string& clipped : clippedTexts(window))
-        ADD_FAILURE() << window->windowTitle().toStdString() << ": " << clipped;
+        ADD_FAILURE() << name << ": " << clipped;
     for (const std::string& overlap : overlappingControls(window))
-        ADD_FAILURE() << window->windowTitle().toStdString() << ": " << overlap;
+        ADD_FAILURE() << name << ": " << overlap;
     if (const auto* logo = window->findChild<QLabel*>("Logo"))
-        EXPECT_FALSE(showsOneColour(logo))
-            << window->windowTitle().toStdString() << ": the logo shows as a box";
-    saveWindowPicture(window, "window-" + window->windowTitle().toStdString());
+        EXPECT_FALSE(showsOneColour(logo)) << name << ": the logo shows as a box";
+    saveWindowPicture(window, "window-" + name);
 }
 
 }  // namespace testing_support

@@ -157,7 +157,9 @@ TEST(AttriboForm, DueDateColourCaretAndCalendar) {
     ASSERT_TRUE(testing_support::waitUntil([&] { return due->hasSelectedText(); }));
     EXPECT_EQ(due->selectedText(), "2025");
 
-    open->DTPDueDate->click();  // opens at today
+    QTest::mouseClick(open->DTPDueDate, Qt::LeftButton);  // opens at today
+    ASSERT_TRUE(testing_support::waitUntil([&] { return open->calendar->isVisible(); }));
+    testing_support::expectShownWhole(open->calendar, "Attribo calendar");
     EXPECT_EQ(open->calendar->selectedDate(), QDate::currentDate());
     open->calendar->setSelectedDate(QDate(2026, 3, 9));
     emit open->calendar->clicked(QDate(2026, 3, 9));
