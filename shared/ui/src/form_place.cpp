@@ -69,6 +69,9 @@ int PlaceForTexts(const std::vector<DesignedPlace>& places) {
 
 namespace {
 
+// The least width an entry field was made with, before it was widened for a text.
+constexpr const char* kLeastWidth = "tessaLeastWidth";
+
 // Forgets what a layout and the layouts inside it know of their items' sizes.
 void invalidateAll(QLayout* layout) {
     for (int i = 0; i < layout->count(); ++i)
@@ -103,23 +106,25 @@ int FieldWidthFor(const QLineEdit* edit) {
 
 QSize SizeForTexts(QWidget* form, const QSize& designed) {
     // Every entry field at least as wide as the text it shows now (a value the form read), at
-    // most as wide as the screen; a combo or spin box sizes its own field.
+    // most as wide as half the screen, never narrower than it was made; a combo or spin box sizes
+    // its own field. A form shown again with a shorter text narrows again.
     const int widest = QGuiApplication::primaryScreen()
                            ? QGuiApplication::primaryScreen()->availableGeometry().width() / 2
                            : 800;
     for (QLineEdit* edit : form->findChildren<QLineEdit*>()) {
-        if (edit->window() != form || edit->displayText().isEmpty()) continue;
+        // Fields of the form's own windows, and not of a fixed width.
+        if (edit->window() != form || edit->minimumWidth() == edit->maximumWidth()) continue;
         if (qobject_cast<QComboBox*>(edit->parentWidget()) ||
             qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
             continue;
-        const int needed = std::min(FieldWidthFor(edit), widest);
-        if (needed > edit->minimumWidth() && edit->maximumWidth() >= needed)
-            edit->setMinimumWidth(needed);
+        if (!edit->property(kLeastWidth).isValid())
+            edit->setProperty(kLeastWidth, edit->minimumWidth());
+        const int least = edit->property(kLeastWidth).toInt();
+        const int needed = edit->displayText().isEmpty() ? 0 : FieldWidthFor(edit);
+        const int width = std::max(least, std::min(needed, widest));
+        if (width != edit->minimumWidth() && width <= edit->maximumWidth())
+            edit->setMinimumWidth(width);
     }
-    // The layout's least size holds every label, box and button at the width of its text; taken
-    // afresh, as controls may have been shown or hidden or filled since it was last laid out: a
-    // layout keeps the sizes its widgets had when it last asked, also of a widget whose own
-    // layout was filled later (a form's content area), until the event loop lays it out again.
     for (QWidget* widget : form->findChildren<QWidget*>()) {
         widget->updateGeometry();
         if (widget->layout()) invalidateAll(widget->layout());

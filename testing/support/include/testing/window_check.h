@@ -32,7 +32,6 @@
 #include <QStyleOptionGroupBox>
 #include <QStyleOptionHeader>
 #include <QStyleOptionTab>
-#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTest>
 #include <QWidget>
@@ -124,6 +123,37 @@ inline bool scrollsSideways(const QAbstractScrollArea* view) {
            view->horizontalScrollBar() && view->horizontalScrollBar()->maximum() > 0;
 }
 
+// The entries of a combo box that its drop-down list cuts: a list that the style does not widen
+// to its entries is as wide as the box, or as its least width, or as it shows now; an entry has
+// that width less the list's frame, its scroll bar and the margins an item view keeps.
+inline void checkDropDown(std::vector<std::string>& clipped, const QComboBox* combo) {
+    const QAbstractItemView* view = combo->view();
+    if (!view || combo->count() == 0) return;
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    QStyle* style = combo->style();
+    if (style->styleHint(QStyle::SH_ComboBox_Popup, &option, combo)) return;  // as wide as needed
+    int width = std::max(
+        combo->width() - 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, combo),
+        view->minimumWidth());
+    if (view->isVisible()) width = std::max(width, view->width());
+    int room = width - 2 * view->frameWidth() -
+               2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    if (combo->count() > combo->maxVisibleItems())
+        room -= view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    const QFontMetrics metrics(view->font());
+    for (int i = 0; i < combo->count(); ++i) {
+        int needed = textWidth(metrics, combo->itemText(i));
+        if (!combo->itemIcon(i).isNull()) needed += combo->iconSize().width() + 4;
+        if (needed > room) {
+            clipped.push_back(describe(combo, combo->itemText(i), needed, room) +
+                              " in the drop-down list");
+            return;
+        }
+    }
+}
+
 // The header sections of a list or table whose texts are cut: a section narrower than its text,
 // and the last section where the view's right edge cuts it and there is nothing to scroll to.
 inline void checkHeader(std::vector<std::string>& clipped, const QHeaderView* header) {
@@ -185,22 +215,18 @@ inline void checkListEntries(std::vector<std::string>& clipped, const QListView*
     if (!model || list->viewMode() != QListView::ListMode || list->isWrapping()) return;
     if (scrollsSideways(list)) return;
     const int room = list->viewport()->width();
+    const QFontMetrics metrics(list->font());
+    const int margins =
+        2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
     for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
         if (list->isRowHidden(row)) continue;
         const QModelIndex index = model->index(row, list->modelColumn(), list->rootIndex());
-        QStyleOptionViewItem option;
-        option.initFrom(list);
-        option.font = list->font();
-        option.fontMetrics = QFontMetrics(option.font);
-        option.decorationSize = list->iconSize().isValid()
-                                    ? list->iconSize()
-                                    : QSize(list->style()->pixelMetric(QStyle::PM_SmallIconSize),
-                                            list->style()->pixelMetric(QStyle::PM_SmallIconSize));
-        option.features = QStyleOptionViewItem::HasDisplay;
-        const int needed = list->itemDelegateForIndex(index)->sizeHint(option, index).width();
+        const QString text = model->data(index, Qt::DisplayRole).toString();
+        int needed = textWidth(metrics, text) + margins;
+        const QVariant icon = model->data(index, Qt::DecorationRole);
+        if (icon.isValid() && !icon.isNull()) needed += list->iconSize().width() + 4;
         if (needed > room) {
-            clipped.push_back(
-                describe(list, model->data(index, Qt::DisplayRole).toString(), needed, room));
+            clipped.push_back(describe(list, text, needed, room));
             return;
         }
     }
@@ -266,16 +292,7 @@ inline std::vector<std::string> clippedTexts(const QWidget* window) {
             checkText(clipped, button, metrics, button->text(), needed,
                       QSize(contents.width(), button->height() - 2));
         } else if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
-            // Every entry as the drop-down list shows it.
-            const int room = std::max(combo->width(), combo->view() ? combo->view()->width() : 0) -
-                             2 * combo->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 8;
-            for (int i = 0; i < combo->count(); ++i) {
-                const int needed = textWidth(metrics, combo->itemText(i));
-                if (needed > room) {
-                    clipped.push_back(describe(combo, combo->itemText(i), needed, room));
-                    break;
-                }
-            }
+            checkDropDown(clipped, combo);
         } else if (const auto* box = qobject_cast<const QGroupBox*>(widget)) {
             if (box->title().isEmpty()) continue;
             QStyleOptionGroupBox option;
@@ -423,20 +440,20 @@ inline std::filesystem::path saveWindowPicture(const QWidget* window, const std:
 }
 
 // Every text of the window shows whole in this desktop's fonts, no control lies over another, and
-// its logo (where it has one) is
-// a picture; a PNG of the window is left for a person to look at, named by its caption.
-inline void expectShownWhole(const QWidget* window) {
+// its logo (where it has one) is a picture; a PNG of the window is left for a person to look at,
+// named by its caption, or by `name` (a popup has no caption).
+inline void expectShownWhole(const QWidget* window, std::string name = {}) {
+    if (name.empty()) name = window->windowTitle().toStdString();
     // Drawn and where Qt put it, before the screen is read.
     if (window->windowHandle()) QTest::qWaitForWindowExposed(window->windowHandle());
     QTest::qWait(100);
     for (const std::string& clipped : clippedTexts(window))
-        ADD_FAILURE() << window->windowTitle().toStdString() << ": " << clipped;
+        ADD_FAILURE() << name << ": " << clipped;
     for (const std::string& overlap : overlappingControls(window))
-        ADD_FAILURE() << window->windowTitle().toStdString() << ": " << overlap;
+        ADD_FAILURE() << name << ": " << overlap;
     if (const auto* logo = window->findChild<QLabel*>("Logo"))
-        EXPECT_FALSE(showsOneColour(logo))
-            << window->windowTitle().toStdString() << ": the logo shows as a box";
-    saveWindowPicture(window, "window-" + window->windowTitle().toStdString());
+        EXPECT_FALSE(showsOneColour(logo)) << name << ": the logo shows as a box";
+    saveWindowPicture(window, "window-" + name);
 }
 
 }  // namespace testing_support

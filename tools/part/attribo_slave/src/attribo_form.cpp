@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "myfunctions/colors.h"
+#include "myfunctions/controls.h"
 #include "myfunctions/key_rule_field.h"
 #include "myfunctions/settings.h"
 
@@ -105,6 +106,10 @@ OptionFormTB::OptionFormTB(const QStringList& arguments)
     EHeight = dimensionEdit(engineering, "EHeight", "Height [mm]", 4);
 
     setDesignedClientSize(409, 315);
+    // The boxes stand at their designed widths; their lists show every entry whole, also the
+    // recent entries of the boxes that show only their button.
+    for (QComboBox* box : {CBModelType, CBCommodity, CBMilestone, CBDueDate})
+        MyFunctions::DropDownShowsEntriesWhole(box);
 
     UpdateText.setSingleShot(true);  // not running as designed
     connect(&UpdateText, &QTimer::timeout, this, [this] { UpdateTextTimer(); });
