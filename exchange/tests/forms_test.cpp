@@ -149,6 +149,8 @@ TEST(MailSettingsWindow, CancelTakesTextsBackButKeepsANewLogo) {
     WriteRegString(f.toolKey(), "SMTPServer", "old.example.org");
     auto form = f.open();
     testing_support::expectShownWhole(form.get());
+    // Its messages are called "Parcelwing" as well: the window's picture under a name of its own.
+    testing_support::saveWindowPicture(form.get(), "window-Parcelwing main window");
     TFormEMailSettings* settings = form->settingsForm();
     settings->show();
     testing_support::expectShownWhole(settings);
