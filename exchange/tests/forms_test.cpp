@@ -17,7 +17,9 @@
 #include "exchange_fixture.h"
 #include "myfunctions/fields.h"
 #include "myfunctions/scramble.h"
+#include "testing/message_check.h"
 #include "testing/servers.h"
+#include "testing/window_check.h"
 #include "ui/form_email_settings.h"
 #include "ui/form_recipient.h"
 
@@ -102,6 +104,7 @@ TEST(RecipientWindow, BoxesFollowTheSelectionWithoutRewriting) {
     records[0] = MyFunctions::SetField(records[0], exchange::kFtpFlag, "FTP=true");
     TFormRecipient editor({}, nullptr, records, -1);
     editor.show();
+    testing_support::expectShownWhole(&editor);
     // No selection: the boxes are empty and disabled, their labels grey.
     EXPECT_FALSE(editor.Edit1->isEnabled());
     EXPECT_FALSE(editor.CheckBoxFTP->isEnabled());
@@ -145,8 +148,12 @@ TEST(MailSettingsWindow, CancelTakesTextsBackButKeepsANewLogo) {
     ExchangeFixture f;
     WriteRegString(f.toolKey(), "SMTPServer", "old.example.org");
     auto form = f.open();
+    testing_support::expectShownWhole(form.get());
+    // Its messages are called "Parcelwing" as well: the window's picture under a name of its own.
+    testing_support::saveWindowPicture(form.get(), "window-Parcelwing main window");
     TFormEMailSettings* settings = form->settingsForm();
     settings->show();
+    testing_support::expectShownWhole(settings);
     settings->Edit3->setText("new.example.org");
     QImage bitmap(200, 40, QImage::Format_RGB32);
     bitmap.fill(Qt::red);
@@ -204,6 +211,22 @@ TEST(MailSettingsWindow, TheTestStopsBeforeConnectingOnBadInput) {
     ASSERT_EQ(mails.size(), 1u);  // the bad inputs never reached the server
     EXPECT_EQ(mails[0].subject, "Quillmast - SMTP Server Test");
     EXPECT_EQ(mails[0].recipients, std::vector<std::string>{"max@acme.example"});
+}
+
+// A message of the settings window as the user sees it: a real box, its texts whole.
+TEST(MailSettingsWindow, ItsMessageShowsWhole) {
+    ExchangeFixture f;
+    f.hooks.message = nullptr;  // the program's own message box
+    auto form = f.open();
+    TFormEMailSettings* settings = form->settingsForm();
+    settings->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+    settings->Edit7->setText("max@acme");
+    auto seen = testing_support::lookAtAndAnswerNextMessage();
+    QTest::mouseClick(settings->TryBtn, Qt::LeftButton);
+    ASSERT_TRUE(seen->shown);
+    EXPECT_EQ(seen->text, "Sender email address is not valid.");
+    EXPECT_EQ(boxColor(settings->Edit7), kAttentionBox);
 }
 
 // No keyring in this program: the typed password serves the Send and is stored nowhere.

@@ -46,6 +46,7 @@
 #include "testing/scratch.h"
 #include "testing/tool_session.h"
 #include "testing/wait.h"
+#include "testing/window_check.h"
 
 namespace fs = std::filesystem;
 namespace desktop = platform::desktop;
@@ -142,6 +143,17 @@ struct Bar {
     std::unique_ptr<TFormToolBar> bar;
 };
 
+// The bar and its start picture are pictures with controls lying on them: their texts must show
+// whole; a PNG of each is left under its name.
+void expectTextsWhole(const QWidget* window, const std::string& name) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->windowHandle()));
+    QTest::qWait(100);
+    for (const std::string& clipped : testing_support::clippedTexts(window))
+        ADD_FAILURE() << name << ": " << clipped;
+    testing_support::saveWindowPicture(
+        window, "window-" + window->windowTitle().toStdString() + " - " + name);
+}
+
 std::vector<std::string> commandLineOf(uint32_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
     std::vector<std::string> arguments;
@@ -191,6 +203,12 @@ TEST(ToolBar, ComesUpWithItsClassAndTheDataGroup) {
               (f.install.appData / "Tessa").string());
     EXPECT_EQ(MyFunctions::ReadRegString("Tessa", "CustomerID", ""), "tessa");
     EXPECT_TRUE(f.messages.empty()) << f.messages.front().toStdString();
+    expectTextsWhole(&bar, "bar");
+    for (const QLabel* picture :
+         {static_cast<QLabel*>(bar.Image1), static_cast<QLabel*>(bar.Image2),
+          static_cast<QLabel*>(bar.ImageEnd)})
+        EXPECT_FALSE(testing_support::showsOneColour(picture))
+            << picture->objectName().toStdString();
 
     // A picture of the bar for a person to look at.
     const char* buildDir = std::getenv("TESSA_TEST_BINARY_DIR");
@@ -200,6 +218,8 @@ TEST(ToolBar, ComesUpWithItsClassAndTheDataGroup) {
     EXPECT_TRUE(shot.save(QString::fromStdString((folder / "launcher_toolbar.png").string())));
     bar.FormIntro->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.FormIntro));
+    expectTextsWhole(bar.FormIntro, "start picture");
+    EXPECT_FALSE(testing_support::showsOneColour(bar.FormIntro->findChild<QLabel*>()));
     EXPECT_TRUE(bar.FormIntro->grab().toImage().save(
         QString::fromStdString((folder / "launcher_intro.png").string())));
     bar.FormIntro->close();

@@ -15,6 +15,8 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -34,6 +36,7 @@
 #include "form_parts.h"
 #include "myfunctions/colors.h"
 #include "myfunctions/files.h"
+#include "myfunctions/form_place.h"
 #include "myfunctions/messages.h"
 #include "myfunctions/process.h"
 #include "myfunctions/settings.h"
@@ -61,6 +64,19 @@ constexpr int kHeaderHeight = 122;  // the header group above the grids
 constexpr int kBottomHeight = 52;   // logo, summary and the buttons below them
 
 const std::array<int, 13> kHeaderWidths = {133, 35, 38, 20, 279, 73, 73, 140, 40, 17, 16, 16, 170};
+
+// The width a header section needs to show its title whole: the text and the room the style
+// keeps beside it.
+int headerWidthFor(const QHeaderView* header, const QString& title) {
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.state |= QStyle::State_Horizontal;
+    option.orientation = Qt::Horizontal;
+    option.text = title;
+    option.rect = QRect(0, 0, 1000, header->height());
+    const QRect label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+    return header->fontMetrics().horizontalAdvance(title) + option.rect.width() - label.width();
+}
 
 std::string withoutLeadingBlank(const std::string& title) {
     return !title.empty() && title[0] == ' ' ? title.substr(1) : title;
@@ -304,18 +320,20 @@ void TForm1::createControls() {
     SearchBtn->setColor(WindowsColor(kFormColor));
     setSearchColor(kSearchNormal);
 
-    // Header positions: the title row, then the button row.
-    PictolistLocked->setGeometry(8, 8, 24, 28);
-    bomLabel->setGeometry(40, 6, 50, 22);
-    ModellName->setGeometry(90, 6, 520, 22);
-    weightLabel->setGeometry(40, 32, 80, 16);
-    GesamtGewicht->setGeometry(120, 32, 200, 16);
-    dateLabel->setGeometry(640, 8, 90, 16);
-    ErstellDatum->setGeometry(735, 8, 150, 16);
-    creatorLabel->setGeometry(640, 28, 90, 16);
-    Ersteller->setGeometry(735, 28, 150, 16);
-    LabelHinweise->setGeometry(900, 8, 40, 18);
-    Hinweise->setGeometry(940, 7, 40, 20);
+    // Header positions: the title rows, wider where a caption needs it, then the button row.
+    const int titleRight = MyFunctions::PlaceForTexts({
+        {PictolistLocked, QRect(8, 8, 24, 28)},
+        {bomLabel, QRect(40, 6, 50, 22)},
+        {ModellName, QRect(90, 6, 520, 22)},
+        {weightLabel, QRect(40, 32, 80, 16)},
+        {GesamtGewicht, QRect(120, 32, 200, 16)},
+        {dateLabel, QRect(640, 8, 90, 16)},
+        {ErstellDatum, QRect(735, 8, 150, 16)},
+        {creatorLabel, QRect(640, 28, 90, 16)},
+        {Ersteller, QRect(735, 28, 150, 16)},
+        {LabelHinweise, QRect(900, 8, 40, 18)},
+        {Hinweise, QRect(940, 7, 40, 20)},
+    });
     int x = 8;
     const int y = 56;
     for (QWidget* w :
@@ -338,7 +356,9 @@ void TForm1::createControls() {
         x += 38;
     }
     Edit1->setGeometry(x + 10, y + 7, 150, 22);
-    SearchBtn->setGeometry(x + 166, y + 4, 84, 28);
+    const int buttonRight =
+        MyFunctions::PlaceForTexts({{SearchBtn, QRect(x + 166, y + 4, 84, 28)}});
+    setMinimumWidth(std::max(minimumWidth(), std::max(titleRight, buttonRight) + 8));
 
     // The header grid: its titles, and the widths the user drags there drive the BOM grid.
     StringGrid2 = new QTableWidget(0, bom::kFieldCount, central);
@@ -352,7 +372,9 @@ void TForm1::createControls() {
     StringGrid2->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     StringGrid2->horizontalHeader()->setMinimumSectionSize(0);
     for (int column = 0; column < bom::kFieldCount; ++column)
-        StringGrid2->setColumnWidth(column, kHeaderWidths[column]);
+        StringGrid2->setColumnWidth(
+            column, std::max(kHeaderWidths[column],
+                             headerWidthFor(StringGrid2->horizontalHeader(), titles[column])));
     StringGrid2->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     connect(StringGrid2->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
         if (!DoNotDraw) applyHeaderWidths();
@@ -388,6 +410,7 @@ void TForm1::createControls() {
     applyHeaderWidths();
 
     Logo = new QLabel(central);
+    Logo->setObjectName("Logo");
     Logo->setPixmap(QPixmap::fromImage(StruktonPicture("Logo")));
     Logo->installEventFilter(this);
     LabelVorkommen = new QLabel(central);

@@ -115,6 +115,7 @@ TEST(CompareWindow, ComparesWithAnOlderContainerAndFilters) {
 
     TFormCompare* compare = compareWith(window, older);
     ASSERT_NE(compare, nullptr);
+    testing_support::expectShownWhole(compare);
     EXPECT_EQ(compare->ModellName->text(), " older.bom");
     EXPECT_EQ(compare->ErstellDatum->text(), " 15.01.2026 08:00:00");
     EXPECT_EQ(fs::path(form.CompContainerPfad).parent_path(), sandbox.userFolder());

@@ -141,6 +141,7 @@ TEST(EditsWindow, RowCommandsSurviveUpdateSaveAndReopen) {
     form.selectRow(rowOfAny(form, {"3", "4", "5"}));
     script.weight = [](TFormWeightDensity* d) {
         EXPECT_EQ(d->Edit1->text(), "12.5");
+        d->Edit2->setFocus();
         d->Edit2->setText("2.7");  // the weight follows the density
         EXPECT_EQ(d->Edit1->text(), "4.3");
         d->Edit1->setText("20");
@@ -402,6 +403,7 @@ TEST(EditsWindow, ValueListShowsTheSelectedRowAndRefusesSemicolons) {
     ASSERT_TRUE(form.FormValueList->isVisible());
     const int plate = rowNamed(form, "4711-200+A01+Plate+X");
     form.selectRow(plate);
+    testing_support::expectShownWhole(form.FormValueList);
     EXPECT_EQ(form.FormValueList->EditGridPos->text(), QString::number(plate));
     EXPECT_EQ(form.FormValueList->EditROWID->text(), "[ROW-ID10]");
     QLineEdit* material = form.FormValueList->fieldEdits[bom::FieldMaterial];

@@ -223,6 +223,7 @@ TEST(About, NameVersionAndLinksFromTheBuild) {
     Sandbox sandbox;
     TFormAbout about;
     about.show();
+    testing_support::expectShownWhole(&about);
     bool named = false, versioned = false;
     for (QLabel* label : about.findChildren<QLabel*>()) {
         named |= label->text() == "Strukton";

@@ -314,6 +314,9 @@ TEST(MainWindow, RowSelectionDrivesThePopupAndTheButtons) {
         EXPECT_EQ(form.MirrorBtn->isEnabled(), !locked);
 
         form.selectRow(gridRowNamed(form, "4711-200+A01+Plate+X"));
+        testing_support::expectShownWhole(&form);
+        // The messages are called "Strukton" as well: the window's picture under a name of its own.
+        testing_support::saveWindowPicture(&form, "window-Strukton main window");
         EXPECT_TRUE(form.ShowDrawing1->isEnabled());
         EXPECT_TRUE(form.View2DBtn->isEnabled());
         EXPECT_TRUE(form.FormDetails->View2DBtn->isEnabled());

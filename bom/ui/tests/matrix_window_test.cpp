@@ -173,6 +173,7 @@ TEST(MatrixWindow, FromTheMainWindowWithMembersSearchAndBack) {
     f.insert(second);
     f.insert(third);
     EXPECT_TRUE(f.answerer.messages.empty());
+    testing_support::expectShownWhole(&matrix);
     EXPECT_EQ(f.requests.size(), 2u);
     EXPECT_EQ(f.requests[0].first, FamilyFileRequest::InsertBom);
     EXPECT_EQ(shown(matrix.StringGrid2),

@@ -12,9 +12,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <set>
 
 #include "bom/container.h"
 #include "bom/thumbnails.h"
@@ -24,6 +26,7 @@
 #include "testing/scratch.h"
 #include "testing/user_input.h"
 #include "testing/wait.h"
+#include "testing/window_check.h"
 
 namespace strukton::test {
 
@@ -169,6 +172,8 @@ inline fs::path writeFixtureContainer(const Scratch& scratch, const std::string&
 // ("Yes", "No", "Cancel", "OK", or "Enter": the Return key from the X server, as a user at the
 // keyboard answers), other dialogs through `onDialog`, each time one is shown.
 // Every message is recorded; one without an answer left fails the test and is cancelled.
+// Each window is looked at as it shows, before it is answered: its texts must show whole (once
+// per message text and per dialog caption in a test program).
 class Answerer : public QObject {
 public:
     struct Message {
@@ -202,8 +207,22 @@ protected:
 
 private:
     void handle(QDialog* dialog) {
-        if (!dialog->isVisible()) return;
+        // A window that does not wait for an answer (the value list) is left to the test.
+        if (!dialog->isVisible() || !dialog->isModal()) return;
         auto* box = qobject_cast<QMessageBox*>(dialog);
+        const QPointer<QDialog> guard(dialog);
+        static std::set<QString> lookedAt;
+        if (lookedAt.insert(dialog->windowTitle() + '\n' + (box ? box->text() : QString()))
+                .second) {
+            testing_support::expectShownWhole(dialog);
+            // A caption with a "/" ("Change Weight / Density") names no file: its picture is kept
+            // under the caption with a "-" in its place.
+            if (guard && dialog->windowTitle().contains('/'))
+                testing_support::saveWindowPicture(
+                    dialog,
+                    "window-" + QString(dialog->windowTitle()).replace('/', '-').toStdString());
+        }
+        if (!guard || !dialog->isVisible()) return;
         if (!box) {
             if (onDialog) onDialog(dialog);
             return;

@@ -13,8 +13,10 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -144,7 +146,9 @@ TForm1::TForm1(const QStringList& arguments, MaterialTable table) : table_(std::
     layout->addLayout(top);
     layout->addWidget(StringGrid1, 1);
     layout->addLayout(bottom);
-    setFixedSize(800, 191);
+    // 800 x 191 at the least, wider or higher where the texts of this desktop's font need it.
+    const QSize least = layout->minimumSize();
+    setFixedSize(std::max(800, least.width()), std::max(191, least.height()));
 
     auto copyWithoutLead = [](QLineEdit* box) {
         QApplication::clipboard()->setText(box->text().mid(1));
@@ -183,7 +187,7 @@ void TForm1::FormShow() {
         Timer1.start();
     } else {
         GetMat->show();
-        Material->clear();
+        showMaterial(QString());
     }
     const std::vector<std::string> titles = table_.titles();
     for (int column = 0; column < kColumnCount; ++column) {
@@ -213,6 +217,27 @@ void TForm1::place() {
     move(at);
 }
 
+void TForm1::showMaterial(const QString& text) {
+    Material->setText(text);
+    // The start of the text where the screen is too narrow for all of it.
+    Material->setCursorPosition(0);
+    const QMargins margins = Material->textMargins();
+    const int frame = Material->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    // The box keeps 2 pixels beside its text, the cursor 1 more.
+    const int needed = Material->fontMetrics().horizontalAdvance(text) + margins.left() +
+                       margins.right() + 2 * frame + 2 * 2 + 2;
+    const int missing = needed - Material->width();
+    if (missing <= 0) return;
+    namespace desktop = platform::desktop;
+    const desktop::Rect screen = desktop::primaryScreen();
+    const int wanted = std::min(width() + missing, screen.width);
+    if (wanted <= width()) return;
+    setFixedWidth(wanted);
+    layout()->activate();
+    // Held on the screen as it grows to the right.
+    if (x() + width() > screen.right()) move(std::max(screen.left, screen.right() - width()), y());
+}
+
 void TForm1::GetMatClick() {
     if (!startedWithFile_) {
         QFileDialog open(this, QString(), QString(), "CATPart (*.CATPart)");
@@ -221,13 +246,13 @@ void TForm1::GetMatClick() {
         if (open.exec() != QDialog::Accepted || open.selectedFiles().isEmpty()) return;
         partFile_ = open.selectedFiles().constFirst();
     }
-    Material->setText(" Daten werden ermittelt...");
+    showMaterial(" Daten werden ermittelt...");
     QApplication::processEvents();
     std::string bytes, reason;
     if (!readWhole(partFile_, bytes, reason)) {
         setWindowTitle("Densilook - " + QFileInfo(partFile_).fileName());
         showLookup({});
-        Material->setText(" Cannot read the part file: " + QString::fromStdString(reason));
+        showMaterial(" Cannot read the part file: " + QString::fromStdString(reason));
         return;
     }
     const KeyScan scan = readKey(bytes);
@@ -249,7 +274,7 @@ void TForm1::showLookup(const Lookup& lookup) {
     StringGrid1->setRowCount(2);
     for (int column = 0; column < kColumnCount; ++column)
         StringGrid1->setItem(1, column, new QTableWidgetItem);
-    Material->setText(QString::fromStdString(lookup.material));
+    showMaterial(QString::fromStdString(lookup.material));
     if (lookup.cells.empty()) {
         // A damaged key shows the title row alone.
         if (lookup.material.rfind("Material entry corrupt", 0) == 0) StringGrid1->setRowCount(1);

@@ -45,6 +45,8 @@ protected:
 
 private:
     void place();
+    // Shows the text whole in the material box, the window grown for it where it needs room.
+    void showMaterial(const QString& text);
     void showLookup(const Lookup& lookup);
 
     MaterialTable table_;

@@ -16,7 +16,9 @@
 #include "fixture.h"
 #include "testing/display.h"
 #include "testing/forms.h"
+#include "testing/message_check.h"
 #include "testing/scratch.h"
+#include "testing/window_check.h"
 
 using namespace densilook;
 using testing_support::Scratch;
@@ -44,6 +46,13 @@ bool lookedUp(const TForm1& form) {
     });
 }
 
+// Whether the box is wide enough to show all of its text.
+bool showsWhole(const QLineEdit* box) {
+    const int room = box->contentsRect().width() - box->textMargins().left() -
+                     box->textMargins().right() - 2 * 2;
+    return box->fontMetrics().horizontalAdvance(box->text()) <= room;
+}
+
 }  // namespace
 
 TEST(DensilookWindow, StartedWithAPartShowsItsMaterial) {
@@ -60,6 +69,7 @@ TEST(DensilookWindow, StartedWithAPartShowsItsMaterial) {
     EXPECT_EQ(cell(*form, 1, 0), "D-BBBBBB");
     EXPECT_EQ(cell(*form, 1, 9), "7,85");
     EXPECT_EQ(form->LabelMatListDate->text(), "14.03.2025");
+    testing_support::expectShownWhole(form.get());
 
     QTest::mouseClick(form->ColorButton2, Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), "1.2,3");
@@ -103,7 +113,7 @@ TEST(DensilookWindow, UnreadablePartFileSaysSo) {
 TEST(DensilookWindow, TwoKeysWarnAndShowTheFirst) {
     Scratch scratch;
     const auto part = scratch.write("Two.CATPart", "QEV111AAAAAA and later QEV111CCCCCC");
-    auto seen = testing_support::answerNextMessage();
+    auto seen = testing_support::lookAtAndAnswerNextMessage();
     auto form = showForm({QString::fromStdString(part)});
     ASSERT_TRUE(lookedUp(*form));
     ASSERT_TRUE(waitUntil([&] { return seen->shown; }));
@@ -112,6 +122,24 @@ TEST(DensilookWindow, TwoKeysWarnAndShowTheFirst) {
                                             "Angezeigt wird nur das zuerst gefundene, bitte "
                                             "Prüfen!"));
     EXPECT_EQ(form->Material->text(), QString::fromUtf8(" Stähl  Werk 1 vergütet"));
+}
+
+// A long material text widens the window until all of it shows; the window never gets narrower
+// than it was made.
+TEST(DensilookWindow, TheWholeMaterialTextShows) {
+    Scratch scratch;
+    const auto part = scratch.write("Unknown.CATPart", "QEV111UNKNWN");
+    auto form = showForm({QString::fromStdString(part), "1", "2"});
+    ASSERT_TRUE(lookedUp(*form));
+    EXPECT_EQ(form->Material->text(),
+              "QEV111UNKNWN --> Material unknown. Please update to latest version!");
+    EXPECT_TRUE(showsWhole(form->Material))
+        << form->Material->width() << " px for \"" << form->Material->text().toStdString() << "\"";
+    EXPECT_GE(form->width(), 800);
+    EXPECT_GE(form->height(), 191);
+    // The start of the text, where its end would hide what the box is about.
+    EXPECT_EQ(form->Material->cursorPosition(), 0);
+    testing_support::expectShownWhole(form.get());
 }
 
 TEST(DensilookWindow, DamagedKeyLeavesTheTitleRowAlone) {

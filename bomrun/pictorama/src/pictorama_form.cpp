@@ -126,6 +126,7 @@ TForm1::TForm1(const QStringList& arguments) {
     CloseBtn = new QPushButton("Close", this);
     CloseBtn->setObjectName("CloseBtn");
     auto* logo = new QLabel(this);
+    logo->setObjectName("Logo");
     initPictoramaResources();
     logo->setPixmap(QPixmap(":/pictorama/logo.png"));
 

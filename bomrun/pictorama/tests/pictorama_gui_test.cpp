@@ -14,6 +14,7 @@
 #include "platform/image.h"
 #include "testing/display.h"
 #include "testing/forms.h"
+#include "testing/message_check.h"
 #include "testing/tool_session.h"
 
 using namespace pictorama;
@@ -131,21 +132,22 @@ TEST(PictoramaView, CopyToClipboardTakesJpegsOnly) {
     ASSERT_FALSE(platform::image::readJpeg(png, ignored, &readerError));
     ShownForm shown(png);
     EXPECT_EQ(shown.form->ImgView1->picture().size(), QSize(40, 30));
-    auto seen = testing_support::answerNextMessage();
+    auto seen = testing_support::lookAtAndAnswerNextMessage();
     QTest::mouseClick(shown.form->Button1, Qt::LeftButton);
     ASSERT_TRUE(seen->shown);
     EXPECT_EQ(seen->text.toStdString(), readerError);
     EXPECT_EQ(seen->icon, QMessageBox::Critical);
 }
 
-// The logo is carried in the form's library: it must be there in the window, not an empty label.
+// The logo is carried in the form's library: it must be there in the window, not an empty label;
+// the window's texts show whole.
 TEST(PictoramaView, ShowsItsLogo) {
     Scratch scratch;
     ShownForm shown(writePicture(scratch, "part.jpg"));
-    bool logoShown = false;
-    for (const QLabel* label : shown.form->findChildren<QLabel*>())
-        logoShown = logoShown || !label->pixmap().isNull();
-    EXPECT_TRUE(logoShown);
+    const auto* logo = shown.form->findChild<QLabel*>("Logo");
+    ASSERT_NE(logo, nullptr);
+    EXPECT_FALSE(logo->pixmap().isNull());
+    testing_support::expectShownWhole(shown.form.get());
 }
 
 int main(int argc, char** argv) {

@@ -18,7 +18,9 @@
 #include "launcher_ui/form_help.h"
 #include "launcher_ui/form_set_button.h"
 #include "launcher_ui/form_settings.h"
+#include "testing/message_check.h"
 #include "testing/scratch.h"
+#include "testing/window_check.h"
 
 using namespace launcher_ui;
 using launcher::ButtonGroups;
@@ -122,6 +124,23 @@ TEST(FormGroupName, RefusesBadNamesAndKeepsTheDialogOpen) {
     EXPECT_EQ(dialog.Abbruch, 1);
     QTest::mouseClick(dialog.CancelBtn, Qt::LeftButton);
     EXPECT_EQ(dialog.Abbruch, 1);
+}
+
+// A refusal as the user sees it: the program's own message box, its texts whole.
+TEST(FormGroupName, ItsMessageShowsWhole) {
+    Fixture f;
+    f.hooks.message = nullptr;
+    ButtonGroups groups(f.folders);
+    groups.BuildList(0);
+    TFormGroupName dialog(groups, f.hooks);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.Edit1->setText("a/b");
+    auto seen = testing_support::lookAtAndAnswerNextMessage();
+    QTest::keyClick(dialog.Edit1, Qt::Key_Return);
+    ASSERT_TRUE(seen->shown);
+    EXPECT_EQ(seen->title, "Error");
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 namespace {
@@ -380,7 +399,8 @@ TEST(Forms, Screenshots) {
     help.show();
     TFormGroupName name(groups, f.hooks);
     name.show();
-    for (QWidget* widget : std::initializer_list<QWidget*>{&settings, &editor, &help, &name})
+    const std::initializer_list<QWidget*> windows{&settings, &editor, &help, &name};
+    for (QWidget* widget : windows)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
     for (auto [widget, file] : std::initializer_list<std::pair<QWidget*, const char*>>{
              {&settings, "launcher_settings.png"},
@@ -390,6 +410,15 @@ TEST(Forms, Screenshots) {
         const QImage shot = widget->grab().toImage();
         EXPECT_FALSE(shot.isNull());
         EXPECT_TRUE(shot.save(QString::fromStdString((folder / file).string())));
+    }
+    // Each alone on the screen, as the user meets it.
+    for (QWidget* widget : windows)
+        widget->hide();
+    for (QWidget* widget : windows) {
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+        testing_support::expectShownWhole(widget);
+        widget->hide();
     }
 }
 

@@ -11,7 +11,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -32,6 +34,11 @@
 #include "platform/window_class.h"
 #include "tooldialog/placement.h"
 
+// The pictures live in the wizard's static library, which registers them only when asked.
+static void initWizardResources() {
+    Q_INIT_RESOURCE(wizard);
+}
+
 namespace tessasetup {
 
 namespace fs = std::filesystem;
@@ -43,6 +50,29 @@ const QString kBreak = "\n\r";
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+// The page size of the wizard's design; a page grows beyond it only where its texts need it.
+const QSize kPageSize(499, 360);
+
+// The product's icon, carried in the wizard's library.
+QPixmap productIcon() {
+    initWizardResources();
+    return QPixmap(":/setup/icon.png");
+}
+
+// The tall picture of the welcome and finish pages: the product's icon, enlarged, on a band that
+// fades from the product's blue to white.
+QPixmap wizardPicture() {
+    QPixmap picture(210, 300);
+    QPainter painter(&picture);
+    QLinearGradient fade(0, 0, 0, 300);
+    fade.setColorAt(0, QColor(0x1f, 0x4e, 0x8c));
+    fade.setColorAt(1, QColor(0xe8, 0xf0, 0xfa));
+    painter.fillRect(picture.rect(), fade);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(QRect(45, 60, 120, 120), productIcon());
+    return picture;
 }
 }  // namespace
 
@@ -57,10 +87,13 @@ void plainBox(const QString& text, const QString& title) {
 Page::Page(TFormMain& main, const char* objectName) : main_(main) {
     setObjectName(objectName);
     setWindowTitle(qs(main.configuration().softwareName) + " - Setup");
-    setFixedSize(499, 360);
+    setFixedSize(kPageSize);
     auto* layout = new QVBoxLayout(this);
+    top_ = new QHBoxLayout;
     body_ = new QVBoxLayout;
-    layout->addLayout(body_);
+    top_->addLayout(body_, 1);
+    top_->setAlignment(body_, Qt::AlignTop);
+    layout->addLayout(top_);
     layout->addStretch();
     buttons_ = new QWidget;
     auto* row = new QHBoxLayout(buttons_);
@@ -72,20 +105,60 @@ QPushButton* Page::button(const char* name) const {
     return findChild<QPushButton*>(name);
 }
 
+void Page::sidePicture() {
+    auto* picture = new QLabel;
+    picture->setObjectName("Logo");
+    picture->setPixmap(wizardPicture());
+    picture->setFixedSize(210, 300);
+    top_->insertWidget(0, picture, 0, Qt::AlignTop);
+    sidePicture_ = true;
+}
+
+void Page::fitToTexts() {
+    // The wrapped texts take the width first; the height follows from it.
+    QSize size = SizeForTexts(this, kPageSize);
+    if (layout()->hasHeightForWidth())
+        size.setHeight(std::max(kPageSize.height(), layout()->totalHeightForWidth(size.width())));
+    setFixedSize(size);
+}
+
+void Page::showEvent(QShowEvent* event) {
+    fitToTexts();
+    QWidget::showEvent(event);
+}
+
 void Page::heading(const QString& title, const QString& subtitle) {
+    if (sidePicture_) {
+        // Beside the tall picture the heading has the room of the text column.
+        auto* titleLabel = new QLabel(product(title));
+        titleLabel->setObjectName("Heading");
+        titleLabel->setWordWrap(true);
+        QFont large = titleLabel->font();
+        large.setBold(true);
+        large.setPointSizeF(large.pointSizeF() * 1.3);
+        titleLabel->setFont(large);
+        body_->addWidget(titleLabel);
+        return;
+    }
     auto* band = new QWidget;
     band->setAutoFillBackground(true);
     QPalette palette = band->palette();
     palette.setColor(QPalette::Window, Qt::white);
     band->setPalette(palette);
-    auto* bandLayout = new QVBoxLayout(band);
+    auto* bandRow = new QHBoxLayout(band);
+    auto* texts = new QVBoxLayout;
     auto* titleLabel = new QLabel(product(title));
     titleLabel->setObjectName("Heading");
     QFont bold = titleLabel->font();
     bold.setBold(true);
     titleLabel->setFont(bold);
-    bandLayout->addWidget(titleLabel);
-    if (!subtitle.isEmpty()) bandLayout->addWidget(new QLabel(product(subtitle)));
+    texts->addWidget(titleLabel);
+    if (!subtitle.isEmpty()) texts->addWidget(new QLabel(product(subtitle)));
+    bandRow->addLayout(texts, 1);
+    auto* picture = new QLabel;
+    picture->setObjectName("Logo");
+    picture->setPixmap(productIcon());
+    bandRow->addWidget(picture, 0, Qt::AlignVCenter);
     body_->addWidget(band);
 }
 
@@ -125,6 +198,7 @@ void Page::closeEvent(QCloseEvent* event) {
 // ---- pages ----
 
 TFormWelcome::TFormWelcome(TFormMain& main) : Page(main, "FormWelcome") {
+    sidePicture();
     heading("Welcome to SOFTWARE Installation Setup.");
     text(
         "This will install SOFTWARE on your Computer.\n\nClick Next to continue, or Cancel to exit "
@@ -432,6 +506,7 @@ void TFormProgress::TimerUnpack() {
 
 TFormFinish::TFormFinish(TFormMain& main) : Page(main, "FormFinish") {
     askOnClose_ = false;
+    sidePicture();
     heading("Completing the SOFTWARE Setup Wizard.");
     text(
         "Setup has finished installing SOFTWARE on your \nComputer.\n\nClick Finish to exit "
@@ -484,6 +559,7 @@ TFormMain::TFormMain(Configuration configuration, std::span<const resources::Res
     row->addWidget(ok);
     row->addWidget(abort);
     layout->addLayout(row);
+    setFixedSize(SizeForTexts(this, QSize(499, 155)));
     connect(ok, &QPushButton::clicked, this, &TFormMain::OKBtnClick);
     connect(abort, &QPushButton::clicked, this, [this] {
         if (exitQuestion()) quit();
@@ -594,6 +670,7 @@ QPoint centredPlace(const QRect& area, const QSize& size) {
 }  // namespace
 
 void TFormMain::showPage(QWidget* page) {
+    if (auto* wizardPage = qobject_cast<Page*>(page)) wizardPage->fitToTexts();
     PlaceForm(page, centredPlace(geometry(), page->size()));
     page->show();
 }

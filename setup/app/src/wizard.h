@@ -15,6 +15,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace tessasetup {
@@ -34,17 +35,26 @@ class Page : public QWidget {
 public:
     explicit Page(TFormMain& main, const char* objectName);
     QPushButton* button(const char* name) const;
+    // The page at its designed size, or larger where its texts need more room.
+    void fitToTexts();
 
 protected:
+    // The tall picture at the left of the welcome and finish pages; before the heading.
+    void sidePicture();
+    // The head band: a white band with the heading and a small picture, or the heading beside
+    // the side picture.
     void heading(const QString& title, const QString& subtitle = {});
     QLabel* text(const QString& text);
     QPushButton* addButton(const char* name, const QString& caption);
     QString product(QString text) const;  // "SOFTWARE" replaced by the product's name
     void go(QWidget* next);
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
     TFormMain& main_;
+    QHBoxLayout* top_;
     QVBoxLayout* body_;
+    bool sidePicture_ = false;
     QWidget* buttons_;
     bool askOnClose_ = true;
 };

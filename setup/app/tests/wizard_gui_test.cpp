@@ -20,8 +20,10 @@
 #include "testing/child.h"
 #include "testing/display.h"
 #include "testing/forms.h"
+#include "testing/message_check.h"
 #include "testing/scratch.h"
 #include "testing/wait.h"
+#include "testing/window_check.h"
 #include "wizard.h"
 
 namespace fs = std::filesystem;
@@ -74,6 +76,14 @@ struct Carried {
     std::vector<resources::Resource> table;
 };
 
+// Looks at a page as expectShownWhole does; the pages share their caption, so the picture of
+// each is also kept under the page's name.
+void lookAt(QWidget* page) {
+    expectShownWhole(page);
+    saveWindowPicture(page, "window-" + page->windowTitle().toStdString() + " - " +
+                                page->objectName().toStdString());
+}
+
 void click(QWidget* page, const char* name) {
     ASSERT_TRUE(clickButton(page, name)) << name;
 }
@@ -96,7 +106,7 @@ TEST(Wizard, UserNamesWithSpecialCharactersEndTheProgram) {
         TFormMain form(ownConfiguration(), carried.table);
         form.userName = c.name;
         form.show();
-        auto seen = c.refused ? answerNextMessage("OK") : nullptr;
+        auto seen = c.refused ? lookAtAndAnswerNextMessage("OK") : nullptr;
         click(&form, "OKBtn");
         if (c.refused) {
             EXPECT_EQ(seen->title, "Setup Fatal Error");
@@ -118,11 +128,15 @@ TEST(Wizard, InstallsThroughThePages) {
     Carried carried(scratch, ownConfiguration().dateiName);
     TFormMain form(ownConfiguration(), carried.table);
     form.userName = "plain";
+    form.centreOnScreen();  // as the program starts: the pages, centred on it, on the screen
     form.show();
+    lookAt(&form);
     click(&form, "OKBtn");
     ASSERT_TRUE(form.FormWelcome->isVisible());
+    lookAt(form.FormWelcome);
     click(form.FormWelcome, "NextBtn");
     ASSERT_TRUE(form.FormLicense->isVisible());
+    lookAt(form.FormLicense);
     EXPECT_FALSE(form.FormLicense->button("NextBtn")->isEnabled());
     form.FormLicense->RBAccept->click();
     EXPECT_TRUE(form.FormLicense->button("NextBtn")->isEnabled());
@@ -137,27 +151,30 @@ TEST(Wizard, InstallsThroughThePages) {
     EXPECT_TRUE(form.FormLicense->RBAccept->isChecked());  // kept on Back
     click(form.FormLicense, "NextBtn");
     EXPECT_EQ(form.FormInstDirectory->Edit1->text(), standard);
+    lookAt(form.FormInstDirectory);
 
     // Special characters keep the page.
     form.FormInstDirectory->Edit1->setText("/tmp/with blank");
-    auto seen = answerNextMessage("OK");
+    auto seen = lookAtAndAnswerNextMessage("OK");
     click(form.FormInstDirectory, "NextBtn");
     EXPECT_EQ(seen->title, "Setup");
     EXPECT_TRUE(form.FormInstDirectory->isVisible());
     form.FormInstDirectory->Edit1->setText(standard);
     click(form.FormInstDirectory, "NextBtn");
     ASSERT_TRUE(form.FormOptions->isVisible());
+    lookAt(form.FormOptions);
     EXPECT_FALSE(form.FormOptions->CBAssociation->isVisible());  // Extension "-"
     form.FormOptions->CBDesktop->setChecked(false);
     click(form.FormOptions, "NextBtn");
     ASSERT_TRUE(form.FormOverview->isVisible());
+    lookAt(form.FormOverview);
     EXPECT_EQ(form.FormOverview->Memo1->toPlainText(),
               "Destination location:\n   " + standard +
                   "/...\n\nDesktop  shortcut:\n   false\n\nStart menu shortcut:\n   true\n\n"
                   "File association:\n   false\n");
 
     // "No" to the exit question keeps the page.
-    auto no = answerNextMessage("No");
+    auto no = lookAtAndAnswerNextMessage("No");
     click(form.FormOverview, "CancelBtn");
     EXPECT_EQ(no->title, "Exit Setup");
     EXPECT_TRUE(form.FormOverview->isVisible());
@@ -173,6 +190,7 @@ TEST(Wizard, InstallsThroughThePages) {
     EXPECT_TRUE(fs::exists(scratch.systemData() / "applications" / ownConfiguration().dateiName /
                            "Tessarix.desktop"));
     EXPECT_TRUE(form.FormFinish->CBLaunch->isChecked());
+    lookAt(form.FormFinish);
     click(form.FormFinish, "FinishBtn");
     EXPECT_TRUE(waitUntil([&] { return fs::exists(scratch.home() / "started"); }));
     spendQuitRequest();
@@ -193,8 +211,16 @@ TEST(Wizard, YesToTheExitQuestionDuringExtractionRemovesOnlyANewFolder) {
         form.FormWelcome->hide();
         form.FormInstDirectory->Edit1->setText(QString::fromStdString(folder.string()));
         form.FormInstDirectory->DirExists = existed;
-        // Cancel as soon as the first entries are out; "Yes" stops the extraction.
-        auto yes = answerNextMessage("Yes");
+        // Cancel as soon as the first entries are out; "Yes" stops the extraction, which waits
+        // for the answer: the progress page is looked at meanwhile.
+        auto yes = std::make_shared<SeenMessage>();
+        whenModalShows<QMessageBox>([&form, yes](QMessageBox* box) {
+            lookAt(form.FormProgress);
+            yes->shown = true;
+            yes->title = box->windowTitle();
+            for (QAbstractButton* button : box->buttons())
+                if (button->text().remove('&') == "Yes") button->click();
+        });
         int polls = 0;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {

@@ -11,7 +11,9 @@
 #include "testing/child.h"
 #include "testing/display.h"
 #include "testing/forms.h"
+#include "testing/message_check.h"
 #include "testing/wait.h"
+#include "testing/window_check.h"
 
 using namespace uninstall_test;
 using namespace testing_support;
@@ -41,11 +43,13 @@ TEST(UninstallWindow, RemovesTheInstallThenItsOwnProgramOnClose) {
     ASSERT_TRUE(window.form.FormShow());
     EXPECT_EQ(window.form.headText(), "This will remove Tessarix from your computer.");
     window.form.show();
+    expectShownWhole(&window.form);
     ASSERT_TRUE(clickButton(&window.form, "UninstallBtn"));
     ASSERT_TRUE(
         waitUntil([&] { return window.form.headText() == "Setup successfully removed Tessarix"; },
                   std::chrono::seconds(10)));
     EXPECT_EQ(window.form.findChild<QPushButton*>("CancelBtn")->text(), "Close");
+    expectShownWhole(&window.form);
     EXPECT_EQ(
         filesBelow(scratch.path("Suite")),
         (std::set<std::string>{"notes.txt", "Tools", "Tools/mine.txt", "Data", "Data/.hidden"}));
@@ -71,7 +75,7 @@ TEST(UninstallWindow, ARunningComponentBlocks) {
     Window window(installed);
     ASSERT_TRUE(window.form.FormShow());
     window.form.show();
-    auto seen = answerNextMessage("OK");
+    auto seen = lookAtAndAnswerNextMessage("OK");
     ASSERT_TRUE(clickButton(&window.form, "UninstallBtn"));
     EXPECT_EQ(seen->text, "Please close all components of the Software before you continue!");
     EXPECT_TRUE(fs::exists(fs::path(installed.folder) / installed.name));

@@ -437,6 +437,7 @@ void TColorButton::setKind(TColorButtonKind kind) {
 void TColorButton::setGlyph(const QImage& bitmap) {
     FGlyph.SetGlyph(bitmap);
     FModifiedGlyph = true;
+    updateGeometry();
     update();
 }
 
@@ -444,24 +445,28 @@ void TColorButton::setNumGlyphs(int count) {
     count = std::min(count, 4);
     if (count == FGlyph.NumGlyphs()) return;
     FGlyph.SetNumGlyphs(count);
+    updateGeometry();
     update();
 }
 
 void TColorButton::setLayout(TButtonLayout layout) {
     if (layout == FLayout) return;
     FLayout = layout;
+    updateGeometry();
     update();
 }
 
 void TColorButton::setMargin(int margin) {
     if (margin == FMargin || margin < -1) return;
     FMargin = margin;
+    updateGeometry();
     update();
 }
 
 void TColorButton::setSpacing(int spacing) {
     if (spacing == FSpacing) return;
     FSpacing = spacing;
+    updateGeometry();
     update();
 }
 
@@ -548,6 +553,24 @@ QImage TColorButton::StockGlyph(TColorButtonKind kind) {
         drawStockShape(p, kind);
     }
     return glyph;
+}
+
+QSize TColorButton::sizeHint() const {
+    QSize hint = QPushButton::sizeHint();
+    // The face lies 4 pixels in (frame and focus frame), the dotted focus rectangle 4 pixels in:
+    // the caption and glyph keep 8 pixels from either edge, clear of both.
+    constexpr int kEdge = 8;
+    const QFontMetrics metrics = fontMetrics();
+    const QString caption = text();
+    const int textWidth = caption.isEmpty() ? 0 : metrics.horizontalAdvance(caption);
+    const QImage& bitmap = Glyph();
+    const int glyphWidth = bitmap.isNull() ? 0 : bitmap.width() / std::max(1, NumGlyphs());
+    const int spacing = textWidth > 0 && glyphWidth > 0 ? std::max(0, FSpacing) : 0;
+    const bool sideBySide = FLayout == blGlyphLeft || FLayout == blGlyphRight;
+    const int needed = sideBySide ? textWidth + glyphWidth + spacing + 2 * std::max(kEdge, FMargin)
+                                  : std::max(textWidth, glyphWidth) + 2 * kEdge;
+    hint.setWidth(std::max(hint.width(), needed));
+    return hint;
 }
 
 void TColorButton::paintEvent(QPaintEvent*) {

@@ -249,6 +249,45 @@ TEST(ColorButton, PaintsItsFaceColourAndDisabledCaption) {
     EXPECT_GT(greys, 5);  // the grey caption of a disabled button
 }
 
+// At the width a layout gives it, a button shows its whole caption and glyph inside the dotted
+// focus rectangle, whatever the desktop's font.
+TEST(ColorButton, SizeHintHoldsCaptionAndGlyphClearOfTheFocusRectangle) {
+    AppFirst first;
+    const QImage glyph = TColorButton::StockGlyph(bkOK);
+    struct Case {
+        QString caption;
+        bool withGlyph;
+        TButtonLayout layout;
+    };
+    for (const Case& c :
+         {Case{"Remove just one", false, blGlyphLeft}, Case{"Remove All 12345", true, blGlyphLeft},
+          Case{"OK", true, blGlyphRight}, Case{"Übernehmen und schließen", true, blGlyphTop}}) {
+        SCOPED_TRACE(c.caption.toStdString());
+        TColorButton button;
+        button.setText(c.caption);
+        if (c.withGlyph) {
+            button.setGlyph(glyph);
+            button.setNumGlyphs(2);
+        }
+        button.setLayout(c.layout);
+        const int width = button.sizeHint().width();
+        // The client rectangle of a focused button, as it paints itself.
+        const QRect client(4, 4, width - 8, button.sizeHint().height() - 8);
+        const QSize text(button.fontMetrics().horizontalAdvance(c.caption),
+                         button.fontMetrics().height());
+        const QSize glyphSize = c.withGlyph ? QSize(glyph.width() / 2, glyph.height()) : QSize();
+        const auto placed =
+            TButtonGlyph::CalcButtonLayout(client, glyphSize, text, c.layout, -1, button.Spacing());
+        // The dotted rectangle runs 4 pixels in from either side; a pixel of room beside it.
+        EXPECT_GT(placed.textBounds.left(), 5);
+        EXPECT_LT(placed.textBounds.right(), width - 6);
+        if (c.withGlyph) {
+            EXPECT_GT(placed.glyphPos.x(), 5);
+            EXPECT_LT(placed.glyphPos.x() + glyphSize.width() - 1, width - 6);
+        }
+    }
+}
+
 TEST(ColorButton, DoubleClickIsTwoClicks) {
     AppFirst first;
     TColorButton button;

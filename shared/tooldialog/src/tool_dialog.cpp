@@ -137,7 +137,14 @@ ToolDialog::ToolDialog(ToolParameters parameters, const QStringList& arguments, 
 ToolDialog::~ToolDialog() = default;
 
 void ToolDialog::setDesignedClientSize(int width, int height) {
-    const QSize size = MyFunctions::SizeForTexts(this, QSize(width, height));
+    applyClientSize(sizeForTexts(width, height));
+}
+
+QSize ToolDialog::sizeForTexts(int width, int height) {
+    return MyFunctions::SizeForTexts(this, QSize(width, height));
+}
+
+void ToolDialog::applyClientSize(const QSize& size) {
     if (parameters_.storedSize != StoredSize::None) {
         resize(size);
     } else {
@@ -253,6 +260,9 @@ void ToolDialog::writeAbortFlag(bool value) {
 void ToolDialog::readOptions() {
     if (instantStart_) instantStart_->setChecked(settings_.instantStart());
     readToolOptions();
+    // The texts read now (stored entries, the macro's values) show whole too.
+    const QSize size = MyFunctions::SizeForTexts(this, this->size());
+    if (size != this->size()) applyClientSize(size);
 }
 
 bool ToolDialog::validateInputs() {

@@ -1,5 +1,7 @@
 #include "myfunctions/controls.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QCursor>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -7,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
 #include <QWidget>
@@ -83,6 +86,40 @@ void FitGridColumns(QTableView* grid, std::initializer_list<int> otherWidths) {
         fixed += width;
     }
     grid->setColumnWidth(0, std::max(0, grid->viewport()->width() - fixed));
+}
+
+namespace {
+
+// The width of a drop-down list that shows every entry of the box whole: the widest entry, the
+// margins an item view keeps around its text, the list's frame and, when the list scrolls, its
+// scroll bar.
+int DropDownWidthFor(const QComboBox* box) {
+    const QAbstractItemView* view = box->view();
+    const QFontMetrics metrics(view->font());
+    int widest = 0;
+    for (int i = 0; i < box->count(); ++i) {
+        int width = metrics.horizontalAdvance(box->itemText(i));
+        if (!box->itemIcon(i).isNull()) width += box->iconSize().width() + 4;
+        widest = std::max(widest, width);
+    }
+    QStyle* style = view->style();
+    const int textMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    int width = widest + 2 * textMargin + 2 * view->frameWidth();
+    if (box->count() > box->maxVisibleItems())
+        width += style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    return width;
+}
+
+}  // namespace
+
+void DropDownShowsEntriesWhole(QComboBox* box) {
+    auto fit = [box] { box->view()->setMinimumWidth(DropDownWidthFor(box)); };
+    fit();
+    QAbstractItemModel* model = box->model();
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, box, fit);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, box, fit);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, box, fit);
+    QObject::connect(model, &QAbstractItemModel::modelReset, box, fit);
 }
 
 int PictureCellDelegate::ColumnWidth(const QTableView* grid, int pictureWidth) {

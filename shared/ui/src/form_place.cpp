@@ -1,8 +1,16 @@
 #include "myfunctions/form_place.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QGuiApplication>
 #include <QLayout>
+#include <QLineEdit>
 #include <QRect>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QWidget>
+#include <algorithm>
 
 namespace MyFunctions {
 
@@ -16,10 +24,112 @@ void PlaceForm(QWidget* form, const QPoint& place) {
     form->setGeometry(QRect(place, form->size()));
 }
 
-QSize SizeForTexts(const QWidget* form, const QSize& designed) {
-    // The layout's least size holds every label, box and button at the width of its text; taken
-    // afresh, as controls may have been shown or hidden since it was last laid out.
-    if (form->layout()) form->layout()->invalidate();
+int PlaceForTexts(const std::vector<DesignedPlace>& places) {
+    std::vector<size_t> order(places.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return places[a].rect.x() < places[b].rect.x(); });
+    // The band of each control: controls overlapping in height, one with the next.
+    std::vector<size_t> band(places.size());
+    for (size_t i = 0; i < band.size(); ++i)
+        band[i] = i;
+    const auto bandOf = [&](size_t i) {
+        while (band[i] != i)
+            i = band[i] = band[band[i]];
+        return i;
+    };
+    for (size_t i = 0; i < places.size(); ++i)
+        for (size_t j = 0; j < i; ++j) {
+            const QRect& a = places[i].rect;
+            const QRect& b = places[j].rect;
+            if (a.top() <= b.bottom() && b.top() <= a.bottom()) band[bandOf(i)] = bandOf(j);
+        }
+    // How far each control moved right, and how much it grew.
+    std::vector<int> shift(places.size(), 0), growth(places.size(), 0);
+    int rightEdge = 0;
+    for (size_t n = 0; n < order.size(); ++n) {
+        const size_t i = order[n];
+        const QRect& rect = places[i].rect;
+        for (size_t m = 0; m < n; ++m) {
+            const size_t j = order[m];
+            const QRect& left = places[j].rect;
+            if (bandOf(i) == bandOf(j) && left.right() < rect.left())
+                shift[i] = std::max(shift[i], shift[j] + growth[j]);
+        }
+        QWidget* control = places[i].control;
+        const int wanted = std::min(control->sizeHint().width(), control->maximumWidth());
+        growth[i] = std::max(0, wanted - rect.width());
+        const QRect placed(rect.x() + shift[i], rect.y(), rect.width() + growth[i], rect.height());
+        control->setGeometry(placed);
+        rightEdge = std::max(rightEdge, placed.right() + 1);
+    }
+    return rightEdge;
+}
+
+namespace {
+
+// The least width an entry field was made with, before it was widened for a text.
+constexpr const char* kLeastWidth = "tessaLeastWidth";
+
+// Forgets what a layout and the layouts inside it know of their items' sizes.
+void invalidateAll(QLayout* layout) {
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout* inner = layout->itemAt(i)->layout()) invalidateAll(inner);
+    layout->invalidate();
+}
+
+// The width a line edit needs to show its text whole, as QLineEdit::sizeHint measures its room:
+// the text, the two pixels the field keeps at either side, its text margins and the style's frame.
+int FieldWidthFor(const QLineEdit* edit) {
+    const QMargins margins = edit->textMargins();
+    const int text = edit->fontMetrics().horizontalAdvance(edit->displayText()) + 1 + 2 * 2 +
+                     margins.left() + margins.right();
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->contentsRect();
+    option.lineWidth = edit->hasFrame()
+                           ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                           : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    if (edit->isReadOnly()) option.state |= QStyle::State_ReadOnly;
+    int width =
+        edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, 1), edit).width();
+    // The buttons and icons at its sides.
+    for (const QWidget* side : edit->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!side->isHidden()) width += side->width();
+    return width;
+}
+
+}  // namespace
+
+QSize SizeForTexts(QWidget* form, const QSize& designed) {
+    // Every entry field at least as wide as the text it shows now (a value the form read), at
+    // most as wide as half the screen, never narrower than it was made; a combo or spin box sizes
+    // its own field. A form shown again with a shorter text narrows again.
+    const int widest = QGuiApplication::primaryScreen()
+                           ? QGuiApplication::primaryScreen()->availableGeometry().width() / 2
+                           : 800;
+    for (QLineEdit* edit : form->findChildren<QLineEdit*>()) {
+        // Fields of the form's own windows, and not of a fixed width.
+        if (edit->window() != form || edit->minimumWidth() == edit->maximumWidth()) continue;
+        if (qobject_cast<QComboBox*>(edit->parentWidget()) ||
+            qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
+            continue;
+        if (!edit->property(kLeastWidth).isValid())
+            edit->setProperty(kLeastWidth, edit->minimumWidth());
+        const int least = edit->property(kLeastWidth).toInt();
+        const int needed = edit->displayText().isEmpty() ? 0 : FieldWidthFor(edit);
+        const int width = std::max(least, std::min(needed, widest));
+        if (width != edit->minimumWidth() && width <= edit->maximumWidth())
+            edit->setMinimumWidth(width);
+    }
+    for (QWidget* widget : form->findChildren<QWidget*>()) {
+        widget->updateGeometry();
+        if (widget->layout()) invalidateAll(widget->layout());
+    }
+    if (form->layout()) invalidateAll(form->layout());
     return designed.expandedTo(form->minimumSizeHint());
 }
 

@@ -140,12 +140,13 @@ TEST(ShowMessageAtCursor, ConfirmationAtTheCursorWithEnglishButtons) {
 namespace {
 
 // Answers the next message box as a user at the keyboard does: Return, made by the X server,
-// goes to the button that has the focus in the box. Records that button's caption.
+// goes to the button that has the focus in the box once the box is the active window (under a
+// window manager it shows before it is activated). Records that button's caption.
 void pressReturnInNextMessage(QString& focused) {
     auto poll = std::make_shared<std::function<void()>>();
     *poll = [=, &focused] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) {
+        if (!box || !box->isVisible() || !box->isActiveWindow()) {
             QTimer::singleShot(20, *poll);
             return;
         }

@@ -184,6 +184,10 @@ public:
 
     TButtonGlyph& glyph() { return FGlyph; }
 
+    // Wide enough for the caption and the glyph as the button paints them, clear of its frame
+    // and its focus rectangle, in this desktop's font; never less than a push button's.
+    QSize sizeHint() const override;
+
     // A click as the user makes it: `bkHelp` shows the help of the nearest control up the parent
     // chain that has a help context, `bkClose` closes the window, else the ordinary click.
     void Click();

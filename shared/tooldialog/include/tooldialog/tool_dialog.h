@@ -53,6 +53,8 @@ protected:
     // Fixes the client area as designed, or larger where the texts need more room in the
     // desktop's fonts (tools without stored size cannot be resized).
     void setDesignedClientSize(int width, int height);
+    // That size, or more where the texts need more room (MyFunctions::SizeForTexts).
+    QSize sizeForTexts(int width, int height);
 
     // A message at the mouse cursor; the dialog's activation steps run again when it closes.
     enum class MessageKind { Warning, Error, Information, Confirmation };
@@ -83,6 +85,7 @@ protected:
     void reject() override;
 
 private:
+    void applyClientSize(const QSize& size);
     void followProgramFocus();
     void queueActivation();
     void aroundModal(const std::function<void()>& show);

@@ -8,6 +8,7 @@
 #include <QStyledItemDelegate>
 #include <initializer_list>
 
+class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QTableView;
@@ -45,6 +46,10 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 };
+
+// The combo box's drop-down list at least as wide as its widest entry, now and whenever its
+// entries change, so that the list shows every entry whole where the box itself is narrower.
+void DropDownShowsEntriesWhole(QComboBox* box);
 
 // Inserts Text at the caret and puts the caret right behind it.
 void InsertTextAtCaret(QLineEdit* edit, const QString& text);

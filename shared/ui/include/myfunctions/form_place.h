@@ -5,7 +5,9 @@
 // form back exactly where it was, with a frame or without.
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
+#include <vector>
 
 class QWidget;
 
@@ -19,6 +21,20 @@ void PlaceForm(QWidget* form, const QPoint& place);
 
 // The size a form was designed with, or more where its layout needs more room for its texts in the
 // desktop's fonts: the designed size is the least a form gets, never a size that cuts a caption.
-QSize SizeForTexts(const QWidget* form, const QSize& designed);
+// Every entry field of the form is given the width of the text it shows now (at most half the
+// screen), so that a value the form read shows whole, not only its end.
+QSize SizeForTexts(QWidget* form, const QSize& designed);
+
+// A control placed by hand (no layout) at the rectangle it was designed with.
+struct DesignedPlace {
+    QWidget* control;
+    QRect rect;
+};
+
+// Puts each control at its designed rectangle, widened where its text needs more room in the
+// desktop's fonts (never wider than its maximum width). The controls that overlap in height, one
+// with the next, form a band; in a band, what stands right of a widened control moves right by as
+// much, so that columns stay aligned. Returns the right edge of the rightmost control.
+int PlaceForTexts(const std::vector<DesignedPlace>& places);
 
 }  // namespace MyFunctions

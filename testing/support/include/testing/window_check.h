@@ -1,26 +1,38 @@
 #pragma once
 // A window as a person sees it on the screen: the texts it cuts short in the fonts of this
-// desktop, the pictures that show as one flat colour, and a PNG of it in the artefact folder, so
-// that all windows can be looked at in one place. Header-only, for GUI test programs that link
-// Qt Widgets.
+// desktop (in width or in height, in labels, buttons, boxes, group titles, entry fields, tabs and
+// the headers and last columns of lists and tables), the pictures that show as one flat colour,
+// and a PNG of it in the artefact folder, so that all windows can be looked at in one place.
+// Header-only, for GUI test programs that link Qt Widgets.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QStyleOptionGroupBox>
+#include <QStyleOptionHeader>
+#include <QStyleOptionTab>
+#include <QTabBar>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -41,10 +53,183 @@ inline int textWidth(const QFontMetrics& metrics, const QString& text) {
     return widest;
 }
 
-inline std::string describe(const QWidget* widget, const QString& text, int needed, int room) {
-    return widget->metaObject()->className() + std::string(" ") +
-           widget->objectName().toStdString() + " \"" + text.toStdString() + "\" needs " +
-           std::to_string(needed) + " px, has " + std::to_string(room);
+// The height the lines of a text take.
+inline int textHeight(const QFontMetrics& metrics, const QString& text) {
+    const int lines = int(text.count('\n')) + 1;
+    return metrics.height() + (lines - 1) * metrics.lineSpacing();
+}
+
+// The widget named by its class and object name, or by its parent's where it has none (the
+// entry field of a combo or spin box, the header of a table).
+inline std::string name(const QWidget* widget) {
+    std::string named = widget->metaObject()->className();
+    if (!widget->objectName().isEmpty()) return named + " " + widget->objectName().toStdString();
+    if (const QWidget* parent = widget->parentWidget()) {
+        if (!parent->objectName().isEmpty())
+            return named + " of " + parent->metaObject()->className() + " " +
+                   parent->objectName().toStdString();
+        if (parent->parentWidget() && !parent->parentWidget()->objectName().isEmpty())
+            return named + " in " + parent->parentWidget()->metaObject()->className() + " " +
+                   parent->parentWidget()->objectName().toStdString();
+    }
+    return named;
+}
+
+inline std::string describe(const QWidget* widget, const QString& text, int needed, int room,
+                            const char* what = "") {
+    return name(widget) + " \"" + text.toStdString() + "\" needs " + std::to_string(needed) +
+           " px" + what + ", has " + std::to_string(room);
+}
+
+// A text that shows whole in width and in height in a room of that size.
+inline void checkText(std::vector<std::string>& clipped, const QWidget* widget,
+                      const QFontMetrics& metrics, const QString& text, int neededWidth,
+                      const QSize& room) {
+    if (neededWidth > room.width())
+        clipped.push_back(describe(widget, text, neededWidth, room.width()));
+    const int neededHeight = textHeight(metrics, text);
+    if (neededHeight > room.height())
+        clipped.push_back(describe(widget, text, neededHeight, room.height(), " in height"));
+}
+
+// The room a line edit gives its text, as QLineEdit::paintEvent lays it out: the style's contents
+// rectangle less the text margins, the widgets at its sides (clear buttons, action icons) and the
+// two pixels of margin the field keeps at either side.
+inline int lineEditRoom(const QLineEdit* edit) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->contentsRect();
+    option.lineWidth = edit->hasFrame()
+                           ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                           : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    if (edit->isReadOnly()) option.state |= QStyle::State_ReadOnly;
+    QRect room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    room = room.marginsRemoved(edit->textMargins());
+    for (const QWidget* side : edit->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!side->isVisible()) continue;
+        if (side->geometry().center().x() < edit->width() / 2)
+            room.setLeft(std::max(room.left(), side->geometry().right() + 1));
+        else
+            room.setRight(std::min(room.right(), side->geometry().left() - 1));
+    }
+    return room.width() - 2 * 2;
+}
+
+// Whether the user can scroll the view sideways to what its right edge cuts.
+inline bool scrollsSideways(const QAbstractScrollArea* view) {
+    return view->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+           view->horizontalScrollBar() && view->horizontalScrollBar()->maximum() > 0;
+}
+
+// The entries of a combo box that its drop-down list cuts: a list that the style does not widen
+// to its entries is as wide as the box, or as its least width, or as it shows now; an entry has
+// that width less the list's frame, its scroll bar and the margins an item view keeps.
+inline void checkDropDown(std::vector<std::string>& clipped, const QComboBox* combo) {
+    const QAbstractItemView* view = combo->view();
+    if (!view || combo->count() == 0) return;
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    QStyle* style = combo->style();
+    if (style->styleHint(QStyle::SH_ComboBox_Popup, &option, combo)) return;  // as wide as needed
+    int width = std::max(
+        combo->width() - 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, combo),
+        view->minimumWidth());
+    if (view->isVisible()) width = std::max(width, view->width());
+    int room = width - 2 * view->frameWidth() -
+               2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    if (combo->count() > combo->maxVisibleItems())
+        room -= view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    const QFontMetrics metrics(view->font());
+    for (int i = 0; i < combo->count(); ++i) {
+        int needed = textWidth(metrics, combo->itemText(i));
+        if (!combo->itemIcon(i).isNull()) needed += combo->iconSize().width() + 4;
+        if (needed > room) {
+            clipped.push_back(describe(combo, combo->itemText(i), needed, room) +
+                              " in the drop-down list");
+            return;
+        }
+    }
+}
+
+// The header sections of a list or table whose texts are cut: a section narrower than its text,
+// and the last section where the view's right edge cuts it and there is nothing to scroll to.
+inline void checkHeader(std::vector<std::string>& clipped, const QHeaderView* header) {
+    const QAbstractItemModel* model = header->model();
+    if (!model) return;
+    const bool horizontal = header->orientation() == Qt::Horizontal;
+    const auto* view = qobject_cast<const QAbstractScrollArea*>(header->parentWidget());
+    int last = -1;
+    for (int visual = header->count() - 1; visual >= 0 && last < 0; --visual)
+        if (!header->isSectionHidden(header->logicalIndex(visual)))
+            last = header->logicalIndex(visual);
+    for (int logical = 0; logical < header->count(); ++logical) {
+        if (header->isSectionHidden(logical)) continue;
+        const QString text =
+            model->headerData(logical, header->orientation(), Qt::DisplayRole).toString();
+        if (text.isEmpty()) continue;
+        QFont font = header->font();
+        const QVariant fontRole = model->headerData(logical, header->orientation(), Qt::FontRole);
+        if (fontRole.canConvert<QFont>()) font = fontRole.value<QFont>();
+        const QFontMetrics metrics(font);
+        // The section as the view shows it: the last one cut by the view's right edge when there
+        // is nothing to scroll to.
+        int size = horizontal ? header->sectionSize(logical) : header->width();
+        const bool lastColumn = horizontal && logical == last;
+        if (lastColumn && !(view && scrollsSideways(view)))
+            size = std::min(size,
+                            header->viewport()->width() - header->sectionViewportPosition(logical));
+        // The text's room in it, as QHeaderView::paintSection elides the text to: the style's
+        // label rectangle (margins, padding of a style sheet, the sort arrow).
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.state |= horizontal ? QStyle::State_Horizontal : QStyle::State_None;
+        option.orientation = header->orientation();
+        option.section = logical;
+        option.text = text;
+        option.fontMetrics = metrics;
+        option.rect = horizontal ? QRect(0, 0, size, header->height())
+                                 : QRect(0, 0, size, header->sectionSize(logical));
+        if (header->isSortIndicatorShown() && header->sortIndicatorSection() == logical)
+            option.sortIndicator = header->sortIndicatorOrder() == Qt::AscendingOrder
+                                       ? QStyleOptionHeader::SortDown
+                                       : QStyleOptionHeader::SortUp;
+        const QRect label =
+            header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+        int needed = textWidth(metrics, text);
+        const QVariant icon = model->headerData(logical, header->orientation(), Qt::DecorationRole);
+        if (icon.isValid() && !icon.isNull())
+            needed += header->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, header) + 2;
+        if (needed > label.width())
+            clipped.push_back(describe(header, text, needed, label.width()) +
+                              (lastColumn ? " (last column)" : ""));
+    }
+}
+
+// The entries of a list (QListWidget, a combo box's drop-down list) that are wider than the list
+// where it cannot scroll sideways.
+inline void checkListEntries(std::vector<std::string>& clipped, const QListView* list) {
+    const QAbstractItemModel* model = list->model();
+    if (!model || list->viewMode() != QListView::ListMode || list->isWrapping()) return;
+    if (scrollsSideways(list)) return;
+    const int room = list->viewport()->width();
+    const QFontMetrics metrics(list->font());
+    const int margins =
+        2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+        if (list->isRowHidden(row)) continue;
+        const QModelIndex index = model->index(row, list->modelColumn(), list->rootIndex());
+        const QString text = model->data(index, Qt::DisplayRole).toString();
+        int needed = textWidth(metrics, text) + margins;
+        const QVariant icon = model->data(index, Qt::DecorationRole);
+        if (icon.isValid() && !icon.isNull()) needed += list->iconSize().width() + 4;
+        if (needed > room) {
+            clipped.push_back(describe(list, text, needed, room));
+            return;
+        }
+    }
 }
 
 // Whether a widget is seen in that window: shown, not in another (secondary) window it owns.
@@ -55,10 +240,13 @@ inline bool seen(const QWidget* widget, const QWidget* window) {
 
 }  // namespace window_check_detail
 
-// The labels, buttons, check boxes, radio buttons and combo box entries of the window whose
-// texts are wider than the room they have, one line each ("QCheckBox CBIgnore "..." needs 290 px,
-// has 250"); empty when every text shows whole. Word-wrapped and rich-text labels are left out:
-// they break their lines themselves.
+// The texts of the window that do not show whole in the room they have, one line each
+// ("QCheckBox CBIgnore "..." needs 290 px, has 250"; "... needs 17 px in height, has 13"): labels,
+// buttons, check boxes and radio buttons cut in width or height, combo box entries wider than the
+// drop-down list, group box titles wider than their box, entry fields (also read-only ones that
+// show a value) whose text is wider than the field, tab texts, and the header sections and last
+// columns of lists and tables narrower than their header text. Empty when every text shows whole.
+// Word-wrapped and rich-text labels are left out: they break their lines themselves.
 inline std::vector<std::string> clippedTexts(const QWidget* window) {
     using namespace window_check_detail;
     std::vector<std::string> clipped;
@@ -69,9 +257,10 @@ inline std::vector<std::string> clippedTexts(const QWidget* window) {
             if (label->wordWrap() || label->text().isEmpty() ||
                 Qt::mightBeRichText(label->text()) || label->textFormat() == Qt::RichText)
                 continue;
-            const int needed = textWidth(metrics, label->text());
-            const int room = label->contentsRect().width() - 2 * label->margin();
-            if (needed > room) clipped.push_back(describe(label, label->text(), needed, room));
+            const QSize room =
+                label->contentsRect().size() - QSize(2 * label->margin(), 2 * label->margin());
+            checkText(clipped, label, metrics, label->text(), textWidth(metrics, label->text()),
+                      room);
         } else if (const auto* check = qobject_cast<const QCheckBox*>(widget)) {
             if (check->text().isEmpty()) continue;
             QStyleOptionButton option;
@@ -79,9 +268,8 @@ inline std::vector<std::string> clippedTexts(const QWidget* window) {
             option.text = check->text();
             const QRect contents =
                 check->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, check);
-            const int needed = textWidth(metrics, check->text());
-            if (needed > contents.width())
-                clipped.push_back(describe(check, check->text(), needed, contents.width()));
+            checkText(clipped, check, metrics, check->text(), textWidth(metrics, check->text()),
+                      contents.size());
         } else if (const auto* radio = qobject_cast<const QRadioButton*>(widget)) {
             if (radio->text().isEmpty()) continue;
             QStyleOptionButton option;
@@ -89,9 +277,8 @@ inline std::vector<std::string> clippedTexts(const QWidget* window) {
             option.text = radio->text();
             const QRect contents =
                 radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
-            const int needed = textWidth(metrics, radio->text());
-            if (needed > contents.width())
-                clipped.push_back(describe(radio, radio->text(), needed, contents.width()));
+            checkText(clipped, radio, metrics, radio->text(), textWidth(metrics, radio->text()),
+                      contents.size());
         } else if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
             if (button->text().isEmpty()) continue;
             QStyleOptionButton option;
@@ -101,22 +288,128 @@ inline std::vector<std::string> clippedTexts(const QWidget* window) {
                 button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
             int needed = textWidth(metrics, button->text());
             if (!button->icon().isNull()) needed += button->iconSize().width() + 4;
-            if (needed > contents.width())
-                clipped.push_back(describe(button, button->text(), needed, contents.width()));
+            // The text is drawn across the contents' margin up to the button's outline.
+            checkText(clipped, button, metrics, button->text(), needed,
+                      QSize(contents.width(), button->height() - 2));
         } else if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
-            // Every entry as the drop-down list shows it.
-            const int room = std::max(combo->width(), combo->view() ? combo->view()->width() : 0) -
-                             2 * combo->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 8;
-            for (int i = 0; i < combo->count(); ++i) {
-                const int needed = textWidth(metrics, combo->itemText(i));
-                if (needed > room) {
-                    clipped.push_back(describe(combo, combo->itemText(i), needed, room));
-                    break;
-                }
+            checkDropDown(clipped, combo);
+        } else if (const auto* box = qobject_cast<const QGroupBox*>(widget)) {
+            if (box->title().isEmpty()) continue;
+            QStyleOptionGroupBox option;
+            option.initFrom(box);
+            option.text = box->title();
+            option.lineWidth = 1;
+            option.midLineWidth = 0;
+            option.textAlignment = box->alignment();
+            option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+            if (box->isCheckable()) option.subControls |= QStyle::SC_GroupBoxCheckBox;
+            if (box->isFlat()) option.features |= QStyleOptionFrame::Flat;
+            const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                             QStyle::SC_GroupBoxLabel, box);
+            const int left = std::max(0, title.left());
+            checkText(clipped, box, metrics, box->title(), textWidth(metrics, box->title()),
+                      QSize(box->width() - left, std::max(title.height(), 0)));
+        } else if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+            const QString text = edit->displayText();
+            if (text.isEmpty()) continue;
+            const int needed = metrics.horizontalAdvance(text) + 1;
+            const int room = lineEditRoom(edit);
+            if (needed > room) clipped.push_back(describe(edit, text, needed, room));
+        } else if (const auto* tabs = qobject_cast<const QTabBar*>(widget)) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (!tabs->isTabVisible(i) || tabs->tabText(i).isEmpty()) continue;
+                QStyleOptionTab option;
+                option.initFrom(tabs);
+                option.rect = tabs->tabRect(i);
+                option.text = tabs->tabText(i);
+                option.shape = tabs->shape();
+                option.icon = tabs->tabIcon(i);
+                option.iconSize = tabs->iconSize();
+                option.documentMode = tabs->documentMode();
+                if (const QWidget* left = tabs->tabButton(i, QTabBar::LeftSide))
+                    option.leftButtonSize = left->size();
+                if (const QWidget* right = tabs->tabButton(i, QTabBar::RightSide))
+                    option.rightButtonSize = right->size();
+                const QRect text =
+                    tabs->style()->subElementRect(QStyle::SE_TabBarTabText, &option, tabs);
+                const bool vertical = option.shape == QTabBar::RoundedWest ||
+                                      option.shape == QTabBar::RoundedEast ||
+                                      option.shape == QTabBar::TriangularWest ||
+                                      option.shape == QTabBar::TriangularEast;
+                const QRect shown = text.intersected(tabs->rect());
+                const QSize room = vertical ? shown.size().transposed() : shown.size();
+                checkText(clipped, tabs, metrics, tabs->tabText(i),
+                          textWidth(metrics, tabs->tabText(i)), room);
             }
+        } else if (const auto* header = qobject_cast<const QHeaderView*>(widget)) {
+            checkHeader(clipped, header);
+        } else if (const auto* list = qobject_cast<const QListView*>(widget)) {
+            checkListEntries(clipped, list);
         }
     }
     return clipped;
+}
+
+namespace window_check_detail {
+
+// A control named for a person who looks for it in the window: its name, and its text where it
+// has no name of its own.
+inline std::string control(const QWidget* widget) {
+    QString text;
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) text = label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) text = button->text();
+    if (const auto* box = qobject_cast<const QGroupBox*>(widget)) text = box->title();
+    if (!widget->objectName().isEmpty() || text.isEmpty()) return name(widget);
+    return name(widget) + " \"" + text.toStdString() + "\"";
+}
+
+// A widget the user sees as a thing of its own (a label, a picture, a button, a box, a field, a
+// list, a widget of the program's own), not a plain container or a part of a Qt control.
+inline bool isControl(const QWidget* widget) {
+    static const QSet<QString> containers = {"QWidget",     "QFrame",          "QStackedWidget",
+                                             "QScrollBar",  "QFocusFrame",     "QSizeGrip",
+                                             "QRubberBand", "QSplitterHandle", "QMenu",
+                                             "QStatusBar",  "QToolBar",        "QDockWidget"};
+    return !widget->isWindow() && !containers.contains(widget->metaObject()->className());
+}
+
+// Whether a widget lays out children of its own, which then may lie over each other as Qt draws
+// them (the headers and viewport of a list, the tab bar over the pages' frame, the field of a
+// combo or spin box).
+inline bool isQtCompound(const QWidget* widget) {
+    return qobject_cast<const QAbstractScrollArea*>(widget) || widget->inherits("QTabWidget") ||
+           qobject_cast<const QComboBox*>(widget) || widget->inherits("QAbstractSpinBox") ||
+           qobject_cast<const QAbstractButton*>(widget) || widget->inherits("QToolBar") ||
+           widget->inherits("QMainWindow") || widget->inherits("QDockWidget") ||
+           widget->inherits("QStatusBar");
+}
+
+}  // namespace window_check_detail
+
+// The controls of the window that lie over one another: two visible controls with the same
+// parent whose rectangles overlap by more than a shared border line (pictures included), one line
+// each ("QRadioButton RBXY overlaps QLabel ImageXY by 13 x 6 px"); empty when nothing overlaps.
+inline std::vector<std::string> overlappingControls(const QWidget* window) {
+    using namespace window_check_detail;
+    std::vector<std::string> overlaps;
+    std::vector<const QWidget*> parents = {window};
+    for (const QWidget* widget : window->findChildren<QWidget*>())
+        if (seen(widget, window) && !isQtCompound(widget)) parents.push_back(widget);
+    for (const QWidget* parent : parents) {
+        std::vector<const QWidget*> controls;
+        for (const QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (seen(child, window) && isControl(child)) controls.push_back(child);
+        for (size_t a = 0; a < controls.size(); ++a)
+            for (size_t b = a + 1; b < controls.size(); ++b) {
+                const QRect common = controls[a]->geometry() & controls[b]->geometry();
+                // Framed controls that share their border line overlap by that line only.
+                if (common.width() <= 1 || common.height() <= 1) continue;
+                overlaps.push_back(control(controls[a]) + " overlaps " + control(controls[b]) +
+                                   " by " + std::to_string(common.width()) + " x " +
+                                   std::to_string(common.height()) + " px");
+            }
+    }
+    return overlaps;
 }
 
 // What the screen shows of a widget: its pixels as the X server has them, not as Qt would paint
@@ -146,18 +439,21 @@ inline std::filesystem::path saveWindowPicture(const QWidget* window, const std:
     return file;
 }
 
-// Every text of the window shows whole in this desktop's fonts, and its logo (where it has one) is
-// a picture; a PNG of the window is left for a person to look at, named by its caption.
-inline void expectShownWhole(const QWidget* window) {
+// Every text of the window shows whole in this desktop's fonts, no control lies over another, and
+// its logo (where it has one) is a picture; a PNG of the window is left for a person to look at,
+// named by its caption, or by `name` (a popup has no caption).
+inline void expectShownWhole(const QWidget* window, std::string name = {}) {
+    if (name.empty()) name = window->windowTitle().toStdString();
     // Drawn and where Qt put it, before the screen is read.
     if (window->windowHandle()) QTest::qWaitForWindowExposed(window->windowHandle());
     QTest::qWait(100);
     for (const std::string& clipped : clippedTexts(window))
-        ADD_FAILURE() << window->windowTitle().toStdString() << ": " << clipped;
+        ADD_FAILURE() << name << ": " << clipped;
+    for (const std::string& overlap : overlappingControls(window))
+        ADD_FAILURE() << name << ": " << overlap;
     if (const auto* logo = window->findChild<QLabel*>("Logo"))
-        EXPECT_FALSE(showsOneColour(logo))
-            << window->windowTitle().toStdString() << ": the logo shows as a box";
-    saveWindowPicture(window, "window-" + window->windowTitle().toStdString());
+        EXPECT_FALSE(showsOneColour(logo)) << name << ": the logo shows as a box";
+    saveWindowPicture(window, "window-" + name);
 }
 
 }  // namespace testing_support

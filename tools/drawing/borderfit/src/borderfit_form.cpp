@@ -36,7 +36,7 @@ OptionFormTB::OptionFormTB(const QStringList& arguments)
     layout->addWidget(frame);
     layout->addWidget(oversize);
     setDesignedClientSize(275, 121);
-    setFixedSize(275, 121);
+    setFixedSize(size());  // grown where the texts need it, not resizable
 
     // Asks CATIA once the message loop runs.
     CallCATFunction.setObjectName("CallCATFunction");
@@ -78,8 +78,10 @@ void OptionFormTB::restoreSize() {
     // The size is read, never stored by the dialog; the form cannot be resized by the user.
     const int w = settings().storedWidth().value_or(width());
     const int h = settings().storedHeight().value_or(height());
-    move(-w, -h);
-    setFixedSize(w, h);
+    // No smaller than the texts need.
+    const QSize size = sizeForTexts(w, h);
+    move(-size.width(), -size.height());
+    setFixedSize(size);
 }
 
 }  // namespace borderfit

@@ -200,7 +200,7 @@ OptionFormTB::OptionFormTB(const QStringList& arguments)
     layout->addWidget(linked);
     layout->addWidget(material);
     setDesignedClientSize(639, 450);
-    setFixedSize(639, 450);
+    setFixedSize(size());  // grown where the texts need it, not resizable
 }
 
 size_t OptionFormTB::index(Lock lock) {
@@ -415,8 +415,10 @@ void OptionFormTB::restoreSize() {
     // form keeps its own width.
     const int w = guiOnly() ? width() : settings().storedWidth().value_or(width());
     const int h = settings().storedHeight().value_or(height());
-    move(-w, -h);
-    setFixedSize(w, h);
+    // No smaller than the texts need.
+    const QSize size = sizeForTexts(w, h);
+    move(-size.width(), -size.height());
+    setFixedSize(size);
 }
 
 void OptionFormTB::storeGeometry() {

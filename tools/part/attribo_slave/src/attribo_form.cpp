@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "myfunctions/colors.h"
+#include "myfunctions/controls.h"
 #include "myfunctions/key_rule_field.h"
 #include "myfunctions/settings.h"
 
@@ -105,6 +106,10 @@ OptionFormTB::OptionFormTB(const QStringList& arguments)
     EHeight = dimensionEdit(engineering, "EHeight", "Height [mm]", 4);
 
     setDesignedClientSize(409, 315);
+    // The boxes stand at their designed widths; their lists show every entry whole, also the
+    // recent entries of the boxes that show only their button.
+    for (QComboBox* box : {CBModelType, CBCommodity, CBMilestone, CBDueDate})
+        MyFunctions::DropDownShowsEntriesWhole(box);
 
     UpdateText.setSingleShot(true);  // not running as designed
     connect(&UpdateText, &QTimer::timeout, this, [this] { UpdateTextTimer(); });
@@ -225,7 +230,13 @@ void OptionFormTB::readToolOptions() {
     EHeight->setText(QString::fromStdString(p.height));
     for (QLineEdit* edit : {EThickness, EDiameter, ELength, EWidth, EHeight})
         shownDimensions_[edit] = edit->text().toStdString();
-    if (!materialExists(key)) setFixedSize(kNarrowWidth, height());
+    if (!materialExists(key)) {
+        // The engineering values out of sight (still written at Apply); the buttons below stay
+        // whole.
+        EThickness->parentWidget()->hide();
+        contentArea()->setMinimumWidth(0);
+        setFixedSize(sizeForTexts(kNarrowWidth, height()));
+    }
     // The recent lists, once: a later activation leaves them as they are.
     CBMilestone->addItems(toQt(readRecent(key, "UsedMilestone_")));
     CBDueDate->addItems(toQt(readRecent(key, "UsedDate_")));

@@ -72,6 +72,39 @@ TEST(AttriboForm, ChosenModelTypeIsStoredAsItsShortText) {
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -1), 1);  // true at show, never false
 }
 
+// Each drop-down list opened with the mouse shows every entry whole, also where the box is
+// narrower than its entries or shows only its button.
+TEST(AttriboForm, DropDownListsShowEveryEntryWhole) {
+    Session session({});
+    WriteRegString("Tessa\\Attribo", "UsedMilestone_0", "Design freeze of the second prototype");
+    WriteRegString("Tessa\\Attribo", "UsedDate_0", "24.12.2025");
+    OpenForm open(session);
+    for (QComboBox* box :
+         {open->CBModelType, open->CBCommodity, open->CBMilestone, open->CBDueDate}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        ASSERT_GT(box->count(), 0);
+        // A click on the box's button.
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2));
+        QWidget* list = box->view()->window();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return list->isVisible(); }));
+        QTest::qWait(100);
+        const QFontMetrics metrics(box->view()->font());
+        for (int i = 0; i < box->count(); ++i) {
+            const QRect shown = box->view()->visualRect(box->model()->index(i, 0));
+            EXPECT_GE(box->view()->viewport()->width() - 2 * 3,
+                      metrics.horizontalAdvance(box->itemText(i)))
+                << box->itemText(i).toStdString();
+            EXPECT_GE(shown.width(), metrics.horizontalAdvance(box->itemText(i)));
+        }
+        for (const std::string& cut : testing_support::clippedTexts(list))
+            ADD_FAILURE() << cut;
+        testing_support::saveWindowPicture(
+            list, "window-Attribo " + box->objectName().toStdString() + " list");
+        box->hidePopup();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return !list->isVisible(); }));
+    }
+}
+
 // The five dimensions take a number's characters however the user enters them, and Apply writes
 // them with their first "," as "."; the model type takes nothing, not even pasted.
 TEST(AttriboForm, DimensionsTakeNumbersHoweverEntered) {
@@ -124,7 +157,9 @@ TEST(AttriboForm, DueDateColourCaretAndCalendar) {
     ASSERT_TRUE(testing_support::waitUntil([&] { return due->hasSelectedText(); }));
     EXPECT_EQ(due->selectedText(), "2025");
 
-    open->DTPDueDate->click();  // opens at today
+    QTest::mouseClick(open->DTPDueDate, Qt::LeftButton);  // opens at today
+    ASSERT_TRUE(testing_support::waitUntil([&] { return open->calendar->isVisible(); }));
+    testing_support::expectShownWhole(open->calendar, "Attribo calendar");
     EXPECT_EQ(open->calendar->selectedDate(), QDate::currentDate());
     open->calendar->setSelectedDate(QDate(2026, 3, 9));
     emit open->calendar->clicked(QDate(2026, 3, 9));
@@ -139,7 +174,11 @@ TEST(AttriboForm, RecentListsAndNarrowFormWithoutMaterial) {
                        i == 1 ? "" : "M" + std::to_string(i));
     WriteRegBool("Tessa\\Attribo", "MatExists", false);
     OpenForm open(session);
-    EXPECT_EQ(open->width(), 270);
+    // 270 pixels as designed, or what the buttons need in this desktop's fonts; the engineering
+    // values out of sight.
+    EXPECT_GE(open->width(), 270);
+    EXPECT_LT(open->width(), 409);
+    EXPECT_FALSE(open->EThickness->isVisible());
     EXPECT_EQ(open->CBMilestone->count(), 4);  // the empty entry is skipped
     open->CBMilestone->setCurrentIndex(2);
     emit open->CBMilestone->activated(2);

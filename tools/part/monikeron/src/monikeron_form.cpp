@@ -15,6 +15,7 @@
 
 #include "myfunctions/colors.h"
 #include "myfunctions/controls.h"
+#include "myfunctions/form_place.h"
 #include "myfunctions/messages.h"
 #include "myfunctions/settings.h"
 
@@ -68,6 +69,7 @@ FormMore::FormMore(QWidget* owner) : QDialog(owner) {
     setWindowTitle("FormMore");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
+    setFont(owner->font());  // a window of its own takes no font from its owner by itself
     auto* group = new QGroupBox(" More Options ", this);
     CBJustAPart = new QCheckBox("Just a part of part name", group);
     CBJustAPart->setObjectName("CBJustAPart");
@@ -111,7 +113,7 @@ FormMore::FormMore(QWidget* owner) : QDialog(owner) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);
-    setFixedSize(394, 159);
+    fitToTexts();
 
     EditSeparator->installEventFilter(this);
     EditPos->installEventFilter(this);
@@ -120,6 +122,10 @@ FormMore::FormMore(QWidget* owner) : QDialog(owner) {
     connect(EditPos, &QLineEdit::textChanged, this, [this] { EditPosChange(); });
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     CBJustAPartClick();  // disabled as designed
+}
+
+void FormMore::fitToTexts() {
+    setFixedSize(MyFunctions::SizeForTexts(this, QSize(394, 159)));
 }
 
 void FormMore::CBJustAPartClick() {
@@ -187,6 +193,7 @@ void OptionFormTB::showEvent(QShowEvent* event) {
 }
 
 void OptionFormTB::MoreBtnClick() {
+    more_->fitToTexts();
     more_->move(frameGeometry().center() - more_->rect().center());
     more_->exec();
 }

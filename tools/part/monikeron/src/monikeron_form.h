@@ -50,6 +50,8 @@ public:
     void CBJustAPartClick();
     void EditSeparatorChange();
     void EditPosChange();
+    // 394 x 159 as designed, or larger where the texts need it in the desktop's fonts.
+    void fitToTexts();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

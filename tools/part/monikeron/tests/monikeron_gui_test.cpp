@@ -93,6 +93,24 @@ TEST(MonikeronForm, JustAPartWithoutSeparatorOrPositionWritesNothing) {
     }
 }
 
+// The More form opened with its button shows every caption whole in this desktop's fonts, at
+// least at its designed size.
+TEST(MonikeronForm, MoreFormShowsItsTextsWhole) {
+    Session session({});
+    WriteRegBool("Tessa\\xxx", "CBJustAPart", true);
+    OpenForm open(session);
+    bool shownWhole = false;
+    testing_support::whenModalShows<monikeron::FormMore>([&](monikeron::FormMore* shown) {
+        EXPECT_GE(shown->width(), 394);
+        EXPECT_GE(shown->height(), 159);
+        testing_support::expectShownWhole(shown);
+        shownWhole = true;
+        shown->OKBtn->click();
+    });
+    ASSERT_TRUE(testing_support::clickButton(&*open, "MoreBtn"));
+    EXPECT_TRUE(shownWhole);
+}
+
 TEST(MonikeronForm, StoredPositionZeroShowsAndWritesOne) {
     Session session({});
     WriteRegInteger("Tessa\\xxx", "EditPos", 0);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "myfunctions/controls.h"
+#include "myfunctions/form_place.h"
 #include "myfunctions/messages.h"
 
 namespace strandveil {
@@ -17,6 +18,7 @@ FormMore::FormMore(QWidget* owner) : QDialog(owner) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
     setModal(true);
+    setFont(owner->font());  // a window of its own takes no font from its owner by itself
     auto* group = new QGroupBox(" More Options ", this);
     CBExcept = new QCheckBox("Except all elements of GeometricalSet: ", group);
     CBExcept->setObjectName("CBExcept");
@@ -40,10 +42,14 @@ FormMore::FormMore(QWidget* owner) : QDialog(owner) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);
-    setFixedSize(385, 143);
+    fitToTexts();
 
     connect(CBExcept, &QCheckBox::clicked, this, [this] { CBExceptClick(); });
     connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseBtnClick(); });
+}
+
+void FormMore::fitToTexts() {
+    setFixedSize(MyFunctions::SizeForTexts(this, QSize(385, 143)));
 }
 
 void FormMore::CBExceptClick() {
@@ -97,6 +103,7 @@ void OptionFormTB::CBSurfaceClick() {
 void OptionFormTB::MoreBtnClick() {
     // Of the program's windows only the frontmost stays on top.
     MyFunctions::SetStayOnTop(this, false);
+    more_->fitToTexts();
     more_->move(frameGeometry().center() - more_->rect().center());
     more_->exec();
     MyFunctions::SetStayOnTop(this, true);

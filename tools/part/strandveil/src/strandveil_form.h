@@ -26,6 +26,9 @@ public:
 
     void CBExceptClick();
     void CloseBtnClick();
+    // 385 x 143 as designed, or larger where the texts (the stored set's name too) need it in
+    // the desktop's fonts.
+    void fitToTexts();
 };
 
 class OptionFormTB : public tooldialog::ToolDialog {

@@ -97,6 +97,26 @@ TEST(StrandveilForm, MoreCloseRefusesExceptWithoutAName) {
     EXPECT_EQ(ReadRegInteger("Tessa\\xxx", "CBExcept", -1), 1);
 }
 
+// The More form opened with its button shows every caption whole in this desktop's fonts, the
+// stored set's name too, at least at its designed size.
+TEST(StrandveilForm, MoreFormShowsItsTextsWhole) {
+    Session session({});
+    WriteRegBool("Tessa\\xxx", "CBExcept", true);
+    MyFunctions::WriteRegString("Tessa\\xxx", "LabelExceptGeo",
+                                "Construction geometry of the left bracket, do not hide");
+    OpenForm open(session);
+    bool shownWhole = false;
+    testing_support::whenModalShows<strandveil::FormMore>([&](strandveil::FormMore* shown) {
+        EXPECT_GE(shown->width(), 385);
+        EXPECT_GE(shown->height(), 143);
+        testing_support::expectShownWhole(shown);
+        shownWhole = true;
+        shown->CloseBtn->click();
+    });
+    ASSERT_TRUE(testing_support::clickButton(&*open, "MoreBtn"));
+    EXPECT_TRUE(shownWhole);
+}
+
 // No single-copy guard: a second start shows a second dialog beside the first; each hands CATIA
 // the macro on its own Apply.
 TEST(StrandveilSession, TwoCopiesRunSideBySide) {

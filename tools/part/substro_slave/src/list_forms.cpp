@@ -24,6 +24,7 @@
 #include "material_name.h"
 #include "myfunctions/colors.h"
 #include "myfunctions/files.h"
+#include "myfunctions/form_place.h"
 #include "myfunctions/key_rule_field.h"
 #include "myfunctions/settings.h"
 #include "myfunctions/text_lines.h"
@@ -119,6 +120,7 @@ FormMatList::FormMatList(SubstroState& state, QWidget* owner) : QDialog(owner), 
     for (QPushButton* b :
          {SaveBtn, SaveAsBtn, UndoBtn, AddBtn, ModifyBtn, RemoveBtn, UpBtn, DownBtn})
         editRow->addWidget(b);
+    editRow->addStretch();  // each button as wide as its caption
 
     Grid = new QTableWidget(1, kListColumns, this);
     Grid->setObjectName("Grid");
@@ -150,9 +152,13 @@ FormMatList::FormMatList(SubstroState& state, QWidget* owner) : QDialog(owner), 
     layout->addWidget(Grid, 1);
     layout->addLayout(buttons);
 
-    // The outer size is at least 1024 by 300: the designed client width with any frame around it.
-    setMinimumSize(1022, 300);
-    resize(1022, 557);
+    // The outer size is at least 1024 by 300: the designed client width with any frame around it;
+    // wider where the captions need it in the desktop's fonts.
+    setMinimumSize(MyFunctions::SizeForTexts(this, QSize(1022, 300)));
+    resize(MyFunctions::SizeForTexts(this, QSize(1022, 557)));
+    // The last column follows the grid's visible width as it finally is: after the window has its
+    // size, at every resize, and when the vertical scroll bar comes or goes.
+    Grid->viewport()->installEventFilter(this);
     UndoBtn->setEnabled(false);
     SaveBtn->setEnabled(false);
     UpBtn->setEnabled(false);
@@ -250,10 +256,10 @@ void FormMatList::fitLastColumn() {
 void FormMatList::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     visRows_ = visibleRows(frameGeometry().height());
-    fitLastColumn();
 }
 
 bool FormMatList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Grid->viewport() && event->type() == QEvent::Resize) fitLastColumn();
     // Enter in the filter box filters, and does nothing else.
     if (watched == EditFilter && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -355,6 +361,11 @@ void FormMatList::showList(std::vector<std::string> lines, const std::string& pa
     ComboBoxFilter->setCurrentIndex(0);  // all groups; a text in the filter box stays
     DoFilterSearchClick();
     FilterFillClick();
+    // The first columns hold their titles whole; a width the user gave stays where it is wider.
+    for (int c = 0; c < 3; ++c)
+        if (!Grid->isColumnHidden(c))
+            Grid->setColumnWidth(
+                c, std::max(Grid->columnWidth(c), Grid->horizontalHeader()->sectionSizeHint(c)));
     if (Grid->rowCount() > 0) Grid->setCurrentCell(0, 0);
     updateEditButtons();
 }

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 #include <fstream>
 
@@ -92,10 +93,11 @@ void chooseFromList(int row, std::function<void(substro::FormModify*)> name = {}
     whenModalShows<substro::FormMatList>([row, name](substro::FormMatList* list) {
         list->Grid->setCurrentCell(row, 1);
         whenModalShows<substro::FormModify>([name](substro::FormModify* modify) {
+            testing_support::expectShownWhole(modify);
             if (name) name(modify);
             modify->ApplyClick();
         });
-        list->ApplyBtn->click();
+        testing_support::clickButton(list, "ApplyBtn");
     });
 }
 
@@ -170,6 +172,7 @@ TEST(SubstroForm, ListMaterialAndFixedWeightAreHandedBack) {
     // Main: a fixed weight of 100 g on 10 ccm.
     open->Grid->setCurrentCell(2, 0);
     whenModalShows<substro::FormFakeWeight>([](substro::FormFakeWeight* fixed) {
+        testing_support::expectShownWhole(fixed);
         EXPECT_EQ(fixed->Designation->text(), "Alu");
         fixed->Weight->setText("1,2,3");
         auto seen = answerNextMessage();
@@ -178,7 +181,7 @@ TEST(SubstroForm, ListMaterialAndFixedWeightAreHandedBack) {
         fixed->Weight->setText("100");
         fixed->ApplyClick();
     });
-    open->FixedWeightBtn->click();
+    QTest::mouseClick(open->FixedWeightBtn, Qt::LeftButton);
     EXPECT_EQ(cell(open->Grid, 2, 2), "10");
     EXPECT_EQ(cell(open->Grid, 2, 3), "100");
     EXPECT_EQ(open->WeightLabel->text(), "197.9 g");  // summed again after the change
@@ -308,6 +311,46 @@ TEST(MaterialListWindow, UnsavedChangesAskAndCancelKeepsTheWindow) {
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(Scratch::read(metals), kMetals);
     EXPECT_EQ(cell(open->Grid, 2, 1), "Alu");  // nothing chosen
+}
+
+// Opened with its button, every time: the window shows its captions whole at least at its designed
+// size, and the last column takes the rest of the grid's width, also after a resize. The list-path
+// window opened with "Open" shows whole too.
+TEST(MaterialListWindow, CaptionsWholeAndTheLastColumnFillsTheGrid) {
+    Session session({});
+    session.scratch().write("temp/hs.dat", kHandBack);
+    registerMetals(session.scratch());
+    OpenForm open(session);
+    const auto fillsTheGrid = [](const QTableWidget* grid) {
+        return grid->columnViewportPosition(3) + grid->columnWidth(3) == grid->viewport()->width();
+    };
+    for (int opened = 0; opened < 2; ++opened) {
+        SCOPED_TRACE(opened);
+        bool checked = false;
+        whenModalShows<substro::FormMatList>([&](substro::FormMatList* list) {
+            EXPECT_GE(list->width(), 1022);
+            EXPECT_GE(list->height(), 557);
+            EXPECT_EQ(list->Grid->horizontalHeaderItem(3)->text(), " Remark");
+            EXPECT_TRUE(waitUntil([&] { return fillsTheGrid(list->Grid); }));
+            testing_support::expectShownWhole(list);
+            list->resize(list->width() + 150, list->height() + 50);
+            EXPECT_TRUE(waitUntil([&] { return fillsTheGrid(list->Grid); }));
+            if (opened == 0) {
+                bool pathsChecked = false;
+                whenModalShows<substro::FormMatListePfad>([&](substro::FormMatListePfad* paths) {
+                    testing_support::expectShownWhole(paths);
+                    pathsChecked = true;
+                    testing_support::clickButton(paths, "CloseBtn");
+                });
+                EXPECT_TRUE(testing_support::clickButton(list, "OpenBtn"));
+                EXPECT_TRUE(pathsChecked);
+            }
+            checked = true;
+            testing_support::clickButton(list, "CancelBtn");
+        });
+        QTest::mouseClick(open->MatListBtn, Qt::LeftButton);
+        EXPECT_TRUE(checked);
+    }
 }
 
 // The "zephorn" edition shows the central list only; when it is missing the window says so and
@@ -555,12 +598,13 @@ TEST(ListItemDialog, ModifyKeepsTheListsOwnCharactersAndRefusesNoOthers) {
     whenModalShows<substro::FormMatList>([&](substro::FormMatList* list) {
         list->Grid->setCurrentCell(0, 0);
         whenModalShows<substro::FormAddMat>([&](substro::FormAddMat* add) {
+            testing_support::expectShownWhole(add);
             EXPECT_EQ(add->Designation->text(), "DIN 1.4301");
             EXPECT_TRUE(testing_support::pressKey(add->Designation, Qt::Key_End));
             EXPECT_TRUE(testing_support::typeKeys(add->Designation, ".A"));
             testing_support::clickButton(add, "ApplyBtn");
         });
-        list->ModifyClick();
+        testing_support::clickButton(list, "ModifyBtn");
         list->SaveClick();
         list->CancelBtn->click();
     });
@@ -641,6 +685,7 @@ TEST(CustomMaterialDialog, ATreatmentWithASeparatorIsRefused) {
     OpenForm open(session);
     open->Modify->setTreatments({"coated;sealed", "painted"});
     whenModalShows<substro::FormCustomMat>([&](substro::FormCustomMat* custom) {
+        testing_support::expectShownWhole(custom);
         custom->Treatment->setCurrentIndex(0);
         auto refused = answerNextMessage();
         testing_support::clickButton(custom, "ApplyBtn");
@@ -649,7 +694,7 @@ TEST(CustomMaterialDialog, ATreatmentWithASeparatorIsRefused) {
         custom->Treatment->setCurrentIndex(1);
         testing_support::clickButton(custom, "ApplyBtn");
     });
-    open->CustomMatBtn->click();
+    QTest::mouseClick(open->CustomMatBtn, Qt::LeftButton);
     EXPECT_EQ(cell(open->Grid, 2, 1), "Alu - painted");
     open.apply()->click();
     ASSERT_TRUE(testing_support::waitUntilEnded(*open));

@@ -1,14 +1,18 @@
 #include "palette_dialogs.h"
 
 #include <QColorDialog>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QVBoxLayout>
 
 #include "myfunctions/colors.h"
+#include "myfunctions/form_place.h"
 #include "myfunctions/messages.h"
 #include "palette_book.h"
 
@@ -19,7 +23,7 @@ const QColor kMarkColour = MyFunctions::WindowsColor(0x5151FF);
 
 // A secondary dialog of the picker: a tool window on top of the others (its owner is a normal
 // window meanwhile), in the owner's colours and font.
-void styleAsToolWindow(QDialog* dialog, QWidget* owner, const QString& caption, int w, int h) {
+void styleAsToolWindow(QDialog* dialog, QWidget* owner, const QString& caption) {
     dialog->setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::WindowStaysOnTopHint);
     dialog->setWindowTitle(caption);
@@ -27,20 +31,31 @@ void styleAsToolWindow(QDialog* dialog, QWidget* owner, const QString& caption, 
     dialog->setPalette(owner->palette());
     dialog->setFont(owner->font());
     dialog->setAutoFillBackground(true);
-    dialog->setFixedSize(w, h);
 }
 
-QLineEdit* edit(const char* name, QWidget* parent, QRect geometry) {
+// The designed size, or larger where the texts the dialog shows need it; its centre stays where
+// it was.
+void fitToTexts(QDialog* dialog, QSize designed) {
+    const QPoint centre = dialog->pos() + dialog->rect().center();
+    dialog->setFixedSize(MyFunctions::SizeForTexts(dialog, designed));
+    dialog->move(centre - dialog->rect().center());
+}
+
+// An edit at least as wide as designed, wider where its text needs it.
+QLineEdit* edit(const char* name, QWidget* parent, int width) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
-    e->setGeometry(geometry);
+    e->setMinimumWidth(width);
     return e;
 }
 
-QLabel* label(const QString& text, QWidget* parent, QPoint at) {
-    auto* l = new QLabel(text, parent);
-    l->move(at);
-    return l;
+// The picker's dialog buttons: at least their designed size.
+QPushButton* dialogButton(const QString& text, const char* name, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setMinimumSize(75, 25);
+    b->setAutoDefault(false);
+    return b;
 }
 
 // Labels and hints live in ";"-separated palette lines: a ";" would shift the colour out of its
@@ -67,30 +82,36 @@ QPushButton* placedButton(const QString& text, const char* name, QWidget* parent
 
 FormCustomColor::FormCustomColor(QWidget* owner) : QDialog(owner) {
     setObjectName("FormCustomColor");
-    styleAsToolWindow(this, owner, " Set Custom Color", 401, 135);
+    styleAsToolWindow(this, owner, " Set Custom Color");
 
     auto* colour = new QGroupBox(" Color ", this);
-    colour->setGeometry(6, 4, 190, 96);
     Preview = new ColorField("Preview", colour);
-    Preview->setGeometry(12, 22, 45, 18);
-    DefineColorBtn = placedButton("Define Color...", "DefineColorBtn", colour, {70, 19, 108, 23});
+    Preview->setFixedSize(45, 18);
+    DefineColorBtn = dialogButton("Define Color...", "DefineColorBtn", colour);
+    DefineColorBtn->setMinimumSize(108, 23);
+    auto* colourGrid = new QGridLayout(colour);
+    colourGrid->addWidget(Preview, 0, 0, 1, 2);
+    colourGrid->addWidget(DefineColorBtn, 0, 2, 1, 4);
     auto* digits = new QRegularExpressionValidator(QRegularExpression("[0-9]*"), this);
     const char* names[] = {"EditR", "EditG", "EditB"};
     const char* captions[] = {"R:", "G:", "B:"};
     QLineEdit** edits[] = {&EditR, &EditG, &EditB};
     for (int i = 0; i < 3; ++i) {
-        label(captions[i], colour, {12 + 58 * i, 63});
-        *edits[i] = edit(names[i], colour, {28 + 58 * i, 59, 34, 21});
+        colourGrid->addWidget(new QLabel(captions[i], colour), 1, 2 * i);
+        *edits[i] = edit(names[i], colour, 34);
         (*edits[i])->setValidator(digits);
+        colourGrid->addWidget(*edits[i], 1, 2 * i + 1);
         connect(*edits[i], &QLineEdit::textChanged, this, [this] { RGBEditChange(); });
     }
 
     auto* info = new QGroupBox(" Info ", this);
-    info->setGeometry(202, 4, 193, 96);
-    label("Label:", info, {10, 25});
-    EditLabel = edit("EditLabel", info, {50, 21, 133, 21});
-    label("Hint:", info, {10, 63});
-    EditHint = edit("EditHint", info, {50, 59, 133, 21});
+    EditLabel = edit("EditLabel", info, 133);
+    EditHint = edit("EditHint", info, 133);
+    auto* infoGrid = new QGridLayout(info);
+    infoGrid->addWidget(new QLabel("Label:", info), 0, 0);
+    infoGrid->addWidget(EditLabel, 0, 1);
+    infoGrid->addWidget(new QLabel("Hint:", info), 1, 0);
+    infoGrid->addWidget(EditHint, 1, 1);
     refuseSeparator(EditLabel);
     refuseSeparator(EditHint);
     connect(EditLabel, &QLineEdit::textChanged, this,
@@ -98,8 +119,20 @@ FormCustomColor::FormCustomColor(QWidget* owner) : QDialog(owner) {
     connect(EditHint, &QLineEdit::textChanged, this,
             [this](const QString& text) { Preview->setHint(text, !text.isEmpty()); });
 
-    ApplyBtn = placedButton("Apply", "ApplyBtn", this, {240, 106, 75, 25});
-    CancelBtn = placedButton("Cancel", "CancelBtn", this, {320, 106, 75, 25});
+    ApplyBtn = dialogButton("Apply", "ApplyBtn", this);
+    CancelBtn = dialogButton("Cancel", "CancelBtn", this);
+    auto* groups = new QHBoxLayout;
+    groups->addWidget(colour);
+    groups->addWidget(info, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ApplyBtn);
+    buttons->addWidget(CancelBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->addLayout(groups, 1);
+    layout->addLayout(buttons);
+    fitToTexts(this, kDesignedSize);
     connect(DefineColorBtn, &QPushButton::clicked, this, [this] { DefineColorBtnClick(); });
     connect(ApplyBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -118,6 +151,7 @@ void FormCustomColor::preset(const ColorField& field) {
     Preview->setText(field.text());
     EditHint->setText(field.hint());
     Preview->setHint(field.hint(), field.hintShown());
+    fitToTexts(this, kDesignedSize);
 }
 
 void FormCustomColor::RGBEditChange() {
@@ -144,10 +178,20 @@ void FormCustomColor::DefineColorBtnClick() {
 
 FormEdit::FormEdit(QWidget* owner) : QDialog(owner) {
     setObjectName("FormEdit");
-    styleAsToolWindow(this, owner, QString(), 243, 79);
-    Edit1 = edit("Edit1", this, {8, 10, 227, 21});
-    CancelBtn = placedButton("Cancel", "CancelBtn", this, {80, 46, 75, 25});
-    ApplyBtn = placedButton("Apply", "ApplyBtn", this, {160, 46, 75, 25});
+    styleAsToolWindow(this, owner, QString());
+    Edit1 = edit("Edit1", this, 227);
+    CancelBtn = dialogButton("Cancel", "CancelBtn", this);
+    ApplyBtn = dialogButton("Apply", "ApplyBtn", this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(CancelBtn);
+    buttons->addWidget(ApplyBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 10, 8, 8);
+    layout->addWidget(Edit1);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    fitToTexts(this, kDesignedSize);
     Edit1->installEventFilter(this);
     connect(Edit1, &QLineEdit::returnPressed, this, [this] { ApplyBtnClick(); });
     connect(ApplyBtn, &QPushButton::clicked, this, [this] { ApplyBtnClick(); });
@@ -157,6 +201,7 @@ FormEdit::FormEdit(QWidget* owner) : QDialog(owner) {
 bool FormEdit::ask(const QString& caption, const QString& text) {
     setWindowTitle(caption);
     Edit1->setText(text);
+    fitToTexts(this, kDesignedSize);
     setEditColour(Edit1, palette().color(QPalette::Base));
     Abbruch = 1;
     exec();

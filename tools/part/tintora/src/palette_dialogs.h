@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QRect>
+#include <QSize>
 #include <functional>
 #include <string>
 
@@ -24,9 +25,13 @@ QPushButton* placedButton(const QString& text, const char* name, QWidget* parent
 // TFormCustomColor: colour, label and hint of one custom field.
 class FormCustomColor : public QDialog {
 public:
+    // The least size; larger where the texts need it in the desktop's fonts.
+    static constexpr QSize kDesignedSize{401, 135};
+
     explicit FormCustomColor(QWidget* owner);
 
-    // Preset from the field: its red, green and blue in the edits, its caption and tool tip.
+    // Preset from the field: its red, green and blue in the edits, its caption and tool tip; the
+    // dialog grows where they need it.
     void preset(const ColorField& field);
     // The three edits as numbers, each taken modulo 256; the preview keeps its colour while one
     // of them is empty or not a number.
@@ -47,9 +52,13 @@ public:
 // TFormEdit: a palette name, cleaned by the name rule and refused when the list already has it.
 class FormEdit : public QDialog {
 public:
+    // The least size; larger where the texts need it in the desktop's fonts.
+    static constexpr QSize kDesignedSize{243, 79};
+
     explicit FormEdit(QWidget* owner);
 
-    // Shows the dialog with this caption and text; true when a name was accepted.
+    // Shows the dialog with this caption and text (grown where the text needs it, its centre kept);
+    // true when a name was accepted.
     bool ask(const QString& caption, const QString& text);
     std::string name() const;
     void ApplyBtnClick();

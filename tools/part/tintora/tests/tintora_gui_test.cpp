@@ -198,6 +198,7 @@ TEST(TintoraForm, CustomFieldEditedThroughTheDialogIsKept) {
 
     bool presetSeen = false;
     whenModalShows<tintora::FormCustomColor>([&](tintora::FormCustomColor* dialog) {
+        testing_support::expectShownWhole(dialog);
         presetSeen = dialog->EditR->text() == "255" && dialog->EditLabel->text().isEmpty();
         dialog->EditR->setText("300");  // modulo 256: 44
         dialog->EditG->setText("0");
@@ -230,6 +231,57 @@ TEST(TintoraForm, CustomFieldEditedThroughTheDialogIsKept) {
     EXPECT_EQ(open->PanelColor->text(), "Dark");
 }
 
+// The palette dialogs grow to long texts they show (a field's hint, a palette's name) and back to
+// their designed size for short ones.
+TEST(TintoraForm, PaletteDialogsShowLongTextsWhole) {
+    Session session({});
+    Places places(session);
+    writePalette(places.user / "Mine.cpt",
+                 {"1;;;clWhite", "2;;;clWhite",
+                  "3;Frame;Painted after the welding of the frame and its brackets;"
+                  "$000A002C"});
+    WriteRegInteger("Tessa\\xxx", "ColorPalettIndex", 1);
+    OpenForm open(session);
+    ASSERT_EQ(open->CBPalette->currentText(), "Mine");
+
+    bool checked = false;
+    whenModalShows<tintora::FormCustomColor>([&](tintora::FormCustomColor* dialog) {
+        EXPECT_EQ(dialog->EditHint->text(),
+                  "Painted after the welding of the frame and its brackets");
+        EXPECT_GT(dialog->width(), tintora::FormCustomColor::kDesignedSize.width());
+        testing_support::expectShownWhole(dialog);
+        checked = true;
+        dialog->CancelBtn->click();
+    });
+    const int before = open->activations();
+    QTest::mouseDClick(open->panel(19), Qt::LeftButton, {}, open->panel(19)->rect().center());
+    EXPECT_TRUE(checked);
+    ASSERT_TRUE(activatedAgain(*open, before));
+
+    for (const char* name : {"Painted and powder coated parts of the welded frames", "Short"}) {
+        SCOPED_TRACE(name);
+        checked = false;
+        tintora::FormEdit* form = nullptr;
+        whenModalShows<tintora::FormEdit>([&](tintora::FormEdit* edit) {
+            form = edit;
+            edit->Edit1->setText(name);
+            edit->ApplyBtn->click();
+        });
+        QTest::mouseClick(open->RenameBtn, Qt::LeftButton);
+        ASSERT_EQ(open->CBPalette->currentText(), name);
+        whenModalShows<tintora::FormEdit>([&](tintora::FormEdit* edit) {
+            EXPECT_EQ(edit->Edit1->text(), name);
+            if (*name == 'S') EXPECT_EQ(edit->size(), tintora::FormEdit::kDesignedSize);
+            testing_support::expectShownWhole(edit);
+            checked = true;
+            edit->CancelBtn->click();
+        });
+        QTest::mouseClick(open->RenameBtn, Qt::LeftButton);
+        EXPECT_TRUE(checked);
+        ASSERT_TRUE(form);
+    }
+}
+
 TEST(TintoraForm, ShippedPaletteIsNotEdited) {
     Session session({});
     Places places(session);
@@ -250,12 +302,13 @@ TEST(TintoraForm, NewPaletteThenRenameOntoAnExistingFileKeepsBoth) {
     OpenForm open(session);
 
     whenModalShows<tintora::FormEdit>([](tintora::FormEdit* edit) {
+        testing_support::expectShownWhole(edit);
         EXPECT_EQ(edit->windowTitle(), " New Color Palette");
         EXPECT_EQ(edit->Edit1->selectedText(), "New Color Palette");
         edit->Edit1->setText("Body/Paint?");
         edit->ApplyBtn->click();
     });
-    open->NewPaletteBtn->click();
+    QTest::mouseClick(open->NewPaletteBtn, Qt::LeftButton);
     EXPECT_EQ(open->CBPalette->currentText(), "Body_Paint_");
     EXPECT_TRUE(open->RenameBtn->isEnabled());
     std::string expected;

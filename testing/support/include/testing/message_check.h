@@ -1,0 +1,36 @@
+#pragma once
+// A message box of the program under test, looked at as a person would see it before it is
+// answered: its title, text and buttons whole in this desktop's fonts, and a PNG of it left in the
+// artefact folder. Header-only, for GUI test programs that link Qt Widgets.
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <memory>
+
+#include "testing/forms.h"
+#include "testing/window_check.h"
+
+namespace testing_support {
+
+// Like answerNextMessage: the next message box is answered with the button captioned `button`,
+// and what it said is kept; first it is checked for cut texts.
+inline std::shared_ptr<SeenMessage> lookAtAndAnswerNextMessage(const QString& button = "OK") {
+    auto seen = std::make_shared<SeenMessage>();
+    whenModalShows<QMessageBox>([seen, button](QMessageBox* box) {
+        expectShownWhole(box);
+        seen->shown = true;
+        seen->title = box->windowTitle();
+        seen->text = box->text();
+        seen->icon = box->icon();
+        for (QAbstractButton* b : box->buttons()) {
+            if (b->text().remove('&') == button) {
+                b->click();
+                return;
+            }
+        }
+        box->reject();
+    });
+    return seen;
+}
+
+}  // namespace testing_support
