@@ -37,6 +37,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -432,9 +433,16 @@ inline bool showsOneColour(const QWidget* widget) {
 }
 
 // Saves what the screen shows of the window, its frame left out, as "<name>.png" in the artefact
-// folder; returns the file.
+// folder; returns the file. A "/" of a caption becomes "-" in the file name, and a second window
+// of the same name in one test program gets "-2", "-3", ... so that neither hides the other.
 inline std::filesystem::path saveWindowPicture(const QWidget* window, const std::string& name) {
-    const std::filesystem::path file = artefactFolder() / (name + ".png");
+    std::string fileName = name;
+    for (char& c : fileName)
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20) c = '-';
+    static std::map<std::string, int> saved;
+    if (const int earlier = saved[fileName]++; earlier > 0)
+        fileName += "-" + std::to_string(earlier + 1);
+    const std::filesystem::path file = artefactFolder() / (fileName + ".png");
     onScreen(window).save(QString::fromStdString(file.string()), "PNG");
     return file;
 }
@@ -445,14 +453,18 @@ inline std::filesystem::path saveWindowPicture(const QWidget* window, const std:
 inline void expectShownWhole(const QWidget* window, std::string name = {}) {
     if (name.empty()) name = window->windowTitle().toStdString();
     // Drawn and where Qt put it, before the screen is read.
-    if (window->windowHandle()) QTest::qWaitForWindowExposed(window->windowHandle());
+    if (window->windowHandle() && !QTest::qWaitForWindowExposed(window->windowHandle()))
+        ADD_FAILURE() << name << ": the window does not show";
     QTest::qWait(100);
     for (const std::string& clipped : clippedTexts(window))
         ADD_FAILURE() << name << ": " << clipped;
     for (const std::string& overlap : overlappingControls(window))
         ADD_FAILURE() << name << ": " << overlap;
-    if (const auto* logo = window->findChild<QLabel*>("Logo"))
+    // The window's own logo, not that of a hidden window it owns.
+    for (const auto* logo : window->findChildren<QLabel*>("Logo")) {
+        if (!window_check_detail::seen(logo, window)) continue;
         EXPECT_FALSE(showsOneColour(logo)) << name << ": the logo shows as a box";
+    }
     saveWindowPicture(window, "window-" + name);
 }
 
