@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -24,6 +26,7 @@
 #include "catia_host/record.h"
 #include "designation.h"
 #include "document_list.h"
+#include "form_list.h"
 #include "form_main.h"
 #include "form_setup.h"
 #include "form_startup_docs.h"
@@ -35,6 +38,7 @@
 #include "testing/forms.h"
 #include "testing/tool_session.h"
 #include "testing/user_input.h"
+#include "testing/window_check.h"
 
 using namespace paperella;
 using namespace std::chrono_literals;
@@ -770,4 +774,70 @@ TEST(PaperellaForm, EnteredTextsReachTheListOnlyAsTheBoxesTakeThem) {
         EXPECT_EQ(lines[0], "Product;;Tessa Default;" + number + "+" + revision + "+" + name + "+" +
                                 variant + ";;InNewWindow");
     }
+}
+
+// The secondary forms, opened as the user opens them, show every text whole in this desktop's
+// fonts, long values too, and are at least as large as designed.
+TEST(PaperellaForm, SecondaryFormsShowTheirTextsWhole) {
+    Scratch scratch;
+    // A list folder with a long name, as projects name theirs.
+    const fs::path list =
+        scratch.write("projects/gearbox housing left side with bearing seats/DL_Tessa.vzklist",
+                      "00001300\r\n00001234L;000;" + today() + "\r\n");
+    WriteRegString(kPaperellaKey, "DocumentListPfad", list.parent_path().string());
+    WriteRegBool(kPaperellaKey, "UseProjectDir", false);
+    WriteRegInteger(kPaperellaKey, "StartupPartsCount", 2);
+    WriteRegString(kPaperellaKey, "StartupPart0", "Tessa Default");
+    WriteRegString(kPaperellaKey, "StartupPart1",
+                   "/t/Gearbox housing left side with bearing seats and oil drain.CATPart");
+    Dialog dialog({"Blankora"});
+    ASSERT_TRUE(waitUntil([&] { return dialog->EditPartNumber2->text() == "00001301"; }));
+
+    // Extras > Settings with the mouse.
+    bool setupChecked = false;
+    testing_support::whenModalShows<TFormSetup>([&](TFormSetup* setup) {
+        EXPECT_GE(setup->width(), 481);
+        EXPECT_GE(setup->height(), 350);
+        testing_support::expectShownWhole(setup);
+        setupChecked = true;
+        QTest::mouseClick(setup->CancelBtn, Qt::LeftButton);
+    });
+    QMenuBar* bar = dialog->MainMenu;
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(bar->actions().constFirst()).center());
+    auto* extras = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(extras);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(extras));
+    QTest::mouseClick(extras, Qt::LeftButton, {},
+                      extras->actionGeometry(dialog->Settings1).center());
+    ASSERT_TRUE(waitUntil([&] { return setupChecked; }));
+
+    bool startUpChecked = false;
+    testing_support::whenModalShows<TFormStartupDocs>([&](TFormStartupDocs* docs) {
+        EXPECT_GE(docs->width(), 726);
+        EXPECT_GE(docs->height(), 308);
+        testing_support::expectShownWhole(docs);
+        startUpChecked = true;
+        QTest::mouseClick(docs->ApplyBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(dialog->ManageStartUpDocsBtn, Qt::LeftButton);
+    EXPECT_TRUE(startUpChecked);
+
+    // A number already used with this revision: the list of used combinations on Yes.
+    enterKeys(dialog->EditPartNumber2, "00001234", true);
+    enterKeys(dialog->EditName, "SHAFT");
+    bool listChecked = false;
+    testing_support::whenModalShows<QMessageBox>([&](QMessageBox* box) {
+        testing_support::whenModalShows<TFormList>([&](TFormList* shown) {
+            EXPECT_GE(shown->width(), 305);
+            EXPECT_GE(shown->height(), 219);
+            testing_support::expectShownWhole(shown);
+            listChecked = true;
+            QTest::mouseClick(shown->ExitBtn, Qt::LeftButton);
+        });
+        for (QAbstractButton* button : box->buttons())
+            if (button->text().remove('&') == "Yes") button->click();
+    });
+    QTest::mouseClick(dialog->ApplyBtn, Qt::LeftButton);
+    EXPECT_TRUE(listChecked);
 }
