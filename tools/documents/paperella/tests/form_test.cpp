@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
@@ -783,7 +784,8 @@ TEST(PaperellaForm, SecondaryFormsShowTheirTextsWhole) {
     // A list folder with a long name, as projects name theirs.
     const fs::path list =
         scratch.write("projects/gearbox housing left side with bearing seats/DL_Tessa.vzklist",
-                      "00001300\r\n00001234L;000;" + today() + "\r\n");
+                      "00001300\r\n00001234L;000;" + today() + "\r\n00001234L;000;" + today() +
+                          ";released with the gearbox housing of the left side\r\n");
     WriteRegString(kPaperellaKey, "DocumentListPfad", list.parent_path().string());
     WriteRegBool(kPaperellaKey, "UseProjectDir", false);
     WriteRegInteger(kPaperellaKey, "StartupPartsCount", 2);
@@ -817,6 +819,7 @@ TEST(PaperellaForm, SecondaryFormsShowTheirTextsWhole) {
         EXPECT_GE(docs->width(), 726);
         EXPECT_GE(docs->height(), 308);
         testing_support::expectShownWhole(docs);
+        EXPECT_EQ(docs->NameLists[0]->horizontalScrollBar()->maximum(), 0);  // the long name whole
         startUpChecked = true;
         QTest::mouseClick(docs->ApplyBtn, Qt::LeftButton);
     });
@@ -832,6 +835,8 @@ TEST(PaperellaForm, SecondaryFormsShowTheirTextsWhole) {
             EXPECT_GE(shown->width(), 305);
             EXPECT_GE(shown->height(), 219);
             testing_support::expectShownWhole(shown);
+            EXPECT_EQ(shown->ListBox1->count(), 2);
+            EXPECT_EQ(shown->ListBox1->horizontalScrollBar()->maximum(), 0);
             listChecked = true;
             QTest::mouseClick(shown->ExitBtn, Qt::LeftButton);
         });
