@@ -78,6 +78,7 @@ fs::path prepareList(const Scratch& scratch, const std::string& bytes = "0000004
 struct Dialog : FormUnderTest<TForm1> {
     explicit Dialog(QStringList arguments) : FormUnderTest(std::move(arguments)) {
         EXPECT_TRUE(waitUntilPlaced());
+        testing_support::expectShownWhole(&**this);
     }
 };
 
