@@ -836,6 +836,10 @@ TEST(PaperellaForm, SecondaryFormsShowTheirTextsWhole) {
             EXPECT_GE(shown->width(), 305);
             EXPECT_GE(shown->height(), 219);
             testing_support::expectShownWhole(shown);
+            // In front of the designation dialog, which the message before came to the front of.
+            EXPECT_EQ(
+                testing_support::onScreen(shown->ExitBtn).convertToFormat(QImage::Format_RGB32),
+                shown->ExitBtn->grab().toImage().convertToFormat(QImage::Format_RGB32));
             EXPECT_EQ(shown->ListBox1->count(), 2);
             EXPECT_EQ(shown->ListBox1->horizontalScrollBar()->maximum(), 0);
             listChecked = true;
