@@ -51,9 +51,6 @@ void TFormList::setLines(const std::vector<std::string>& lines) {
 
 void TFormList::showEvent(QShowEvent* event) {
     FormShow();
-    // Its window was made with the program; mapped, it keeps the place in the stack it had then,
-    // below the designation dialog once that came to the front, where no window manager raises it.
-    raise();
     QDialog::showEvent(event);
 }
 

@@ -204,9 +204,6 @@ void TFormSetup::showEvent(QShowEvent* event) {
     fitToTexts();
     const QRect main = main_->geometry();
     move(main.left() + (main.width() - width()) / 2, main.top() + (main.height() - height()) / 2);
-    // Its window was made with the program; mapped, it keeps the place in the stack it had then,
-    // below the designation dialog once that came to the front, where no window manager raises it.
-    raise();
     QDialog::showEvent(event);
     UpdateViewClick();
 }

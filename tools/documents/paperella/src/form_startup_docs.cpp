@@ -116,9 +116,6 @@ void TFormStartupDocs::fitToTexts() {
 
 void TFormStartupDocs::showEvent(QShowEvent* event) {
     fitToTexts();
-    // Its window was made with the program; mapped, it keeps the place in the stack it had then,
-    // below the designation dialog once that came to the front, where no window manager raises it.
-    raise();
     QDialog::showEvent(event);
 }
 
