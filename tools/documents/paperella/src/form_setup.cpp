@@ -288,6 +288,7 @@ void TFormSetup::OpenBtnClick() {
         dialog.setDirectory(EditDateiPfad->text());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     EditDateiPfad->setText(dialog.selectedFiles().constFirst());
+    fitToTexts();  // the chosen folder shows whole too
 }
 
 void TFormSetup::ApplyBtnClick() {

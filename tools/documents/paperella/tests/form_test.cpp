@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -793,6 +794,9 @@ TEST(PaperellaForm, SecondaryFormsShowTheirTextsWhole) {
     WriteRegString(kPaperellaKey, "StartupPart0", "Tessa Default");
     WriteRegString(kPaperellaKey, "StartupPart1",
                    "/t/Gearbox housing left side with bearing seats and oil drain.CATPart");
+    const fs::path longer = list.parent_path().parent_path() /
+                            "gearbox housing of the right side with bearing seats and oil drain";
+    fs::create_directories(longer);
     Dialog dialog({"Blankora"});
     ASSERT_TRUE(waitUntil([&] { return dialog->EditPartNumber2->text() == "00001301"; }));
 
@@ -801,6 +805,16 @@ TEST(PaperellaForm, SecondaryFormsShowTheirTextsWhole) {
     testing_support::whenModalShows<TFormSetup>([&](TFormSetup* setup) {
         EXPECT_GE(setup->width(), 481);
         EXPECT_GE(setup->height(), 350);
+        testing_support::expectShownWhole(setup);
+        // A folder with a longer name chosen with the open button shows whole as well.
+        testing_support::whenModalShows<QFileDialog>([&](QFileDialog* choose) {
+            auto* name = choose->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_TRUE(name);
+            name->setText(QString::fromStdString(longer.string()));
+            EXPECT_TRUE(testing_support::pressKey(name, Qt::Key_Return));
+        });
+        QTest::mouseClick(setup->OpenBtn, Qt::LeftButton);
+        EXPECT_EQ(setup->EditDateiPfad->text().toStdString(), longer.string());
         testing_support::expectShownWhole(setup);
         setupChecked = true;
         QTest::mouseClick(setup->CancelBtn, Qt::LeftButton);
