@@ -34,6 +34,11 @@ public:
     const QString& className() const { return className_; }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // The native window was made before the form shows, and X leaves a window it maps where
+        // it was in the stack when it was made: below every window raised since (a message box's
+        // owner, say), where no window manager raises it. Shown, it comes to the front as a window
+        // made at that moment would.
+        if (watched == form_ && event->type() == QEvent::Show && form_->isWindow()) form_->raise();
         switch (event->type()) {
             case QEvent::Show:
             case QEvent::WinIdChange:

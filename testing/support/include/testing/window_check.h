@@ -247,7 +247,8 @@ inline bool seen(const QWidget* widget, const QWidget* window) {
 // drop-down list, group box titles wider than their box, entry fields (also read-only ones that
 // show a value) whose text is wider than the field, tab texts, and the header sections and last
 // columns of lists and tables narrower than their header text. Empty when every text shows whole.
-// Word-wrapped and rich-text labels are left out: they break their lines themselves.
+// Word-wrapped and rich-text labels are left out: they break their lines themselves; so are
+// labels with the property "elidesToToolTip" set, which show a cut text whole in a tool tip.
 inline std::vector<std::string> clippedTexts(const QWidget* window) {
     using namespace window_check_detail;
     std::vector<std::string> clipped;
@@ -258,6 +259,9 @@ inline std::vector<std::string> clippedTexts(const QWidget* window) {
             if (label->wordWrap() || label->text().isEmpty() ||
                 Qt::mightBeRichText(label->text()) || label->textFormat() == Qt::RichText)
                 continue;
+            // A label of a fixed size that cuts its text short on purpose shows it whole in its
+            // tool tip; the test of that label checks the tool tip.
+            if (label->property("elidesToToolTip").toBool()) continue;
             const QSize room =
                 label->contentsRect().size() - QSize(2 * label->margin(), 2 * label->margin());
             checkText(clipped, label, metrics, label->text(), textWidth(metrics, label->text()),

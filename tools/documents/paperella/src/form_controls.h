@@ -1,11 +1,16 @@
 #pragma once
 // Small helpers for the controls of Paperella's forms.
 
+#include <QAbstractItemView>
 #include <QColor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPalette>
+#include <QScreen>
+#include <QScrollBar>
 #include <QString>
 #include <QWidget>
+#include <algorithm>
 
 namespace paperella {
 
@@ -27,6 +32,16 @@ inline void setTextColour(QWidget* widget, const QColor& colour) {
         palette.setColor(group, QPalette::Text, colour);
     }
     widget->setPalette(palette);
+}
+
+// Gives a list the width that shows its widest entry whole, at least `least`, at most the given
+// share of the screen's width (a longer entry scrolls sideways).
+inline void widenListToEntries(QAbstractItemView* list, int least, int screenShare) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int most = screen ? screen->availableGeometry().width() / screenShare : 800;
+    const int entries = list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+                        list->verticalScrollBar()->sizeHint().width();
+    list->setMinimumWidth(std::max(least, std::min(entries, most)));
 }
 
 }  // namespace paperella

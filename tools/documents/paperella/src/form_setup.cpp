@@ -3,17 +3,21 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 #include "form_controls.h"
 #include "form_main.h"
 #include "myfunctions/controls.h"
+#include "myfunctions/form_place.h"
 #include "myfunctions/messages.h"
 #include "outlookbtn/outlookbtn.h"
 #include "pictures.h"
@@ -26,12 +30,11 @@ using MyFunctions::ShowMessageAtCursor;
 namespace {
 
 // The number stands in a box that only the arrows change.
-QSpinBox* upDown(QWidget* parent, const char* name, const char* boxName, int minimum, int maximum,
-                 int x, int y) {
+QSpinBox* upDown(QWidget* parent, const char* name, const char* boxName, int minimum, int maximum) {
     auto* spin = new QSpinBox(parent);
     spin->setObjectName(name);
     spin->setRange(minimum, maximum);
-    spin->setGeometry(x, y, 50, 22);
+    spin->setMinimumWidth(50);
     if (auto* box = spin->findChild<QLineEdit*>()) {
         box->setObjectName(boxName);
         box->setReadOnly(true);
@@ -47,72 +50,105 @@ TFormSetup::TFormSetup(TForm1* mainForm) : QDialog(mainForm), main_(mainForm) {
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     platform::desktop::setFormClassName(this, "TFormSetup");
-    setFixedSize(481, 350);
     setModal(true);
 
     auto* where = new QGroupBox(" location of document List file  ", this);
-    where->setGeometry(8, 6, 465, 54);
     EditDateiPfad = new QLineEdit(where);
     EditDateiPfad->setObjectName("EditDateiPfad");
     EditDateiPfad->setReadOnly(true);
-    EditDateiPfad->setGeometry(10, 22, 410, 21);
+    EditDateiPfad->setMinimumWidth(410);
     OpenBtn = new TOutlookBtn(where);
     OpenBtn->setObjectName("OpenBtn");
     OpenBtn->setStyle(TOutlookBtn::bsMSOffice);
     OpenBtn->setBitmap(picture("open"));
     OpenBtn->setToolTip("Select a document list");
-    OpenBtn->setGeometry(428, 19, 26, 26);
+    OpenBtn->setFixedSize(26, 26);
+    auto* whereRow = new QHBoxLayout(where);
+    whereRow->addWidget(EditDateiPfad, 1);
+    whereRow->addWidget(OpenBtn);
 
     CustomNomenclatur = new QCheckBox("Customize part nomenclatur", this);
     CustomNomenclatur->setObjectName("CustomNomenclatur");
-    CustomNomenclatur->setGeometry(12, 68, 300, 18);
 
-    LabelPartNumber = placedLabel(this, "Part Number", 12, 96);
-    placedLabel(this, "min. length", 110, 96);
-    UpDownPartNumberMin = upDown(this, "UpDownPartNumberMin", "EditPartNumberMin", 3, 8, 180, 92);
-    placedLabel(this, "max. length", 245, 96);
-    UpDownPartNumberMax = upDown(this, "UpDownPartNumberMax", "EditPartNumberMax", 3, 8, 315, 92);
-
+    // Part number, pre-number and suffix: their lengths in columns, the buttons at the right.
+    LabelPartNumber = new QLabel("Part Number", this);
     PreNumber = new QCheckBox("Pre Number", this);
     PreNumber->setObjectName("PreNumber");
-    PreNumber->setGeometry(12, 126, 95, 18);
-    placedLabel(this, "min. length", 110, 126);
-    UpDownPreNumberMin = upDown(this, "UpDownPreNumberMin", "EditPreNumberMin", 1, 5, 180, 122);
-    placedLabel(this, "max. length", 245, 126);
-    UpDownPreNumberMax = upDown(this, "UpDownPreNumberMax", "EditPreNumberMax", 1, 5, 315, 122);
-
     Suffix = new QCheckBox("Suffix", this);
     Suffix->setObjectName("Suffix");
-    Suffix->setGeometry(12, 156, 95, 18);
-    placedLabel(this, "max. length", 245, 156);
-    UpDownSuffixMax = upDown(this, "UpDownSuffixMax", "EditSuffixMax", 1, 2, 315, 152);
-
+    UpDownPartNumberMin = upDown(this, "UpDownPartNumberMin", "EditPartNumberMin", 3, 8);
+    UpDownPartNumberMax = upDown(this, "UpDownPartNumberMax", "EditPartNumberMax", 3, 8);
+    UpDownPreNumberMin = upDown(this, "UpDownPreNumberMin", "EditPreNumberMin", 1, 5);
+    UpDownPreNumberMax = upDown(this, "UpDownPreNumberMax", "EditPreNumberMax", 1, 5);
+    UpDownSuffixMax = upDown(this, "UpDownSuffixMax", "EditSuffixMax", 1, 2);
     Button1 = new QPushButton("Reset to Default", this);
     Button1->setObjectName("Button1");
-    Button1->setGeometry(378, 92, 95, 25);
+    Button1->setMinimumWidth(95);
     UpdateView = new QPushButton("UpdateView", this);
     UpdateView->setObjectName("UpdateView");
-    UpdateView->setGeometry(378, 152, 95, 22);
+    UpdateView->setMinimumWidth(95);
+    auto* lengths = new QGridLayout;
+    lengths->setHorizontalSpacing(8);
+    lengths->setVerticalSpacing(6);
+    lengths->setColumnMinimumWidth(0, 90);
+    lengths->setColumnStretch(5, 1);
+    lengths->addWidget(LabelPartNumber, 0, 0);
+    lengths->addWidget(PreNumber, 1, 0);
+    lengths->addWidget(Suffix, 2, 0);
+    for (int row = 0; row < 3; ++row) {
+        if (row < 2) lengths->addWidget(new QLabel("min. length", this), row, 1);
+        lengths->addWidget(new QLabel("max. length", this), row, 3);
+    }
+    lengths->addWidget(UpDownPartNumberMin, 0, 2);
+    lengths->addWidget(UpDownPartNumberMax, 0, 4);
+    lengths->addWidget(UpDownPreNumberMin, 1, 2);
+    lengths->addWidget(UpDownPreNumberMax, 1, 4);
+    lengths->addWidget(UpDownSuffixMax, 2, 4);
+    lengths->addWidget(Button1, 0, 6);
+    lengths->addWidget(UpdateView, 2, 6);
 
     CBPartNumberOnlyNumber = new QCheckBox("Only display part number in catia tree ", this);
     CBPartNumberOnlyNumber->setObjectName("CBPartNumberOnlyNumber");
-    CBPartNumberOnlyNumber->setGeometry(12, 192, 400, 18);
-    placedLabel(this, "(Cati aPartnumber field just contains the part number)", 30, 210);
     AutoArchive = new QCheckBox("Autoarchive in product subdirectory", this);
     AutoArchive->setObjectName("AutoArchive");
-    AutoArchive->setGeometry(12, 240, 400, 18);
-    placedLabel(this, "(during version change)", 30, 258);
 
     auto* logo = new QLabel(this);
     logo->setPixmap(QPixmap(QStringLiteral(":/tooldialog/logo.png")));
     logo->adjustSize();
-    logo->move(8, 350 - 8 - logo->height());
     ApplyBtn = new QPushButton("Apply", this);
     ApplyBtn->setObjectName("ApplyBtn");
-    ApplyBtn->setGeometry(317, 317, 75, 25);
+    ApplyBtn->setMinimumWidth(75);
     CancelBtn = new QPushButton("Cancel", this);
     CancelBtn->setObjectName("CancelBtn");
-    CancelBtn->setGeometry(398, 317, 75, 25);
+    CancelBtn->setMinimumWidth(75);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(logo, 0, Qt::AlignBottom);
+    buttons->addStretch();
+    buttons->addWidget(ApplyBtn, 0, Qt::AlignBottom);
+    buttons->addWidget(CancelBtn, 0, Qt::AlignBottom);
+
+    // A note under its check box, indented.
+    auto note = [this](const char* text) {
+        auto* row = new QHBoxLayout;
+        row->addSpacing(18);
+        row->addWidget(new QLabel(text, this), 1);
+        return row;
+    };
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 6, 8, 8);
+    layout->setSpacing(6);
+    layout->addWidget(where);
+    layout->addWidget(CustomNomenclatur);
+    layout->addLayout(lengths);
+    layout->addSpacing(8);
+    layout->addWidget(CBPartNumberOnlyNumber);
+    layout->addLayout(note("(Cati aPartnumber field just contains the part number)"));
+    layout->addSpacing(8);
+    layout->addWidget(AutoArchive);
+    layout->addLayout(note("(during version change)"));
+    layout->addStretch();
+    layout->addLayout(buttons);
+    fitToTexts();
     for (QPushButton* b : {Button1, UpdateView, ApplyBtn, CancelBtn})
         b->setAutoDefault(false);
 
@@ -165,10 +201,15 @@ void TFormSetup::showEvent(QShowEvent* event) {
     EditDateiPfad->setText(main_->DocumentListPfad);
     bCustomNomenclatur = CustomNomenclatur->isChecked();
     unlockConfirmed_ = false;
+    fitToTexts();
     const QRect main = main_->geometry();
     move(main.left() + (main.width() - width()) / 2, main.top() + (main.height() - height()) / 2);
     QDialog::showEvent(event);
     UpdateViewClick();
+}
+
+void TFormSetup::fitToTexts() {
+    setFixedSize(MyFunctions::SizeForTexts(this, QSize(481, 350)));
 }
 
 void TFormSetup::hideEvent(QHideEvent* event) {
@@ -247,6 +288,7 @@ void TFormSetup::OpenBtnClick() {
         dialog.setDirectory(EditDateiPfad->text());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     EditDateiPfad->setText(dialog.selectedFiles().constFirst());
+    fitToTexts();  // the chosen folder shows whole too
 }
 
 void TFormSetup::ApplyBtnClick() {

@@ -66,6 +66,9 @@ protected:
     void reject() override;
 
 private:
+    // 481 x 350 as designed, or larger where the texts (the list folder too) need it in the
+    // desktop's fonts.
+    void fitToTexts();
     void maximumNotBelowMinimum(QSpinBox* minimum, QSpinBox* maximum);
 
     TForm1* main_;

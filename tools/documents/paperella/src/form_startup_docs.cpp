@@ -2,13 +2,17 @@
 
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
+#include "form_controls.h"
 #include "myfunctions/controls.h"
+#include "myfunctions/form_place.h"
 #include "outlookbtn/outlookbtn.h"
 #include "paperella_settings.h"
 #include "pictures.h"
@@ -38,28 +42,37 @@ TFormStartupDocs::TFormStartupDocs(QWidget* mainForm) : QDialog(mainForm) {
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     platform::desktop::setFormClassName(this, "TFormStartupDocs");
-    setFixedSize(726, 308);
     setModal(true);
+    auto* groups = new QHBoxLayout;
+    groups->setSpacing(6);
     for (int i = 0; i < 3; ++i) {
         const ListKind& kind = kLists[i];
         auto* group = new QGroupBox(kind.group, this);
-        group->setGeometry(8 + i * 238, 6, 232, 258);
-        auto button = [&](const char* pictureName, const QString& hint, int x) {
+        auto* tools = new QHBoxLayout;
+        tools->setSpacing(2);
+        auto button = [&](const char* pictureName, const QString& hint) {
             auto* b = new TOutlookBtn(group);
             b->setStyle(TOutlookBtn::bsMSOffice);
             b->setBitmap(picture(pictureName));
             b->setToolTip(hint);
-            b->setGeometry(x, 18, 26, 26);
+            b->setFixedSize(26, 26);
+            tools->addWidget(b);
             return b;
         };
         const QString noun = kind.noun;
-        OpenBtns[i] = button("insert", "Insert new startup " + noun, 8);
-        RemoveBtns[i] = button("remove", "Remove startup " + noun, 36);
-        UpBtns[i] = button("up", "Move up", 64);
-        DownBtns[i] = button("down", "Move down", 92);
+        OpenBtns[i] = button("insert", "Insert new startup " + noun);
+        RemoveBtns[i] = button("remove", "Remove startup " + noun);
+        UpBtns[i] = button("up", "Move up");
+        DownBtns[i] = button("down", "Move down");
+        tools->addStretch();
         NameLists[i] = new QListWidget(group);
         NameLists[i]->setObjectName(kind.nameList);
-        NameLists[i]->setGeometry(8, 50, 216, 200);
+        NameLists[i]->setMinimumSize(216, 200);
+        auto* inGroup = new QVBoxLayout(group);
+        inGroup->setContentsMargins(8, 4, 8, 8);
+        inGroup->addLayout(tools);
+        inGroup->addWidget(NameLists[i], 1);
+        groups->addWidget(group);
         PathLists[i] = new QListWidget(group);
         PathLists[i]->setObjectName(kind.pathList);
         PathLists[i]->hide();
@@ -78,12 +91,32 @@ TFormStartupDocs::TFormStartupDocs(QWidget* mainForm) : QDialog(mainForm) {
     auto* logo = new QLabel(this);
     logo->setPixmap(QPixmap(QStringLiteral(":/tooldialog/logo.png")));
     logo->adjustSize();
-    logo->move(8, 308 - 6 - logo->height());
     ApplyBtn = new QPushButton("Apply", this);
     ApplyBtn->setObjectName("ApplyBtn");
     ApplyBtn->setAutoDefault(false);
-    ApplyBtn->setGeometry(643, 275, 75, 25);
+    ApplyBtn->setMinimumWidth(75);
     connect(ApplyBtn, &QPushButton::clicked, this, &QDialog::accept);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(logo, 0, Qt::AlignBottom);
+    buttons->addStretch();
+    buttons->addWidget(ApplyBtn, 0, Qt::AlignBottom);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->addLayout(groups, 1);
+    layout->addLayout(buttons);
+    fitToTexts();
+}
+
+void TFormStartupDocs::fitToTexts() {
+    // Each list as designed, or wider for its longest name, the three within the screen.
+    for (QListWidget* names : NameLists)
+        widenListToEntries(names, 216, 4);
+    setFixedSize(MyFunctions::SizeForTexts(this, QSize(726, 308)));
+}
+
+void TFormStartupDocs::showEvent(QShowEvent* event) {
+    fitToTexts();
+    QDialog::showEvent(event);
 }
 
 void TFormStartupDocs::load(const std::array<std::vector<std::string>, 3>& lists) {
@@ -124,6 +157,7 @@ void TFormStartupDocs::DoListBoxClick() {
                 QString::fromStdString(startUpName(PathLists[i]->item(row)->text().toStdString())));
         NameLists[i]->setCurrentRow(PathLists[i]->currentRow());
     }
+    if (isVisible()) fitToTexts();  // a name inserted now shows whole too
     if (onRefresh) onRefresh();
 }
 

@@ -47,6 +47,13 @@ public:
     std::array<TOutlookBtn*, 3> DownBtns{};
     QPushButton* DoListBox = nullptr;
     QPushButton* ApplyBtn = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // 726 x 308 as designed, or larger where the names or captions need it in the desktop's fonts.
+    void fitToTexts();
 };
 
 }  // namespace paperella

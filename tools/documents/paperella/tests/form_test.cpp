@@ -6,13 +6,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
@@ -24,6 +28,7 @@
 #include "catia_host/record.h"
 #include "designation.h"
 #include "document_list.h"
+#include "form_list.h"
 #include "form_main.h"
 #include "form_setup.h"
 #include "form_startup_docs.h"
@@ -35,6 +40,7 @@
 #include "testing/forms.h"
 #include "testing/tool_session.h"
 #include "testing/user_input.h"
+#include "testing/window_check.h"
 
 using namespace paperella;
 using namespace std::chrono_literals;
@@ -73,6 +79,7 @@ fs::path prepareList(const Scratch& scratch, const std::string& bytes = "0000004
 struct Dialog : FormUnderTest<TForm1> {
     explicit Dialog(QStringList arguments) : FormUnderTest(std::move(arguments)) {
         EXPECT_TRUE(waitUntilPlaced());
+        testing_support::expectShownWhole(&**this);
     }
 };
 
@@ -770,4 +777,91 @@ TEST(PaperellaForm, EnteredTextsReachTheListOnlyAsTheBoxesTakeThem) {
         EXPECT_EQ(lines[0], "Product;;Tessa Default;" + number + "+" + revision + "+" + name + "+" +
                                 variant + ";;InNewWindow");
     }
+}
+
+// The secondary forms, opened as the user opens them, show every text whole in this desktop's
+// fonts, long values too, and are at least as large as designed.
+TEST(PaperellaForm, SecondaryFormsShowTheirTextsWhole) {
+    Scratch scratch;
+    // A list folder with a long name, as projects name theirs.
+    const fs::path list =
+        scratch.write("projects/gearbox housing left side with bearing seats/DL_Tessa.vzklist",
+                      "00001300\r\n00001234L;000;" + today() + "\r\n00001234L;000;" + today() +
+                          ";released with the gearbox housing of the left side\r\n");
+    WriteRegString(kPaperellaKey, "DocumentListPfad", list.parent_path().string());
+    WriteRegBool(kPaperellaKey, "UseProjectDir", false);
+    WriteRegInteger(kPaperellaKey, "StartupPartsCount", 2);
+    WriteRegString(kPaperellaKey, "StartupPart0", "Tessa Default");
+    WriteRegString(kPaperellaKey, "StartupPart1",
+                   "/t/Gearbox housing left side with bearing seats and oil drain.CATPart");
+    const fs::path longer = list.parent_path().parent_path() /
+                            "gearbox housing of the right side with bearing seats and oil drain";
+    fs::create_directories(longer);
+    Dialog dialog({"Blankora"});
+    ASSERT_TRUE(waitUntil([&] { return dialog->EditPartNumber2->text() == "00001301"; }));
+
+    // Extras > Settings with the mouse.
+    bool setupChecked = false;
+    testing_support::whenModalShows<TFormSetup>([&](TFormSetup* setup) {
+        EXPECT_GE(setup->width(), 481);
+        EXPECT_GE(setup->height(), 350);
+        testing_support::expectShownWhole(setup);
+        // A folder with a longer name chosen with the open button shows whole as well.
+        testing_support::whenModalShows<QFileDialog>([&](QFileDialog* choose) {
+            auto* name = choose->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_TRUE(name);
+            name->setText(QString::fromStdString(longer.string()));
+            EXPECT_TRUE(testing_support::pressKey(name, Qt::Key_Return));
+        });
+        QTest::mouseClick(setup->OpenBtn, Qt::LeftButton);
+        EXPECT_EQ(setup->EditDateiPfad->text().toStdString(), longer.string());
+        testing_support::expectShownWhole(setup);
+        setupChecked = true;
+        QTest::mouseClick(setup->CancelBtn, Qt::LeftButton);
+    });
+    QMenuBar* bar = dialog->MainMenu;
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(bar->actions().constFirst()).center());
+    auto* extras = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(extras);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(extras));
+    QTest::mouseClick(extras, Qt::LeftButton, {},
+                      extras->actionGeometry(dialog->Settings1).center());
+    ASSERT_TRUE(waitUntil([&] { return setupChecked; }));
+
+    bool startUpChecked = false;
+    testing_support::whenModalShows<TFormStartupDocs>([&](TFormStartupDocs* docs) {
+        EXPECT_GE(docs->width(), 726);
+        EXPECT_GE(docs->height(), 308);
+        testing_support::expectShownWhole(docs);
+        EXPECT_EQ(docs->NameLists[0]->horizontalScrollBar()->maximum(), 0);  // the long name whole
+        startUpChecked = true;
+        QTest::mouseClick(docs->ApplyBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(dialog->ManageStartUpDocsBtn, Qt::LeftButton);
+    EXPECT_TRUE(startUpChecked);
+
+    // A number already used with this revision: the list of used combinations on Yes.
+    enterKeys(dialog->EditPartNumber2, "00001234", true);
+    enterKeys(dialog->EditName, "SHAFT");
+    bool listChecked = false;
+    testing_support::whenModalShows<QMessageBox>([&](QMessageBox* box) {
+        testing_support::whenModalShows<TFormList>([&](TFormList* shown) {
+            EXPECT_GE(shown->width(), 305);
+            EXPECT_GE(shown->height(), 219);
+            testing_support::expectShownWhole(shown);
+            // In front of the designation dialog, which the message before came to the front of.
+            EXPECT_EQ(
+                testing_support::onScreen(shown->ExitBtn).convertToFormat(QImage::Format_RGB32),
+                shown->ExitBtn->grab().toImage().convertToFormat(QImage::Format_RGB32));
+            EXPECT_EQ(shown->ListBox1->count(), 2);
+            EXPECT_EQ(shown->ListBox1->horizontalScrollBar()->maximum(), 0);
+            listChecked = true;
+            QTest::mouseClick(shown->ExitBtn, Qt::LeftButton);
+        });
+        for (QAbstractButton* button : box->buttons())
+            if (button->text().remove('&') == "Yes") button->click();
+    });
+    QTest::mouseClick(dialog->ApplyBtn, Qt::LeftButton);
+    EXPECT_TRUE(listChecked);
 }

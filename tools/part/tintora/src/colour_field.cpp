@@ -1,8 +1,11 @@
 #include "colour_field.h"
 
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QToolTip>
 #include <array>
 #include <utility>
 
@@ -73,7 +76,34 @@ ColorField::ColorField(const QString& name, QWidget* parent) : QLabel(parent) {
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
     setAutoFillBackground(true);
+    // The window check reads this: the caption is cut on purpose, and shown whole as a tool tip.
+    setProperty("elidesToToolTip", true);
     paintColours();
+}
+
+bool ColorField::captionCut() const {
+    return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+}
+
+bool ColorField::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && captionCut()) {
+        const QString tip = hintShown_ && !hint_.isEmpty() ? text() + '\n' + hint_ : text();
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
+        return true;
+    }
+    return QLabel::event(event);
+}
+
+void ColorField::paintEvent(QPaintEvent* event) {
+    if (!captionCut()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QFrame::paintEvent(event);  // the frame; the colour is the filled background
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(contentsRect(), Qt::AlignCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
 }
 
 void ColorField::paintColours() {

@@ -1,6 +1,8 @@
 #pragma once
 // A colour field of the picker: a small panel in a colour, with a caption in its font colour and
-// a tool tip that may be switched off.
+// a tool tip that may be switched off. The fields have a fixed size: a caption too long for its
+// field is cut short with an ellipsis, and the field's tool tip then shows it whole (above the
+// hint, if any).
 
 #include <QLabel>
 #include <functional>
@@ -33,12 +35,16 @@ public:
     CustomField field() const;
     // White, without caption or tool tip.
     void reset();
+    // Whether the caption is wider than the field shows.
+    bool captionCut() const;
 
     std::function<void()> onClick;        // left button released over the field
     std::function<void()> onPress;        // any button pressed on it
     std::function<void()> onDoubleClick;  // left double click
 
 protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolTip>
 #include <cstdlib>
 #include <fstream>
 
@@ -21,6 +22,7 @@
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_form.h"
 #include "testing/user_input.h"
+#include "testing/window_check.h"
 #include "tintora_form.h"
 
 using namespace tool_session;
@@ -428,6 +430,51 @@ TEST(TintoraForm, WindowWithAPaletteAsPicture) {
     fs::create_directories(folder);
     EXPECT_TRUE(open->grab().toImage().save(
         QString::fromStdString((folder / "tintora_picker.png").string())));
+}
+
+// The colour fields keep their size: a label longer than its field is cut short there and shown
+// whole in the field's tool tip, above its hint; a label that fits keeps the hint alone as tip.
+TEST(TintoraForm, LongLabelsShowWholeInTheToolTip) {
+    Session session({});
+    Places places(session);
+    writePalette(places.user / "Workshop.cpt",
+                 {"1;Powder coated frame parts;;$0091C3A0",
+                  "2;Brushed stainless steel;Only for visible parts;$00303030",
+                  "3;Red;Signal colour;clRed"});
+    WriteRegInteger("Tessa\\xxx", "ColorPalettIndex", 1);
+    OpenForm open(session);
+    ASSERT_EQ(open->CBPalette->currentText(), "Workshop");
+    testing_support::expectShownWhole(&*open, "Tintora with long labels");
+
+    // What a pause of the mouse over the field shows.
+    auto tipOf = [](tintora::ColorField* field) {
+        QToolTip::hideText();
+        QHelpEvent hover(QEvent::ToolTip, field->rect().center(),
+                         field->mapToGlobal(field->rect().center()));
+        QApplication::sendEvent(field, &hover);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const struct {
+        int field;
+        bool cut;
+        QString tip;
+    } cases[] = {
+        {17, true, "Powder coated frame parts"},
+        {18, true, "Brushed stainless steel\nOnly for visible parts"},
+        {19, false, "Signal colour"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        tintora::ColorField* field = open->panel(c.field);
+        EXPECT_EQ(field->size(), QSize(45, 18));
+        EXPECT_EQ(field->captionCut(), c.cut);
+        EXPECT_EQ(tipOf(field), c.tip);
+    }
+    // Picked, the label stays whole in the field and in what is stored.
+    click(open->panel(17));
+    EXPECT_EQ(open->PanelColor->text(), "Powder coated frame parts");
+    EXPECT_EQ(open->panel(17)->field().caption, "Powder coated frame parts");
+    QToolTip::hideText();
 }
 
 // Coming back from CATIA: the picker stands at its stored place again and hands the macro over
