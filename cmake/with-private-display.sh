@@ -84,6 +84,9 @@ for attempt in 1 2 3; do
     stop_servers
 done
 [ "$started" = 1 ] || exit 1
+# The pictures a run under the window manager leaves go beside those of the run without one.
+if [ "$window_manager" = 1 ]; then export TESSA_ARTEFACTS_SUBFOLDER=window-manager; fi
+
 
 # Not exec: the traps must stay to stop the servers. The test runs in the foreground and gets
 # the terminal's signals itself.

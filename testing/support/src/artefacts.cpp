@@ -12,6 +12,7 @@ std::filesystem::path artefactFolder() {
         folder = std::filesystem::path(build) / "artefacts";
     else
         folder = std::filesystem::current_path() / "artefacts";
+    if (const char* sub = std::getenv("TESSA_ARTEFACTS_SUBFOLDER"); sub && *sub) folder /= sub;
     std::filesystem::create_directories(folder);
     return folder;
 }

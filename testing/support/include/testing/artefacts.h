@@ -6,7 +6,8 @@
 namespace testing_support {
 
 // $TESSA_ARTEFACTS, else "artefacts" in the build folder ($TESSA_TEST_BINARY_DIR), else in the
-// working folder; made when missing.
+// working folder; made when missing. A run under a window manager uses its subfolder
+// "window-manager" ($TESSA_ARTEFACTS_SUBFOLDER).
 std::filesystem::path artefactFolder();
 
 }  // namespace testing_support
