@@ -12,9 +12,26 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/desktop.h"
+
 namespace MyFunctions {
 
 QPoint FormPlace(const QWidget* form) {
+    // Qt learns where its window is from the X server's notices, which can lag behind: right
+    // after the window manager moved a window there, Qt may still hold the place the window left
+    // a moment ago (and a form closed at that moment would store it). The X server's own answer
+    // is where the window is now, in the screen's pixels.
+    if (form->isVisible() && form->testAttribute(Qt::WA_WState_Created)) {
+        const auto shown = platform::desktop::windowRect(
+            static_cast<platform::desktop::WindowHandle>(form->winId()));
+        if (shown) {
+            const QScreen* screen = form->screen();
+            const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+            const qreal factor = form->devicePixelRatioF();
+            return origin + QPoint(qRound((shown->left - origin.x()) / factor),
+                                   qRound((shown->top - origin.y()) / factor));
+        }
+    }
     return form->geometry().topLeft();
 }
 

@@ -93,7 +93,10 @@ protected:
     }
 };
 
-// Sends the sentinel after what was made so far and waits until the application has seen it.
+// Sends the sentinel after what was made so far and waits until the application has seen it, or
+// until none of its windows holds the focus any more: a key that closed the last window that had
+// it (Return on a message's button) sends the sentinel to no window of this application, and
+// the application has seen every event before it, the one that closed the window included.
 bool settled() {
     const std::optional<Key> pause = x_input::keyNamed("Pause");
     if (!pause) {
@@ -104,7 +107,8 @@ bool settled() {
     qApp->installEventFilter(&sentinel);
     x_input::tap(*pause);
     x_input::sync();
-    const bool seen = waitUntil([&] { return sentinel.seen; }, 5s);
+    const bool seen =
+        waitUntil([&] { return sentinel.seen || QGuiApplication::focusWindow() == nullptr; }, 5s);
     qApp->removeEventFilter(&sentinel);
     if (!seen) ADD_FAILURE() << "the input did not reach the application";
     return seen;

@@ -92,23 +92,28 @@ struct SeenMessage {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
 
+// Keeps what the message box says in `seen` and answers it with the button captioned `button`
+// ("OK", "Yes", "No"); a box without that button is rejected.
+inline void keepAndAnswer(QMessageBox* box, const QString& button, SeenMessage& seen) {
+    seen.shown = true;
+    seen.title = box->windowTitle();
+    seen.text = box->text();
+    seen.icon = box->icon();
+    for (QAbstractButton* b : box->buttons()) {
+        if (b->text().remove('&') == button) {
+            b->click();
+            return;
+        }
+    }
+    box->reject();
+}
+
 // Answers the next message box with the button captioned `button` ("OK", "Yes", "No") and keeps
 // what it said.
 inline std::shared_ptr<SeenMessage> answerNextMessage(const QString& button = "OK") {
     auto seen = std::make_shared<SeenMessage>();
-    whenModalShows<QMessageBox>([seen, button](QMessageBox* box) {
-        seen->shown = true;
-        seen->title = box->windowTitle();
-        seen->text = box->text();
-        seen->icon = box->icon();
-        for (QAbstractButton* b : box->buttons()) {
-            if (b->text().remove('&') == button) {
-                b->click();
-                return;
-            }
-        }
-        box->reject();
-    });
+    whenModalShows<QMessageBox>(
+        [seen, button](QMessageBox* box) { keepAndAnswer(box, button, *seen); });
     return seen;
 }
 

@@ -3,7 +3,6 @@
 // answered: its title, text and buttons whole in this desktop's fonts, and a PNG of it left in the
 // artefact folder. Header-only, for GUI test programs that link Qt Widgets.
 
-#include <QAbstractButton>
 #include <QMessageBox>
 #include <memory>
 
@@ -18,17 +17,7 @@ inline std::shared_ptr<SeenMessage> lookAtAndAnswerNextMessage(const QString& bu
     auto seen = std::make_shared<SeenMessage>();
     whenModalShows<QMessageBox>([seen, button](QMessageBox* box) {
         expectShownWhole(box);
-        seen->shown = true;
-        seen->title = box->windowTitle();
-        seen->text = box->text();
-        seen->icon = box->icon();
-        for (QAbstractButton* b : box->buttons()) {
-            if (b->text().remove('&') == button) {
-                b->click();
-                return;
-            }
-        }
-        box->reject();
+        keepAndAnswer(box, button, *seen);
     });
     return seen;
 }
