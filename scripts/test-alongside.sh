@@ -22,7 +22,7 @@ tessa_phase_done "builds"
 standins=$(mktemp -d "${TMPDIR:-/tmp}/tessa-standins-XXXXXX")
 standin_pids=()
 stop_standins() {
-    for pid in "${standin_pids[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
+    for pid in "${standin_pids[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true; done
     standin_pids=()
 }
 cleanup() {
@@ -47,8 +47,9 @@ for round in $(seq 1 "$rounds"); do
     (cd "$second_build" && ctest -j "$TESSA_JOBS" --timeout 600 --output-on-failure) \
         >"$logs/round$round-second.txt" 2>&1 &
     second=$!
-    wait "$first"; first_status=$?
-    wait "$second"; second_status=$?
+    # A failed run is reported with its round, not an end of this script (set -e).
+    first_status=0; wait "$first" || first_status=$?
+    second_status=0; wait "$second" || second_status=$?
 
     ended=()
     for i in "${!standin_pids[@]}"; do
@@ -59,7 +60,7 @@ for round in $(seq 1 "$rounds"); do
     for run in first second; do
         echo "   $run run: $(grep -E '^[0-9]+% tests passed' "$logs/round$round-$run.txt" || echo 'no summary')"
         grep -E '^\s+[0-9]+ - .*\((Failed|Timeout|Subprocess|Not Run|SEGFAULT|Exception)' \
-            "$logs/round$round-$run.txt" | sed 's/^/     /'
+            "$logs/round$round-$run.txt" | sed 's/^/     /' || true
     done
     if [ ${#ended[@]} -gt 0 ]; then echo "   ended by a test: ${ended[*]}"; fi
     if [ "$first_status" != 0 ] || [ "$second_status" != 0 ] || [ ${#ended[@]} -gt 0 ]; then

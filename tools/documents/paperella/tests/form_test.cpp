@@ -803,8 +803,10 @@ TEST(PaperellaForm, SecondaryFormsShowTheirTextsWhole) {
     // Extras > Settings with the mouse.
     bool setupChecked = false;
     testing_support::whenModalShows<TFormSetup>([&](TFormSetup* setup) {
-        EXPECT_GE(setup->width(), 481);
-        EXPECT_GE(setup->height(), 350);
+        // At least as large as designed, once the window manager's notices of the window's first
+        // size have passed.
+        EXPECT_TRUE(waitUntil([&] { return setup->width() >= 481 && setup->height() >= 350; }))
+            << setup->width() << " x " << setup->height();
         testing_support::expectShownWhole(setup);
         // A folder with a longer name chosen with the open button shows whole as well.
         testing_support::whenModalShows<QFileDialog>([&](QFileDialog* choose) {
@@ -831,8 +833,8 @@ TEST(PaperellaForm, SecondaryFormsShowTheirTextsWhole) {
 
     bool startUpChecked = false;
     testing_support::whenModalShows<TFormStartupDocs>([&](TFormStartupDocs* docs) {
-        EXPECT_GE(docs->width(), 726);
-        EXPECT_GE(docs->height(), 308);
+        EXPECT_TRUE(waitUntil([&] { return docs->width() >= 726 && docs->height() >= 308; }))
+            << docs->width() << " x " << docs->height();
         testing_support::expectShownWhole(docs);
         EXPECT_EQ(docs->NameLists[0]->horizontalScrollBar()->maximum(), 0);  // the long name whole
         startUpChecked = true;
@@ -847,8 +849,8 @@ TEST(PaperellaForm, SecondaryFormsShowTheirTextsWhole) {
     bool listChecked = false;
     testing_support::whenModalShows<QMessageBox>([&](QMessageBox* box) {
         testing_support::whenModalShows<TFormList>([&](TFormList* shown) {
-            EXPECT_GE(shown->width(), 305);
-            EXPECT_GE(shown->height(), 219);
+            EXPECT_TRUE(waitUntil([&] { return shown->width() >= 305 && shown->height() >= 219; }))
+                << shown->width() << " x " << shown->height();
             testing_support::expectShownWhole(shown);
             // In front of the designation dialog, which the message before came to the front of.
             EXPECT_EQ(
