@@ -213,9 +213,15 @@ bool focusField(QWidget* field) {
     QWidget* window = field->window();
     // Keys go to the window that has the X focus, and there to its focus widget. (After a form
     // has been given a new native window, Qt may not call it the active window again.)
+    // Both must say so: Qt may call a window active a moment before the server gives it the focus
+    // (a message box the window manager is still mapping), and keys sent then go to the window
+    // that had it before.
     auto hasFocus = [&] {
-        return QApplication::activeWindow() == window ||
-               (window->windowHandle() && QGuiApplication::focusWindow() == window->windowHandle());
+        const bool qtSaysSo =
+            QApplication::activeWindow() == window ||
+            (window->windowHandle() && QGuiApplication::focusWindow() == window->windowHandle());
+        return qtSaysSo && window->windowHandle() &&
+               x_input::hasFocusIn(window->windowHandle()->winId());
     };
     // Asked again now and then: a window that has just been made anew (or another that was just
     // closed) may let the first request go by.

@@ -89,6 +89,26 @@ void focus(unsigned long window) {
     }
 }
 
+bool hasFocusIn(unsigned long window) {
+    Display* d = connection();
+    if (!d) return false;
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focused, &revert);
+    // PointerRoot (1) and None (0) are no window of the application's.
+    for (Window w = focused; w > PointerRoot;) {
+        if (w == window) return true;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d, w, &root, &parent, &children, &count)) return false;
+        if (children) XFree(children);
+        if (parent == root) return false;
+        w = parent;
+    }
+    return false;
+}
+
 void sync() {
     if (Display* d = connection()) XSync(d, False);
 }

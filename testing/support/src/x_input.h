@@ -29,6 +29,10 @@ void button(int number, bool down);
 // Raises the window and gives it the keyboard focus, as a window manager does on a click (with the
 // server's current time, which no earlier focus change can outdate).
 void focus(unsigned long window);
+// Whether the server has the keyboard focus on the window or on a window inside it: asked of the
+// server itself, so keys sent after a true answer go there (unless someone moves the focus
+// again), whatever the application has heard of so far.
+bool hasFocusIn(unsigned long window);
 // Waits until the server has handled every request sent so far.
 void sync();
 
