@@ -89,8 +89,9 @@ TEST(Program, RecipientsListThatIsNoListIsLeftAsItIs) {
         ASSERT_TRUE(answerMessageBox(box));
         EXPECT_EQ(tool->wait(10s), 0);
         EXPECT_EQ(fs::status(list).type(), testing_support::typeOf(kind));
-        if (kind == testing_support::Hostile::Huge)
+        if (kind == testing_support::Hostile::Huge) {
             EXPECT_EQ(fs::file_size(list), exchange::kMaxRecipientListBytes + 1);
+        }
     }
 }
 

@@ -295,7 +295,7 @@ TEST(SolidscopeProgram, DrawsThePartAndEndsWhenClosed) {
     application();
     testing_support::Child viewer(SOLIDSCOPE_PROGRAM,
                                   {writeCube(scratch).string(), "Gear", "S235", "12,5"},
-                                  {{"XDG_DATA_HOME=" + scratch.path("data").string()}});
+                                  {{"XDG_DATA_HOME=" + scratch.path("data").string()}, false, {}});
     // The caption names the OpenGL state once a frame is drawn.
     platform::desktop::WindowHandle window{};
     ASSERT_TRUE(testing_support::waitUntil(
@@ -321,8 +321,9 @@ TEST(SolidscopeProgram, ANameThatIsNoPartFileIsReported) {
         const std::filesystem::path part =
             scratch.path(std::string(testing_support::describe(kind)) + ".vzk3d");
         testing_support::makeHostile(kind, part, solidview::kMaxVzk3dBytes);
-        testing_support::Child viewer(SOLIDSCOPE_PROGRAM, {part.string(), "Gear", "S235", "12,5"},
-                                      {{"XDG_DATA_HOME=" + scratch.path("data").string()}});
+        testing_support::Child viewer(
+            SOLIDSCOPE_PROGRAM, {part.string(), "Gear", "S235", "12,5"},
+            {{"XDG_DATA_HOME=" + scratch.path("data").string()}, false, {}});
         const auto windowOf = [&](const char* formClass) {
             for (const auto& w : platform::desktop::topLevelWindows())
                 if (w.processId == uint32_t(viewer.pid()) && w.className == formClass && w.visible)

@@ -370,7 +370,8 @@ void TFormMatrixBOM::showInPlaceOfMain() {
     // The titles stand also over an empty family (the open that follows may be cancelled).
     family.StringGrid2.cell(0, 0) = bom::kPartImageTitle;
     family.StringGrid2.cell(1, 0) = bom::kPartNumberTitle;
-    family.StringGrid2.cell(2, 0) = std::string(bom::kMemberTitle) + "1";
+    family.StringGrid2.cell(2, 0) = bom::kMemberTitle;
+    family.StringGrid2.cell(2, 0) += "1";
     family.StringGrid5.cell(0, 0) = bom::kAmountTitle;
     StringGrid1->setCurrentIndex(family.StringGrid1.rowCount() > 0 ? models_.back()->index(0, 1)
                                                                    : QModelIndex());

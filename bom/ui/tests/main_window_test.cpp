@@ -145,8 +145,9 @@ TEST(MainWindow, StartModeTable) {
         EXPECT_EQ(excel, c.struktonview ? 1 : 0);
         EXPECT_EQ(window.ended, c.struktonview ? 1 : 0);
         // A container opens into a temporary folder of its own.
-        if (c.title == " box.bom")
+        if (c.title == " box.bom") {
             EXPECT_EQ(form.session.folder.parent_path(), sandbox.userFolder());
+        }
 
         const fs::path bomFolder = form.session.folder;
         for (const QString& answer : c.closeAnswers)

@@ -87,7 +87,9 @@ TEST(DensilookTable, CarriedTableKeepsItsFormat) {
         const std::string line = text.substr(start, end - start);
         EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 18) << lines;
         EXPECT_EQ(line.find('\r'), std::string::npos);
-        if (lines >= 3) EXPECT_EQ(line.find("\tQEV111"), 1u) << line;
+        if (lines >= 3) {
+            EXPECT_EQ(line.find("\tQEV111"), 1u) << line;
+        }
         start = end + 1;
         ++lines;
     }

@@ -351,24 +351,6 @@ TEST_F(MainFrameTest, ADropLoadsItsFirstFileWholeAndWaitsForARunningLoad) {
     EXPECT_TRUE(frame->windowTitle().startsWith("first.stl - "));
 }
 
-}  // namespace
-
-namespace {
-
-// How many pixels of the picture are close to the colour (each channel within `tolerance`).
-int PixelsNear(const QImage& picture, QColor colour, int tolerance) {
-    int count = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x) {
-            const QColor c = picture.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) <= tolerance &&
-                std::abs(c.green() - colour.green()) <= tolerance &&
-                std::abs(c.blue() - colour.blue()) <= tolerance)
-                ++count;
-        }
-    return count;
-}
-
 // The square 0..10 in the plane z = 0, its corners anticlockwise seen from +z: an open surface.
 const char* kOpenSquare = "v 0 0 0\nv 10 0 0\nv 10 10 0\nv 0 10 0\nf 1 2 3\nf 1 3 4\n";
 

@@ -237,7 +237,9 @@ TEST(Wizard, YesToTheExitQuestionDuringExtractionRemovesOnlyANewFolder) {
             waitUntil([&] { return !form.FormProgress->isVisible(); }, std::chrono::seconds(20)));
         EXPECT_EQ(yes->title, "Exit Setup");
         EXPECT_EQ(fs::exists(folder), existed);
-        if (existed) EXPECT_EQ(Scratch::read(folder / "notes.txt"), "the user's");
+        if (existed) {
+            EXPECT_EQ(Scratch::read(folder / "notes.txt"), "the user's");
+        }
         EXPECT_FALSE(fs::exists(folder / "uninstall.log"));
         spendQuitRequest();
     }

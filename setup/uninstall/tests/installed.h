@@ -59,8 +59,8 @@ struct Installed {
                           reg::Value::string("Tessarix"));
         log = {"Tessarix",    folder,    kKey, (desktop / "Tessarix.desktop").string(),
                menu.string(), extension, {}};
-        for (const std::string& item : {"Data", "icon.ico", name.c_str(), "Tools", "uninstall",
-                                        "Data/Client.ini", "Tools/readme.txt", "uninstall.log"})
+        for (const std::string item : {"Data", "icon.ico", name.c_str(), "Tools", "uninstall",
+                                       "Data/Client.ini", "Tools/readme.txt", "uninstall.log"})
             log.items.push_back(folder + "/" + item);
     }
 

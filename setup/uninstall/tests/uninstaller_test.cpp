@@ -108,10 +108,12 @@ TEST(Uninstaller, TamperedLogsTouchNothingOutside) {
         EXPECT_EQ(Scratch::read(scratch.path("outside.txt")), "elsewhere");
         EXPECT_TRUE(fs::is_directory(scratch.path("empty")));
         EXPECT_TRUE(fs::exists(scratch.home() / "Desktop"));
-        for (const auto& file : homeBefore)
+        for (const auto& file : homeBefore) {
             if (!file.starts_with("Desktop/Tessarix") &&
-                !file.starts_with(".local/share/applications/Tessa"))
+                !file.starts_with(".local/share/applications/Tessa")) {
                 EXPECT_TRUE(fs::exists(fs::symlink_status(scratch.home() / file))) << file;
+            }
+        }
         EXPECT_TRUE(fs::exists(installed.desktop / "Foreign.desktop") ||
                     installed.log.desktopShortCut.find("Foreign") == std::string::npos);
         EXPECT_TRUE(keyExists(reg::Root::LocalMachine, kKey + "Other") ||

@@ -240,7 +240,8 @@ void SceneRenderer::DrawMeasurements() {
 void SceneRenderer::TextZeichnen() {
     // The lines are texts of the caller's font; only their places are fixed here.
     for (int i = 0; i < 3; ++i)
-        texts_.push_back({informationLines[i], 10, fontAscent + 10 + 15 * i, {0, 0, 0}});
+        texts_.push_back(
+            {informationLines[i], 10, fontAscent + 10 + 15 * i, {0, 0, 0}, std::nullopt});
 }
 
 // A look-at from the origin against the viewing direction, with the up direction mirrored: the
@@ -275,7 +276,7 @@ void SceneRenderer::DrawAxisTriad() {
     glEnd();
     for (const Axis& axis : axes)
         if (auto at = ProjectToScreen(toDouble(axis.tip)))
-            texts_.push_back({axis.name, at->x, at->y, axis.label});
+            texts_.push_back({axis.name, at->x, at->y, axis.label, std::nullopt});
 
     glDisable(GL_BLEND);
     glColor3f(0, 0, 0);

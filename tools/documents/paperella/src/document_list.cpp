@@ -177,7 +177,8 @@ bool createList(const fs::path& file, std::string* error) {
     partial += ".new" + std::to_string(random() % 1000000000);
     const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return fail(error, reason(file, "Cannot create"));
-    const std::string bytes = serializeList({{kNewListCounter}, MyFunctions::TextEncoding::Ansi});
+    const std::string bytes =
+        serializeList({{kNewListCounter}, MyFunctions::TextEncoding::Ansi, {}});
     bool ok = writeAll(fd, bytes, 0) && ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
     if (ok && ::link(partial.c_str(), file.c_str()) != 0 && errno != EEXIST) ok = false;

@@ -211,7 +211,9 @@ TEST(DocumentList, WhatIsNoListIsRefusedAtOnce) {
         EXPECT_EQ(attempts, 2);
         // Left as it was.
         EXPECT_EQ(fs::status(file).type(), testing_support::typeOf(c.kind));
-        if (c.kind == Hostile::Huge) EXPECT_EQ(fs::file_size(file), kMaxListBytes + 1);
+        if (c.kind == Hostile::Huge) {
+            EXPECT_EQ(fs::file_size(file), kMaxListBytes + 1);
+        }
     }
 }
 

@@ -467,7 +467,9 @@ namespace {
 // Keys into the box as the designer presses them; with `replace` they first select the box's
 // whole text.
 void enterKeys(QWidget* box, const QString& keys, bool replace = false) {
-    if (replace) ASSERT_TRUE(testing_support::pressKey(box, Qt::Key_A, Qt::ControlModifier));
+    if (replace) {
+        ASSERT_TRUE(testing_support::pressKey(box, Qt::Key_A, Qt::ControlModifier));
+    }
     ASSERT_TRUE(testing_support::typeKeys(box, keys));
 }
 

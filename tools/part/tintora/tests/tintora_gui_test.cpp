@@ -273,7 +273,9 @@ TEST(TintoraForm, PaletteDialogsShowLongTextsWhole) {
         ASSERT_EQ(open->CBPalette->currentText(), name);
         whenModalShows<tintora::FormEdit>([&](tintora::FormEdit* edit) {
             EXPECT_EQ(edit->Edit1->text(), name);
-            if (*name == 'S') EXPECT_EQ(edit->size(), tintora::FormEdit::kDesignedSize);
+            if (*name == 'S') {
+                EXPECT_EQ(edit->size(), tintora::FormEdit::kDesignedSize);
+            }
             testing_support::expectShownWhole(edit);
             checked = true;
             edit->CancelBtn->click();
