@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -17,15 +18,12 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "colorbutton/colorbutton.h"
 #include "myfunctions/colors.h"
 #include "platform/desktop.h"
+#include "platform/regular_file.h"
 #include "platform/window_class.h"
 
 // The pictures live in the form's static library, which registers them only when asked.
@@ -64,20 +62,10 @@ TColorButton* copyButton(const char* name, QWidget* parent) {
 }
 
 // The part file's bytes; false with the reason when it cannot be read (a missing or unreadable
-// part must not read as a part without material).
+// part must not read as a part without material, and a FIFO or device must not hang the window).
 bool readWhole(const QString& file, std::string& bytes, std::string& reason) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file.toStdString(), ec)) {
-        reason = ec ? ec.message() : "not a file";
-        return false;
-    }
-    std::ifstream in(file.toStdString(), std::ios::binary);
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    return true;
+    return platform::readRegularFile(QFile::encodeName(file).toStdString(), kMaxPartFileBytes,
+                                     bytes, &reason);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <cstdint>
 
 #include "material_table.h"
 
@@ -15,6 +16,9 @@ class QTableWidget;
 class TColorButton;
 
 namespace densilook {
+
+// Part files larger than this are not scanned (a sparse or runaway file would fill the memory).
+inline constexpr uint64_t kMaxPartFileBytes = uint64_t(4) << 30;
 
 class TForm1 : public QWidget {
 public:

@@ -16,11 +16,13 @@
 #include "fixture.h"
 #include "testing/display.h"
 #include "testing/forms.h"
+#include "testing/hostile_files.h"
 #include "testing/message_check.h"
 #include "testing/scratch.h"
 #include "testing/window_check.h"
 
 using namespace densilook;
+using testing_support::Hostile;
 using testing_support::Scratch;
 using testing_support::waitUntil;
 
@@ -99,8 +101,14 @@ TEST(DensilookWindow, CopyButtonsShowTheirPicture) {
 // A part file that cannot be read says so instead of reading as a part without material.
 TEST(DensilookWindow, UnreadablePartFileSaysSo) {
     Scratch scratch;
-    for (const std::string& part :
-         {scratch.path("missing.CATPart").string(), scratch.path("").string()}) {
+    std::vector<std::string> parts{scratch.path("missing.CATPart").string(),
+                                   scratch.path("").string()};
+    for (const Hostile kind : testing_support::kHostileKinds) {
+        parts.push_back(
+            scratch.path(std::string(testing_support::describe(kind)) + ".CATPart").string());
+        testing_support::makeHostile(kind, parts.back(), kMaxPartFileBytes);
+    }
+    for (const std::string& part : parts) {
         SCOPED_TRACE(part);
         auto form = showForm({QString::fromStdString(part), "1", "2"});
         ASSERT_TRUE(lookedUp(*form));

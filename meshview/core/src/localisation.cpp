@@ -1,8 +1,7 @@
 #include "meshview/core/localisation.h"
 #include "platform/process.h"
+#include "platform/regular_file.h"
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace meshview {
@@ -29,9 +28,10 @@ std::wstring Localize(const std::wstring& text) {
 }
 
 std::wstring ReadLanguageName(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // A file that cannot be read, or is no file (a folder, a FIFO, a device) or far larger than
+    // any language file, names no language: it is left out of the list on purpose.
+    std::string bytes;
+    if (!platform::readRegularFile(path, kMaxLanguageFileBytes, bytes, nullptr)) return {};
     // Past the byte-order mark, UTF-16LE units; lines longer than the line buffer are taken in
     // pieces of 4095 characters, each piece counting as a line.
     std::wstring line;

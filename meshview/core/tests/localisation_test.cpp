@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <testing/hostile_files.h>
 #include <testing/scratch.h>
 #include <algorithm>
 #include <fstream>
@@ -68,6 +69,12 @@ TEST(Localisation, LanguageNameComesFromTheFirstLanguageLine) {
         EXPECT_EQ(ReadLanguageName(file), c.expected);
     }
     EXPECT_EQ(ReadLanguageName(scratch.path("missing.lng")), L"");
+    // Nothing that is no language file holds the list up or fills the memory.
+    for (const testing_support::Hostile kind : testing_support::kHostileKinds) {
+        const auto file = scratch.path(std::string(testing_support::describe(kind)) + ".lng");
+        testing_support::makeHostile(kind, file, kMaxLanguageFileBytes);
+        EXPECT_EQ(ReadLanguageName(file), L"") << testing_support::describe(kind);
+    }
 }
 
 TEST(Localisation, LanguageListNamesTheFilesOfTheLanguageFolder) {

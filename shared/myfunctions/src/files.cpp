@@ -293,7 +293,8 @@ bool SetFileReadOnly(std::string_view pathText, bool readOnly, std::string* erro
 
 void CreateEmptyFile(std::string_view pathText) {
     std::string path(pathText);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Not blocking: a FIFO under the name with nobody reading it is an error, not a hang.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) throw InOutError("cannot create " + path + ": " + std::strerror(errno));
     ::close(fd);
 }

@@ -1,10 +1,14 @@
 #include "myfunctions/text_lines.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QString>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iterator>
+#include <random>
 
 #include "platform/codepage.h"
 #include "platform/regular_file.h"
@@ -52,29 +56,43 @@ bool WriteTextLines(const fs::path& file, const std::vector<std::string>& lines,
 }
 
 bool WriteWholeFile(const fs::path& file, std::string_view bytes, std::string* error) {
-    fs::path temporary = file;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            if (error) *error = "Cannot write " + file.string() + ": " + std::strerror(errno);
-            return false;
-        }
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        out.flush();
-        if (!out) {
-            if (error) *error = "Cannot write " + file.string();
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temporary, file, ec);
-    if (ec) {
-        if (error) *error = "Cannot write " + file.string() + ": " + ec.message();
-        fs::remove(temporary, ec);
+    auto fail = [&](int code) {
+        if (error) *error = "Cannot write " + file.string() + ": " + std::strerror(code);
         return false;
+    };
+    // A name of this write's own: O_EXCL neither follows a link planted there nor opens a FIFO
+    // (which would wait for a reader), and two programs saving the same file never share it.
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    fs::path temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = file;
+        temporary += ".tmp" + std::to_string(random() % 1000000000);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return fail(errno);
+    }
+    if (fd < 0) return fail(EEXIST);
+    // The replacement keeps who may read the file: a list kept private stays private.
+    struct stat old {};
+    bool ok = ::stat(file.c_str(), &old) != 0 || !S_ISREG(old.st_mode) ||
+              ::fchmod(fd, old.st_mode & 07777) == 0;
+    int code = ok ? 0 : errno;
+    while (ok && !bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            code = n < 0 ? errno : EIO;
+            ok = false;
+            break;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    if (ok && ::fsync(fd) != 0) code = errno, ok = false;
+    if (::close(fd) != 0 && ok) code = errno, ok = false;
+    if (ok && ::rename(temporary.c_str(), file.c_str()) != 0) code = errno, ok = false;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return fail(code);
     }
     return true;
 }

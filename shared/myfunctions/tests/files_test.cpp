@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
+#include "myfunctions/text_lines.h"
 #include "testing/scratch.h"
 
 using namespace MyFunctions;
@@ -197,6 +199,44 @@ TEST(Files, CreateEmptyFile) {
     CreateEmptyFile(scratch.path("new.txt").string());
     EXPECT_TRUE(fs::exists(scratch.path("new.txt")));
     EXPECT_THROW(CreateEmptyFile(scratch.path("missing/x.txt").string()), InOutError);
+    // A FIFO nobody reads is refused at once instead of waiting for a reader.
+    ASSERT_EQ(::mkfifo(scratch.path("pipe").c_str(), 0600), 0);
+    EXPECT_THROW(CreateEmptyFile(scratch.path("pipe").string()), InOutError);
+}
+
+TEST(Files, AWholeFileWriteReplacesTheFileAndNothingElse) {
+    Scratch scratch;
+    const fs::path file = scratch.write("list.txt", "old");
+    ::chmod(file.c_str(), 0600);
+    // What someone left under the old fixed temporary name is neither followed nor waited for.
+    const fs::path victim = scratch.write("victim.txt", "the user's");
+    fs::create_symlink(victim, scratch.path("list.txt.tmp"));
+    ASSERT_EQ(::mkfifo(scratch.path("other.txt.tmp").c_str(), 0600), 0);
+    const fs::path other = scratch.write("other.txt", "old");
+
+    std::string error;
+    ASSERT_TRUE(WriteWholeFile(file, "new", &error)) << error;
+    ASSERT_TRUE(WriteWholeFile(other, "new", &error)) << error;
+    EXPECT_EQ(Scratch::read(file), "new");
+    EXPECT_EQ(Scratch::read(other), "new");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(Scratch::read(victim), "the user's");
+    EXPECT_TRUE(fs::is_fifo(scratch.path("other.txt.tmp")));
+
+    // A write that cannot be completed keeps what is there and leaves no file behind.
+    const fs::path folder = scratch.path("folder");
+    fs::create_directories(folder / "inside");
+    EXPECT_FALSE(WriteWholeFile(folder, "new", &error));
+    EXPECT_NE(error.find(folder.string()), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_directory(folder / "inside"));
+    EXPECT_FALSE(WriteWholeFile(scratch.path("missing/x.txt"), "new", &error));
+    std::vector<std::string> temporaries;
+    for (const auto& entry : fs::directory_iterator(scratch.root()))
+        if (entry.path().filename().string().find(".tmp") != std::string::npos)
+            temporaries.push_back(entry.path().filename().string());
+    std::sort(temporaries.begin(), temporaries.end());
+    EXPECT_EQ(temporaries, (Lines{"list.txt.tmp", "other.txt.tmp"}));  // the planted two only
 }
 
 TEST(Files, DateTimeToStrInTheCLocale) {

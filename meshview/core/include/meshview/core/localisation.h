@@ -2,6 +2,7 @@
 // The translation hook every user-visible text of the viewer passes through, and the list of
 // language files the settings dialog offers.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -38,8 +39,11 @@ struct stLanguageEntry {
     std::wstring displayName;  // text after "LANGUAGE=", "System" for the system entry
 };
 
-// The display name of a UTF-16LE language file; empty when it cannot be read or has no
-// "LANGUAGE=" line.
+// Language files larger than this are not read.
+inline constexpr uint64_t kMaxLanguageFileBytes = uint64_t(64) << 20;
+
+// The display name of a UTF-16LE language file; empty when it cannot be read, is no regular file
+// of at most kMaxLanguageFileBytes or has no "LANGUAGE=" line.
 std::wstring ReadLanguageName(const std::filesystem::path& path);
 
 // ("none", "System") followed by the files of the "Language" folder below `programFolder`.
