@@ -134,7 +134,8 @@ bool readExportFile(const std::filesystem::path& file, TextLineList& lines, std:
 
 bool writeExportFile(const std::filesystem::path& file, const TextLineList& lines,
                      std::string* error) {
-    return writeLineList(file, lines.lines, error, lines.encoding);
+    // A name edited to hold a character the export's code page lacks keeps it.
+    return writeLineList(file, lines.lines, error, encodingThatHolds(lines.lines, lines.encoding));
 }
 
 bool readExportFile(const std::filesystem::path& file, TextLines& lines, std::string* error) {
@@ -148,7 +149,7 @@ bool readExportFile(const std::filesystem::path& file, TextLines& lines, std::st
 
 bool writeExportFile(const std::filesystem::path& file, const TextLines& lines,
                      std::string* error) {
-    return writeTextLines(file, lines.lines, error, lines.encoding);
+    return writeTextLines(file, lines.lines, error, encodingThatHolds(lines.lines, lines.encoding));
 }
 
 bool readMarker(const std::filesystem::path& file, std::string& value) {

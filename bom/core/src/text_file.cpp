@@ -47,6 +47,26 @@ TextEncoding encodingThatHolds(std::string_view utf8, TextEncoding readIn) {
     return fits ? TextEncoding::Ansi : TextEncoding::Utf8Bom;
 }
 
+namespace {
+
+template <typename Lines>
+TextEncoding encodingThatHoldsAll(const Lines& lines, TextEncoding readIn) {
+    if (readIn != TextEncoding::Ansi) return readIn;
+    for (std::string_view line : lines)
+        if (encodingThatHolds(line, readIn) != readIn) return TextEncoding::Utf8Bom;
+    return readIn;
+}
+
+}  // namespace
+
+TextEncoding encodingThatHolds(const LineList& lines, TextEncoding readIn) {
+    return encodingThatHoldsAll(lines, readIn);
+}
+
+TextEncoding encodingThatHolds(const std::vector<std::string>& lines, TextEncoding readIn) {
+    return encodingThatHoldsAll(lines, readIn);
+}
+
 bool readTextFile(const std::filesystem::path& file, std::string& utf8, std::string* error,
                   TextEncoding* encoding) {
     std::string bytes;

@@ -204,6 +204,34 @@ TEST(Record, LineListAsTheDecodedLines) {
     }
 }
 
+// A name edited in an export of the ANSI code page to hold a character the page lacks keeps it:
+// the list goes back as UTF-8 with its mark, every other line as it was.
+TEST(Record, AnEditedNameOutsideTheCodePageIsKept) {
+    Scratch scratch;
+    const auto file = scratch.write("Strukton.dat",
+                                    "BOM \xC4nderung\r\n1;1;;Geh\xE4use;[ROW-ID0]\r\n"
+                                    "2;1;;Deckel;[ROW-ID1]\r\n");
+    const std::string edited = "2;1;;Deckel \xE2\x89\xA5 \xCE\xA9;[ROW-ID1]";
+    std::string error;
+    TextLineList list;
+    ASSERT_TRUE(readExportFile(file, list, &error)) << error;
+    ASSERT_EQ(list.encoding, TextEncoding::Ansi);
+    list.lines.set(2, edited);
+    ASSERT_TRUE(writeExportFile(scratch.path("list.dat"), list, &error)) << error;
+    TextLines strings;
+    ASSERT_TRUE(readExportFile(file, strings, &error)) << error;
+    strings.lines[2] = edited;
+    ASSERT_TRUE(writeExportFile(scratch.path("strings.dat"), strings, &error)) << error;
+    for (const char* written : {"list.dat", "strings.dat"}) {
+        TextLines read;
+        ASSERT_TRUE(readTextLines(scratch.path(written), read, &error)) << error;
+        EXPECT_EQ(read.encoding, TextEncoding::Utf8Bom) << written;
+        EXPECT_EQ(read.lines, (std::vector<std::string>{"BOM \xC3\x84nderung",
+                                                        "1;1;;Geh\xC3\xA4use;[ROW-ID0]", edited}))
+            << written;
+    }
+}
+
 // Lines made as they are written give the bytes the whole list gives, in every encoding: over
 // enough lines for many runs on several threads, with characters of the code page, one outside
 // it and bytes that are no UTF-8 at a line's end.

@@ -1241,7 +1241,9 @@ void TForm1::Saveastextfile3Click() {
     if (file.empty()) return;
     BusyScope busy(*this);
     std::string error;
-    if (!bom::writeTextLines(file, lines, &error)) showError(error);
+    if (!bom::writeTextLines(file, lines, &error,
+                             bom::encodingThatHolds(lines, bom::TextEncoding::Ansi)))
+        showError(error);
 }
 
 void TForm1::HelpBtnClick() {

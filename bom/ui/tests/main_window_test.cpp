@@ -544,6 +544,16 @@ TEST(MainWindow, TextExportWritesCellsWithSeparatorsAndDecimalCommas) {
     EXPECT_EQ(std::count(line.begin(), line.end(), ';'), 14);
     EXPECT_NE(line.find(";75 (12,5);"), std::string::npos) << line;
     EXPECT_EQ(line.substr(line.size() - 10), "[ROW-ID3];");  // the tag tail last
+    EXPECT_EQ(text.encoding, bom::TextEncoding::Ansi);
+
+    // A cell holding a character the code page lacks keeps it: the file goes as UTF-8.
+    window.form->session.grid.setCell(bolt, 5, "Bolt \xE2\x89\xA5 M8 \xCE\xA9");
+    window.files.push_back(sandbox.path("grid2.txt"));
+    window.form->Saveastextfile3->trigger();
+    ASSERT_TRUE(bom::readTextLines(sandbox.path("grid2.txt"), text, &error)) << error;
+    EXPECT_EQ(text.encoding, bom::TextEncoding::Utf8Bom);
+    EXPECT_NE(text.lines[bolt + 1].find("Bolt \xE2\x89\xA5 M8 \xCE\xA9"), std::string::npos)
+        << text.lines[bolt + 1];
     window.form->close();
 }
 

@@ -35,6 +35,10 @@ struct TextLineList {
 // same, unless that is the ANSI code page and the text holds a character it lacks; such a text
 // goes as UTF-8 with its mark, which holds every character.
 TextEncoding encodingThatHolds(std::string_view utf8, TextEncoding readIn);
+// The same for lines written together: one line with a character the code page lacks sends them
+// all as UTF-8.
+TextEncoding encodingThatHolds(const LineList& lines, TextEncoding readIn);
+TextEncoding encodingThatHolds(const std::vector<std::string>& lines, TextEncoding readIn);
 
 // The files of the BOM folder are read only when they are regular files of at most this size: the
 // record list holds less than 2 GiB of text, which a UTF-16 file of 4 GiB would give. A folder,
