@@ -683,16 +683,21 @@ desktop::WindowHandle paperellaDialog(pid_t pid) {
     return 0;
 }
 
-// "Reset tool window position" on a document macro's button ends the running Paperella and
-// forgets its place: the next start opens centred on the screen.
+// "Reset tool window position" on a document macro's button ends the running Paperella of its
+// installation and forgets its place: the next start opens centred on the screen. A Paperella run
+// from another folder (another copy of the suite) is not the bar's to end.
 TEST(ToolBar, ResetOnADocumentMacroEndsPaperellaAndForgetsItsPlace) {
     launcher::ButtonRecords records;
     records[0] = {"<RelPath>Tools/Mondrel.CATScript", "", "", "Mondrel"};
     Bar f(userGroup(launcherGroupBytes(records)));
+    const fs::path installed = f.install.folder / "Tools" / "Paperella";
+    fs::copy_file(PAPERELLA_PROGRAM, installed);
     MyFunctions::WriteRegInteger("Tessa\\Paperella", "Top", 10);
     MyFunctions::WriteRegInteger("Tessa\\Paperella", "Left", 20);
     const std::vector<std::string> arguments = {"Mondrel", "00000007L+001+SHAFT+230101"};
-    Child first(PAPERELLA_PROGRAM, arguments);
+    Child other(testing_support::idleProgramNamed(f.install.scratch.path("elsewhere"), "Paperella"),
+                {"30"});
+    Child first(installed, arguments);
     desktop::WindowHandle dialog = 0;
     ASSERT_TRUE(waitUntil([&] { return (dialog = paperellaDialog(first.pid())) != 0; }, 8s));
     EXPECT_EQ(desktop::windowRect(dialog)->left, 20);
@@ -702,10 +707,11 @@ TEST(ToolBar, ResetOnADocumentMacroEndsPaperellaAndForgetsItsPlace) {
     f.bar->Resettoolwindowposition1Click();
     // The bar reaps the program it ended (it is this test's child): only its absence tells.
     EXPECT_TRUE(waitUntil([&] { return !platform::process::isRunning(first.pid()); }, 10s));
+    EXPECT_TRUE(other.running());
     EXPECT_FALSE(tool_session::stored("Tessa\\Paperella", "Top"));
     EXPECT_FALSE(tool_session::stored("Tessa\\Paperella", "Left"));
 
-    Child second(PAPERELLA_PROGRAM, arguments);
+    Child second(installed, arguments);
     ASSERT_TRUE(waitUntil([&] { return (dialog = paperellaDialog(second.pid())) != 0; }, 8s));
     const desktop::Rect screen = desktop::primaryScreen();
     const desktop::Rect placed = *desktop::windowRect(dialog);

@@ -8,6 +8,7 @@
 #include "platform/codepage.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/shell.h"
 #include "platform/temp_folder.h"
 
 namespace launcher {
@@ -221,13 +222,20 @@ void TargetStarter::Resettoolwindowposition1Click(const TBtnRecord& record) {
     // The four document macros keep their window through the document numbering program.
     for (const char* documentMacro : {"Blankora", "Twinnel", "Mondrel", "Quintaro"})
         if (name == documentMacro) name = "Paperella";
-    platform_.endProcess(name);
-    platform_.endProcess(name + "_slave");
+    // The tool's programs beside its macro in this installation: the same names run from
+    // elsewhere (another copy of the suite) are not this bar's to end.
+    const fs::path tools = fs::path(ExpandRelPath(record.ToolPath, programFolder_)).parent_path();
+    auto programNamed = [&](const std::string& file) {
+        return platform::shell::resolveProgram(tools / file).value_or(tools / file);
+    };
+    const fs::path program = programNamed(name), slave = programNamed(name + "_slave");
+    platform_.endProcess(program);
+    platform_.endProcess(slave);
     // The abort flag is set before the waiting macro is woken, so that it reads the abort.
     settings_.writeBool(ProductRoot, "UserAbbort", true);
     const std::string catia = settings_.readString(ProductRoot, "CatiaHwnd1", "");
     if (!catia.empty()) platform_.postEscapeKeys(catia);
-    platform_.endProcess(name);
+    platform_.endProcess(program);
     settings_.deleteValues(std::string(ProductRoot) + "\\" + name, {"Top", "Left"});
 }
 

@@ -46,8 +46,8 @@ public:
     void postEscapeKeys(const std::string& className) override {
         log.push_back("escape " + className);
     }
-    bool endProcess(const std::string& name) override {
-        log.push_back("end " + name);
+    bool endProcess(const std::filesystem::path& program) override {
+        log.push_back("end " + program.string());
         return false;
     }
     void showMessage(MessageKind kind, const std::string& title, const std::string& text) override {
@@ -344,18 +344,21 @@ TEST(StartTarget, ResetToolWindowPosition) {
     f.registry.setValue(Root::CurrentUser, "Software\\Tessa\\Paperella", "Left", Value::dword(6));
     f.registry.setValue(Root::CurrentUser, "Software\\Tessa\\Paperella", "Keep", Value::dword(7));
     f.starter.Resettoolwindowposition1Click({"<RelPath>Tools/Mondrel.CATScript", "", "", ""});
-    // The abort flag is set before the waiting macro is woken.
-    EXPECT_EQ(f.platform.log, (std::vector<std::string>{
-                                  "end Paperella", "end Paperella_slave", "set UserAbbort=true",
-                                  "escape AfxX", "end Paperella", "delete Tessa\\Paperella\\Top",
-                                  "delete Tessa\\Paperella\\Left"}));
+    // The abort flag is set before the waiting macro is woken. Only this installation's programs
+    // are ended.
+    const std::string paperella = (f.prog / "Tools" / "Paperella").string();
+    EXPECT_EQ(
+        f.platform.log,
+        (std::vector<std::string>{
+            "end " + paperella, "end " + paperella + "_slave", "set UserAbbort=true", "escape AfxX",
+            "end " + paperella, "delete Tessa\\Paperella\\Top", "delete Tessa\\Paperella\\Left"}));
     EXPECT_FALSE(f.registry.value(Root::CurrentUser, "Software\\Tessa\\Paperella", "Top"));
     EXPECT_FALSE(f.registry.value(Root::CurrentUser, "Software\\Tessa\\Paperella", "Left"));
     EXPECT_TRUE(f.registry.value(Root::CurrentUser, "Software\\Tessa\\Paperella", "Keep"));
 
     f.platform.log.clear();
     f.starter.Resettoolwindowposition1Click({"<RelPath>Tools/Slotmark.CATScript", "", "", ""});
-    EXPECT_EQ(f.platform.log.front(), "end Slotmark");
+    EXPECT_EQ(f.platform.log.front(), "end " + (f.prog / "Tools" / "Slotmark").string());
     EXPECT_TRUE(f.registry.keyExists(Root::CurrentUser, "Software\\Tessa\\Slotmark"));
 }
 

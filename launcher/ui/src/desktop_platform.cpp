@@ -49,9 +49,9 @@ void DesktopPlatform::postEscapeKeys(const std::string& className) {
     platform::catia::wakeUpTriple(className, std::chrono::milliseconds(50));
 }
 
-bool DesktopPlatform::endProcess(const std::string& programName) {
+bool DesktopPlatform::endProcess(const std::filesystem::path& program) {
     bool ended = false;
-    for (uint32_t id : platform::process::findProcesses(programName))
+    for (uint32_t id : platform::process::processesRunning(program))
         ended = platform::process::endProcess(id) || ended;
     return ended;
 }

@@ -76,18 +76,22 @@ TEST(DesktopPlatform, DiscoveryResetAndProgramStartOnRealWindowsAndProcesses) {
     EXPECT_EQ(MyFunctions::ReadRegString("Tessa", "CatiaHwnd1", ""), "Afx:400000:8:10003:0:0");
     EXPECT_TRUE(messages.empty());
 
-    // Reset of a document macro: the running Paperella ends, CATIA gets three Escapes.
-    const fs::path paperella = testing_support::idleProgramNamed(scratch.path("bin"), "Paperella");
+    // Reset of a document macro: this installation's running Paperella ends, CATIA gets three
+    // Escapes. A Paperella of another folder (another copy of the suite) runs on.
+    const fs::path paperella = testing_support::idleProgramNamed(prog / "Tools", "Paperella");
+    const fs::path other = testing_support::idleProgramNamed(scratch.path("bin"), "Paperella");
+    testing_support::Child decoy(other, {"30"});
     auto id = platform::process::startDetached(paperella, {"30"});
     ASSERT_TRUE(id);
-    // Once the child has become "Paperella" (another one on the machine would not tell).
+    // Once the children run their programs.
     ASSERT_TRUE(testing_support::waitUntil([&] {
-        const auto ids = platform::process::findProcesses("Paperella");
-        return std::find(ids.begin(), ids.end(), *id) != ids.end();
+        return platform::process::programPath(*id) == paperella &&
+               platform::process::programPath(uint32_t(decoy.pid())) == other;
     }));
     catia.activateWindow();
     starter.Resettoolwindowposition1Click({"<RelPath>Tools/Twinnel.CATScript", "", "", ""});
     EXPECT_TRUE(testing_support::waitUntil([&] { return !platform::process::isRunning(*id); }));
+    EXPECT_TRUE(decoy.running());
     EXPECT_TRUE(testing_support::waitUntil([&] { return catia.escapes == 3; }));
     EXPECT_TRUE(MyFunctions::ReadRegBool("Tessa", "UserAbbort", false));
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 extern char** environ;
@@ -136,18 +137,19 @@ std::vector<uint32_t> findProcesses(std::string_view name) {
     return ids;
 }
 
-std::vector<fs::path> runningPrograms(const std::vector<fs::path>& programs,
-                                      const fs::path& processes) {
-    std::vector<fs::path> running;
+namespace {
+
+// Calls found(id, i) for each process other than this one whose program is programs[i].
+void forEachProcessOf(const std::vector<fs::path>& programs, const fs::path& processes,
+                      const std::function<void(uint32_t, size_t)>& found) {
     std::vector<fs::path> wanted;
     for (const fs::path& program : programs) {
         std::error_code ec;
         fs::path real = fs::weakly_canonical(fs::absolute(program, ec), ec);
         wanted.push_back(ec ? fs::path() : real);
     }
-    std::vector<bool> found(programs.size(), false);
     DIR* dir = ::opendir(processes.c_str());
-    if (!dir) return running;
+    if (!dir) return;
     const std::string self = std::to_string(::getpid());
     while (dirent* entry = ::readdir(dir)) {
         char* end = nullptr;
@@ -157,12 +159,28 @@ std::vector<fs::path> runningPrograms(const std::vector<fs::path>& programs,
         auto program = readLink((processes / entry->d_name / "exe").string());
         if (!program) continue;
         for (size_t i = 0; i < wanted.size(); ++i)
-            if (!wanted[i].empty() && *program == wanted[i]) found[i] = true;
+            if (!wanted[i].empty() && *program == wanted[i]) found(uint32_t(id), i);
     }
     ::closedir(dir);
+}
+
+}  // namespace
+
+std::vector<fs::path> runningPrograms(const std::vector<fs::path>& programs,
+                                      const fs::path& processes) {
+    std::vector<bool> found(programs.size(), false);
+    forEachProcessOf(programs, processes, [&](uint32_t, size_t i) { found[i] = true; });
+    std::vector<fs::path> running;
     for (size_t i = 0; i < programs.size(); ++i)
         if (found[i]) running.push_back(programs[i]);
     return running;
+}
+
+std::vector<uint32_t> processesRunning(const fs::path& program, const fs::path& processes) {
+    std::vector<uint32_t> ids;
+    forEachProcessOf({program}, processes, [&](uint32_t id, size_t) { ids.push_back(id); });
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 std::optional<fs::path> programPath(uint32_t id) {

@@ -133,6 +133,7 @@ TEST(Process, RunningProgramsMatchTheFileNotTheName) {
     testing_support::Child installed(own, {"30"});
     ASSERT_TRUE(waitUntil([&] { return programPath(uint32_t(installed.pid())) == own; }));
     EXPECT_EQ(runningPrograms(asked), asked);
+    EXPECT_EQ(processesRunning(own), std::vector<uint32_t>{uint32_t(installed.pid())});
 
     installed.stop();
     EXPECT_TRUE(runningPrograms(asked).empty());
@@ -170,6 +171,9 @@ TEST(Process, RunningProgramsOnlyByAReadableProgram) {
         if (!c.exe.empty()) fs::create_symlink(c.exe, entry / "exe");
         scratch.write(fs::relative(entry / "cmdline", scratch.root()).string(), c.cmdline);
         EXPECT_EQ(runningPrograms({program}, table).size(), c.counts ? 1u : 0u);
+        EXPECT_EQ(processesRunning(program, table),
+                  c.counts ? std::vector<uint32_t>{uint32_t(std::stoul(c.entry))}
+                           : std::vector<uint32_t>{});
     }
     EXPECT_TRUE(runningPrograms({program}, scratch.path("no such table")).empty());
 }

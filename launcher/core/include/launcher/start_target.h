@@ -42,8 +42,9 @@ public:
     virtual void bringToFrontMaximised(const std::string& className) = 0;
     // Three times Escape down, 50 ms, Escape up, 50 ms, to the window of this class.
     virtual void postEscapeKeys(const std::string& className) = 0;
-    // Ends the running processes of this program name (matched exactly); false when none ran.
-    virtual bool endProcess(const std::string& programName) = 0;
+    // Ends the running processes of this program file (a program of the same name elsewhere, such
+    // as another copy of the suite, runs on); false when none ran.
+    virtual bool endProcess(const std::filesystem::path& program) = 0;
     virtual void showMessage(MessageKind kind, const std::string& title,
                              const std::string& text) = 0;
     // A status for the toolbar server; the status client sends it only while it is enabled.

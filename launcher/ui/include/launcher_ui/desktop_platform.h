@@ -21,7 +21,7 @@ public:
     std::vector<launcher::TopLevelWindow> topLevelWindows() override;
     void bringToFrontMaximised(const std::string& className) override;
     void postEscapeKeys(const std::string& className) override;
-    bool endProcess(const std::string& programName) override;
+    bool endProcess(const std::filesystem::path& program) override;
     void showMessage(launcher::MessageKind kind, const std::string& title,
                      const std::string& text) override;
     void reportToServer(const std::string& status) override;

@@ -46,6 +46,10 @@ std::vector<uint32_t> findProcesses(std::string_view name);
 std::vector<std::filesystem::path> runningPrograms(
     const std::vector<std::filesystem::path>& programs,
     const std::filesystem::path& processes = "/proc");
+// The ids of the processes other than this one that run `program`, found as runningPrograms
+// finds them, in ascending order.
+std::vector<uint32_t> processesRunning(const std::filesystem::path& program,
+                                       const std::filesystem::path& processes = "/proc");
 // The program path of a running process; nullopt when it is gone or cannot be read.
 std::optional<std::filesystem::path> programPath(uint32_t id);
 bool isRunning(uint32_t id);
