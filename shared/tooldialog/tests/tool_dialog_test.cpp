@@ -23,6 +23,7 @@
 #include "platform/window_class.h"
 #include "testing/display.h"
 #include "testing/tool_session.h"
+#include "testing/window_check.h"
 
 using namespace tooldialog;
 using namespace std::chrono_literals;
@@ -242,15 +243,6 @@ TEST(ToolDialogWindow, LogoIsATransparentPictureBottomLeft) {
     EXPECT_EQ(QColor(shown.pixel(offset + solid)).rgb(), QColor(picture.pixel(solid)).rgb());
 }
 
-// What the screen shows of a widget: its pixels as the X server has them, not as Qt would paint
-// the widget afresh.
-QImage onScreen(const QWidget* widget) {
-    const QRect at(widget->mapToGlobal(QPoint(0, 0)), widget->size());
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, at.x(), at.y(), at.width(), at.height())
-        .toImage();
-}
-
 // The dialog's own messages leave it where it was placed (centred, no stored place), with or
 // without a window manager, and its logo as it was on the screen: transparent where the picture
 // is clear.
@@ -302,7 +294,8 @@ TEST(ToolDialogWindow, PlaceAndLogoHoldAcrossItsOwnMessages) {
             300ms))
             << seen.x() << "," << seen.y() << " placed " << placed.x() << "," << placed.y();
         EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        EXPECT_TRUE(waitUntil([&] { return onScreen(logo).pixelColor(inLogo) == form; }, 2s))
-            << onScreen(logo).pixelColor(inLogo).name().toStdString();
+        EXPECT_TRUE(waitUntil(
+            [&] { return testing_support::onScreen(logo).pixelColor(inLogo) == form; }, 2s))
+            << testing_support::onScreen(logo).pixelColor(inLogo).name().toStdString();
     }
 }
