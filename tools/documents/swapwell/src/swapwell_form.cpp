@@ -249,9 +249,11 @@ void OptionFormTB::closeEvent(QCloseEvent* event) {
     const bool open =
         state() == tooldialog::DialogState::Open || state() == tooldialog::DialogState::Shown;
     ToolDialog::closeEvent(event);
-    // Not applied: the macro renames nothing.
+    // Not applied: the macro renames nothing. A failure to empty the hand-back file is left
+    // unreported on purpose: the abort flag, which stays true, already tells the macro so, and
+    // the dialog is closing.
     if (open && ReadRegBool(tooldialog::kProductRoot, "UserAbbort", true))
-        WriteWholeFile(HandshakePfad, "");
+        (void)WriteWholeFile(HandshakePfad, "");
 }
 
 void OptionFormTB::layoutLists() {
