@@ -212,8 +212,8 @@ bool enterText(QWidget* field, const QString& text, InputPath path) {
 bool focusField(QWidget* field) {
     QWidget* window = field->window();
     // Keys go to the window that has the X focus, and there to its focus widget. (After a form
-    // has been given a new native window, Qt may not call it the active window again.)
-    // Both must say so: Qt may call a window active a moment before the server gives it the focus
+    // has been given a new native window, Qt may not call it the active window again.) The server
+    // must say so too: Qt may call a window active a moment before the server gives it the focus
     // (a message box the window manager is still mapping), and keys sent then go to the window
     // that had it before.
     auto hasFocus = [&] {
