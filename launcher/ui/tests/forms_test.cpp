@@ -380,15 +380,15 @@ TEST(Forms, Screenshots) {
     const fs::path folder = fs::path(buildDir ? buildDir : ".") / "screenshots";
     fs::create_directories(folder);
     f.userGroup("G");
-    f.scratch.write("prog/Tools/Slot_Mark.CATScript", "x");
     ButtonGroups groups(f.folders);
     f.loadFirstGroup(groups);
 
     TFormSettings settings(groups, f.folders.data / "Client.ini", f.hooks);
     settings.show();
     TFormSetButton editor(groups, f.folders.program, f.hooks, {});
-    editor.EToolPath->setText(
-        QString::fromStdString((f.folders.program / "Tools/Slot_Mark.CATScript").string()));
+    // A path as long as an installation's, not the scratch folder's, whose length depends on the
+    // machine's temporary folder.
+    editor.EToolPath->setText("/opt/Tessa/Tools/Slot_Mark.CATScript");
     editor.EHint->setText("Slot Mark");
     editor.show();
     const fs::path helpFile =

@@ -28,8 +28,12 @@ inline std::string uniqueName(const std::string& prefix) {
 
 // A new, empty folder of this process below the temporary folder: `prefix` followed by six
 // random characters, made by mkdtemp, so that no folder someone else made is ever taken over.
-inline std::filesystem::path makeUniqueFolder(const std::string& prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+// With `parent` ("/tmp"), below that folder instead: a path of the same length on every machine,
+// whatever $TMPDIR names, for a test that checks a path shows whole.
+inline std::filesystem::path makeUniqueFolder(
+    const std::string& prefix,
+    const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+    std::string pattern = (parent / (prefix + "XXXXXX")).string();
     if (!::mkdtemp(pattern.data()))
         throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
     return pattern;

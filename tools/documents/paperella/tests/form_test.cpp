@@ -23,6 +23,7 @@
 #include <QStyleOptionFrame>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
 #include <regex>
 
 #include "catia_host/record.h"
@@ -785,11 +786,21 @@ TEST(PaperellaForm, EnteredTextsReachTheListOnlyAsTheBoxesTakeThem) {
 // fonts, long values too, and are at least as large as designed.
 TEST(PaperellaForm, SecondaryFormsShowTheirTextsWhole) {
     Scratch scratch;
-    // A list folder with a long name, as projects name theirs.
+    // A list folder with a long name, as projects name theirs, in a folder whose path is as long
+    // on every machine (the scratch folder's follows $TMPDIR).
+    const struct Projects {
+        fs::path folder = testing_support::makeUniqueFolder("tessa-projects-", "/tmp");
+        ~Projects() {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } projects;
     const fs::path list =
-        scratch.write("projects/gearbox housing left side with bearing seats/DL_Tessa.vzklist",
-                      "00001300\r\n00001234L;000;" + today() + "\r\n00001234L;000;" + today() +
-                          ";released with the gearbox housing of the left side\r\n");
+        projects.folder / "gearbox housing left side with bearing seats" / "DL_Tessa.vzklist";
+    fs::create_directories(list.parent_path());
+    std::ofstream(list, std::ios::binary)
+        << "00001300\r\n00001234L;000;" + today() + "\r\n00001234L;000;" + today() +
+               ";released with the gearbox housing of the left side\r\n";
     WriteRegString(kPaperellaKey, "DocumentListPfad", list.parent_path().string());
     WriteRegBool(kPaperellaKey, "UseProjectDir", false);
     WriteRegInteger(kPaperellaKey, "StartupPartsCount", 2);
