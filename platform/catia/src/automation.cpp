@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/socket_path.h"
 #include "platform/temp_folder.h"
 
 namespace platform::catia {
@@ -30,11 +31,11 @@ std::filesystem::path automationSocketPath() {
 
 Application Application::running(std::chrono::milliseconds timeout) {
     const std::filesystem::path path = automationSocketPath();
+    if (path.empty()) throw AutomationError("CATIA does not run (no automation socket)");
+    const SocketPath socketPath(path);
     sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.empty() || path.native().size() >= sizeof(address.sun_path))
-        throw AutomationError("CATIA does not run (no automation socket)");
-    std::strcpy(address.sun_path, path.c_str());
+    if (!socketPath.address(address))
+        throw AutomationError("Cannot reach the automation socket " + path.string());
 
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) throw AutomationError(std::string("socket: ") + std::strerror(errno));

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/catia_automation.h"
+#include "platform/socket_path.h"
 #include "testing/scratch.h"
 
 using namespace platform::catia;
@@ -21,10 +22,10 @@ class FakeCatia {
 public:
     explicit FakeCatia(std::function<std::string(const std::string&)> reply) {
         listener_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const platform::SocketPath path(automationSocketPath());
         sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strcpy(address.sun_path, automationSocketPath().c_str());
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        EXPECT_TRUE(path.address(address)) << automationSocketPath();
+        EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
         ::listen(listener_, 1);
         thread_ = std::thread([this, reply] {
             int fd = ::accept(listener_, nullptr, nullptr);

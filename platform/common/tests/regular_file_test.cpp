@@ -10,6 +10,7 @@
 #include <cstring>
 #include <future>
 
+#include "platform/socket_path.h"
 #include "testing/scratch.h"
 
 namespace fs = std::filesystem;
@@ -68,11 +69,9 @@ TEST(RegularFile, RefusesWhatIsNoFileOfItsKindWithoutWaiting) {
     fs::resize_file(scratch.path("huge.dat"), uint64_t(64) << 30);
     scratch.write("over.dat", std::string(kBound + 1, 'x'));
     const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const SocketPath socketPath(scratch.path("socket"));
     sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string socketPath = scratch.path("socket").string();
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_TRUE(socketPath.address(address));
     ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
     const struct {

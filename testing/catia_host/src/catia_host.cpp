@@ -36,6 +36,7 @@
 #include "catia_host/record.h"
 #include "platform/catia_automation.h"
 #include "platform/codepage.h"
+#include "platform/socket_path.h"
 #include "platform/window_class.h"
 
 namespace {
@@ -154,7 +155,9 @@ int main(int argc, char** argv) {
     app.installEventFilter(&recorder);
 
     QLocalServer server;
-    const QString socketPath = QString::fromStdString(platform::catia::automationSocketPath());
+    // Reached through the folder's descriptor where $TEMP is deep; kept open while it listens.
+    const platform::SocketPath socketFile(platform::catia::automationSocketPath());
+    const QString socketPath = QString::fromStdString(socketFile.path());
     QLocalServer::removeServer(socketPath);
     server.setSocketOptions(QLocalServer::UserAccessOption);
     if (!server.listen(socketPath)) {
