@@ -13,6 +13,7 @@
 
 #include "platform/mail.h"
 #include "testing/scratch.h"
+#include "testing/unique.h"
 #include "testing/wait.h"
 
 namespace test_servers {
@@ -182,17 +183,19 @@ FtpServer::FtpServer(const fs::path& root, const FtpOptions& options) : root_(ro
     port_ = waitForPort(portFile, *child_, 20s);
 }
 
-PrivateKeyring::PrivateKeyring(const fs::path& folder, Kind kind) : folder_(folder) {
+PrivateKeyring::PrivateKeyring(const fs::path& folder, Kind kind)
+    : folder_(folder),
+      busName_(testing_support::uniqueName("tessa-bus-")),
+      runtime_(testing_support::makeUniqueFolder("tessa-run-", "/tmp")) {
     fs::create_directories(folder_ / "home/.local/share");
-    fs::create_directories(folder_ / "run");
-    fs::permissions(folder_ / "run", fs::perms::owner_all);
+    fs::permissions(runtime_, fs::perms::owner_all);
     const fs::path config = folder_ / "bus.conf";
     std::ofstream(config)
         << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
            "<busconfig>\n  <type>session</type>\n"
-           "  <listen>unix:path="
-        << (folder_ / "bus").string()
+           "  <listen>"
+        << busAddress()
         << "</listen>\n  <auth>EXTERNAL</auth>\n"
            "  <policy context=\"default\">\n"
            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
@@ -217,7 +220,7 @@ PrivateKeyring::PrivateKeyring(const fs::path& folder, Kind kind) : folder_(fold
     options.environment = {"DBUS_SESSION_BUS_ADDRESS=" + busAddress(),
                            "HOME=" + (folder_ / "home").string(),
                            "XDG_DATA_HOME=" + (folder_ / "home/.local/share").string(),
-                           "XDG_RUNTIME_DIR=" + (folder_ / "run").string(),
+                           "XDG_RUNTIME_DIR=" + runtime_.string(),
                            "XDG_CONFIG_HOME=" + (folder_ / "home/.config").string()};
     options.input = true;
     options.output = folder_ / "keyring.log";
@@ -240,10 +243,12 @@ PrivateKeyring::~PrivateKeyring() {
     pause(false);
     keyring_.reset();
     bus_.reset();
+    std::error_code ignored;
+    fs::remove_all(runtime_, ignored);
 }
 
 std::string PrivateKeyring::busAddress() const {
-    return "unix:path=" + (folder_ / "bus").string();
+    return "unix:abstract=" + busName_;
 }
 
 std::vector<std::string> PrivateKeyring::environment() const {

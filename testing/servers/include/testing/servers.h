@@ -127,6 +127,10 @@ private:
     std::string call(const std::vector<std::string>& arguments) const;
 
     std::filesystem::path folder_;
+    // The bus listens on an abstract socket of a name of its own and the keyring keeps its
+    // sockets in a short folder below /tmp: socket paths below a deep $TMPDIR would be too long.
+    std::string busName_;
+    std::filesystem::path runtime_;
     std::unique_ptr<testing_support::Child> bus_;
     std::unique_ptr<testing_support::Child> keyring_;
     bool ready_ = false;
