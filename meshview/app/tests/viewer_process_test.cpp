@@ -130,15 +130,15 @@ TEST_F(ViewerProcessTest, ASecondStartHandsItsWholeCommandLineOver) {
     auto viewer = Start({first});
     ASSERT_TRUE(CaptionBecomes(viewer->pid(), "first.stl - first.stl"));
 
-    // A path of 300 characters arrives whole.
+    // A path of 300 characters (more below a deep scratch folder) arrives whole.
     std::string folder = "folder";
-    while (folder.size() < 200)
+    while ((scratch.root() / folder).native().size() < 200)
         folder += "/" + std::string(40, 'd');
-    std::string name = "long";
     const std::string prefix = scratch.root().string() + "/" + folder + "/";
-    name += std::string(300 - prefix.size() - name.size() - 4, 'n') + ".stl";
+    const size_t fill = prefix.size() + 8 < 300 ? 300 - prefix.size() - 8 : 0;
+    const std::string name = "long" + std::string(fill, 'n') + ".stl";
     const std::string longPath = Write(folder + "/" + name, meshview::testing::BinaryStlBox());
-    ASSERT_EQ(longPath.size(), 300u);
+    ASSERT_GE(longPath.size(), 300u);
     auto second = Start({longPath});
     EXPECT_EQ(second->wait(30s), 0);
     EXPECT_TRUE(CaptionBecomes(viewer->pid(), name + " - first.stl"));
