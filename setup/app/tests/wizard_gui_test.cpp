@@ -124,7 +124,8 @@ TEST(Wizard, UserNamesWithSpecialCharactersEndTheProgram) {
 TEST(Wizard, InstallsThroughThePages) {
     requireDisplay();
     testApplication();
-    Scratch scratch(Scratch::Home::Own);
+    // The install folder below the home shows whole.
+    Scratch scratch(Scratch::Home::OwnShort);
     Carried carried(scratch, ownConfiguration().dateiName);
     TFormMain form(ownConfiguration(), carried.table);
     form.userName = "plain";

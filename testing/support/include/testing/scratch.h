@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,16 +20,19 @@ namespace testing_support {
 
 class Scratch {
 public:
-    enum class Home { Shared, Own };
+    // OwnShort: an own home in a folder below /tmp, whose path is as long on every machine, for
+    // a test that checks a path below the home shows whole.
+    enum class Home { Shared, Own, OwnShort };
 
     explicit Scratch(Home home = Home::Shared) {
+        if (home == Home::OwnShort) shortHome_.emplace("tessa-home-", "/tmp");
         root_ = makeUniqueFolder("tessa-test-");
         std::filesystem::create_directories(root_ / "temp");
         previousRegistry_ = getenvOr("TESSA_REGISTRY");
         previousTemp_ = getenvOr("TEMP");
         ::setenv("TESSA_REGISTRY", registry().c_str(), 1);
         ::setenv("TEMP", temp().c_str(), 1);
-        if (home == Home::Own) {
+        if (home != Home::Shared) {
             // HOME and the XDG folders that would otherwise follow the real home.
             const std::pair<const char*, std::filesystem::path> folders[] = {
                 {"HOME", this->home()},
@@ -65,7 +69,7 @@ public:
     std::filesystem::path registry() const { return root_ / "registry.db"; }
     std::filesystem::path temp() const { return root_ / "temp"; }
     // The home folder of Home::Own.
-    std::filesystem::path home() const { return root_ / "home"; }
+    std::filesystem::path home() const { return shortHome_ ? shortHome_->path() : root_ / "home"; }
     // The system data folder of Home::Own, first in $XDG_DATA_DIRS.
     std::filesystem::path systemData() const { return root_ / "system"; }
     std::filesystem::path path(const std::string& name) const { return root_ / name; }
@@ -95,6 +99,7 @@ private:
     }
 
     std::filesystem::path root_;
+    std::optional<UniqueFolder> shortHome_;
     std::string previousRegistry_;
     std::string previousTemp_;
     std::vector<std::pair<std::string, std::string>> previousHome_;

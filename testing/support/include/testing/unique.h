@@ -39,4 +39,22 @@ inline std::filesystem::path makeUniqueFolder(
     return pattern;
 }
 
+// Such a folder, removed with everything in it when the object goes.
+class UniqueFolder {
+public:
+    explicit UniqueFolder(const std::string& prefix, const std::filesystem::path& parent =
+                                                         std::filesystem::temp_directory_path())
+        : path_(makeUniqueFolder(prefix, parent)) {}
+    ~UniqueFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    UniqueFolder(const UniqueFolder&) = delete;
+    UniqueFolder& operator=(const UniqueFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 }  // namespace testing_support

@@ -268,7 +268,9 @@ TEST(PaperellaForm, CloseTablePerModeAndCancel) {
         tool_session::Session session({});
         ASSERT_TRUE(session.startCatia());
         prepareList(session.scratch(), "00000041\r\n00000007L;001;230101\r\n");
-        const fs::path folder = session.scratch().path("project");
+        // Shown whole in the form: in a folder whose path is as long on every machine.
+        const testing_support::UniqueFolder projects("tessa-projects-", "/tmp");
+        const fs::path folder = projects.path() / "project";
         fs::create_directories(folder);
         WriteRegString(kPaperellaKey, "ComboBoxProjectDirText", folder.string());
         WriteRegBool(kPaperellaKey, "AutoArchive", true);
@@ -788,15 +790,9 @@ TEST(PaperellaForm, SecondaryFormsShowTheirTextsWhole) {
     Scratch scratch;
     // A list folder with a long name, as projects name theirs, in a folder whose path is as long
     // on every machine (the scratch folder's follows $TMPDIR).
-    const struct Projects {
-        fs::path folder = testing_support::makeUniqueFolder("tessa-projects-", "/tmp");
-        ~Projects() {
-            std::error_code ignored;
-            fs::remove_all(folder, ignored);
-        }
-    } projects;
+    const testing_support::UniqueFolder projects("tessa-projects-", "/tmp");
     const fs::path list =
-        projects.folder / "gearbox housing left side with bearing seats" / "DL_Tessa.vzklist";
+        projects.path() / "gearbox housing left side with bearing seats" / "DL_Tessa.vzklist";
     fs::create_directories(list.parent_path());
     std::ofstream(list, std::ios::binary)
         << "00001300\r\n00001234L;000;" + today() + "\r\n00001234L;000;" + today() +
