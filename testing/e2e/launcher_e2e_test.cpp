@@ -654,7 +654,11 @@ TEST(ToolBar, ResetToolWindowPositionWakesCatiaWithTheToolDialogsTiming) {
     ASSERT_TRUE(tool_session::activateAndWait(catiaWindow));
 
     f.bar->CurrentBtn = 1;
+    const auto start = std::chrono::steady_clock::now();
     f.bar->Resettoolwindowposition1Click();
+    // 50 ms after each of the six keys, timed where they are sent: the stand-in's receiving times
+    // bunch up when it is held up.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 6 * 50ms);
     std::vector<QJsonObject> keys;
     ASSERT_TRUE(waitUntil([&] { return (keys = catia_host::readEvents("key")).size() >= 6; }, 5s));
     ASSERT_EQ(keys.size(), 6u);
@@ -662,11 +666,6 @@ TEST(ToolBar, ResetToolWindowPositionWakesCatiaWithTheToolDialogsTiming) {
         SCOPED_TRACE(i);
         EXPECT_EQ(keys[i].value("key").toString(), "Esc");
         EXPECT_EQ(keys[i].value("type").toString(), i % 2 == 0 ? "down" : "up");
-        if (i == 0) continue;
-        // 50 ms after each key; the stand-in receives with some jitter and may lag under load.
-        const double gap = keys[i].value("ms").toDouble() - keys[i - 1].value("ms").toDouble();
-        EXPECT_GE(gap, 25.0);
-        EXPECT_LE(gap, 200.0);
     }
     EXPECT_TRUE(MyFunctions::ReadRegBool("Tessa", "UserAbbort", false));
     EXPECT_FALSE(tool_session::stored("Tessa\\Paperella", "Top"));

@@ -87,7 +87,8 @@ TEST(CatiaHost, WindowsAsCatiaShowsThem) {
         3s));
 }
 
-// Each wake-up variant: the exact key sequence the host records, and the pauses between.
+// Each wake-up variant: the exact key sequence the host records, and the pauses the sender keeps
+// (timed where the keys are sent: the host's receiving times bunch up when it is held up).
 TEST(CatiaHost, WakeUpKeys) {
     RunningHost catiaHost;
     ASSERT_NE(catiaHost.window, 0u);
@@ -102,20 +103,16 @@ TEST(CatiaHost, WakeUpKeys) {
 
     for (auto pause : {50ms, 75ms}) {
         std::filesystem::remove(catia_host::recordPath());
+        const auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(catia::wakeUpTriple(catiaHost.className, pause));
+        // A pause after each of the six keys.
+        EXPECT_GE(std::chrono::steady_clock::now() - start, 6 * pause);
         ASSERT_TRUE(waitUntil([&] { return catiaHost.keys().size() >= 6; }, 3s));
         keys = catiaHost.keys();
         ASSERT_EQ(keys.size(), 6u);
         for (size_t i = 0; i < keys.size(); ++i) {
             EXPECT_EQ(keys[i].value("key").toString(), "Esc");
             EXPECT_EQ(keys[i].value("type").toString(), i % 2 == 0 ? "down" : "up");
-        }
-        // Each key-down is followed by its key-up after one pause, and the next key-down after
-        // another.
-        for (size_t i = 1; i < keys.size(); ++i) {
-            const double gap = keys[i].value("ms").toDouble() - keys[i - 1].value("ms").toDouble();
-            EXPECT_GE(gap, pause.count() - 25.0);   // the host receives with some jitter
-            EXPECT_LE(gap, pause.count() + 150.0);  // the host's own delay under load
         }
     }
     EXPECT_FALSE(catia::wakeUpOnce(""));

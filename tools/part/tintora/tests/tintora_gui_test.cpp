@@ -532,12 +532,9 @@ TEST(TintoraSession, ClosedByTheAbortFlagItWakesTheMacro) {
         SCOPED_TRACE(i);
         EXPECT_EQ(keys[i].value("key").toString(), "Esc");
         EXPECT_EQ(keys[i].value("type").toString(), i % 2 == 0 ? "down" : "up");
-        if (i == 0) continue;
-        // 50 ms after each key; the stand-in receives with some jitter and may lag under load.
-        const double gap = keys[i].value("ms").toDouble() - keys[i - 1].value("ms").toDouble();
-        EXPECT_GE(gap, 25.0);
-        EXPECT_LE(gap, 200.0);
     }
+    // The pauses between the keys are the shared wake-up's, checked where it sends them (the
+    // stand-in's receiving times bunch up when it is held up).
     EXPECT_TRUE(ReadRegBool("Tessa", "UserAbort", false));
     EXPECT_EQ(session.settledMacros().size(), 1u);
 }
