@@ -30,10 +30,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-testing_support::Scratch& ProgramScratch() {
-    static auto* scratch = new testing_support::Scratch();
-    return *scratch;
+testing_support::Scratch*& ProgramScratchPointer() {
+    static testing_support::Scratch* scratch = nullptr;
+    return scratch;
 }
+
+testing_support::Scratch& ProgramScratch() {
+    if (!ProgramScratchPointer()) ProgramScratchPointer() = new testing_support::Scratch();
+    return *ProgramScratchPointer();
+}
+
+// The application is made once and stays to the end; its scratch folder goes when the tests have
+// run, so that no run leaves one behind.
+class RemoveProgramScratch : public ::testing::Environment {
+public:
+    void TearDown() override { delete std::exchange(ProgramScratchPointer(), nullptr); }
+};
+[[maybe_unused]] const ::testing::Environment* const kRemoveProgramScratch =
+    ::testing::AddGlobalTestEnvironment(new RemoveProgramScratch);
 
 }  // namespace
 
