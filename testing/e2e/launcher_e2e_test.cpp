@@ -38,6 +38,7 @@
 #include "myfunctions/settings.h"
 #include "outlookbtn/outlookbtn.h"
 #include "platform/desktop.h"
+#include "platform/image.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/window_class.h"
@@ -45,6 +46,7 @@
 #include "testing/display.h"
 #include "testing/scratch.h"
 #include "testing/tool_session.h"
+#include "testing/user_input.h"
 #include "testing/wait.h"
 #include "testing/window_check.h"
 
@@ -634,6 +636,42 @@ TEST(ToolBar, PlainStartAndCloseLeaveAUserGroupFileAsItWas) {
     EXPECT_EQ(lines[0], "");
     EXPECT_EQ(lines[6], "https://example.org");
     EXPECT_EQ(Scratch::read(f.install.appData / "Tessa/Mine.bak"), before);
+}
+
+// The CATIA whose command pictures the editor shows is this user's, also when another user on
+// the machine started a CATIA of another installation after it.
+TEST(ToolBar, TypedCommandTakesItsPictureFromThisUsersCatia) {
+    Bar f(userGroup(launcherGroupBytes({})));
+    TFormToolBar& bar = *f.bar;
+    const fs::path icon = "resources/graphic/icons/normal/I_Plane.bmp";
+    auto picture = [](const fs::path& file, uint32_t colour) {
+        fs::create_directories(file.parent_path());
+        ASSERT_TRUE(
+            platform::image::writeBmp(file, platform::image::Image::filled(24, 24, colour)));
+    };
+    const fs::path mine = f.install.scratch.path("CATIA mine");
+    picture(mine / icon, 0xff00aa00);
+    Child catia(testing_support::idleProgramNamed(mine / "code/bin", "cnext"), {"60"});
+    ASSERT_TRUE(waitUntil([&] {
+        return platform::process::programPath(uint32_t(catia.pid())) == mine / "code/bin/cnext";
+    }));
+    testing_support::OtherUsersProgram theirs("CATIA theirs/code/bin/cnext");
+    if (!theirs.started()) GTEST_SKIP() << theirs.why();
+    ASSERT_GT(theirs.pid(), catia.pid());
+    const fs::path theirInstallation = theirs.program().parent_path().parent_path().parent_path();
+    picture(theirInstallation / icon, 0xffaa0000);
+
+    QString shown;
+    bar.CurrentBtn = 1;
+    whileShowing(bar.FormSetButton, [&] {
+        launcher_ui::TFormSetButton* editor = bar.FormSetButton;
+        EXPECT_TRUE(testing_support::typeKeys(editor->EToolPath, "c:Plane"));
+        EXPECT_TRUE(waitUntil([&] { return !editor->EIconPath->text().isEmpty(); }, 5s));
+        shown = editor->EIconPath->text();
+        editor->CancelBtn->click();
+    });
+    bar.AddTool1Click();
+    EXPECT_EQ(shown.toStdString(), (mine / icon).string());
 }
 
 // "Reset tool window position" wakes the waiting macro as the tool dialogs do: three times

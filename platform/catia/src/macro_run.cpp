@@ -9,8 +9,10 @@ bool runMacro(const std::filesystem::path& macro, std::string* error) {
 }
 
 std::optional<std::filesystem::path> installationFolder() {
-    for (uint32_t id : process::findProcesses("cnext")) {
-        if (auto program = process::programPath(id)) {
+    // This user's CATIA, the last one started when there are several.
+    const std::vector<uint32_t> ids = process::findProcesses("cnext");
+    for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
+        if (auto program = process::programPath(*id)) {
             if (auto folder = installationFolderOf(*program)) return folder;
         }
     }

@@ -80,6 +80,20 @@ std::optional<fs::path> searchPath(const fs::path& program) {
     return std::nullopt;
 }
 
+// The real user id of the process whose entry is `entry` (the "Uid:" line of its status: real,
+// effective, saved and file-system id); nullopt when the process is gone or the line unreadable.
+std::optional<uint32_t> realUserOf(const std::string& entry) {
+    const std::string status = readFile(entry + "/status");
+    const size_t at = status.find("\nUid:");
+    if (at == std::string::npos) return std::nullopt;
+    const char* text = status.c_str() + at + 5;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long user = std::strtoul(text, &end, 10);
+    if (end == text || errno != 0 || user > UINT32_MAX) return std::nullopt;
+    return uint32_t(user);
+}
+
 }  // namespace
 
 fs::path ownProgramPath() {
@@ -99,9 +113,9 @@ std::string withoutExe(std::string_view name) {
     return std::string(name);
 }
 
-std::vector<ProcessInfo> listProcesses() {
+std::vector<ProcessInfo> listProcesses(const fs::path& processes) {
     std::vector<ProcessInfo> result;
-    DIR* dir = ::opendir("/proc");
+    DIR* dir = ::opendir(processes.c_str());
     if (!dir) return result;
     while (dirent* entry = ::readdir(dir)) {
         char* end = nullptr;
@@ -109,7 +123,7 @@ std::vector<ProcessInfo> listProcesses() {
         if (*end != '\0' || id == 0) continue;
         ProcessInfo info;
         info.id = uint32_t(id);
-        std::string base = "/proc/" + std::string(entry->d_name);
+        const std::string base = (processes / entry->d_name).string();
         if (auto exe = readLink(base + "/exe")) {
             info.program = *exe;
             info.name = exe->filename().string();
@@ -120,6 +134,7 @@ std::vector<ProcessInfo> listProcesses() {
             if (first.empty()) continue;
             info.name = fs::path(first).filename().string();
         }
+        info.user = realUserOf(base);
         result.push_back(std::move(info));
     }
     ::closedir(dir);
@@ -128,20 +143,22 @@ std::vector<ProcessInfo> listProcesses() {
     return result;
 }
 
-std::vector<uint32_t> findProcesses(std::string_view name) {
+std::vector<uint32_t> findProcesses(std::string_view name, const fs::path& processes) {
     std::vector<uint32_t> ids;
     const std::string wanted = withoutExe(name);
     if (wanted.empty()) return ids;
-    for (const auto& p : listProcesses())
-        if (p.name == wanted) ids.push_back(p.id);
+    const uint32_t self = uint32_t(::getuid());
+    for (const auto& p : listProcesses(processes))
+        if (p.name == wanted && p.user == self) ids.push_back(p.id);
     return ids;
 }
 
 namespace {
 
-// Calls found(id, i) for each process other than this one whose program is programs[i].
+// Calls found(id, i) for each process other than this one whose program is programs[i]; with
+// thisUserOnly, for this user's processes only.
 void forEachProcessOf(const std::vector<fs::path>& programs, const fs::path& processes,
-                      const std::function<void(uint32_t, size_t)>& found) {
+                      bool thisUserOnly, const std::function<void(uint32_t, size_t)>& found) {
     std::vector<fs::path> wanted;
     for (const fs::path& program : programs) {
         std::error_code ec;
@@ -158,6 +175,8 @@ void forEachProcessOf(const std::vector<fs::path>& programs, const fs::path& pro
         // Only the program itself tells: a name from the command line may be anything.
         auto program = readLink((processes / entry->d_name / "exe").string());
         if (!program) continue;
+        if (thisUserOnly && realUserOf((processes / entry->d_name).string()) != ::getuid())
+            continue;
         for (size_t i = 0; i < wanted.size(); ++i)
             if (!wanted[i].empty() && *program == wanted[i]) found(uint32_t(id), i);
     }
@@ -169,7 +188,7 @@ void forEachProcessOf(const std::vector<fs::path>& programs, const fs::path& pro
 std::vector<fs::path> runningPrograms(const std::vector<fs::path>& programs,
                                       const fs::path& processes) {
     std::vector<bool> found(programs.size(), false);
-    forEachProcessOf(programs, processes, [&](uint32_t, size_t i) { found[i] = true; });
+    forEachProcessOf(programs, processes, false, [&](uint32_t, size_t i) { found[i] = true; });
     std::vector<fs::path> running;
     for (size_t i = 0; i < programs.size(); ++i)
         if (found[i]) running.push_back(programs[i]);
@@ -178,7 +197,7 @@ std::vector<fs::path> runningPrograms(const std::vector<fs::path>& programs,
 
 std::vector<uint32_t> processesRunning(const fs::path& program, const fs::path& processes) {
     std::vector<uint32_t> ids;
-    forEachProcessOf({program}, processes, [&](uint32_t id, size_t) { ids.push_back(id); });
+    forEachProcessOf({program}, processes, true, [&](uint32_t id, size_t) { ids.push_back(id); });
     std::sort(ids.begin(), ids.end());
     return ids;
 }

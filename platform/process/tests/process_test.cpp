@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "testing/child.h"
 #include "testing/scratch.h"
@@ -19,6 +20,14 @@ namespace {
 
 fs::path helperProgram(const Scratch& scratch, const std::string& name) {
     return testing_support::idleProgramNamed(scratch.root(), name);
+}
+
+// The status file of a process entry as /proc lays it out, with its real user id (and the same
+// effective, saved and file-system ids).
+std::string statusOf(uint32_t user) {
+    const std::string id = std::to_string(user);
+    return "Name:\tcnext\nUmask:\t0022\nState:\tS (sleeping)\nPid:\t1\nUid:\t" + id + "\t" + id +
+           "\t" + id + "\t" + id + "\nGid:\t0\t0\t0\t0\n";
 }
 
 }  // namespace
@@ -170,10 +179,69 @@ TEST(Process, RunningProgramsOnlyByAReadableProgram) {
         fs::create_directories(entry);
         if (!c.exe.empty()) fs::create_symlink(c.exe, entry / "exe");
         scratch.write(fs::relative(entry / "cmdline", scratch.root()).string(), c.cmdline);
+        scratch.write(fs::relative(entry / "status", scratch.root()).string(),
+                      statusOf(::getuid()));
         EXPECT_EQ(runningPrograms({program}, table).size(), c.counts ? 1u : 0u);
         EXPECT_EQ(processesRunning(program, table),
                   c.counts ? std::vector<uint32_t>{uint32_t(std::stoul(c.entry))}
                            : std::vector<uint32_t>{});
     }
     EXPECT_TRUE(runningPrograms({program}, scratch.path("no such table")).empty());
+}
+
+// A process table that another user's programs share: a look-up by name, and the ids of a program
+// to end, see this user's processes only; whether a file runs at all is asked of every user's.
+TEST(Process, LookUpsByNameAndEndingSeeThisUsersProcessesOnly) {
+    Scratch scratch;
+    const uint32_t self = ::getuid(), other = self + 1000;
+    const fs::path table = scratch.path("proc");
+    const fs::path mine = scratch.write("mine/code/bin/cnext", "");
+    const fs::path theirs = scratch.write("theirs/code/bin/cnext", "");
+    const struct {
+        const char* entry;
+        fs::path exe;  // empty: the program cannot be read
+        std::string cmdline;
+        std::optional<uint32_t> user;  // nullopt: no status to read
+    } entries[] = {
+        {"100", mine, mine.string(), self},
+        {"150", mine, mine.string(), self},
+        {"200", theirs, theirs.string(), other},
+        {"210", mine, mine.string(), other},
+        {"250", {}, std::string("cnext\0", 6), other},
+        {"300", mine, mine.string(), std::nullopt},
+    };
+    for (const auto& e : entries) {
+        const fs::path entry = table / e.entry;
+        fs::create_directories(entry);
+        if (!e.exe.empty()) fs::create_symlink(e.exe, entry / "exe");
+        scratch.write(fs::relative(entry / "cmdline", scratch.root()).string(), e.cmdline);
+        if (e.user)
+            scratch.write(fs::relative(entry / "status", scratch.root()).string(),
+                          statusOf(*e.user));
+    }
+    std::vector<std::optional<uint32_t>> users;
+    for (const ProcessInfo& p : listProcesses(table))
+        users.push_back(p.user);
+    EXPECT_EQ(users, (std::vector<std::optional<uint32_t>>{self, self, other, other, other,
+                                                           std::nullopt}));
+    EXPECT_EQ(findProcesses("cnext", table), (std::vector<uint32_t>{100, 150}));
+    EXPECT_EQ(findProcesses("cnext.exe", table), (std::vector<uint32_t>{100, 150}));
+    EXPECT_EQ(processesRunning(mine, table), (std::vector<uint32_t>{100, 150}));
+    EXPECT_TRUE(processesRunning(theirs, table).empty());
+    EXPECT_EQ(runningPrograms({mine, theirs}, table), (std::vector<fs::path>{mine, theirs}));
+}
+
+// The same with a real process of another user, where this test may start one: the other user's
+// copy, started last, is still not found by its name.
+TEST(Process, AnotherUsersProgramIsNotFoundByName) {
+    const std::string name = testing_support::uniqueName("tessa_cnext_");
+    Scratch scratch;
+    testing_support::Child own(helperProgram(scratch, name), {"30"});
+    ASSERT_TRUE(waitUntil([&] { return findProcesses(name).size() == 1; }));
+    testing_support::OtherUsersProgram theirs(fs::path("CATIA/code/bin") / name);
+    if (!theirs.started()) GTEST_SKIP() << theirs.why();
+    ASSERT_GT(theirs.pid(), own.pid());
+    EXPECT_EQ(findProcesses(name), std::vector<uint32_t>{uint32_t(own.pid())});
+    EXPECT_TRUE(processesRunning(theirs.program()).empty());
+    EXPECT_EQ(runningPrograms({theirs.program()}), std::vector<fs::path>{theirs.program()});
 }

@@ -62,6 +62,23 @@ TEST(ProcessRoutines, FindProcessIdMatchesTheExactNameOnly) {
     EXPECT_EQ(GetProcessImagePath(0), "");
 }
 
+// Another user's CATIA on the same machine, started after this user's: the look-up by name finds
+// this user's all the same.
+TEST(ProcessRoutines, LookUpByNameTakesThisUsersProcessOnly) {
+    Scratch scratch;
+    const std::string name = testing_support::uniqueName("mf_cnext_");
+    const fs::path mine = testing_support::idleProgramNamed(scratch.path("mine/code/bin"), name);
+    testing_support::Child own(mine, {"30"});
+    ASSERT_TRUE(waitUntil([&] { return FindProcessId(name) == uint32_t(own.pid()); }));
+    testing_support::OtherUsersProgram theirs(fs::path("theirs/code/bin") / name);
+    if (!theirs.started()) GTEST_SKIP() << theirs.why();
+    EXPECT_EQ(FindProcessId(name), uint32_t(own.pid()));
+    EXPECT_EQ(GetProcessPathByName(name), mine.string());
+    own.stop();
+    EXPECT_EQ(FindProcessId(name), 0u);
+    EXPECT_EQ(GetProcessPathByName(name), "");
+}
+
 TEST(ProcessRoutines, DevicePathToDosPath) {
     EXPECT_EQ(DevicePathToDosPath("/opt/catia/code/bin/cnext"), "/opt/catia/code/bin/cnext");
     EXPECT_EQ(DevicePathToDosPath("Permission denied"), "");

@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
+#include "testing/unique.h"
 #include "testing/wait.h"
 
 extern char** environ;
@@ -171,6 +174,56 @@ std::filesystem::path idleProgramNamed(const std::filesystem::path& folder,
         std::filesystem::permissions(target, std::filesystem::perms::owner_all);
     }
     return target;
+}
+
+OtherUsersProgram::OtherUsersProgram(const std::filesystem::path& relative, uint32_t user)
+    : folder_(makeUniqueFolder("tessa-other-user-", "/tmp")), program_(folder_ / relative) {
+    namespace fs = std::filesystem;
+    const auto reachable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    idleProgramNamed(program_.parent_path(), program_.filename().string());
+    for (fs::path p = program_; p != folder_.parent_path(); p = p.parent_path())
+        fs::permissions(p, reachable);
+    const std::string id = std::to_string(user);
+    const fs::path output = folder_ / "setpriv.log";
+    child_ = std::make_unique<Child>(
+        "setpriv",
+        std::vector<std::string>{"--reuid=" + id, "--regid=" + id, "--clear-groups",
+                                 program_.string(), "600"},
+        ChildOptions{{}, false, output});
+    // Running once its program is the copy and its user the other one; setpriv ends instead when
+    // it may not switch.
+    auto userOf = [&] {
+        std::ifstream status("/proc/" + std::to_string(child_->pid()) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("Uid:", 0) == 0) return std::stoul(line.substr(4));
+        return 0ul;
+    };
+    std::error_code ec;
+    started_ = child_->started() &&
+               waitUntil(
+                   [&] {
+                       if (!child_->running()) return true;
+                       return fs::read_symlink("/proc/" + std::to_string(child_->pid()) + "/exe",
+                                               ec) == program_ &&
+                              userOf() == user;
+                   },
+                   std::chrono::seconds(10)) &&
+               child_->running();
+    if (!started_) {
+        std::ifstream log(output);
+        std::string said((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        while (!said.empty() && said.back() == '\n')
+            said.pop_back();
+        why_ = "cannot run a program as user " + id + (said.empty() ? "" : ": " + said);
+        child_.reset();
+    }
+}
+
+OtherUsersProgram::~OtherUsersProgram() {
+    child_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
 }
 
 }  // namespace testing_support

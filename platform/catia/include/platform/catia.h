@@ -40,7 +40,8 @@ bool wakeUpTriple(std::string_view className, std::chrono::milliseconds pause);
 // Installation folder: the part of CATIA's program path before "code/bin" (compared without
 // regard to case), with its trailing separator; nullopt when the path has no "code/bin".
 std::optional<std::filesystem::path> installationFolderOf(const std::filesystem::path& program);
-// The installation folder of the running CATIA (program "cnext"); nullopt when none runs.
+// The installation folder of this user's running CATIA (program "cnext"; the last started of
+// several); nullopt when none runs.
 std::optional<std::filesystem::path> installationFolder();
 
 }  // namespace platform::catia

@@ -8,6 +8,10 @@
 //
 // Whether given files run is answered by their paths instead (runningPrograms): a name alone
 // says nothing about which copy of a program runs, and anyone can start a process under any name.
+//
+// A look-up by name, and the ids of a program to end, are this user's processes only (those whose
+// real user id is this process's): on a machine that several users share, one user's tools must
+// never find, talk to or end another user's programs.
 
 #include <sys/types.h>
 
@@ -24,6 +28,7 @@ struct ProcessInfo {
     uint32_t id = 0;
     std::string name;               // program file name
     std::filesystem::path program;  // full program path; empty when it cannot be read
+    std::optional<uint32_t> user;   // the real user id; nullopt when it cannot be read
 };
 
 // This program's path and folder.
@@ -33,10 +38,13 @@ std::filesystem::path ownProgramFolder();
 // "Pictorama.EXE" -> "Pictorama"; other names unchanged.
 std::string withoutExe(std::string_view name);
 
-// All processes, in ascending id order.
-std::vector<ProcessInfo> listProcesses();
-// The ids of the processes whose name equals `name` (".exe" dropped); none for an empty name.
-std::vector<uint32_t> findProcesses(std::string_view name);
+// All processes, in ascending id order. `processes` is the folder of the process entries, laid out
+// as /proc.
+std::vector<ProcessInfo> listProcesses(const std::filesystem::path& processes = "/proc");
+// The ids of this user's processes whose name equals `name` (".exe" dropped), in ascending order;
+// none for an empty name.
+std::vector<uint32_t> findProcesses(std::string_view name,
+                                    const std::filesystem::path& processes = "/proc");
 // Those of `programs` that a process other than this one runs now, in their order: a process
 // counts when its program (/proc/<id>/exe) is one of these files, their paths taken with links
 // resolved. A program of the same name started from another folder does not count, and neither
@@ -46,8 +54,8 @@ std::vector<uint32_t> findProcesses(std::string_view name);
 std::vector<std::filesystem::path> runningPrograms(
     const std::vector<std::filesystem::path>& programs,
     const std::filesystem::path& processes = "/proc");
-// The ids of the processes other than this one that run `program`, found as runningPrograms
-// finds them, in ascending order.
+// The ids of this user's processes other than this one that run `program`, found as
+// runningPrograms finds them, in ascending order.
 std::vector<uint32_t> processesRunning(const std::filesystem::path& program,
                                        const std::filesystem::path& processes = "/proc");
 // The program path of a running process; nullopt when it is gone or cannot be read.

@@ -8,9 +8,10 @@
 
 namespace MyFunctions {
 
-// The id of the last (highest-numbered) running process whose program name is exactly Name
-// (letter case counts, a ".exe" ending is dropped); 0 when none or Name is empty. A part of a name
-// never matches, so no unrelated process is found.
+// The id of the last (highest-numbered) of this user's running processes whose program name is
+// exactly Name (letter case counts, a ".exe" ending is dropped); 0 when none or Name is empty. A
+// part of a name never matches, so no unrelated process is found, and another user's process
+// (another user's CATIA on the same machine) is never this user's tools' business.
 uint32_t FindProcessId(std::string_view name);
 // Ends the process; true when it has ended. False for 0, for this process and when not allowed.
 bool KillProcess(uint32_t processId);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,5 +64,31 @@ bool waitUntilNoProcessMentions(const std::string& text,
 // for tests that look for processes by name.
 std::filesystem::path idleProgramNamed(const std::filesystem::path& folder,
                                        const std::string& name);
+
+// A copy of that idle program run by another user, as on a machine that several users share: a
+// child of the test, started as the user with id `user` (by setpriv) in a folder of its own below
+// /tmp that the user can reach, at `relative` there ("CATIA/code/bin/cnext"). It runs until the
+// object goes. Switching users takes the rights to (root; the tests are root in their private
+// process table): where this process has none, `started()` is false and `why()` says so, and a
+// test then skips or falls back to a process table of its own making.
+class OtherUsersProgram {
+public:
+    explicit OtherUsersProgram(const std::filesystem::path& relative, uint32_t user = 65534);
+    ~OtherUsersProgram();
+    OtherUsersProgram(const OtherUsersProgram&) = delete;
+    OtherUsersProgram& operator=(const OtherUsersProgram&) = delete;
+
+    bool started() const { return started_; }
+    const std::string& why() const { return why_; }
+    pid_t pid() const { return child_ ? child_->pid() : 0; }
+    const std::filesystem::path& program() const { return program_; }
+
+private:
+    std::filesystem::path folder_;
+    std::filesystem::path program_;
+    std::unique_ptr<Child> child_;
+    bool started_ = false;
+    std::string why_;
+};
 
 }  // namespace testing_support
