@@ -721,32 +721,40 @@ desktop::WindowHandle paperellaDialog(pid_t pid) {
 }
 
 // "Reset tool window position" on a document macro's button ends the running Paperella of its
-// installation and forgets its place: the next start opens centred on the screen. A Paperella run
-// from another folder (another copy of the suite) is not the bar's to end.
+// installation and forgets its place: the next start opens centred on the screen. So it does for
+// a macro the user keeps in a folder of their own. A Paperella run from another folder (another
+// copy of the suite) is not the bar's to end.
 TEST(ToolBar, ResetOnADocumentMacroEndsPaperellaAndForgetsItsPlace) {
     launcher::ButtonRecords records;
     records[0] = {"<RelPath>Tools/Mondrel.CATScript", "", "", "Mondrel"};
-    Bar f(userGroup(launcherGroupBytes(records)));
+    Bar f([&](Install& install) {
+        records[1] = {install.scratch.path("my macros/Blankora.CATScript").string(), "", "",
+                      "Blankora"};
+        userGroup(launcherGroupBytes(records))(install);
+    });
     const fs::path installed = f.install.folder / "Tools" / "Paperella";
     fs::copy_file(PAPERELLA_PROGRAM, installed);
-    MyFunctions::WriteRegInteger("Tessa\\Paperella", "Top", 10);
-    MyFunctions::WriteRegInteger("Tessa\\Paperella", "Left", 20);
     const std::vector<std::string> arguments = {"Mondrel", "00000007L+001+SHAFT+230101"};
     Child other(testing_support::idleProgramNamed(f.install.scratch.path("elsewhere"), "Paperella"),
                 {"30"});
-    Child first(installed, arguments);
     desktop::WindowHandle dialog = 0;
-    ASSERT_TRUE(waitUntil([&] { return (dialog = paperellaDialog(first.pid())) != 0; }, 8s));
-    EXPECT_EQ(desktop::windowRect(dialog)->left, 20);
-    EXPECT_EQ(desktop::windowRect(dialog)->top, 10);
+    for (int button : {1, 2}) {
+        SCOPED_TRACE(records[button - 1].ToolPath);
+        MyFunctions::WriteRegInteger("Tessa\\Paperella", "Top", 10);
+        MyFunctions::WriteRegInteger("Tessa\\Paperella", "Left", 20);
+        Child first(installed, arguments);
+        ASSERT_TRUE(waitUntil([&] { return (dialog = paperellaDialog(first.pid())) != 0; }, 8s));
+        EXPECT_EQ(desktop::windowRect(dialog)->left, 20);
+        EXPECT_EQ(desktop::windowRect(dialog)->top, 10);
 
-    f.bar->CurrentBtn = 1;
-    f.bar->Resettoolwindowposition1Click();
-    // The bar reaps the program it ended (it is this test's child): only its absence tells.
-    EXPECT_TRUE(waitUntil([&] { return !platform::process::isRunning(first.pid()); }, 10s));
-    EXPECT_TRUE(other.running());
-    EXPECT_FALSE(tool_session::stored("Tessa\\Paperella", "Top"));
-    EXPECT_FALSE(tool_session::stored("Tessa\\Paperella", "Left"));
+        f.bar->CurrentBtn = button;
+        f.bar->Resettoolwindowposition1Click();
+        // The bar reaps the program it ended (it is this test's child): only its absence tells.
+        EXPECT_TRUE(waitUntil([&] { return !platform::process::isRunning(first.pid()); }, 10s));
+        EXPECT_TRUE(other.running());
+        EXPECT_FALSE(tool_session::stored("Tessa\\Paperella", "Top"));
+        EXPECT_FALSE(tool_session::stored("Tessa\\Paperella", "Left"));
+    }
 
     Child second(installed, arguments);
     ASSERT_TRUE(waitUntil([&] { return (dialog = paperellaDialog(second.pid())) != 0; }, 8s));

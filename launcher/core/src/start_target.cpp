@@ -219,12 +219,16 @@ void TargetStarter::Resettoolwindowposition1Click(const TBtnRecord& record) {
     std::string name = BaseName(record.ToolPath);
     // Without a name the tool key would be the product root, whose Top and Left are the bar's.
     if (name.empty()) return;
-    // The four document macros keep their window through the document numbering program.
-    for (const char* documentMacro : {"Blankora", "Twinnel", "Mondrel", "Quintaro"})
-        if (name == documentMacro) name = "Paperella";
     // The tool's programs beside its macro in this installation: the same names run from
     // elsewhere (another copy of the suite) are not this bar's to end.
-    const fs::path tools = fs::path(ExpandRelPath(record.ToolPath, programFolder_)).parent_path();
+    fs::path tools = fs::path(ExpandRelPath(record.ToolPath, programFolder_)).parent_path();
+    // The four document macros keep their window through the document numbering program, which
+    // is this installation's own wherever the user keeps the macro.
+    for (const char* documentMacro : {"Blankora", "Twinnel", "Mondrel", "Quintaro"}) {
+        if (name != documentMacro) continue;
+        name = "Paperella";
+        tools = programFolder_ / "Tools";
+    }
     auto programNamed = [&](const std::string& file) {
         return platform::shell::resolveProgram(tools / file).value_or(tools / file);
     };

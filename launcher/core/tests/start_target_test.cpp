@@ -356,9 +356,26 @@ TEST(StartTarget, ResetToolWindowPosition) {
     EXPECT_FALSE(f.registry.value(Root::CurrentUser, "Software\\Tessa\\Paperella", "Left"));
     EXPECT_TRUE(f.registry.value(Root::CurrentUser, "Software\\Tessa\\Paperella", "Keep"));
 
-    f.platform.log.clear();
-    f.starter.Resettoolwindowposition1Click({"<RelPath>Tools/Slotmark.CATScript", "", "", ""});
-    EXPECT_EQ(f.platform.log.front(), "end " + (f.prog / "Tools" / "Slotmark").string());
+    // A document macro kept in a folder of the user's own ends this installation's Paperella all
+    // the same; another tool's programs are those beside its macro.
+    const std::string mine = f.scratch.path("mine").string();
+    const struct {
+        std::string macro;
+        std::string program;
+    } cases[] = {
+        {mine + "/Blankora.CATScript", paperella},
+        {mine + "/Quintaro.CATScript", paperella},
+        {"<RelPath>Tools/Slotmark.CATScript", (f.prog / "Tools" / "Slotmark").string()},
+        {mine + "/Slotmark.CATScript", mine + "/Slotmark"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.macro);
+        f.platform.log.clear();
+        f.starter.Resettoolwindowposition1Click({c.macro, "", "", ""});
+        ASSERT_GE(f.platform.log.size(), 2u);
+        EXPECT_EQ(f.platform.log[0], "end " + c.program);
+        EXPECT_EQ(f.platform.log[1], "end " + c.program + "_slave");
+    }
     EXPECT_TRUE(f.registry.keyExists(Root::CurrentUser, "Software\\Tessa\\Slotmark"));
 }
 
