@@ -106,7 +106,7 @@ std::string ButtonGroups::selectedName() const {
 
 void ButtonGroups::BuildList(int lastUsedGroup) {
     std::vector<std::string> order;
-    ReadTextLines(folders_.user / OrderFileName, order);  // unreadable: an empty order, silently
+    ReadLauncherText(folders_.user / OrderFileName, order);  // unreadable: an empty order, silently
     const std::vector<std::string> locked = GroupNamesIn(folders_.data);
     const std::vector<std::string> user = GroupNamesIn(folders_.user);
 
@@ -318,7 +318,7 @@ GroupMenuState ButtonGroups::MenuState() const {
 bool ButtonGroups::WriteOrderFile(std::string* error) const {
     std::error_code ec;
     fs::create_directories(folders_.user, ec);
-    return WriteTextLines(folders_.user / OrderFileName, entries_, error);
+    return WriteLauncherText(folders_.user / OrderFileName, entries_, error);
 }
 
 DeployResult ButtonGroups::DeployGroup(std::string* error) {

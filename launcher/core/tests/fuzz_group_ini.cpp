@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    std::vector<std::string> lines = launcher::LinesFromBytes(bytes);
+    std::vector<std::string> lines = launcher::LauncherTextLines(bytes);
     launcher::ButtonRecords records = launcher::RecordsFromLines(lines);
     (void)launcher::GroupLines(records);
     launcher::IniFile ini;

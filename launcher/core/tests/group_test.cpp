@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <algorithm>
 #include <filesystem>
 
 #include "launcher/button_groups.h"
@@ -238,6 +240,88 @@ TEST(GroupList, BuildOrderFoldersCaseAndVanishedFiles) {
     EXPECT_FALSE(groups.userBtnList());
     EXPECT_TRUE(groups.showLockSign());
     EXPECT_EQ(groups.records()[0].ToolPath, "d");
+}
+
+// A name the code page cannot hold keeps its characters, and so its place in the user's order:
+// the order file turns to UTF-8 with its mark only then.
+TEST(GroupList, OrderFileKeepsEveryCharacterOfTheNames) {
+    const struct {
+        const char* what;
+        std::vector<std::string> names;  // as the user ordered them
+        bool utf8;
+    } cases[] = {
+        {"Windows-1252", {"Zeta", "Blöcke", "Alpha"}, false},
+        {"beyond Windows-1252", {"Zeta", "Wörk \u2713", "Alpha", "\u56F3\u9762"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Groups g;
+        for (const std::string& name : c.names)
+            g.group(g.folders.user, name, name);
+        std::string bytes;
+        for (const std::string& name : c.names)
+            bytes += name + "\r\n";
+        {
+            ButtonGroups groups(g.folders);
+            groups.BuildList(0);
+            // Alphabetical without an order file: put into the user's order by moving.
+            for (size_t place = 0; place < c.names.size(); ++place) {
+                const auto at =
+                    std::find(groups.entries().begin(), groups.entries().end(), c.names[place]);
+                ASSERT_NE(at, groups.entries().end());
+                ASSERT_TRUE(groups.SelectGroup(int(at - groups.entries().begin())));
+                while (groups.entries()[place] != c.names[place])
+                    groups.MoveGroupUp();
+            }
+            ASSERT_TRUE(groups.WriteOrderFile());
+        }
+        const std::string written = Scratch::read(g.folders.user / OrderFileName);
+        EXPECT_EQ(written, c.utf8 ? "\xEF\xBB\xBF" + bytes : platform::utf8ToCp1252(bytes));
+        ButtonGroups again(g.folders);
+        again.BuildList(0);
+        EXPECT_EQ(again.entries(), c.names);
+    }
+}
+
+// Group files as editors save them: with a byte-order mark, or in UTF-16 without one, they show
+// the same buttons as the launcher's own file.
+TEST(GroupFile, ReadsItsTextInTheEncodingsEditorsSave) {
+    ButtonRecords records;
+    records[0] = {"<RelPath>Tools/Slotmark.CATScript", "<RelPath>Tools/Slotmark.bmp",
+                  "<RelPath>Tools/Slotmark.txt", "Schlitz für Blöcke \u2713"};
+    records[19] = {"c:Plane", "", "", "Ebene"};
+    std::u16string text;
+    std::string utf8;
+    for (const std::string& line : GroupLines(records)) {
+        utf8 += line + "\r\n";
+        text += QString::fromStdString(line + "\r\n").toStdU16String();
+    }
+    std::string little, big;
+    for (char16_t unit : text) {
+        little += {char(unit & 0xFF), char(unit >> 8)};
+        big += {char(unit >> 8), char(unit & 0xFF)};
+    }
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + utf8},
+        {"UTF-16 little-endian with its mark", "\xFF\xFE" + little},
+        {"UTF-16 little-endian without a mark", little},
+        {"UTF-16 big-endian without a mark", big},
+    };
+    Scratch scratch;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ButtonRecords read;
+        bool whole = false;
+        ASSERT_TRUE(ReadGroupFile(scratch.write("g.grp", c.bytes), read, nullptr, &whole));
+        EXPECT_EQ(read, records);
+        EXPECT_TRUE(whole);
+    }
+    // Written back, a tool tip beyond the code page keeps its characters.
+    ASSERT_TRUE(WriteGroupFile(scratch.path("w.grp"), records));
+    EXPECT_EQ(Scratch::read(scratch.path("w.grp")), "\xEF\xBB\xBF" + utf8);
 }
 
 TEST(GroupList, LastUsedGroupAndMissingOrderFile) {
