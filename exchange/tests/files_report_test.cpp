@@ -205,6 +205,7 @@ TEST(ReportPdf, PagesOf50Lines) {
         EXPECT_EQ(infoField(info, "Pages"), std::to_string(c.pages));
         EXPECT_EQ(infoField(info, "Page size"), "593 x 842 pts");
         EXPECT_EQ(infoField(info, "Creator"), "Quillmast");
+        EXPECT_EQ(infoField(info, "Author"), "designer");
         EXPECT_NE(output("pdfinfo -meta " + quoted(pdf)).find("<rdf:li>designer</rdf:li>"),
                   std::string::npos);
         for (int page = 1; page <= c.pages; ++page) {
@@ -233,6 +234,18 @@ TEST(ReportPdf, PagesOf50Lines) {
                                quoted(png))
                                   .c_str()),
                   0);
+    }
+    // The author as the user's name stands, whatever its characters; the file stays a sound PDF.
+    for (const std::string author : {"J\xC3\xB6rg (CAD) \\ <x>", "\xE5\xB1\xB1\xE7\x94\xB0"}) {
+        SCOPED_TRACE(author);
+        const fs::path pdf = scratch.path("author.pdf");
+        std::string error;
+        ASSERT_TRUE(renderReportPdf({"a"}, 1, pdf, logo, author, &error)) << error;
+        const std::string info = output("pdfinfo " + quoted(pdf) + " 2>&1");
+        EXPECT_EQ(infoField(info, "Author"), author);
+        EXPECT_EQ(infoField(info, "Creator"), "Quillmast");
+        EXPECT_EQ(info.find("rror"), std::string::npos) << info;
+        EXPECT_NE(output("pdftotext " + quoted(pdf) + " -").find("a\n"), std::string::npos);
     }
     // Only the lines asked for, and a folder that does not exist fails.
     std::vector<std::string> lines{"a", "b", "c"};
