@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/exchange_files.h"
@@ -33,6 +34,25 @@ struct Exchange {
     }
     SendInput input;
 };
+
+// An incompressible document of `bytes` in the exchange folder: its upload takes a while.
+void addNoise(const Scratch& scratch, Exchange& exchange, size_t bytes) {
+    std::string noise(bytes, '\0');
+    uint32_t x = 1;
+    for (char& c : noise)
+        c = static_cast<char>((x = x * 1664525u + 1013904223u) >> 24);
+    scratch.write("ex/Scan.bin", noise);
+    exchange.input.listedFiles = listedFiles(exchange.input.exchangeFolder);
+}
+
+// The files in the server's folder.
+std::vector<std::string> filesOn(const FtpServer& server) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(server.root()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 std::string record(const std::string& name, const std::string& mail, const std::string& ftp = {}) {
     return name + ";" + mail + ";" + (ftp.empty() ? "FTP=false;;;;;" : ftp) + ";Partner AG";
@@ -194,12 +214,7 @@ TEST(Send, AbortStopsTheUpload) {
     FtpServer ftp(scratch.path("ftp"), {"", "", 256 * 1024});
     ASSERT_TRUE(mail.ready() && ftp.ready());
     Exchange exchange(scratch);
-    std::string noise(3 << 20, '\0');
-    uint32_t x = 1;
-    for (char& c : noise)
-        c = static_cast<char>((x = x * 1664525u + 1013904223u) >> 24);
-    scratch.write("ex/Scan.bin", noise);  // incompressible: the upload takes seconds
-    exchange.input.listedFiles = listedFiles(exchange.input.exchangeFolder);
+    addNoise(scratch, exchange, 3 << 20);  // the upload takes seconds
     exchange.input.account.smtpPort = std::to_string(mail.port());
     exchange.input.recipientRecord =
         "J;j@zu.de;FTP=true;127.0.0.1;Anonymous;;" + std::to_string(ftp.port()) + ";Z";
@@ -216,6 +231,71 @@ TEST(Send, AbortStopsTheUpload) {
     EXPECT_EQ(*outcome.message, (Message{"User abbort.", "FTP Server", MessageKind::Information}));
     EXPECT_GT(abortedAt, 0u);
     EXPECT_LT(abortedAt, fs::file_size(scratch.path("out/Bracket_000.zip")));
+    EXPECT_TRUE(mail.mailsBeforeSentinel().empty());
+    // Nothing of it stays on the server: neither under the zip's name nor as its part.
+    EXPECT_TRUE(filesOn(ftp).empty());
+}
+
+// A server that drops the upload midway keeps no part of it under the zip's name, where a partner
+// would take it for the delivery; the part goes again, and the next Send delivers.
+TEST(Send, DroppedUploadLeavesNothingUnderTheZipsName) {
+    Scratch scratch;
+    SmtpServer mail(scratch.path("mail"));
+    Exchange exchange(scratch);
+    addNoise(scratch, exchange, 1 << 20);
+    exchange.input.account.smtpPort = std::to_string(mail.port());
+    {
+        FtpServer dropping(scratch.path("ftp"), {"", "", 0, 256 * 1024});
+        ASSERT_TRUE(mail.ready() && dropping.ready());
+        exchange.input.recipientRecord =
+            "J;j@zu.de;FTP=true;127.0.0.1;Anonymous;;" + std::to_string(dropping.port()) + ";Z";
+        ExchangeSend send;
+        const SendOutcome outcome = send.run(exchange.input, {});
+        EXPECT_FALSE(outcome.sent);
+        ASSERT_TRUE(outcome.message);
+        EXPECT_EQ(outcome.message->title, "FTP Server Error");
+        EXPECT_EQ(outcome.message->text.find("could not be removed"), std::string::npos)
+            << outcome.message->text;
+        EXPECT_TRUE(outcome.buttonsEnabled);
+        EXPECT_TRUE(filesOn(dropping).empty());
+        EXPECT_TRUE(mail.mailsBeforeSentinel().empty());
+    }
+    FtpServer server(scratch.path("ftp"));
+    ASSERT_TRUE(server.ready());
+    exchange.input.recipientRecord =
+        "J;j@zu.de;FTP=true;127.0.0.1;Anonymous;;" + std::to_string(server.port()) + ";Z";
+    ExchangeSend send;
+    const SendOutcome outcome = send.run(exchange.input, {});
+    ASSERT_TRUE(outcome.sent) << (outcome.message ? outcome.message->text : "");
+    EXPECT_EQ(filesOn(server), std::vector<std::string>{"Bracket_000.zip"});
+    EXPECT_EQ(Scratch::read(server.root() / "Bracket_000.zip"),
+              Scratch::read(scratch.path("out/Bracket_000.zip")));
+}
+
+// A server that goes away during the upload cannot be cleaned up: the message says which part
+// stayed there, and it stands under a name of its own, not the zip's.
+TEST(Send, ServerGoneMidwaySaysWhichPartStayed) {
+    Scratch scratch;
+    SmtpServer mail(scratch.path("mail"));
+    FtpServer ftp(scratch.path("ftp"), {"", "", 256 * 1024});
+    ASSERT_TRUE(mail.ready() && ftp.ready());
+    Exchange exchange(scratch);
+    addNoise(scratch, exchange, 3 << 20);
+    exchange.input.account.smtpPort = std::to_string(mail.port());
+    exchange.input.recipientRecord =
+        "J;j@zu.de;FTP=true;127.0.0.1;Anonymous;;" + std::to_string(ftp.port()) + ";Z";
+    ExchangeSend send;
+    const SendOutcome outcome = send.run(exchange.input, {{}, {}, [&](uint64_t p, uint64_t) {
+                                                              if (p > 0) ftp.kill();
+                                                          }});
+    EXPECT_FALSE(outcome.sent);
+    ASSERT_TRUE(outcome.message);
+    EXPECT_EQ(outcome.message->title, "FTP Server Error");
+    EXPECT_NE(outcome.message->text.find("The partly uploaded file \"Bracket_000.zip.part\" could "
+                                         "not be removed from the ftp server: "),
+              std::string::npos)
+        << outcome.message->text;
+    EXPECT_EQ(filesOn(ftp), std::vector<std::string>{"Bracket_000.zip.part"});
     EXPECT_TRUE(mail.mailsBeforeSentinel().empty());
 }
 

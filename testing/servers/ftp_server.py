@@ -3,13 +3,15 @@
 
 Serves --root, listens on a free port of 127.0.0.1 and writes it into --port-file once it
 accepts connections. --throttle limits uploads to that many bytes a second, so that a test can
-stop a transfer while it runs.
+stop a transfer while it runs. --drop-after closes an upload's connections (data and control)
+once that many bytes of it have arrived, as a server or a line that goes down midway; the part
+received stays on disk, and the server takes new connections.
 """
 import argparse
 import os
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 from listen import announce, listen_on_free_port
@@ -22,6 +24,7 @@ def main():
     parser.add_argument("--user")
     parser.add_argument("--password")
     parser.add_argument("--throttle", type=int, default=0)
+    parser.add_argument("--drop-after", type=int, default=0)
     args = parser.parse_args()
     os.makedirs(args.root, exist_ok=True)
 
@@ -40,11 +43,25 @@ def main():
 
     Handler.authorizer = authorizer
     Handler.auth_failed_timeout = 0  # no pause after a failed login
+    data_handler = DTPHandler
     if args.throttle:
         class Throttled(ThrottledDTPHandler):
             pass
         Throttled.read_limit = args.throttle
-        Handler.dtp_handler = Throttled
+        data_handler = Throttled
+    if args.drop_after:
+        class Dropping(data_handler):
+            def handle_read(self):
+                super().handle_read()
+                if self.receive and self.tot_bytes_received >= args.drop_after:
+                    self.file_obj.flush()
+                    self.cmd_channel.close()
+                    self.close()
+
+            # The loop calls handle_read_event, which the base class binds to its own reader.
+            handle_read_event = handle_read
+        data_handler = Dropping
+    Handler.dtp_handler = data_handler
 
     listener = listen_on_free_port()
     server = FTPServer(listener, Handler)

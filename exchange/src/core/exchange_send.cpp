@@ -210,16 +210,21 @@ SendOutcome ExchangeSend::run(const SendInput& input, const SendCallbacks& callb
                     true, 0};
         }
         if (!input.zip.empty() && fs::exists(input.zip, ec)) {
+            // Under the zip's name only once it arrived whole: a partner never takes a part of
+            // it for the delivery, and the next Send does not find it there.
+            std::string leftover;
             setRunningFtp(&ftp);
             const bool uploaded = ftp.upload(
                 input.zip, zipName, [&](uint64_t done, uint64_t total) { transfer(done, total); },
-                &failure);
+                &failure, &leftover);
             setRunningFtp(nullptr);
             transfer(0, 0);
+            const std::string note = leftover.empty() ? "" : "\n\r\n\r" + leftover;
             if (aborted())
-                return {false, Message{"User abbort.", "FTP Server", MessageKind::Information},
+                return {false,
+                        Message{"User abbort." + note, "FTP Server", MessageKind::Information},
                         true, 0};
-            if (!uploaded) return {false, error(failure, "FTP Server Error"), true, 0};
+            if (!uploaded) return {false, error(failure + note, "FTP Server Error"), true, 0};
         }
         ftp.quit();
     }

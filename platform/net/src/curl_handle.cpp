@@ -110,4 +110,10 @@ bool CurlHandle::perform(std::string* error) {
     return fail(error, text);
 }
 
+long CurlHandle::responseCode() const {
+    long code = 0;
+    if (curl_) curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &code);
+    return code;
+}
+
 }  // namespace platform::net

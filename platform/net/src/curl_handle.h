@@ -27,6 +27,8 @@ public:
     void setProgress(TransferProgress progress) { progress_ = std::move(progress); }
     // Runs the transfer; false with the server's or the library's reason.
     bool perform(std::string* error);
+    // The last reply code of the server (an FTP code such as 550); 0 when none answered.
+    long responseCode() const;
 
 private:
     static int onProgress(void* self, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,

@@ -116,8 +116,33 @@ std::optional<std::vector<std::string>> FtpSession::listNames(std::string_view n
     return names;
 }
 
+std::string FtpSession::partName(std::string_view remoteName) {
+    return std::string(remoteName) + ".part";
+}
+
+bool FtpSession::commands(const std::vector<std::string>& lines, std::string* error) {
+    if (!handle_ && !connect(error)) return false;
+    CURL* curl = handle_->curl.get();
+    if (!handle_->curl.setUrl("ftp", account_.host, account_.port, folderPath(account_.folder),
+                              error))
+        return false;
+    curl_slist* list = nullptr;
+    for (const std::string& line : lines)
+        list = curl_slist_append(list, line.c_str());
+    // After the change into the folder, with nothing transferred.
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTQUOTE, list);
+    const bool ok = handle_->curl.perform(error);
+    curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
+    curl_slist_free_all(list);
+    return ok;
+}
+
 bool FtpSession::upload(const std::filesystem::path& file, std::string_view remoteName,
-                        const TransferProgress& progress, std::string* error) {
+                        const TransferProgress& progress, std::string* error,
+                        std::string* leftover) {
+    if (leftover) leftover->clear();
     if (!handle_ && !connect(error)) return false;
     if (remoteName.empty() || hasLineBreak(remoteName) ||
         remoteName.find('/') != std::string_view::npos)
@@ -126,9 +151,11 @@ bool FtpSession::upload(const std::filesystem::path& file, std::string_view remo
     if (!in) return fail(error, "Cannot open \"" + file.string() + "\"");
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
+    const std::string part = partName(remoteName);
     CURL* curl = handle_->curl.get();
     bool ok = handle_->curl.setUrl("ftp", account_.host, account_.port,
-                                   folderPath(account_.folder) + percentEncoded(remoteName), error);
+                                   folderPath(account_.folder) + percentEncoded(part), error);
+    bool stored = false;
     if (ok) {
         curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(curl, CURLOPT_READFUNCTION, &readFile);
@@ -136,11 +163,31 @@ bool FtpSession::upload(const std::filesystem::path& file, std::string_view remo
         curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE,
                          static_cast<curl_off_t>(ec ? -1 : static_cast<curl_off_t>(size)));
         handle_->curl.setProgress(progress);
-        ok = handle_->curl.perform(error);
+        stored = ok = handle_->curl.perform(error);
         curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
         curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
     }
     std::fclose(in);
+    if (stored) {
+        std::string reason;
+        if (commands({"RNFR " + part, "RNTO " + std::string(remoteName)}, &reason)) return true;
+        ok = fail(error, "The uploaded file could not be renamed from \"" + part + "\" to \"" +
+                             std::string(remoteName) + "\": " + reason);
+    }
+    // The transfer is over, whatever ended it: the clean-up is not to be cut short.
+    abort_ = false;
+    std::string reason;
+    if (!commands({"DELE " + part}, &reason)) {
+        // A server that answers, but knows no such file, has nothing left to remove.
+        std::string listingFailure;
+        const auto names = listNames(part, &listingFailure);
+        const bool answered = names.has_value() || handle_->curl.responseCode() != 0;
+        if ((names && !names->empty()) || !answered) {
+            if (leftover)
+                *leftover = "The partly uploaded file \"" + part +
+                            "\" could not be removed from the ftp server: " + reason;
+        }
+    }
     return ok;
 }
 

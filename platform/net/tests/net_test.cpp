@@ -182,10 +182,18 @@ TEST(Ftp, UploadListAndLogin) {
         ASSERT_TRUE(session.connect(&error)) << error;
         EXPECT_FALSE(session.listNames("Teil_000.zip", &error));  // not there yet
         uint64_t last = 0;
+        bool early = false;  // the name stood on the server before the file was whole
         ASSERT_TRUE(session.upload(
-            file, "Teil_000.zip", [&](uint64_t done, uint64_t) { last = done; }, &error))
+            file, "Teil_000.zip",
+            [&](uint64_t done, uint64_t) {
+                last = done;
+                early = early || fs::exists(c.stored);
+            },
+            &error))
             << error;
         EXPECT_EQ(last, zip.size());
+        EXPECT_FALSE(early);
+        EXPECT_FALSE(fs::exists(c.stored.string() + ".part"));
         auto names = session.listNames("Teil_000.zip", &error);
         ASSERT_TRUE(names) << error;
         EXPECT_EQ(names->size(), 1u);
@@ -241,4 +249,6 @@ TEST(Ftp, AbortStopsARunningUpload) {
     EXPECT_EQ(error, kAbortedText);
     EXPECT_GT(seen, 0u);
     EXPECT_LT(seen, uint64_t(8 << 20));
+    // The part that arrived is gone again.
+    EXPECT_TRUE(fs::is_empty(server.root()));
 }

@@ -172,6 +172,8 @@ std::vector<ReceivedMail> SmtpServer::mailsBeforeSentinel() {
 FtpServer::FtpServer(const fs::path& root, const FtpOptions& options) : root_(root) {
     fs::create_directories(root_);
     const fs::path portFile = root_.string() + ".port";
+    // The port of an earlier server of the same folder is not this one's.
+    fs::remove(portFile);
     std::vector<std::string> arguments{TESSA_TEST_SERVERS_DIR "/ftp_server.py", "--root",
                                        root_.string(), "--port-file", portFile.string()};
     if (!options.user.empty())
@@ -179,8 +181,15 @@ FtpServer::FtpServer(const fs::path& root, const FtpOptions& options) : root_(ro
     if (options.throttleBytesPerSecond > 0)
         arguments.insert(arguments.end(),
                          {"--throttle", std::to_string(options.throttleBytesPerSecond)});
+    if (options.dropUploadAfterBytes > 0)
+        arguments.insert(arguments.end(),
+                         {"--drop-after", std::to_string(options.dropUploadAfterBytes)});
     child_ = std::make_unique<Child>(kPython, arguments, serverOptions(root_.string() + ".log"));
     port_ = waitForPort(portFile, *child_, 20s);
+}
+
+void FtpServer::kill() {
+    if (child_) child_->stop(std::chrono::milliseconds(0));
 }
 
 PrivateKeyring::PrivateKeyring(const fs::path& folder, Kind kind)

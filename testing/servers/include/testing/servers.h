@@ -5,6 +5,7 @@
 // gnome-keyring's Secret Service, unlocked, in a private home folder).
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -89,6 +90,9 @@ struct FtpOptions {
     std::string user;  // empty: anonymous
     std::string password;
     int throttleBytesPerSecond = 0;  // uploads slowed down to this rate
+    // An upload's connections are closed once this many of its bytes arrived (0: never), as when
+    // the server or the line goes down midway.
+    uint64_t dropUploadAfterBytes = 0;
 };
 
 class FtpServer {
@@ -97,6 +101,8 @@ public:
     bool ready() const { return port_ > 0; }
     int port() const { return port_; }
     const std::filesystem::path& root() const { return root_; }
+    // Ends the server at once (SIGKILL), as a machine that goes away.
+    void kill();
 
 private:
     std::filesystem::path root_;
