@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     pictorama::TForm1 form(arguments);
-    form.FormShow();
+    if (!form.FormShow()) return 1;
     form.show();
     return app.exec();
 }

@@ -158,11 +158,24 @@ bool TForm1::pictureFound(const QString& file) {
     return !file.isEmpty() && QFileInfo(file).isFile();
 }
 
-void TForm1::FormShow() {
+bool TForm1::FormShow() {
     // Any format the picture readers know; Strukton's pictures are JPEG files.
     platform::image::Image image;
-    if (!platform::image::readAny(Bild.toStdString(), image)) return;
+    std::string error;
+    if (!platform::image::readAny(Bild.toStdString(), image, &error)) {
+        // A cut or empty picture would leave nothing but a white window: the reader says why.
+        showError(error);
+        return false;
+    }
     ImgView1->setPicture(toQImage(image, QImage::Format_ARGB32));
+    return true;
+}
+
+void TForm1::showError(const std::string& error) {
+    QMessageBox box(QMessageBox::Critical, "Pictorama", QString::fromStdString(error),
+                    QMessageBox::Ok, isVisible() ? this : nullptr);
+    platform::desktop::setFormClassName(&box, "TMessageForm");
+    box.exec();
 }
 
 int TForm1::position() const {
@@ -216,10 +229,7 @@ void TForm1::Button2Click() {
     platform::image::Image image;
     std::string error;
     if (!platform::image::readJpeg(Bild.toStdString(), image, &error)) {
-        QMessageBox box(QMessageBox::Critical, "Pictorama", QString::fromStdString(error),
-                        QMessageBox::Ok, this);
-        platform::desktop::setFormClassName(&box, "TMessageForm");
-        box.exec();
+        showError(error);
         return;
     }
     QApplication::clipboard()->setImage(toQImage(image, QImage::Format_RGB32));

@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QTimer>
 #include <QWidget>
+#include <string>
 
 #include "zoom.h"
 
@@ -58,7 +59,9 @@ public:
 
     // False when the picture's file does not exist: the program then ends without its window.
     static bool pictureFound(const QString& file);
-    void FormShow();
+    // Loads the picture into the view; false after the reader's error was shown (a cut or empty
+    // file, or one that is no picture): the program then ends without its window.
+    bool FormShow();
     void TrackBar1Change();
     void Button2Click();
     int position() const;
@@ -74,6 +77,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    // The reader's error in a message box (over the window while it shows).
+    void showError(const std::string& error);
     void viewPressed(QMouseEvent* event);
     void viewMoved(QMouseEvent* event);
     void viewReleased(QMouseEvent* event);

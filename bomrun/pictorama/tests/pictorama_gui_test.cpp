@@ -52,19 +52,69 @@ struct ShownForm {
 
 }  // namespace
 
-// Without a picture, or with one that does not exist: the message, then the end, and no window.
-TEST(PictoramaProgram, MissingPictureEndsAfterTheMessage) {
+namespace {
+
+// Pictures that cannot be read: a JPEG cut short, an empty file, text under a picture's name.
+struct BrokenPicture {
+    const char* what;
+    std::filesystem::path file;
+};
+std::vector<BrokenPicture> brokenPictures(const Scratch& scratch) {
+    const std::string whole = Scratch::read(writePicture(scratch, "whole.jpg"));
+    return {
+        {"cut JPEG", scratch.write("cut.jpg", whole.substr(0, whole.size() / 2))},
+        {"empty file", scratch.write("empty.jpg", "")},
+        {"text", scratch.write("text.jpg", "no picture\r\n")},
+    };
+}
+
+}  // namespace
+
+// Without a picture, with one that does not exist, or with one that cannot be read: the message,
+// then the end, and no window (an empty one would say nothing).
+TEST(PictoramaProgram, NoPictureToShowEndsAfterTheMessage) {
     Scratch scratch;
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{}, {scratch.path("none.jpg").string()}}) {
-        Child pictorama(PICTORAMA_PROGRAM, arguments);
+    struct Case {
+        std::string what;
+        std::vector<std::string> arguments;
+        int exitCode;
+    };
+    std::vector<Case> cases = {{"no argument", {}, 0},
+                               {"missing file", {scratch.path("none.jpg").string()}, 0}};
+    for (const BrokenPicture& broken : brokenPictures(scratch))
+        cases.push_back({broken.what, {broken.file.string()}, 1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Child pictorama(PICTORAMA_PROGRAM, c.arguments);
         const auto box =
             testing_support::waitFor([&] { return tool_session::messageBoxOf(pictorama.pid()); });
         ASSERT_NE(box, 0u);
         EXPECT_EQ(desktop::windowInfo(box)->caption, "Pictorama");
-        EXPECT_EQ(desktop::findWindow("TForm1"), 0u);
+        for (const desktop::WindowInfo& w : desktop::topLevelWindows())
+            EXPECT_FALSE(w.processId == uint32_t(pictorama.pid()) && w.className == "TForm1" &&
+                         w.visible);
         ASSERT_TRUE(tool_session::answerMessageBox(box));
-        EXPECT_EQ(pictorama.wait(std::chrono::seconds(5)), 0);
+        EXPECT_EQ(pictorama.wait(std::chrono::seconds(5)), c.exitCode);
+    }
+}
+
+// What the message says: the picture reader's own error, as Copy to Clipboard shows it.
+TEST(PictoramaView, PictureThatCannotBeReadShowsTheReadersError) {
+    Scratch scratch;
+    testing_support::testApplication();
+    for (const BrokenPicture& broken : brokenPictures(scratch)) {
+        SCOPED_TRACE(broken.what);
+        std::string readerError;
+        platform::image::Image ignored;
+        ASSERT_FALSE(platform::image::readAny(broken.file, ignored, &readerError));
+        TForm1 form(QStringList{QString::fromStdString(broken.file.string())});
+        auto seen = testing_support::lookAtAndAnswerNextMessage();
+        EXPECT_FALSE(form.FormShow());
+        ASSERT_TRUE(seen->shown);
+        EXPECT_EQ(seen->text.toStdString(), readerError);
+        EXPECT_NE(readerError.find(broken.file.string()), std::string::npos);
+        EXPECT_EQ(seen->icon, QMessageBox::Critical);
+        EXPECT_TRUE(form.ImgView1->picture().isNull());
     }
 }
 
