@@ -1,7 +1,8 @@
 #pragma once
 // A small file system of its own for a test: a tmpfs of a few kilobytes mounted on a folder, so
-// that a program's write fills it and fails with "No space left on device" as on a full disk.
-// Programs the test starts write into it too.
+// that a program's write fills it and fails with "No space left on device" as on a full disk, or,
+// mounted again read-only, fails with "Read-only file system". Programs the test starts write into
+// it too.
 //
 // The tests run in a mount namespace of their own (cmake/with-own-processes.sh), where the mount is
 // the test's alone and ends with it. Where the system allows no mount (no namespace and no rights),
@@ -38,6 +39,17 @@ public:
     }
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
+
+    // Mounts the file system again read-only, so that every write into it fails (as on a
+    // read-only share); also for root, whom no file mode stops. False with the reason in why().
+    bool makeReadOnly() {
+        if (!mounted_) return false;
+        if (::mount(nullptr, folder_.c_str(), nullptr,
+                    MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0)
+            return true;
+        why_ = "cannot mount " + folder_.string() + " read-only: " + std::strerror(errno);
+        return false;
+    }
 
     bool mounted() const { return mounted_; }
     const std::string& why() const { return why_; }

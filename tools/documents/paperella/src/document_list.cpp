@@ -84,13 +84,16 @@ LockedList::~LockedList() {
     release();
 }
 
-bool LockedList::tryOnce(const fs::path& file, bool& missing, std::string& refused) {
+bool LockedList::tryOnce(const fs::path& file, bool& missing, std::string& refused,
+                         std::string& unwritable) {
     std::string reason;
     const int fd = platform::openRegularFile(file, kMaxListBytes, &reason, O_RDWR).release();
     if (fd < 0) {
         missing = errno == ENOENT;
         // No other designer's lock makes a folder, FIFO or huge file a list: no use waiting.
         if (errno == EISDIR || errno == EINVAL || errno == EFBIG) refused = reason;
+        // Nor a list that may not be written (a read-only file, folder or file system).
+        if (errno == EACCES || errno == EPERM || errno == EROFS) unwritable = std::strerror(errno);
         return false;
     }
     struct flock lock {};
@@ -115,12 +118,16 @@ LockedList::Open LockedList::open(const fs::path& file, const LockPatience& pati
         else
             std::this_thread::sleep_for(patience.pause);
         bool missing = false;
-        std::string refused;
-        if (tryOnce(file, missing, refused)) return Open::Locked;
+        std::string refused, unwritable;
+        if (tryOnce(file, missing, refused, unwritable)) return Open::Locked;
         if (missing) return Open::Missing;
         if (!refused.empty()) {
             if (reason) *reason = refused;
             return Open::Refused;
+        }
+        if (!unwritable.empty()) {
+            if (reason) *reason = unwritable;
+            return Open::Unwritable;
         }
         if (++failures >= patience.giveUpAfterFailures) return Open::GaveUp;
     }
@@ -205,6 +212,12 @@ bool openAndRead(LockedList& list, const fs::path& file, const LockPatience& pat
         case LockedList::Open::Refused:
             result.kind = Result::Kind::Failed;
             result.error = "Cannot read the document list: " + reason;
+            return false;
+        case LockedList::Open::Unwritable:
+            result.kind = Result::Kind::Failed;
+            result.error = "The document list cannot be written: " + reason +
+                           ". Trying again will not help: the list, its folder or its drive "
+                           "must be made writable, or another list folder chosen.";
             return false;
         case LockedList::Open::Locked:
             break;

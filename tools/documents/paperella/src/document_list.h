@@ -69,7 +69,9 @@ inline constexpr int kRecordFailures = 61;
 class LockedList {
 public:
     // Refused: the name is no list (a folder, FIFO or device, or a file beyond kMaxListBytes).
-    enum class Open { Locked, Missing, GaveUp, Refused };
+    // Unwritable: the list may not be written (a read-only file, folder or file system); no
+    // other designer's lock is the cause, so it is not tried again.
+    enum class Open { Locked, Missing, GaveUp, Refused, Unwritable };
 
     LockedList() = default;
     ~LockedList();
@@ -77,7 +79,8 @@ public:
     LockedList& operator=(const LockedList&) = delete;
 
     // Opens the list for reading and writing and locks it; Missing when the file does not exist.
-    // Refused, with the reason in *reason, when the name is no list: that is not tried again.
+    // Refused or Unwritable, with the reason in *reason, when the name is no list or the list may
+    // not be written: neither is tried again.
     Open open(const std::filesystem::path& file, const LockPatience& patience,
               std::string* reason = nullptr);
     bool read(ListText& list, std::string* error) const;
@@ -87,7 +90,8 @@ public:
     bool isOpen() const { return fd_ >= 0; }
 
 private:
-    bool tryOnce(const std::filesystem::path& file, bool& missing, std::string& refused);
+    bool tryOnce(const std::filesystem::path& file, bool& missing, std::string& refused,
+                 std::string& unwritable);
     int fd_ = -1;
 };
 

@@ -10,6 +10,7 @@
 #include "testing/child.h"
 #include "testing/hostile_files.h"
 #include "testing/scratch.h"
+#include "testing/small_disk.h"
 
 using namespace paperella;
 using testing_support::Child;
@@ -253,6 +254,31 @@ TEST(DocumentList, LockedListGivesUpAfterTheLimit) {
     EXPECT_EQ(Scratch::read(file), bytes);
     holder.release();
     EXPECT_EQ(fetchNextNumber(file, 8, true, quick(1)).number, "00000043");
+}
+
+// A list on a read-only drive is no locked list: no other designer releases it, so it is not
+// tried again, and the reason says that it cannot be written.
+TEST(DocumentList, ReadOnlyListIsRefusedAtOnceAsUnwritable) {
+    Scratch scratch;
+    testing_support::SmallDisk share(scratch.path("share"), 64 * 1024);
+    if (!share.mounted()) GTEST_SKIP() << share.why();
+    const std::string bytes = "00000042\r\n1234L;001;230101\r\n";
+    const fs::path file = share.folder() / "DL_Tessa.vzklist";
+    std::ofstream(file, std::ios::binary) << bytes;
+    if (!share.makeReadOnly()) GTEST_SKIP() << share.why();
+    int attempts = 0;
+    const FetchResult fetched = fetchNextNumber(file, 8, true, quick(kFetchFailures, &attempts));
+    EXPECT_EQ(fetched.kind, FetchResult::Kind::Failed);
+    EXPECT_NE(fetched.error.find("cannot be written: Read-only file system"), std::string::npos)
+        << fetched.error;
+    EXPECT_NE(fetched.error.find("will not help"), std::string::npos) << fetched.error;
+    EXPECT_EQ(attempts, 1);
+    const RecordResult recorded =
+        recordEntry(file, "1234L;002;230101", true, quick(kRecordFailures, &attempts));
+    EXPECT_EQ(recorded.kind, RecordResult::Kind::Failed);
+    EXPECT_EQ(recorded.error, fetched.error);
+    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(Scratch::read(file), bytes);
 }
 
 TEST(DocumentList, NewListHoldsTheZeroCounterAndNeverReplacesOne) {

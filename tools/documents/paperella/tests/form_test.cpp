@@ -39,6 +39,7 @@
 #include "platform/temp_folder.h"
 #include "testing/display.h"
 #include "testing/forms.h"
+#include "testing/small_disk.h"
 #include "testing/tool_session.h"
 #include "testing/user_input.h"
 #include "testing/window_check.h"
@@ -211,6 +212,28 @@ TEST(PaperellaForm, RecordThatGivesUpWritesNothing) {
     EXPECT_EQ(Scratch::read(list), "00000042\r\n");
     EXPECT_EQ(Scratch::read(handBackFile()), handBack);
     EXPECT_EQ(ReadRegString(kPaperellaKey, "sDocumentType", ""), "previous");
+}
+
+// A list on a read-only drive: the dialog says at once that the list cannot be written, naming it
+// and the reason, instead of waiting for a lock that nobody holds.
+TEST(PaperellaForm, ReadOnlyListIsSaidToBeUnwritable) {
+    Scratch scratch;
+    testing_support::SmallDisk share(scratch.path("share"), 64 * 1024);
+    if (!share.mounted()) GTEST_SKIP() << share.why();
+    const fs::path list = share.folder() / "DL_Tessa.vzklist";
+    std::ofstream(list, std::ios::binary) << "00000041\r\n";
+    if (!share.makeReadOnly()) GTEST_SKIP() << share.why();
+    WriteRegString(kPaperellaKey, "DocumentListPfad", share.folder().string());
+    WriteRegBool(kPaperellaKey, "UseProjectDir", false);
+    YesToEveryMessage answers;
+    Dialog dialog({"Blankora"});
+    ASSERT_TRUE(waitUntil([&] { return !answers.seen.empty(); }));
+    const auto& [title, text] = answers.seen.front();
+    EXPECT_EQ(title, "Error!");
+    EXPECT_TRUE(text.contains(QString::fromStdString(list.string()))) << text.toStdString();
+    EXPECT_TRUE(text.contains("cannot be written: Read-only file system")) << text.toStdString();
+    EXPECT_FALSE(text.contains("might be locked")) << text.toStdString();
+    EXPECT_EQ(Scratch::read(list), "00000041\r\n");
 }
 
 // What each way of closing hands back: hs.dat, the result values and the Escape keys that reach
