@@ -12,11 +12,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <cstdlib>
+#include <optional>
 
 #include "core/recipients.h"
 #include "exchange_fixture.h"
 #include "myfunctions/fields.h"
 #include "myfunctions/scramble.h"
+#include "platform/desktop.h"
 #include "testing/message_check.h"
 #include "testing/servers.h"
 #include "testing/window_check.h"
@@ -174,6 +176,39 @@ TEST(MailSettingsWindow, CancelTakesTextsBackButKeepsANewLogo) {
     EXPECT_EQ(settings->EPort->text(), "25");
     settings->Edit7->setText("max@acme.example");
     EXPECT_EQ(form->EditEigeneMail->text(), "max@acme.example");
+}
+
+// Centred on the exchange window and 40 pixels below its top, at its first showing as at every
+// later one: under a window manager too, whose frame comes only once a window shows.
+TEST(MailSettingsWindow, OpensFortyPixelsBelowTheExchangeWindowEveryTime) {
+    ExchangeFixture f;
+    WriteRegInteger(f.toolKey(), "Top", 150);
+    WriteRegInteger(f.toolKey(), "Left", 260);
+    auto form = f.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    // Where its first activation put it, as the user sees it before pressing the button.
+    ASSERT_TRUE(waitUntil([&] { return form->geometry().topLeft() == QPoint(260, 150); }))
+        << form->geometry().top();
+    TFormEMailSettings* settings = form->settingsForm();
+    for (int showing = 1; showing <= 3; ++showing) {
+        SCOPED_TRACE(showing);
+        settings->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+        // Where the windows stand on the screen: their client areas, which the frames of the
+        // window manager leave alike for both.
+        std::optional<platform::desktop::Rect> owner, own;
+        auto placed = [&] {
+            owner = platform::desktop::windowRect(form->winId());
+            own = platform::desktop::windowRect(settings->winId());
+            return owner && own && own->top == owner->top + 40 &&
+                   own->left == owner->left + (owner->width - own->width) / 2;
+        };
+        EXPECT_TRUE(waitUntil(placed, std::chrono::seconds(3)))
+            << "exchange window at " << (owner ? owner->top : -1) << ", settings at "
+            << (own ? own->top : -1);
+        settings->CancelBtnClick();
+        ASSERT_TRUE(waitUntil([&] { return !settings->isVisible(); }));
+    }
 }
 
 TEST(MailSettingsWindow, TheTestStopsBeforeConnectingOnBadInput) {

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "myfunctions/colors.h"
+#include "myfunctions/form_place.h"
 #include "myfunctions/messages.h"
 
 namespace exchange_ui {
@@ -35,9 +36,12 @@ QLineEdit* editBox(QWidget* parent, const char* name) {
 
 void placeBelowTop(QWidget* window, const QWidget* exchangeWindow) {
     if (!exchangeWindow) return;
-    const QRect owner = exchangeWindow->frameGeometry();
-    window->move(owner.left() + (owner.width() - window->frameGeometry().width()) / 2,
-                 owner.top() + 40);
+    // By the client areas, as the suite places its forms: a frame that the window manager adds
+    // only once the window shows does not move it, at its first showing or any later one.
+    const QPoint owner = MyFunctions::FormPlace(exchangeWindow);
+    MyFunctions::PlaceForm(
+        window,
+        QPoint(owner.x() + (exchangeWindow->width() - window->width()) / 2, owner.y() + 40));
 }
 
 void paintBox(QWidget* box, uint32_t windowsColor) {
