@@ -74,6 +74,12 @@ QPixmap wizardPicture() {
     painter.drawPixmap(QRect(45, 60, 120, 120), productIcon());
     return picture;
 }
+
+// "Internal archive error!", and what the system said when it said something.
+QString archiveErrorText(const std::string& reason) {
+    if (reason.empty()) return "Internal archive error!";
+    return "Internal archive error!" + kBreak + kBreak + qs(reason);
+}
 }  // namespace
 
 void plainBox(const QString& text, const QString& title) {
@@ -422,8 +428,22 @@ TFormProgress::TFormProgress(TFormMain& main) : Page(main, "FormProgress") {
     ProgressBar1->setObjectName("ProgressBar1");
     ProgressBar1->setRange(0, 100);
     body_->addWidget(ProgressBar1);
+    // Shown once an install failed: back to the summary, to choose another folder.
+    BackBtn = addButton("BackBtn", "< Back");
+    BackBtn->hide();
+    connect(BackBtn, &QPushButton::clicked, this, &TFormProgress::BackClick);
     connect(addButton("CancelBtn", "Cancel"), &QPushButton::clicked, this,
             &TFormProgress::CancelClick);
+}
+
+void TFormProgress::BackClick() {
+    // What the failed install unpacked goes with a folder it made.
+    abandonInstall(main_.FormInstDirectory->Edit1->text().toStdString(),
+                   main_.FormInstDirectory->DirExists);
+    BackBtn->hide();
+    ProgressBar1->setValue(0);
+    PathLabel->clear();
+    go(main_.FormOverview);
 }
 
 void TFormProgress::showEvent(QShowEvent* event) {
@@ -473,7 +493,8 @@ void TFormProgress::TimerUnpack() {
                 "Setup", mtInformation, mbOK, 0);
     };
     running_ = true;
-    const InstallResult result = install(request, hooks);
+    std::string failure;
+    const InstallResult result = install(request, hooks, &failure);
     running_ = false;
     if (stop_) {
         abandonInstall(request.folder.string(), main_.FormInstDirectory->DirExists);
@@ -494,7 +515,10 @@ void TFormProgress::TimerUnpack() {
             return;
         case InstallResult::ArchiveError:
         case InstallResult::Stopped:
-            plainBox("Internal archive error!", "Setup");
+            // The reason as the system gave it ("No space left on device"); then the user goes
+            // back to choose another folder, or ends Setup.
+            plainBox(archiveErrorText(failure), "Setup");
+            BackBtn->show();
             return;
         case InstallResult::Installed:
             ProgressBar1->setValue(ProgressBar1->maximum());
@@ -648,7 +672,7 @@ void TFormMain::OKBtnClick() {
     std::string error;
     const resources::Resource* archive = resources::findResource(resources_, "ZIPArchive");
     if (!archive || !resources::unpack(*archive, temp, "tmp.zip", &error)) {
-        plainBox("Internal archive error!", "Setup");
+        plainBox(archiveErrorText(archive ? error : std::string()), "Setup");
         return;
     }
     // The destination is not chosen yet: the programs of the install folders known so far.

@@ -117,6 +117,7 @@ public:
     explicit TFormProgress(TFormMain& main);
     QLabel* PathLabel;
     QProgressBar* ProgressBar1;
+    QPushButton* BackBtn;
     void TimerUnpack();
 
 protected:
@@ -125,6 +126,7 @@ protected:
 
 private:
     void CancelClick();
+    void BackClick();
     bool running_ = false;
     bool stop_ = false;
 };

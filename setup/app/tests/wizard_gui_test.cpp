@@ -22,6 +22,7 @@
 #include "testing/forms.h"
 #include "testing/message_check.h"
 #include "testing/scratch.h"
+#include "testing/small_disk.h"
 #include "testing/wait.h"
 #include "testing/window_check.h"
 #include "wizard.h"
@@ -244,6 +245,58 @@ TEST(Wizard, YesToTheExitQuestionDuringExtractionRemovesOnlyANewFolder) {
         EXPECT_FALSE(fs::exists(folder / "uninstall.log"));
         spendQuitRequest();
     }
+}
+
+// A full disk is said as the system says it, where the archive is written out and where the
+// suite is unpacked; after the unpacking failed the user goes back (what it unpacked into a new
+// folder goes) or ends Setup.
+TEST(Wizard, FullDiskSaysWhyAndLetsTheUserGoBack) {
+    requireDisplay();
+    testApplication();
+    Scratch scratch(Scratch::Home::Own);
+    Carried carried(scratch, ownConfiguration().dateiName, 400);
+    SmallDisk disk(scratch.path("disk"), 64 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    {
+        // The temporary folder on a full disk: the first window stays.
+        SmallDisk temp(scratch.path("small temp"), 16 * 1024);
+        ASSERT_TRUE(temp.mounted()) << temp.why();
+        ::setenv("TEMP", temp.folder().c_str(), 1);
+        TFormMain form(ownConfiguration(), carried.table);
+        form.userName = "plain";
+        form.show();
+        auto seen = lookAtAndAnswerNextMessage();
+        click(&form, "OKBtn");
+        ::setenv("TEMP", scratch.temp().c_str(), 1);
+        ASSERT_TRUE(seen->shown);
+        EXPECT_EQ(seen->title, "Setup");
+        EXPECT_TRUE(seen->text.contains("No space left on device")) << seen->text.toStdString();
+        EXPECT_FALSE(form.FormWelcome->isVisible());
+        EXPECT_TRUE(form.isVisible());
+    }
+    const fs::path folder = disk.folder() / "Suite";
+    TFormMain form(ownConfiguration(), carried.table);
+    form.userName = "plain";
+    click(&form, "OKBtn");
+    form.FormWelcome->hide();
+    form.FormInstDirectory->Edit1->setText(QString::fromStdString(folder.string()));
+    form.FormInstDirectory->DirExists = false;
+    auto seen = lookAtAndAnswerNextMessage();
+    form.FormProgress->show();
+    ASSERT_TRUE(waitUntil([&] { return seen->shown; }, std::chrono::seconds(20)));
+    EXPECT_EQ(seen->title, "Setup");
+    EXPECT_TRUE(seen->text.contains("No space left on device")) << seen->text.toStdString();
+    QPushButton* back = form.FormProgress->button("BackBtn");
+    ASSERT_TRUE(back);
+    ASSERT_TRUE(waitUntil([&] { return back->isVisible(); }));
+    lookAt(form.FormProgress);
+    click(form.FormProgress, "BackBtn");
+    EXPECT_TRUE(form.FormOverview->isVisible());
+    EXPECT_FALSE(form.FormProgress->isVisible());
+    EXPECT_FALSE(fs::exists(folder));
+    // The carried archive waits for another try, into another folder.
+    EXPECT_TRUE(fs::exists(form.ZIPPath));
+    form.FormOverview->hide();
 }
 
 // Shows the destination page as "Next >" on the agreement page shows it.

@@ -184,9 +184,10 @@ struct Written {
     std::set<std::string> paths;
 };
 
-bool plannedWrites(const fs::path& archive, const std::string& folder, Written& written) {
+bool plannedWrites(const fs::path& archive, const std::string& folder, Written& written,
+                   std::string* error) {
     std::vector<std::string> names;
-    if (!platform::zip::listArchive(archive, names, nullptr)) return false;
+    if (!platform::zip::listArchive(archive, names, error)) return false;
     for (std::string name : names) {
         std::replace(name.begin(), name.end(), '\\', '/');
         const bool isFolder = !name.empty() && name.back() == '/';
@@ -239,7 +240,10 @@ bool abandonInstall(const std::string& folder, bool existedBefore) {
     return MyFunctions::DeletePath(cleanPath(folder)) || !fs::exists(folder);
 }
 
-InstallResult install(const InstallRequest& request, const InstallHooks& hooks) {
+namespace {
+
+InstallResult installSteps(const InstallRequest& request, const InstallHooks& hooks,
+                           std::string& error) {
     const Configuration& configuration = request.configuration;
     const std::string folder = cleanPath(request.folder.string());
     // Every path the install writes down (shortcuts, log, uninstall entry) must hold wherever it
@@ -253,11 +257,14 @@ InstallResult install(const InstallRequest& request, const InstallHooks& hooks) 
     const resources::Resource* uninstaller =
         resources::findResource(request.resources, kUninstallerResource);
     Written written;
-    if (!uninstaller || !plannedWrites(request.archive, folder, written))
+    if (!uninstaller) {
+        error = "Setup carries no uninstaller";
+        return InstallResult::ArchiveError;
+    }
+    if (!plannedWrites(request.archive, folder, written, &error))
         return InstallResult::ArchiveError;
     addOlderLog(folder, written);
 
-    std::string error;
     const bool extracted = platform::zip::extractArchive(
         request.archive, folder, kArchivePassword,
         [&](double percent) {
@@ -342,6 +349,16 @@ InstallResult install(const InstallRequest& request, const InstallHooks& hooks) 
     if (!MyFunctions::WriteTextLines(fs::path(folder) / kLogName, lines, &error))
         return InstallResult::ArchiveError;
     return InstallResult::Installed;
+}
+
+}  // namespace
+
+InstallResult install(const InstallRequest& request, const InstallHooks& hooks,
+                      std::string* failure) {
+    std::string error;
+    const InstallResult result = installSteps(request, hooks, error);
+    if (failure) *failure = result == InstallResult::ArchiveError ? error : std::string();
+    return result;
 }
 
 }  // namespace tessasetup

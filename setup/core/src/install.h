@@ -107,11 +107,14 @@ enum class InstallResult {
     FolderNotCreated,  // nothing was unpacked (also for a folder that is no full path)
     LinkInFolder,      // the files would be written through a link (linkOnTheWay); nothing was
                        // unpacked
-    ArchiveError,      // the archive could not be read or extracted
+    ArchiveError,      // the archive could not be read or extracted, or a file not written
     Stopped,           // stopped between the archive's entries
 };
 
-InstallResult install(const InstallRequest& request, const InstallHooks& hooks);
+// *error (when given) receives the reason of an ArchiveError as the system gave it ("No space left
+// on device").
+InstallResult install(const InstallRequest& request, const InstallHooks& hooks,
+                      std::string* error = nullptr);
 
 // After the user gave up during an install (once the extraction has stopped): the install folder
 // goes with everything in it when it did not exist before; an existing folder stays. False when
