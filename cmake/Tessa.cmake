@@ -7,6 +7,7 @@
 #   tessa_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir])         a libFuzzer target, only in a TESSA_FUZZ build
 #   tessa_embed_files(TARGET t [FILES name file ...] [PROGRAMS name target ...])
 #                                                                  files and programs carried inside a program
+#   tessa_stage_files(DESTINATION dir FILES ...)                   files staged as they are
 #
 # In a TESSA_FUZZ build only libraries and fuzzers are built: programs, tests and benchmarks are skipped.
 
@@ -247,11 +248,7 @@ function(tessa_tool name)
         set_target_properties(${name} PROPERTIES TESSA_MACRO ${macro} TESSA_PLAIN_MACRO ${plain})
     endif()
     if(T_FILES)
-        install(FILES ${T_FILES} DESTINATION ${T_DESTINATION})
-        foreach(file IN LISTS T_FILES)
-            get_filename_component(file_name ${file} NAME)
-            set_property(GLOBAL APPEND PROPERTY TESSA_STAGED_FILES "${T_DESTINATION}/${file_name}")
-        endforeach()
+        tessa_stage_files(DESTINATION ${T_DESTINATION} FILES ${T_FILES})
     endif()
 
     if(T_TESTS)
@@ -264,6 +261,33 @@ function(tessa_tool name)
                    GUI TIMEOUT 180)
         tessa_use_tools(${lower}_gui_tests ${name})
     endif()
+endfunction()
+
+# tessa_stage_files(DESTINATION dir FILES file ...)
+# Files of the current source folder staged as they are (a tool's picture, its help text, ...).
+# A help text (".txt" staged into Tools) also goes into the suite's help document.
+function(tessa_stage_files)
+    cmake_parse_arguments(S "" "DESTINATION" "FILES" ${ARGN})
+    if(TESSA_FUZZ)
+        return()
+    endif()
+    install(FILES ${S_FILES} DESTINATION ${S_DESTINATION})
+    foreach(file IN LISTS S_FILES)
+        get_filename_component(file_name ${file} NAME)
+        get_filename_component(path ${file} ABSOLUTE)
+        set_property(GLOBAL APPEND PROPERTY TESSA_STAGED_FILES "${S_DESTINATION}/${file_name}")
+        if(S_DESTINATION STREQUAL "Tools" AND file_name MATCHES "\\.txt$")
+            set_property(GLOBAL APPEND PROPERTY TESSA_HELP_TEXTS ${path})
+        endif()
+    endforeach()
+endfunction()
+
+# tessa_collect_help_texts(TARGET)
+# Called once every folder has been read: hands the staged help texts to the target that makes
+# the suite's help document (its property TESSA_HELP_TEXTS).
+function(tessa_collect_help_texts target)
+    get_property(texts GLOBAL PROPERTY TESSA_HELP_TEXTS)
+    set_property(TARGET ${target} PROPERTY TESSA_HELP_TEXTS ${texts})
 endfunction()
 
 # tessa_use_tools(TEST tool ...)

@@ -572,6 +572,10 @@ TEST(ShippedData, ClientIniAndLockedGroup) {
     EXPECT_EQ(records[5],
               (TBtnRecord{"<RelPath>Tools/Cartouchier.CATScript", "<RelPath>Tools/Cartouchier.bmp",
                           "<RelPath>Tools/Cartouchier.txt", "Cartouchier"}));
+    // The suite's help document, which its macro's button opens.
+    EXPECT_EQ(records[17],
+              (TBtnRecord{"<RelPath>Tools/Tessa_Help.CATScript", "<RelPath>Tools/Tessa_Help.bmp",
+                          "<RelPath>Tools/Tessa_Help.pdf", "Tessa Help"}));
     EXPECT_EQ(records[19], TBtnRecord{});
     GroupFolders folders{data / "none", data, data.parent_path()};
     ButtonGroups groups(folders);
