@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QWheelEvent>
+#include <new>
 
 #include "gl_view.h"
 #include "myfunctions/messages.h"
@@ -617,14 +618,29 @@ void TForm1::FickrigesLaden(std::string* error) {
     part.visible = true;
     part.showFeatureEdges = true;
     part.showOpenEdges = false;
-    if (ReadPartFile(part, file, error)) {
-        BuildIndexArray(part);
-        ApplyPartColor(parts_, part);
-        renderer_.loaded = true;
-        ComputePartBox(part);
-        renderer_.bounds = ComputeBounds(parts_);
-        ExtractFeatureEdges(part);
-        FitAll(camera_, renderer_.bounds);
+    try {
+        if (ReadPartFile(part, file, error)) {
+            BuildIndexArray(part);
+            ApplyPartColor(parts_, part);
+            renderer_.loaded = true;
+            ComputePartBox(part);
+            renderer_.bounds = ComputeBounds(parts_);
+            ExtractFeatureEdges(part);
+            FitAll(camera_, renderer_.bounds);
+        }
+    } catch (const std::bad_alloc&) {
+        // A part too large for the memory left is reported like a file that cannot be read: it
+        // stays in the list without data and the view stays empty.
+        const size_t facets = part.entryCount() / 3;
+        for (std::vector<float>* floats : {&part.vertices, &part.normals})
+            std::vector<float>().swap(*floats);
+        std::vector<uint32_t>().swap(part.indices);
+        for (std::vector<int32_t>* edges : {&part.featureEdges, &part.openEdges})
+            std::vector<int32_t>().swap(*edges);
+        renderer_.loaded = false;
+        if (error)
+            *error = file.string() + ": there is not enough memory to show its " +
+                     std::to_string(facets) + " facets";
     }
     QApplication::restoreOverrideCursor();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "memory_limit.h"
 #include "testing/scratch.h"
 
 using solidview::AsciiStlResult;
@@ -373,4 +374,27 @@ TEST(AsciiStl, TextFilesByTheirByteOrderMark) {
     auto empty = solidview::StlText::load(scratch.write("empty.stl", ""));
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->text(), "");
+}
+
+// Memory that runs out for the facets (on any of the parsing threads, or for another thread) is
+// an error of the text, not the end of the program; the vertex lines are still counted.
+TEST(AsciiStl, MemoryThatRunsOutIsAnErrorOfItsOwn) {
+    std::string text = "solid x\n";
+    const size_t facets = 100000;
+    for (size_t i = 0; i < facets; ++i)
+        text += facet("0 0 1", "1 2 3", "4 5 6", std::to_string(i) + " 8 9");
+    text += "endsolid x\n";
+    ASSERT_GT(text.size(), size_t(8) << 20);
+    for (unsigned threads : {1u, 8u}) {
+        SCOPED_TRACE(threads);
+        const auto outcome = solidview_test::runWithLittleMemory(1 << 20, [&] {
+            AsciiStlResult result = parseAsciiStl(text, threads);
+            if (!result.error) return std::string("parsed");
+            return std::to_string(result.error->line) + " " + result.error->message + " " +
+                   std::to_string(result.mesh.vertexLines) + " " +
+                   std::to_string(result.mesh.facetCount());
+        });
+        ASSERT_TRUE(outcome) << "the parse did not end normally";
+        EXPECT_EQ(*outcome, "0 there is not enough memory for its facets 300000 0");
+    }
 }

@@ -2,10 +2,16 @@
 // registry store and checks the status text, the exit code and the files left behind.
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,6 +24,7 @@
 #include "testing/child.h"
 #include "testing/hostile_files.h"
 #include "testing/scratch.h"
+#include "testing/small_disk.h"
 
 namespace fs = std::filesystem;
 using solidview_test::Layout;
@@ -459,4 +466,91 @@ TEST(Meshflip, AnInputThatIsNoStlFileFailsStepAAtOnce) {
         EXPECT_EQ(fs::status(input).type(), testing_support::typeOf(kind));
         EXPECT_TRUE(Layout::files(layout.out).empty());
     }
+}
+
+namespace {
+
+// Waits until the inotify descriptor `watch` tells of a creation; false when none came within the
+// deadline.
+bool waitForCreation(int watch, std::chrono::seconds deadline) {
+    pollfd fd{watch, POLLIN, 0};
+    if (::poll(&fd, 1, int(std::chrono::milliseconds(deadline).count())) != 1) return false;
+    alignas(inotify_event) char events[4096];
+    return ::read(watch, events, sizeof events) > 0;
+}
+
+}  // namespace
+
+// Killed while it copies its output into another file system (as at a logout), a converter leaves
+// no half file under the output's name; the next run removes the partial copy it left and
+// converts. Both converters, an output of some 10 MB.
+TEST(Converters, AKillDuringTheCopyLeavesNoHalfOutputAndTheNextRunCleansUp) {
+    std::string stl = "solid big\n";
+    const size_t facets = 200000;
+    for (size_t i = 0; i < facets; ++i)
+        stl += "facet normal 0 0 1\nouter loop\nvertex " + std::to_string(i) +
+               " 0 0\nvertex 1 1 0\nvertex 0 1 0\nendloop\nendfacet\n";
+    stl += "endsolid big\n";
+    struct Case {
+        const char* program;
+        std::string output;
+        uint64_t size;
+    } cases[] = {
+        {MESHFLIP_PROGRAM, "big.vzk3d",
+         104 + std::strlen("VZK3D-Convert: Es wurde kein Werkstoff angegeben") + 50 * facets},
+        {MESHPRESS_PROGRAM, "big.stl", 84 + 50 * facets},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        Layout layout;
+        testing_support::SmallDisk disk(layout.scratch.path("disk"), 64 << 20);
+        if (!disk.mounted()) GTEST_SKIP() << disk.why();
+        const fs::path out = disk.folder();
+        const fs::path input = layout.stl("big.stl", stl);
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, out.c_str(), IN_CREATE), 0);
+        {
+            testing_support::Child converter(c.program,
+                                             {input.string(), layout.tmp.string(), out.string()});
+            ASSERT_TRUE(waitForCreation(watch, std::chrono::seconds(60)));
+            ::kill(converter.pid(), SIGKILL);
+            EXPECT_EQ(converter.wait(std::chrono::seconds(30)), 128 + SIGKILL);
+        }
+        ::close(watch);
+        const fs::path output = out / c.output;
+        if (fs::exists(output)) {
+            EXPECT_EQ(fs::file_size(output), c.size) << "a half file";
+        }
+        if (!fs::exists(input)) continue;  // the run had ended: nothing to clean up
+        runProgram(c.program, {input.string(), layout.tmp.string(), out.string()});
+        EXPECT_EQ(Layout::files(out), std::vector<std::string>{c.output});
+        EXPECT_EQ(fs::file_size(output), c.size);
+    }
+}
+
+// Partial copies that no running conversion holds are removed by the next run into the folder,
+// whatever output they were for; one that a running conversion holds, and files of other names,
+// stay.
+TEST(Converters, ARunRemovesOnlyTheLeftoversOfItsOwnThatNobodyHolds) {
+    Layout layout;
+    testing_support::SmallDisk disk(layout.scratch.path("disk"), 1 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    const fs::path out = disk.folder();
+    for (const char* name : {".part.vzk3d.vzk3d.tmp.a1B2c3", ".gear.vzk3d.vzk3d.tmp.zzzzzz",
+                             ".held.vzk3d.vzk3d.tmp.q9Q9q9", ".part.stl.meshpress.tmp.a1B2c3",
+                             "part.vzk3d.vzk3d.tmp.a1B2c3", ".notes.vzk3d.tmp", "keep.vzk3d"})
+        std::ofstream(out / name) << "half";
+    const int held = ::open((out / ".held.vzk3d.vzk3d.tmp.q9Q9q9").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    auto run = runProgram(MESHFLIP_PROGRAM, {layout.stl("part.stl", kTwoFacets).string(),
+                                             layout.tmp.string(), out.string()});
+    ::close(held);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Layout::files(out),
+              (std::vector<std::string>{".held.vzk3d.vzk3d.tmp.q9Q9q9", ".notes.vzk3d.tmp",
+                                        ".part.stl.meshpress.tmp.a1B2c3", "keep.vzk3d",
+                                        "part.vzk3d", "part.vzk3d.vzk3d.tmp.a1B2c3"}));
+    EXPECT_EQ(Scratch::read(out / "part.vzk3d"), golden("two_facets_default.vzk3d"));
 }

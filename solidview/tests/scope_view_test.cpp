@@ -11,10 +11,13 @@
 #include <QTest>
 #include <clocale>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <memory>
 
 #include "form_main.h"
 #include "gl_view.h"
+#include "memory_limit.h"
 #include "platform/desktop.h"
 #include "scope_meshes.h"
 #include "scope_viewer.h"
@@ -310,6 +313,33 @@ TEST(SolidscopeProgram, DrawsThePartAndEndsWhenClosed) {
     EXPECT_EQ(viewer.wait(std::chrono::seconds(10)), 0);
 }
 
+namespace {
+
+// The program shows its error box beside its window (not instead of it); both are closed in
+// turn, and the program ends as usual.
+void expectErrorBoxThenClose(testing_support::Child& viewer, std::chrono::seconds deadline) {
+    const auto windowOf = [&](const char* formClass) {
+        for (const auto& w : platform::desktop::topLevelWindows())
+            if (w.processId == uint32_t(viewer.pid()) && w.className == formClass && w.visible)
+                return w.handle;
+        return platform::desktop::WindowHandle{};
+    };
+    platform::desktop::WindowHandle box{};
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] { return (box = windowOf("TMessageForm")) != platform::desktop::WindowHandle{}; },
+        deadline))
+        << (viewer.running() ? "no error box" : "the program ended");
+    const platform::desktop::WindowHandle window = windowOf("TForm1");
+    EXPECT_NE(window, platform::desktop::WindowHandle{});
+    platform::desktop::postClose(box);
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] { return windowOf("TMessageForm") == platform::desktop::WindowHandle{}; }));
+    platform::desktop::postClose(window);
+    EXPECT_EQ(viewer.wait(std::chrono::seconds(10)), 0);
+}
+
+}  // namespace
+
 // Started on a name that is no part file (a folder, a FIFO, a device, a file larger than any part
 // file), the program says so in its error box once its window stands, instead of aborting or
 // waiting for the FIFO's writer, and ends as usual when it is closed.
@@ -324,25 +354,49 @@ TEST(SolidscopeProgram, ANameThatIsNoPartFileIsReported) {
         testing_support::Child viewer(
             SOLIDSCOPE_PROGRAM, {part.string(), "Gear", "S235", "12,5"},
             {{"XDG_DATA_HOME=" + scratch.path("data").string()}, false, {}});
-        const auto windowOf = [&](const char* formClass) {
-            for (const auto& w : platform::desktop::topLevelWindows())
-                if (w.processId == uint32_t(viewer.pid()) && w.className == formClass && w.visible)
-                    return w.handle;
-            return platform::desktop::WindowHandle{};
-        };
-        platform::desktop::WindowHandle box{};
-        ASSERT_TRUE(testing_support::waitUntil(
-            [&] { return (box = windowOf("TMessageForm")) != platform::desktop::WindowHandle{}; },
-            std::chrono::seconds(30)))
-            << (viewer.running() ? "no error box" : "the program ended");
-        const platform::desktop::WindowHandle window = windowOf("TForm1");
-        EXPECT_NE(window, platform::desktop::WindowHandle{});
-        platform::desktop::postClose(box);
-        ASSERT_TRUE(testing_support::waitUntil(
-            [&] { return windowOf("TMessageForm") == platform::desktop::WindowHandle{}; }));
-        platform::desktop::postClose(window);
-        EXPECT_EQ(viewer.wait(std::chrono::seconds(10)), 0);
+        expectErrorBoxThenClose(viewer, std::chrono::seconds(30));
     }
+}
+
+// A part file within the program's bound whose facets need more memory than the machine gives
+// (some 43 million, 1.5 GB for each of two arrays) is reported in the error box, naming the
+// file, instead of ending the program. The program runs with an address space that leaves room
+// for its own work but not for such a part, so that the allocation fails at once.
+TEST(SolidscopeProgram, APartTooLargeForTheMemoryIsReported) {
+    Scratch scratch;
+    application();
+    const std::vector<std::string> environment{"XDG_DATA_HOME=" + scratch.path("data").string()};
+    // What the program takes with a small part.
+    uint64_t peak = 0;
+    {
+        testing_support::Child viewer(SOLIDSCOPE_PROGRAM, {writeCube(scratch).string()},
+                                      {environment, false, {}});
+        ASSERT_TRUE(testing_support::waitUntil(
+            [&] {
+                return platform::desktop::findWindow(
+                           "TForm1", "VZK 3D VIEWER - Version 22nd of June (OpenGL: no error)") !=
+                       platform::desktop::WindowHandle{};
+            },
+            std::chrono::seconds(20)));
+        peak = solidview_test::memoryBytes(std::to_string(viewer.pid()), "VmPeak");
+        viewer.stop();
+    }
+    ASSERT_GT(peak, 0u);
+
+    const std::filesystem::path part = scratch.path("large.vzk3d");
+    const int32_t facets = 42900000;
+    {
+        std::string head = *solidview::vzk3dHead(solidview::Vzk3dStamp{}, 0);
+        std::memcpy(head.data() + 84, &facets, 4);
+        std::ofstream(part, std::ios::binary) << head;
+    }
+    std::filesystem::resize_file(part, 104 + 50 * uint64_t(facets));
+    ASSERT_LT(std::filesystem::file_size(part), solidview::kMaxVzk3dBytes);
+    testing_support::Child viewer("prlimit",
+                                  {"--as=" + std::to_string(peak + (uint64_t(768) << 20)), "--",
+                                   SOLIDSCOPE_PROGRAM, part.string(), "Gear", "S235", "12,5"},
+                                  {environment, false, {}});
+    expectErrorBoxThenClose(viewer, std::chrono::seconds(60));
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "memory_limit.h"
 #include "platform/codepage.h"
 #include "solidview/facet_buffer.h"
 #include "testing/hostile_files.h"
@@ -109,17 +110,21 @@ TEST(Vzk3d, FullColourGivesWhite) {
 
 TEST(Vzk3d, FileCutInsideTheFacetsLoadsWithZeros) {
     const std::string whole = golden("umlaut_material.vzk3d");
-    // The second facet loses its attribute and its third vertex, and then half a number more.
-    for (size_t cut : {14, 16}) {
+    Scratch scratch;
+    // The second facet loses its attribute and its third vertex, and then half a number more;
+    // from the bytes in memory and from a file alike.
+    for (size_t cut : {14, 16, 114, 116}) {
         SCOPED_TRACE(cut);
         std::string error;
-        auto part = solidview::parseVzk3d(whole.substr(0, whole.size() - cut), &error);
+        const std::string bytes = whole.substr(0, whole.size() - cut % 100);
+        auto part = cut > 100 ? solidview::readVzk3d(scratch.write("cut.vzk3d", bytes), &error)
+                              : solidview::parseVzk3d(bytes, &error);
         ASSERT_TRUE(part) << error;
         ASSERT_EQ(part->facetCount(), 2u);
         EXPECT_EQ(part->normals[9 + 8], -1.0f);
         EXPECT_EQ(part->vertices[9 + 0], 10.0f);
         EXPECT_EQ(part->vertices[9 + 3 + 1], 1e-3f);
-        EXPECT_EQ(part->vertices[9 + 3 + 2], cut == 14 ? 150.0f : 0.0f);
+        EXPECT_EQ(part->vertices[9 + 3 + 2], cut % 100 == 14 ? 150.0f : 0.0f);
         for (size_t i = 9 + 6; i < 18; ++i)
             EXPECT_EQ(part->vertices[i], 0.0f) << i;
     }
@@ -200,4 +205,26 @@ TEST(Vzk3d, WhatIsNoPartFileIsRefusedWithTheReason) {
         EXPECT_FALSE(solidview::readVzk3d(file, &error));
         EXPECT_EQ(error, file.string() + ": " + c.reason);
     }
+}
+
+// A part file within its bound whose facets need more memory than there is is refused with a
+// reason that names the file and the count, instead of ending the program: the arrays are sized
+// before the body is read, so the refusal comes at once.
+TEST(Vzk3d, APartTooLargeForTheMemoryIsRefusedWithTheReason) {
+    Scratch scratch;
+    const std::filesystem::path file = scratch.path("large.vzk3d");
+    const int32_t facets = 42900000;
+    {
+        std::string head = *solidview::vzk3dHead(Vzk3dStamp{}, 0);
+        std::memcpy(head.data() + 84, &facets, 4);
+        std::ofstream(file, std::ios::binary) << head;
+    }
+    std::filesystem::resize_file(file, 104 + 50 * uint64_t(facets));
+    ASSERT_LT(std::filesystem::file_size(file), solidview::kMaxVzk3dBytes);
+    const auto outcome = solidview_test::runWithLittleMemory(256 << 20, [&] {
+        std::string error;
+        return solidview::readVzk3d(file, &error) ? std::string("read") : error;
+    });
+    ASSERT_TRUE(outcome) << "the reader did not end normally";
+    EXPECT_EQ(*outcome, file.string() + ": there is not enough memory for its 42900000 facets");
 }

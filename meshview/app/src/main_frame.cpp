@@ -189,12 +189,20 @@ bool CMainFrame::LoadOne(const QString& path) {
     }
     progress_.SetMode(cancelSwitch, 1, 0);
     progress_.End();
+    // A file that yields no facet shows nothing: it is refused with its reason.
+    if (loaded && object->GetModel()->GetTriangleCount() == 0) {
+        problems.Add(L"Mesh file", file, "it holds no facet");
+        loaded = false;
+    }
 
     if (!loaded) {
         if (object) {  // never added: the reference count is still 0
             object->AddRef();
             object->Release();
         }
+        // The information panel told of the mesh that is gone.
+        if (view_->InfoPanel()) view_->InfoPanel()->SetVisible(0);
+        view_->InvalidateCache(view_->GetOverlayInvalidateLevel());
         view_->Redraw(0);
         QString text = QStringLiteral("Failed to load the file");
         if (!problems.Empty())
@@ -210,6 +218,13 @@ bool CMainFrame::LoadOne(const QString& path) {
     view_->Renderer().SetLastDrawCompleted();
     view_->RefreshInfoPanel();
     view_->ZoomAll();
+    // What the readers left out (a cut file, corrupt facets, materials): the mesh shown is not
+    // all of the file.
+    if (!problems.Empty())
+        QMessageBox::warning(this, kApplicationName,
+                             QStringLiteral("Not all of the file could be loaded:\n\n") +
+                                 QString::fromStdWString(problems.Text()),
+                             QMessageBox::Ok);
     return true;
 }
 
@@ -262,13 +277,16 @@ void CMainFrame::OnFileSaveAs() {
     const bool cancelSwitch = progress_.SetMode(true, 1, 0);
     progress_.SetRange(0, 100);
     progress_.SetText(L"Saving STL file");
-    const bool saved = SaveMeshAsStl(FsPath(path), &progress_, mesh, binary);
+    std::string error;
+    const bool saved = SaveMeshAsStl(FsPath(path), &progress_, mesh, binary, &error);
     const bool cancelled = progress_.IsCancelled();
     progress_.SetMode(cancelSwitch, 1, 0);
     progress_.End();
-    if (!saved && !cancelled)
-        QMessageBox::warning(this, kApplicationName,
-                             QStringLiteral("Failed to save the file \"%1\".").arg(path));
+    if (!saved && !cancelled) {
+        QString text = QStringLiteral("Failed to save the file \"%1\".").arg(path);
+        if (!error.empty()) text += QStringLiteral("\n\n") + QString::fromStdString(error);
+        QMessageBox::warning(this, kApplicationName, text);
+    }
 }
 
 void CMainFrame::OnFileNew() {

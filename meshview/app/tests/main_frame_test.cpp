@@ -11,11 +11,17 @@
 #include <QUrl>
 
 #include <testing/forms.h>
+#include <testing/hostile_files.h>
+#include <testing/message_check.h>
 #include <testing/scratch.h>
+#include <testing/small_disk.h>
 #include <testing/wait.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 
 #include "full_screen.h"
 #include "meshview/render/gl_renderer.h"
@@ -163,6 +169,108 @@ TEST_F(MainFrameTest, ReasonsOfTheReaderAreShownBesideTheMessage) {
     EXPECT_TRUE(message->text.contains("short.stl")) << message->text.toStdString();
 }
 
+// A load that fails leaves nothing of the mesh that was shown: neither the mesh nor its size and
+// counts in the information panel.
+TEST_F(MainFrameTest, AFailedLoadClearsTheInformationPanel) {
+    frame->LoadMeshFile(Q(Write("box.stl", BinaryStlBox())));
+    ASSERT_TRUE(view->InfoPanel()->IsVisible());
+    EXPECT_EQ(view->InfoPanel()->GetVertexText()->GetText(), L"8");
+    auto message = answerNextMessage("OK");
+    frame->LoadMeshFile(Q(Write("broken.stl", std::string(40, 'x'))));
+    ASSERT_TRUE(message->shown);
+    EXPECT_EQ(view->GetMeshObject(), nullptr);
+    EXPECT_FALSE(view->InfoPanel()->IsVisible());
+    frame->LoadMeshFile(Q(Write("again.stl", BinaryStlBox(20))));
+    ASSERT_TRUE(view->InfoPanel()->IsVisible());
+    EXPECT_EQ(view->InfoPanel()->GetExtentText(0)->GetText(), L"20.000 mm");
+}
+
+// What a reader left out of a mesh it loaded is said once the mesh is shown: a binary file cut
+// short, facets with corners that are no finite numbers.
+TEST_F(MainFrameTest, WhatALoadLeftOutIsSaidBesideTheMeshShown) {
+    std::string cut = BinaryStlBox();
+    cut.resize(84 + 8 * 50);
+    std::string corrupt = BinaryStlBox();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(corrupt.data() + 84 + 3 * 50 + 12, &nan, 4);
+    struct Case {
+        std::string name, bytes;
+        uint32_t triangles;
+        QString note;
+    } cases[] = {
+        {"cut.stl", cut, 8, "it is cut short: 8 of the 12 facets its header counts were read"},
+        {"corrupt.stl", corrupt, 11, "1 facet with a corner that is no finite number was skipped"},
+        {"corrupt.obj", ObjBox() + "v nan 0 0\nv inf 1 1\nf -1 1 2\n", 12,
+         "2 vertices with a coordinate that is no finite number were skipped, and the 1 facet "
+         "that uses them"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = Write(c.name, c.bytes);
+        auto message = lookAtAndAnswerNextMessage("OK");
+        frame->LoadMeshFile(Q(file));
+        ASSERT_TRUE(message->shown);
+        EXPECT_EQ(message->text, "Not all of the file could be loaded:\n\nMesh file \"" + Q(file) +
+                                     "\": " + c.note);
+        EXPECT_EQ(ShownTriangles(), c.triangles);
+        EXPECT_TRUE(frame->windowTitle().startsWith(Q(file.filename()) + " - "));
+        EXPECT_EQ(view->InfoPanel()->GetExtentText(0)->GetText(), L"10.000 mm");
+    }
+}
+
+// A name that is no mesh file, or a file without a facet, is refused with the reason, whichever
+// way it comes in and whatever its kind; the same text for each.
+TEST_F(MainFrameTest, AFileThatCannotBeShownIsRefusedWithItsReasonOnEveryWayIn) {
+    struct Case {
+        std::string name;
+        std::function<void(const fs::path&)> make;
+        QString reason;
+    } cases[] = {
+        {"folder.obj", [](const fs::path& p) { makeHostile(Hostile::Folder, p); },
+         "it is a folder, not a file"},
+        {"fifo.obj", [](const fs::path& p) { makeHostile(Hostile::Fifo, p); },
+         "it is a FIFO, not a file"},
+        {"device.obj", [](const fs::path& p) { makeHostile(Hostile::Device, p); },
+         "it is a device, not a file"},
+        {"folder.stl", [](const fs::path& p) { makeHostile(Hostile::Folder, p); },
+         "it is a folder, not a file"},
+        {"nul.stl",
+         [](const fs::path& p) {
+             std::ofstream(p, std::ios::binary) << "solid x ";
+             fs::resize_file(p, uint64_t(1) << 30);
+         },
+         "it holds no facet"},
+        {"vertices.obj", [](const fs::path& p) { std::ofstream(p) << "v 0 0 0\nv 1 0 0\n"; },
+         "it holds no facet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = folder / c.name;
+        c.make(file);
+        const QString expected =
+            "Failed to load the file\n\nMesh file \"" + Q(file) + "\": " + c.reason;
+        for (const char* way : {"command line", "drop"}) {
+            SCOPED_TRACE(way);
+            frame->LoadMeshFile(Q(Write("box.stl", BinaryStlBox())));
+            auto message = answerNextMessage("OK");
+            if (std::string(way) == "drop") {
+                QMimeData mime;
+                mime.setUrls({QUrl::fromLocalFile(Q(file))});
+                QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, {});
+                QApplication::sendEvent(frame, &enter);
+                QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, {});
+                QApplication::sendEvent(frame, &drop);
+            } else {
+                frame->OnOpenCommandLine(Q(file));
+            }
+            ASSERT_TRUE(message->shown);
+            EXPECT_EQ(message->text, expected);
+            EXPECT_EQ(view->GetMeshObject(), nullptr);
+            EXPECT_FALSE(view->InfoPanel()->IsVisible());
+        }
+    }
+}
+
 TEST_F(MainFrameTest, KeysOnTheViewRunTheViewsCommandsAndCtrlZDoesNothing) {
     frame->LoadMeshFile(Q(Write("box.stl", BinaryStlBox())));
     auto* scene = static_cast<cScene*>(&frame->Document().Scene());
@@ -223,6 +331,50 @@ TEST_F(MainFrameTest, SaveAsWritesStlOnlyAndCtrlSNeverWritesTheOpenFile) {
     saveAs(folder / "mesh.txt", 0);
     EXPECT_TRUE(message->shown);
     EXPECT_FALSE(fs::exists(folder / "mesh.txt"));
+}
+
+// Save As onto a file the user set up keeps it as set: its permissions, and a link stays a link
+// to the file that is replaced.
+TEST_F(MainFrameTest, SaveAsOverAFileKeepsItsPermissionsAndItsLink) {
+    frame->LoadMeshFile(Q(Write("open.stl", BinaryStlBox())));
+    const fs::path target = Write("target.stl", "the earlier file");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const fs::path link = folder / "link.stl";
+    fs::create_symlink("target.stl", link);
+    for (const fs::path& chosen : {target, link}) {
+        SCOPED_TRACE(chosen.filename().string());
+        auto replace = answerNextMessage("Yes");  // the dialog asks before replacing
+        whenModalShows<QFileDialog>([chosen](QFileDialog* dialog) {
+            dialog->selectFile(QString::fromStdString(chosen.string()));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        frame->OnFileSaveAs();
+        EXPECT_EQ(fs::file_size(target), 84u + 12u * 50u);
+        EXPECT_EQ(fs::status(target).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+}
+
+// A save that fails says what the system said.
+TEST_F(MainFrameTest, AFailedSaveSaysWhy) {
+    frame->LoadMeshFile(Q(Write("open.stl", BinaryStlBox())));
+    SmallDisk disk(folder / "disk", 16 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    disk.fill(256);
+    const fs::path target = disk.folder() / "full.stl";
+    auto message = answerNextMessage("OK");
+    whenModalShows<QFileDialog>([target](QFileDialog* dialog) {
+        dialog->selectFile(QString::fromStdString(target.string()));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    frame->OnFileSaveAs();
+    ASSERT_TRUE(message->shown);
+    EXPECT_TRUE(message->text.startsWith("Failed to save the file \""))
+        << message->text.toStdString();
+    EXPECT_TRUE(message->text.endsWith("full.stl\".\n\nNo space left on device"))
+        << message->text.toStdString();
+    EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(MainFrameTest, LoadsAskedForDuringALoadWaitAndCollapseIntoTheLast) {

@@ -48,6 +48,21 @@ bool CaptionBecomes(pid_t pid, const std::string& caption) {
     return waitUntil([&] { return CaptionOf(pid) == caption; }, 30s);
 }
 
+// Waits for a message box of the process (captioned "FacetraViewer"), closes it and waits until
+// it is gone; false when none came.
+bool AnswerMessageBox(pid_t pid) {
+    desktop::WindowHandle box = 0;
+    auto find = [&] {
+        box = 0;
+        for (const desktop::WindowInfo& window : WindowsOf(pid))
+            if (window.caption == "FacetraViewer") box = window.handle;
+        return box != 0;
+    };
+    if (!waitUntil(find, 30s)) return false;
+    desktop::postClose(box);
+    return waitUntil([&] { return !find(); }, 30s);
+}
+
 class ViewerProcessTest : public ::testing::Test {
 protected:
     std::unique_ptr<Child> Start(const std::vector<std::string>& arguments) {
@@ -122,6 +137,53 @@ TEST_F(ViewerProcessTest, ANameThatIsNoMeshFileIsNamedAndTheProgramEnds) {
         EXPECT_EQ(CaptionOf(viewer->pid()), std::nullopt);
         desktop::postClose(box);
         EXPECT_EQ(viewer->wait(30s), 0);
+    }
+}
+
+// A running copy handed a name that is no mesh file says why, as a start on it does, and goes
+// on with what it showed before; so for every extension it reads.
+TEST_F(ViewerProcessTest, ARunningCopySaysWhyItCannotLoadAFile) {
+    const std::string box = Write("box.stl", meshview::testing::BinaryStlBox());
+    auto viewer = Start({box});
+    ASSERT_TRUE(CaptionBecomes(viewer->pid(), "box.stl - box.stl"));
+    for (const char* extension : {".obj", ".stl", ".rsm"})
+        for (const testing_support::Hostile kind : testing_support::kHostileKinds) {
+            SCOPED_TRACE(std::string(testing_support::describe(kind)) + extension);
+            const fs::path mesh =
+                scratch.path(std::string(testing_support::describe(kind)) + extension);
+            testing_support::makeHostile(kind, mesh, meshview::kMaxMeshFileBytes);
+            EXPECT_EQ(Start({mesh.string()})->wait(30s), 0);
+            EXPECT_TRUE(AnswerMessageBox(viewer->pid()));
+            EXPECT_EQ(CaptionOf(viewer->pid()), "box.stl - box.stl");
+        }
+    viewer->stop();
+}
+
+// Files that load only in part, or not at all for want of a facet, say so when they come: a
+// binary file cut short, corners that are no finite numbers, a text head before nothing but
+// zeros. What loads is shown under the file's name.
+TEST_F(ViewerProcessTest, WhatAFileLacksIsSaidWhenItLoads) {
+    std::string cut = meshview::testing::BinaryStlBox();
+    cut.resize(84 + 8 * 50);
+    const std::string corrupt =
+        meshview::testing::ObjBox() + "v nan 0 0\nv inf 1 1\nf -1 -2 1\nf 1 2 -1\n";
+    const std::string zeros = Write("zeros.stl", "solid x ");
+    fs::resize_file(zeros, uint64_t(1) << 30);
+    struct Case {
+        std::string file;
+        std::string caption;
+    } cases[] = {
+        {Write("cut.stl", cut), "cut.stl - cut.stl"},
+        {Write("corrupt.obj", corrupt), "corrupt.obj - corrupt.obj"},
+        {zeros, "Orvane 3D Viewer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto viewer = Start({c.file});
+        EXPECT_TRUE(AnswerMessageBox(viewer->pid()));
+        EXPECT_TRUE(CaptionBecomes(viewer->pid(), c.caption))
+            << CaptionOf(viewer->pid()).value_or("");
+        viewer->stop();
     }
 }
 

@@ -13,12 +13,14 @@
 #include "meshview/formats/file_view.h"
 #include "meshview/formats/formats.h"
 #include "meshview/formats/numbers.h"
+#include "meshview/formats/vertex_numbers.h"
 
 namespace meshview {
 
 namespace {
 
 constexpr size_t kObjReadChars = 4095;  // a longer line is read in pieces of this size
+constexpr const char* kMemoryRanOut = "memory ran out";
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f';
@@ -142,6 +144,17 @@ bool ReadFace(std::string_view rest, std::vector<stFaceCorner>& corners) {
     return true;
 }
 
+// The whole file behind the stream; false with the reason when it cannot be read or held.
+bool LoadWhole(cFileView& view, FILE* file, std::string& reason) {
+    try {
+        if (view.Load(file)) return true;
+        reason = std::strerror(errno);
+    } catch (const std::bad_alloc&) {
+        reason = kMemoryRanOut;
+    }
+    return false;
+}
+
 bool IsFile(const std::filesystem::path& p) {
     std::error_code ec;
     return std::filesystem::is_regular_file(p, ec);
@@ -200,8 +213,7 @@ bool ReadMtlFile(stObjImportContext& context, const std::filesystem::path& folde
     FILE* file = OpenRegularStream(library, kMaxMaterialLibraryBytes, reason);
     if (!file) return refuse(library, L"Material library", reason);
     cFileView view;
-    bool loaded = view.Load(file);
-    if (!loaded) reason = std::strerror(errno);
+    const bool loaded = LoadWhole(view, file, reason);
     if (std::fclose(file) != 0 || !loaded)
         return refuse(library, L"Material library", loaded ? "cannot be closed" : reason);
     struct Entry {
@@ -226,7 +238,7 @@ bool ReadMtlFile(stObjImportContext& context, const std::filesystem::path& folde
     });
     for (const Entry& entry : entries) {
         stMaterial* material = context.mesh->AddMaterial(WideFromFileText(entry.name));
-        if (!material) return refuse(library, L"Material library", "memory ran out");
+        if (!material) return refuse(library, L"Material library", kMemoryRanOut);
         const std::filesystem::path texture = ResolveFilePath(folder, entry.texture);
         if (LoadTextureImage(texture, material->picture, &reason))
             FlipImageRows(material->picture);
@@ -243,77 +255,98 @@ bool ReadObjFile(IProcProgress* progressIn, const std::filesystem::path& path, c
     mesh->ClearAll();
     cProcProgressNull local;
     IProcProgress& progress = progressIn ? *progressIn : local;
+    auto refuse = [&](const std::string& reason) {
+        mesh->ClearAll();
+        if (problems) problems->Add(L"Mesh file", path, reason);
+        return false;
+    };
     std::string reason;
     FILE* file = OpenRegularStream(path, kMaxMeshFileBytes, reason);
-    if (!file && problems) problems->Add(L"Mesh file", path, reason);
-    if (file) {
-        cFileView view;
-        bool loaded = view.Load(file);
-        if (!loaded && problems) problems->Add(L"Mesh file", path, std::strerror(errno));
-        std::fclose(file);
-        if (loaded) {
-            size_t lines = 0;
-            ForEachLine(view.Data(), view.Size(), [&](std::string_view) { ++lines; });
-            progress.SetRange(0, float(lines));
-            stObjImportContext context;
-            context.mesh = mesh;
-            context.problems = problems;
-            const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-            size_t lineNumber = 0;
-            std::vector<stFaceCorner> corners;
-            ForEachLine(view.Data(), view.Size(), [&](std::string_view line) {
-                if (lineNumber % 500 == 0) progress.SetPosition(float(lineNumber));
-                ++lineNumber;
-                std::string_view word, rest;
-                if (!SplitLine(line, word, rest)) return;
-                char first = Lower(word[0]);
-                if (first == 'v' && word.size() == 1) {
-                    float v[3];
-                    if (ReadFloats(rest, v, 3) == 3)
-                        mesh->AddVertex(v[0], v[1], v[2], false, 0.0001f);
-                } else if (first == 'v' && word.size() == 2 && Lower(word[1]) == 't') {
-                    float t[2];
-                    if (ReadFloats(rest, t, 2) == 2) mesh->AddTexCoord(t[0], t[1]);
-                } else if (first == 'f' && word.size() == 1) {
-                    if (!ReadFace(rest, corners) || corners.size() < 3) return;
-                    const size_t vertexCount = mesh->GetVertexCount();
-                    const size_t texCount = mesh->TexCoords().Count();
-                    auto vertexIndex = [&](const stFaceCorner& c) {
-                        return ResolveIndex(c.vertex, vertexCount);
-                    };
-                    auto texIndex = [&](const stFaceCorner& c) {
-                        return c.hasTexture ? ResolveIndex(c.texture, texCount) : kNoIndex;
-                    };
-                    // A polygon becomes a fan of triangles around its first corner; a triangle
-                    // that names a vertex that does not exist is left out.
-                    for (size_t k = 1; k + 1 < corners.size(); ++k) {
-                        const stFaceCorner* c[3] = {&corners[0], &corners[k], &corners[k + 1]};
-                        uint32_t v[3], t[3];
-                        bool valid = true;
-                        for (int i = 0; i < 3; ++i) {
-                            v[i] = vertexIndex(*c[i]);
-                            t[i] = texIndex(*c[i]);
-                            valid = valid && v[i] != kNoIndex;
-                        }
-                        if (!valid) continue;
-                        if (t[0] == kNoIndex || t[1] == kNoIndex || t[2] == kNoIndex)
-                            t[0] = t[1] = t[2] = kNoIndex;
-                        mesh->AddTexturedTriangle(v[0], v[1], v[2], t[0], t[1], t[2]);
+    if (!file) return refuse(reason);
+    cFileView view;
+    const bool loaded = LoadWhole(view, file, reason);
+    std::fclose(file);
+    if (!loaded) return refuse(reason);
+    try {
+        size_t lines = 0;
+        ForEachLine(view.Data(), view.Size(), [&](std::string_view) { ++lines; });
+        progress.SetRange(0, float(lines));
+        stObjImportContext context;
+        context.mesh = mesh;
+        context.problems = problems;
+        const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+        size_t lineNumber = 0;
+        std::vector<stFaceCorner> corners;
+        cVertexNumbers numbers;
+        size_t skippedFacets = 0;
+        bool outOfMemory = false;
+        ForEachLine(view.Data(), view.Size(), [&](std::string_view line) {
+            if (outOfMemory) return;
+            if (lineNumber % 500 == 0) progress.SetPosition(float(lineNumber));
+            ++lineNumber;
+            std::string_view word, rest;
+            if (!SplitLine(line, word, rest)) return;
+            char first = Lower(word[0]);
+            if (first == 'v' && word.size() == 1) {
+                float v[3];
+                if (ReadFloats(rest, v, 3) == 3 && numbers.Add(v[0], v[1], v[2]))
+                    outOfMemory = mesh->AddVertex(v[0], v[1], v[2], false, 0.0001f) == kNoIndex;
+            } else if (first == 'v' && word.size() == 2 && Lower(word[1]) == 't') {
+                float t[2];
+                if (ReadFloats(rest, t, 2) == 2) outOfMemory = !mesh->AddTexCoord(t[0], t[1]);
+            } else if (first == 'f' && word.size() == 1) {
+                if (!ReadFace(rest, corners) || corners.size() < 3) return;
+                const size_t texCount = mesh->TexCoords().Count();
+                auto texIndex = [&](const stFaceCorner& c) {
+                    return c.hasTexture ? ResolveIndex(c.texture, texCount) : kNoIndex;
+                };
+                // A polygon becomes a fan of triangles around its first corner; a triangle
+                // that names a vertex that does not exist is left out, and so is one with a
+                // corner that is no finite number (counted).
+                for (size_t k = 1; k + 1 < corners.size(); ++k) {
+                    const stFaceCorner* c[3] = {&corners[0], &corners[k], &corners[k + 1]};
+                    uint32_t v[3], t[3];
+                    bool valid = true, finite = true;
+                    for (int i = 0; i < 3; ++i) {
+                        const uint32_t inFile = ResolveIndex(c[i]->vertex, numbers.Count());
+                        v[i] = inFile == kNoIndex ? kNoIndex : numbers.MeshIndex(inFile);
+                        t[i] = texIndex(*c[i]);
+                        valid = valid && inFile != kNoIndex;
+                        finite = finite && v[i] != kNoIndex;
                     }
-                } else if (EqualsNoCase(word, "mtllib")) {
-                    std::string_view name = Trim(rest);
-                    size_t blank = 0;
-                    while (blank < name.size() && !IsBlank(name[blank]))
-                        ++blank;
-                    name = name.substr(0, blank);
-                    if (!name.empty()) ReadMtlFile(context, folder, std::string(name));
-                } else if (EqualsNoCase(word, "usemtl")) {
-                    std::string_view name = Trim(rest);
-                    if (!name.empty()) mesh->SelectMaterial(WideFromFileText(name));
+                    if (!valid) continue;
+                    if (!finite) {
+                        ++skippedFacets;
+                        continue;
+                    }
+                    if (t[0] == kNoIndex || t[1] == kNoIndex || t[2] == kNoIndex)
+                        t[0] = t[1] = t[2] = kNoIndex;
+                    const uint32_t before = mesh->GetTriangleCount();
+                    const bool distinct = v[0] != v[1] && v[1] != v[2] && v[0] != v[2];
+                    if (!mesh->AddTexturedTriangle(v[0], v[1], v[2], t[0], t[1], t[2]) ||
+                        (distinct && mesh->GetTriangleCount() == before)) {
+                        outOfMemory = true;
+                        return;
+                    }
                 }
-                // "vn" (normals are computed), "g", "o", "s", "l", "p", ... are not kept.
-            });
-        }
+            } else if (EqualsNoCase(word, "mtllib")) {
+                std::string_view name = Trim(rest);
+                size_t blank = 0;
+                while (blank < name.size() && !IsBlank(name[blank]))
+                    ++blank;
+                name = name.substr(0, blank);
+                if (!name.empty()) ReadMtlFile(context, folder, std::string(name));
+            } else if (EqualsNoCase(word, "usemtl")) {
+                std::string_view name = Trim(rest);
+                if (!name.empty()) mesh->SelectMaterial(WideFromFileText(name));
+            }
+            // "vn" (normals are computed), "g", "o", "s", "l", "p", ... are not kept.
+        });
+        if (outOfMemory) return refuse(kMemoryRanOut);
+        if (numbers.LeftOut() && problems)
+            problems->Add(L"Mesh file", path, NonFiniteNote(skippedFacets, numbers.LeftOut()));
+    } catch (const std::bad_alloc&) {
+        return refuse(kMemoryRanOut);
     }
     mesh->Rebuild();
     return true;

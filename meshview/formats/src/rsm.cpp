@@ -3,12 +3,14 @@
 
 #include "meshview/formats/file_view.h"
 #include "meshview/formats/formats.h"
+#include "meshview/formats/vertex_numbers.h"
 
 namespace meshview {
 
 namespace {
 
 constexpr size_t kRsmHeaderBytes = 144;
+constexpr const char* kMemoryRanOut = "memory ran out";
 
 uint64_t U64(const uint8_t* b) {
     uint64_t v = 0;
@@ -25,7 +27,18 @@ float F32(const uint8_t* b) {
     return f;
 }
 
-bool ReadVertices(IBinStream* stream, IProcProgress* progressIn, cMesh* mesh, bool coloured) {
+constexpr const char* kNoRsm = "it is no RSM mesh, or it ends early";
+
+// What a read of the vertex and triangle blocks found beyond its result: the file's vertex
+// numbers against the mesh's, the facets left out, and why it failed.
+struct stRsmRead {
+    cVertexNumbers numbers;
+    size_t skippedFacets = 0;
+    std::string reason = kNoRsm;
+};
+
+bool ReadVertices(IBinStream* stream, IProcProgress* progressIn, cMesh* mesh, bool coloured,
+                  stRsmRead& read) {
     IProcProgress& progress = progressIn ? *progressIn : SharedNullProgress();
     mesh->Clear();
     uint8_t count[8];
@@ -40,13 +53,16 @@ bool ReadVertices(IBinStream* stream, IProcProgress* progressIn, cMesh* mesh, bo
             mesh->Clear();
             return false;
         }
-        uint32_t index =
-            mesh->AddVertex(F32(record), F32(record + 4), F32(record + 8), false, 0.0001f);
-        if (index == kNoIndex) {
-            mesh->Clear();
-            return false;
+        const float x = F32(record), y = F32(record + 4), z = F32(record + 8);
+        if (read.numbers.Add(x, y, z)) {
+            const uint32_t index = mesh->AddVertex(x, y, z, false, 0.0001f);
+            if (index == kNoIndex) {
+                read.reason = kMemoryRanOut;
+                mesh->Clear();
+                return false;
+            }
+            if (coloured) std::memcpy(mesh->Vertex(index).colour, record + 12, 3);
         }
-        if (coloured) std::memcpy(mesh->Vertex(index).colour, record + 12, 3);
         if (i % 5000 == 0) {
             progress.SetPosition(float(i));
             if (progress.PollCancel() == kProgressCancelled) {
@@ -58,17 +74,7 @@ bool ReadVertices(IBinStream* stream, IProcProgress* progressIn, cMesh* mesh, bo
     return true;
 }
 
-}  // namespace
-
-bool ReadRsmVertices(IBinStream* stream, IProcProgress* progress, cMesh* mesh) {
-    return ReadVertices(stream, progress, mesh, false);
-}
-
-bool ReadRsmColoredVertices(IBinStream* stream, IProcProgress* progress, cMesh* mesh) {
-    return ReadVertices(stream, progress, mesh, true);
-}
-
-bool ReadRsmTriangles(IBinStream* stream, IProcProgress* progressIn, cMesh* mesh) {
+bool ReadTriangles(IBinStream* stream, IProcProgress* progressIn, cMesh* mesh, stRsmRead& read) {
     IProcProgress& progress = progressIn ? *progressIn : SharedNullProgress();
     uint8_t count[8];
     if (!stream->Read(count, 8, nullptr)) return false;
@@ -76,7 +82,7 @@ bool ReadRsmTriangles(IBinStream* stream, IProcProgress* progressIn, cMesh* mesh
     if (m == 0) return false;
     const float p0 = progress.GetPosition();
     const float step = (progress.GetRangeLength() - p0) / float(m);
-    const uint32_t vertexCount = mesh->GetVertexCount();
+    const uint64_t vertexCount = read.numbers.Count();
     uint8_t record[24];
     for (uint64_t i = 0; i < m; ++i) {
         if (!stream->Read(record, 24, nullptr)) {
@@ -87,9 +93,19 @@ bool ReadRsmTriangles(IBinStream* stream, IProcProgress* progressIn, cMesh* mesh
         for (int k = 0; k < 3; ++k)
             v[k] = uint32_t(U64(record + 8 * k));  // low 32 bits
         // The format does not guard its indices: a triangle naming a vertex that does not
-        // exist is left out.
-        if (v[0] < vertexCount && v[1] < vertexCount && v[2] < vertexCount)
-            mesh->AddTriangle(v[0], v[1], v[2]);
+        // exist is left out, and so is one with a corner that is no finite number (counted).
+        if (v[0] < vertexCount && v[1] < vertexCount && v[2] < vertexCount) {
+            for (uint32_t& index : v)
+                index = read.numbers.MeshIndex(index);
+            if (v[0] == kNoIndex || v[1] == kNoIndex || v[2] == kNoIndex) {
+                ++read.skippedFacets;
+            } else if (!mesh->AddTriangle(v[0], v[1], v[2]) && v[0] != v[1] && v[1] != v[2] &&
+                       v[0] != v[2]) {
+                read.reason = kMemoryRanOut;
+                mesh->Clear();
+                return false;
+            }
+        }
         if (i % 5000 == 0) {
             progress.SetPosition(p0 + step * float(i));
             if (progress.PollCancel() == kProgressCancelled) return false;
@@ -98,7 +114,7 @@ bool ReadRsmTriangles(IBinStream* stream, IProcProgress* progressIn, cMesh* mesh
     return true;
 }
 
-bool ReadRsmStream(IBinStream* stream, IProcProgress* progress, cMesh* mesh) {
+bool ReadRsm(IBinStream* stream, IProcProgress* progress, cMesh* mesh, stRsmRead& read) {
     if (!stream || !mesh) return false;
     uint8_t header[kRsmHeaderBytes];
     if (!stream->Read(header, sizeof(header), nullptr)) return false;
@@ -109,11 +125,40 @@ bool ReadRsmStream(IBinStream* stream, IProcProgress* progress, cMesh* mesh) {
     std::memcpy(&version, header + 8, 2);
     std::memcpy(&zero16, header + 10, 2);
     if (magic != kRsmMagic || zero != 0 || version != 1 || zero16 != 0) return false;
-    bool ok = header[12] != 0 ? ReadRsmColoredVertices(stream, progress, mesh)
-                              : ReadRsmVertices(stream, progress, mesh);
-    if (!ok || !ReadRsmTriangles(stream, progress, mesh)) return false;
+    try {
+        if (!ReadVertices(stream, progress, mesh, header[12] != 0, read) ||
+            !ReadTriangles(stream, progress, mesh, read))
+            return false;
+    } catch (const std::bad_alloc&) {
+        read.reason = kMemoryRanOut;
+        mesh->Clear();
+        return false;
+    }
     mesh->Rebuild();
     return true;
+}
+
+}  // namespace
+
+bool ReadRsmVertices(IBinStream* stream, IProcProgress* progress, cMesh* mesh) {
+    stRsmRead read;
+    return ReadVertices(stream, progress, mesh, false, read);
+}
+
+bool ReadRsmColoredVertices(IBinStream* stream, IProcProgress* progress, cMesh* mesh) {
+    stRsmRead read;
+    return ReadVertices(stream, progress, mesh, true, read);
+}
+
+bool ReadRsmTriangles(IBinStream* stream, IProcProgress* progress, cMesh* mesh) {
+    stRsmRead read;
+    read.numbers = cVertexNumbers(mesh ? mesh->GetVertexCount() : 0);
+    return ReadTriangles(stream, progress, mesh, read);
+}
+
+bool ReadRsmStream(IBinStream* stream, IProcProgress* progress, cMesh* mesh) {
+    stRsmRead read;
+    return ReadRsm(stream, progress, mesh, read);
 }
 
 bool ReadRsmFile(const std::filesystem::path& path, cMesh* mesh, IProcProgress* progress,
@@ -124,13 +169,18 @@ bool ReadRsmFile(const std::filesystem::path& path, cMesh* mesh, IProcProgress* 
     std::string reason;
     FILE* stream = OpenRegularStream(path, kMaxMeshFileBytes, reason);
     const bool opened = stream != nullptr;
-    if (opened) {
-        file->Adopt(stream);
-        reason = "it is no RSM mesh, or it ends early";
-    }
-    bool ok = opened && file->Rewind() && ReadRsmStream(file, progress, mesh);
+    stRsmRead read;
+    if (opened) file->Adopt(stream);
+    const bool ok = opened && file->Rewind() && ReadRsm(file, progress, mesh, read);
     file->Destroy();
-    if (!ok && problems) problems->Add(L"Mesh file", path, reason);
+    if (opened) reason = read.reason;
+    if (problems) {
+        if (!ok)
+            problems->Add(L"Mesh file", path, reason);
+        else if (read.numbers.LeftOut())
+            problems->Add(L"Mesh file", path,
+                          NonFiniteNote(read.skippedFacets, read.numbers.LeftOut()));
+    }
     return ok;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -104,14 +105,51 @@ bool OuterAmongFirstReads(const stText& text, size_t begin, unsigned reads) {
     return false;
 }
 
-// Welds the corners of the facets, frees their source as soon as the weld has read it, and adds
-// the triangles. With `shared`, the weld counts its progress there (3 per facet) and stops when
+bool IsFinite(const cVertex& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Leaves out of the welded facets (three vertex indices each) every facet with a corner that is
+// no finite number, counting them in `skipped`, and drops the vertices that only such facets
+// use. False when memory ran out.
+bool LeaveOutNonFiniteFacets(cMesh* mesh, tBigArray<uint32_t>& indices, size_t& facets,
+                             size_t& skipped) {
+    tBigArray<uint8_t> used;
+    if (!used.Resize(mesh->GetVertexCount())) return false;
+    size_t kept = 0;
+    for (size_t f = 0; f < facets; ++f) {
+        const uint32_t corner[3] = {indices[3 * f], indices[3 * f + 1], indices[3 * f + 2]};
+        if (!IsFinite(mesh->Vertex(corner[0])) || !IsFinite(mesh->Vertex(corner[1])) ||
+            !IsFinite(mesh->Vertex(corner[2]))) {
+            ++skipped;
+            continue;
+        }
+        for (int k = 0; k < 3; ++k) {
+            used[corner[k]] = 1;
+            indices[3 * kept + k] = corner[k];
+        }
+        ++kept;
+    }
+    facets = kept;
+    tBigArray<uint32_t> newIndex;
+    if (!mesh->KeepVertices(used.data(), newIndex)) return false;
+    for (size_t i = 0; i < 3 * kept; ++i)
+        indices[i] = newIndex[indices[i]];
+    return true;
+}
+
+// Welds the corners of the facets, frees their source as soon as the weld has read it, leaves out
+// the facets with a corner that is no finite number (counted in `skipped`) and adds the
+// triangles. With `shared`, the weld counts its progress there (3 per facet) and stops when
 // asked to.
 template <class Source>
 bool WeldFacets(const Source& corners, size_t facets, cMesh* mesh,
-                const std::function<void()>& release, stSharedProgress* shared = nullptr) {
+                const std::function<void()>& release, size_t& skipped,
+                stSharedProgress* shared = nullptr) {
     tBigArray<uint32_t> indices;
     if (!mesh->WeldVertices(corners, facets * 3, kStlWeldTolerance, indices, shared, release))
+        return false;
+    if (!mesh->AllVerticesFinite() && !LeaveOutNonFiniteFacets(mesh, indices, facets, skipped))
         return false;
     return mesh->AddTriangles(indices.data(), facets);
 }
@@ -122,7 +160,8 @@ bool WeldFacets(const Source& corners, size_t facets, cMesh* mesh,
 // threads at once; the first failure is kept.
 class cFacetCornerReader {
 public:
-    explicit cFacetCornerReader(int fd) : fd_(fd) {}
+    // `size`: the file's size; the last facet may lack its attribute bytes.
+    cFacetCornerReader(int fd, uint64_t size) : fd_(fd), size_(size) {}
 
     bool operator()(size_t first, size_t n, float* out) {
         if (n == 0) return true;
@@ -131,8 +170,9 @@ public:
         // from and given back to the system each time, its pages touched anew.
         thread_local std::vector<char> records;
         if (records.size() < facets * 50) records.resize(facets * 50);
-        if (!ReadAt(fd_, records.data(), facets * 50, 84 + 50 * uint64_t(firstFacet), error_))
-            return false;
+        const uint64_t at = 84 + 50 * uint64_t(firstFacet);
+        const size_t bytes = size_t(std::min<uint64_t>(facets * 50, size_ - at));
+        if (!ReadAt(fd_, records.data(), bytes, at, error_)) return false;
         for (size_t i = 0; i < n; ++i) {
             const size_t corner = first + i;
             std::memcpy(out + 3 * i,
@@ -146,6 +186,7 @@ public:
 
 private:
     int fd_;
+    uint64_t size_;
     cFirstError error_;
 };
 
@@ -190,7 +231,7 @@ void AddStlFacet(const stStlFacet& facet, cMesh* mesh) {
 }
 
 eReadResult ReadAsciiStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* mesh,
-                         std::string* reason) {
+                         std::string* reason, std::vector<std::string>* notes) {
     cProcProgressNull local;
     IProcProgress& progress = OrNull(progressIn, local);
     auto failed = [&](const char* why) {
@@ -304,8 +345,11 @@ eReadResult ReadAsciiStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* m
             }
             return true;
         };
-        if (!WeldFacets(tPositionBlocks(readCorners), facets, mesh, [&] { corners.Release(); }))
+        size_t skipped = 0;
+        if (!WeldFacets(
+                tPositionBlocks(readCorners), facets, mesh, [&] { corners.Release(); }, skipped))
             return finish(failed(kNoMemory));
+        if (skipped && notes) notes->push_back(NonFiniteNote(skipped));
         return finish(eReadResult::Ok);
     } catch (const std::bad_alloc&) {
         return finish(failed(kNoMemory));
@@ -313,7 +357,7 @@ eReadResult ReadAsciiStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* m
 }
 
 eReadResult ReadBinaryStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* mesh,
-                          std::string* reason) {
+                          std::string* reason, std::vector<std::string>* notes) {
     cProcProgressNull local;
     IProcProgress& progress = OrNull(progressIn, local);
     auto failed = [&](const std::string& why) {
@@ -339,8 +383,11 @@ eReadResult ReadBinaryStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* 
         if (size >= 84) std::memcpy(header, view.Data(), 84);
     }
     if (size < 84) return failed("it is shorter than the 84 bytes of a binary STL header");
-    uint32_t count;
-    std::memcpy(&count, header + 80, 4);
+    uint32_t counted;
+    std::memcpy(&counted, header + 80, 4);
+    // A file cut short gives the facets it holds: those whose 48 bytes of normal and corners
+    // are there (the attribute bytes of the last may be missing).
+    const uint32_t count = uint32_t(std::min<uint64_t>(counted, (size - 84 + 2) / 50));
     progress.SetRange(0, float(count));
     mesh->ClearWeldIndex();
     mesh->weldIndexOn = true;
@@ -350,22 +397,21 @@ eReadResult ReadBinaryStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* 
         if (result != eReadResult::Ok) mesh->Clear();
         return result;
     };
-    // A file shorter than its triangle count says is truncated.
-    if (84 + 50 * uint64_t(count) > size)
-        return finish(failed("it is shorter than its triangle count says"));
     if (uint64_t(count) * 3 >= kNoIndex) return finish(failed(kTooManyCorners));
     try {
         // The weld of a large file runs on all cores while this thread reports every twentieth
         // of the triangles as the weld passes it, and polls for a cancel there; a small file is
         // done before a report could be seen, so its positions are reported when it is.
         cStepReporter reporter(&progress, count, 20, true);
-        cFacetCornerReader fromFile(fd);
+        cFacetCornerReader fromFile(fd, size);
+        size_t skipped = 0;
         auto weld = [&](stSharedProgress* shared) {
             if (plain)
-                return WeldFacets(tPositionBlocks(std::ref(fromFile)), count, mesh, {}, shared);
+                return WeldFacets(tPositionBlocks(std::ref(fromFile)), count, mesh, {}, skipped,
+                                  shared);
             return WeldFacets(
                 stPositionRecords{view.Data() + 84 + 12, 50, 3, 12}, count, mesh,
-                [&] { view.Release(); }, shared);
+                [&] { view.Release(); }, skipped, shared);
         };
         bool welded = false, finished = true;
         if (count < kWatchedFacets)
@@ -380,6 +426,12 @@ eReadResult ReadBinaryStl(FILE* file, IProcProgress* progressIn, cTexturedMesh* 
         const std::string readError = fromFile.Error();
         if (!readError.empty()) return finish(failed(readError));
         if (!welded) return finish(failed(kNoMemory));
+        if (notes) {
+            if (count < counted)
+                notes->push_back("it is cut short: " + std::to_string(count) + " of the " +
+                                 std::to_string(counted) + " facets its header counts were read");
+            if (skipped) notes->push_back(NonFiniteNote(skipped));
+        }
         return finish(eReadResult::Ok);
     } catch (const std::bad_alloc&) {
         return finish(failed(kNoMemory));
@@ -410,10 +462,14 @@ bool ReadStlFile(IProcProgress* progressIn, cTexturedMesh* mesh, const std::file
     mesh->ClearAll();
     std::rewind(file);
     std::string reason;
-    eReadResult result = ascii ? ReadAsciiStl(file, &progress, mesh, &reason)
-                               : ReadBinaryStl(file, &progress, mesh, &reason);
+    std::vector<std::string> notes;
+    eReadResult result = ascii ? ReadAsciiStl(file, &progress, mesh, &reason, &notes)
+                               : ReadBinaryStl(file, &progress, mesh, &reason, &notes);
     std::fclose(file);
     if (result == eReadResult::Failed) return refuse(reason);
+    if (problems)
+        for (const std::string& note : notes)
+            problems->Add(L"Mesh file", path, note);
     progress.SetText(L"%ls", Localize(L"Building Mesh Topology...").c_str());
     mesh->AttachProgress(&progress);
     mesh->Rebuild();
@@ -425,34 +481,80 @@ bool ReadStlFile(IProcProgress* progressIn, cTexturedMesh* mesh, const std::file
 
 namespace {
 
-// Writes through `write` into a fresh file beside `path` and renames it over `path` only when
-// everything was written; otherwise the fresh file is removed.
+// The file a save to `path` replaces: `path` itself, or what its chain of symbolic links leads
+// to (a link is kept, and the file it points to is written). A chain that loops is left to the
+// writing, which then fails with the system's reason.
+std::filesystem::path SaveTarget(std::filesystem::path path) {
+    for (int level = 0; level < 40; ++level) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(path, ec)) return path;
+        const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+        if (ec) return path;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path;
+}
+
+// Writes through `write` into a fresh file beside the file `path` names and renames it over that
+// file only when everything was written; otherwise the fresh file is removed. The new file gets
+// the permissions of the one it replaces (a group the user cannot give it takes away the group's
+// rights beyond those of others). `write` returns false on a failed write, with errno set, or on
+// a cancel, with errno 0.
 template <class Write>
-bool WriteReplacing(const std::filesystem::path& path, Write&& write) {
-    std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+bool WriteReplacing(const std::filesystem::path& path, std::string* error, Write&& write) {
+    auto fail = [&](int reason) {
+        if (error) *error = reason ? std::strerror(reason) : "";
+        return false;
+    };
+    const std::filesystem::path target = SaveTarget(path);
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    struct stat existing {};
+    const bool replacing = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
     std::random_device random;
     int fd = -1;
     std::filesystem::path temporary;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary =
-            folder / ("." + path.filename().string() + "." + std::to_string(random()) + ".tmp");
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
+            folder / ("." + target.filename().string() + "." + std::to_string(random()) + ".tmp");
+        // A replacing file starts as the owner's alone and gets the old one's rights below.
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    replacing ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST) return fail(errno);
     }
-    if (fd < 0) return false;
+    if (fd < 0) return fail(EEXIST);
+    auto discard = [&](int reason) {
+        ::unlink(temporary.c_str());
+        return fail(reason);
+    };
+    if (replacing) {
+        mode_t mode = existing.st_mode & 07777;
+        if (existing.st_gid != ::getegid() && ::fchown(fd, uid_t(-1), existing.st_gid) != 0)
+            mode = (mode & ~mode_t(S_IRWXG)) | ((mode & S_IRWXO) << 3);
+        if (::fchmod(fd, mode) != 0) {
+            const int reason = errno;
+            ::close(fd);
+            return discard(reason);
+        }
+    }
     FILE* file = ::fdopen(fd, "wb");
     if (!file) {
+        const int reason = errno;
         ::close(fd);
-        ::unlink(temporary.c_str());
-        return false;
+        return discard(reason);
     }
     std::setvbuf(file, nullptr, _IOFBF, 1 << 20);
     bool ok = write(file);
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
+    int reason = ok ? 0 : errno;  // none after a cancel
+    auto failedAt = [&](bool done) {
+        if (done) return;
+        if (ok || !reason) reason = errno ? errno : EIO;
+        ok = false;
+    };
+    failedAt(std::fflush(file) == 0);
+    failedAt(std::fclose(file) == 0);
+    if (!ok) return discard(reason);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) return discard(errno);
+    return true;
 }
 
 void MeanNormal(cMesh* mesh, const stMeshTriangle& t, float out[3]) {
@@ -475,11 +577,14 @@ void Corner(cMesh* mesh, uint32_t index, float out[3]) {
     out[0] = v.x, out[1] = v.y, out[2] = v.z;
 }
 
-// Polls after triangle i when i is a multiple of 500; false on a cancel.
+// Polls after triangle i when i is a multiple of 500; false on a cancel, with errno 0 (no
+// failure to report).
 bool KeepWriting(IProcProgress& progress, uint32_t i) {
     if (i % 500 != 0) return true;
     progress.SetPosition(float(i));
-    return progress.PollCancel() != kProgressCancelled;
+    if (progress.PollCancel() != kProgressCancelled) return true;
+    errno = 0;
+    return false;
 }
 
 void AppendFixed3(std::string& out, float value) {
@@ -500,13 +605,14 @@ void AppendTriple(std::string& out, const char* prefix, const float v[3]) {
 
 }  // namespace
 
-bool WriteBinaryStl(const std::filesystem::path& path, IProcProgress* progressIn, cMesh* mesh) {
+bool WriteBinaryStl(const std::filesystem::path& path, IProcProgress* progressIn, cMesh* mesh,
+                    std::string* error) {
     cProcProgressNull local;
     IProcProgress& progress = OrNull(progressIn, local);
     if (!mesh) return false;
     const uint32_t count = mesh->GetTriangleCount();
     progress.SetRange(0, float(count));
-    return WriteReplacing(path, [&](FILE* file) {
+    return WriteReplacing(path, error, [&](FILE* file) {
         char header[84] = "STL_File";
         std::memset(header + 8, 0, 72);
         std::memcpy(header + 80, &count, 4);
@@ -527,13 +633,14 @@ bool WriteBinaryStl(const std::filesystem::path& path, IProcProgress* progressIn
     });
 }
 
-bool WriteAsciiStl(const std::filesystem::path& path, IProcProgress* progressIn, cMesh* mesh) {
+bool WriteAsciiStl(const std::filesystem::path& path, IProcProgress* progressIn, cMesh* mesh,
+                   std::string* error) {
     cProcProgressNull local;
     IProcProgress& progress = OrNull(progressIn, local);
     if (!mesh) return false;
     const uint32_t count = mesh->GetTriangleCount();
     progress.SetRange(0, float(count));
-    return WriteReplacing(path, [&](FILE* file) {
+    return WriteReplacing(path, error, [&](FILE* file) {
         std::string text = "solid unnamed\r\n";
         for (uint32_t i = 0; i < count; ++i) {
             const stMeshTriangle& t = mesh->Triangle(i);
@@ -558,16 +665,17 @@ bool WriteAsciiStl(const std::filesystem::path& path, IProcProgress* progressIn,
 }
 
 bool WriteStlFile(const std::filesystem::path& path, IProcProgress* progress, cMesh* mesh,
-                  bool binary) {
+                  bool binary, std::string* error) {
     cProcProgressNull local;
     if (!progress) progress = &local;
     if (!mesh) return false;
-    return binary ? WriteBinaryStl(path, progress, mesh) : WriteAsciiStl(path, progress, mesh);
+    return binary ? WriteBinaryStl(path, progress, mesh, error)
+                  : WriteAsciiStl(path, progress, mesh, error);
 }
 
 bool SaveMeshAsStl(const std::filesystem::path& path, IProcProgress* progress, cMesh* mesh,
-                   bool binary) {
-    return WriteStlFile(path, progress, mesh, binary);
+                   bool binary, std::string* error) {
+    return WriteStlFile(path, progress, mesh, binary, error);
 }
 
 }  // namespace meshview

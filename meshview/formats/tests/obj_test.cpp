@@ -67,6 +67,30 @@ TEST_F(ObjTest, PolygonsNegativeAndBadIndices) {
     EXPECT_EQ(Corners(3), (std::vector<uint32_t>{0, 1, 3}));  // "v 0 0" added no vertex
 }
 
+// A vertex with a coordinate that is no finite number is corrupt: it is not stored, the faces that
+// use it are left out and counted, and the numbers of the file's later vertices still name what
+// they named in the file (forwards and backwards).
+TEST_F(ObjTest, VerticesThatAreNoFiniteNumbersAreSkippedWithTheirFaces) {
+    const std::string text = std::string(kSquare) +
+                             "v nan 0 0\r\nv inf 1 1\r\nv 0 0 1\r\nv 1 0 -INFINITY\r\n"
+                             "f 1 2 3\r\nf 1 5 2\r\nf 1 2 6 7\r\nf 1 2 7\r\nf -1 1 2\r\n"
+                             "f -2 1 2\r\nf 7 9 1\r\n";
+    const std::filesystem::path file = scratch.write("part.obj", text);
+    stReadProblems problems;
+    ASSERT_TRUE(ReadObjFile(nullptr, file, &mesh, &problems));
+    EXPECT_EQ(mesh.GetVertexCount(), 5u);
+    ASSERT_EQ(mesh.GetTriangleCount(), 3u);
+    EXPECT_EQ(Corners(0), (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(Corners(1), (std::vector<uint32_t>{0, 1, 4}));  // "f 1 2 7": file vertex 7
+    EXPECT_EQ(Corners(2), (std::vector<uint32_t>{4, 0, 1}));  // "f -2 1 2"
+    EXPECT_EQ(mesh.Vertex(4).z, 1.0f);
+    EXPECT_EQ(problems.Text(), L"Mesh file \"" + FromUtf8(file.string()) +
+                                   L"\": 3 vertices with a coordinate that is no finite number "
+                                   L"were skipped, and the 4 facets that use them");
+    ASSERT_TRUE(mesh.UpdateBounds());
+    EXPECT_EQ(mesh.Bounds().max[2], 1.0f);
+}
+
 TEST_F(ObjTest, MaterialsWithTexturesAndForgivingPaths) {
     WritePicture("Textures/Wood.BMP", 3, 2);
     WritePicture("textures/steel.bmp", 4, 1);
@@ -93,7 +117,8 @@ TEST_F(ObjTest, MaterialsWithTexturesAndForgivingPaths) {
 }
 
 TEST_F(ObjTest, MissingFilesGiveAnEmptyMesh) {
-    EXPECT_TRUE(ReadObjFile(nullptr, scratch.path("missing.obj"), &mesh));
+    Load(kSquare);
+    EXPECT_FALSE(ReadObjFile(nullptr, scratch.path("missing.obj"), &mesh));
     EXPECT_EQ(mesh.GetVertexCount(), 0u);
     Load(std::string(kSquare) + "mtllib nothing.mtl\r\nf 1/1 2/2 3/3\r\n");
     EXPECT_EQ(mesh.GetTriangleCount(), 1u);
@@ -156,7 +181,7 @@ TEST_F(ObjTest, OnlyPlainFilesAreReadAsLibrariesAndPictures) {
         << problems.Text();
 
     stReadProblems missing;
-    EXPECT_TRUE(ReadObjFile(nullptr, scratch.path("missing.obj"), &mesh, &missing));
+    EXPECT_FALSE(ReadObjFile(nullptr, scratch.path("missing.obj"), &mesh, &missing));
     EXPECT_EQ(missing.Text(),
               L"Mesh file \"" + path("missing.obj") + L"\": No such file or directory");
 }

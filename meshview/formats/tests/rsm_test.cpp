@@ -2,7 +2,9 @@
 
 #include <testing/scratch.h>
 #include <cstring>
+#include <limits>
 
+#include "meshview/core/wide_text.h"
 #include "meshview/formats/formats.h"
 
 using namespace meshview;
@@ -83,4 +85,23 @@ TEST_F(RsmTest, BadFilesFail) {
     // A triangle naming a vertex that does not exist is left out.
     ASSERT_TRUE(Load(Square().U64(2).U64(0).U64(1).U64(7).U64(0).U64(2).U64(3).bytes));
     EXPECT_EQ(mesh.GetTriangleCount(), 1u);
+}
+
+// A vertex that is no finite number is not stored; the triangles that use it are left out and
+// counted, and the others keep naming the vertices they named in the file.
+TEST_F(RsmTest, VerticesThatAreNoFiniteNumbersAreSkippedWithTheirTriangles) {
+    Rsm rsm;
+    rsm.U64(5).Vertex(0, 0, 0).Vertex(std::numeric_limits<float>::quiet_NaN(), 0, 0);
+    rsm.Vertex(1, 0, 0).Vertex(1, 1, 0).Vertex(0, 1, std::numeric_limits<float>::infinity());
+    rsm.U64(3).U64(0).U64(2).U64(3).U64(0).U64(1).U64(2).U64(3).U64(4).U64(0);
+    const auto file = scratch.write("part.rsm", rsm.bytes);
+    stReadProblems problems;
+    ASSERT_TRUE(ReadRsmFile(file, &mesh, nullptr, &problems));
+    EXPECT_EQ(mesh.GetVertexCount(), 3u);
+    ASSERT_EQ(mesh.GetTriangleCount(), 1u);
+    EXPECT_EQ(mesh.Triangle(0).v[1], 1u);
+    EXPECT_EQ(mesh.Triangle(0).v[2], 2u);
+    EXPECT_EQ(problems.Text(), L"Mesh file \"" + FromUtf8(file.string()) +
+                                   L"\": 2 vertices with a coordinate that is no finite number "
+                                   L"were skipped, and the 2 facets that use them");
 }

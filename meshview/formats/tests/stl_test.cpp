@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <progress_log.h>
+#include <sys/stat.h>
 #include <testing/scratch.h>
+#include <testing/small_disk.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
 #include <random>
 
 #include "meshview/core/wide_text.h"
@@ -82,6 +89,48 @@ protected:
     cTexturedMesh mesh;
 };
 
+// A strip of `count` triangles, each sharing an edge with the one before.
+std::vector<Facet> Strip(size_t count) {
+    std::vector<Facet> facets;
+    for (size_t i = 0; i < count; ++i) {
+        float x = float(i / 2);
+        if (i % 2 == 0)
+            facets.push_back({x, 0, 0, x + 1, 0, 0, x, 1, 0});
+        else
+            facets.push_back({x + 1, 0, 0, x + 1, 1, 0, x, 1, 0});
+    }
+    return facets;
+}
+
+// Reads STL bytes through the given reader once from a plain file (read piecewise) and once
+// from a stream without a file behind it (read whole into memory first).
+template <class Read>
+void ExpectSameFromFileAndMemory(Read read, testing_support::Scratch& scratch,
+                                 const std::string& bytes) {
+    auto path = scratch.write("both.stl", bytes);
+    cTexturedMesh fromFile, fromMemory;
+    std::string fileReason, memoryReason;
+    std::vector<std::string> fileNotes, memoryNotes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    eReadResult a = read(file, nullptr, &fromFile, &fileReason, &fileNotes);
+    std::fclose(file);
+    FILE* memory = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+    ASSERT_NE(memory, nullptr);
+    ASSERT_EQ(fileno(memory), -1);
+    eReadResult b = read(memory, nullptr, &fromMemory, &memoryReason, &memoryNotes);
+    std::fclose(memory);
+    ASSERT_EQ(a, b);
+    ASSERT_EQ(fileReason, memoryReason);
+    ASSERT_EQ(fileNotes, memoryNotes);
+    ASSERT_EQ(fromFile.GetVertexCount(), fromMemory.GetVertexCount());
+    ASSERT_EQ(fromFile.GetTriangleCount(), fromMemory.GetTriangleCount());
+    for (uint32_t v = 0; v < fromFile.GetVertexCount(); ++v)
+        ASSERT_EQ(std::memcmp(&fromFile.Vertex(v), &fromMemory.Vertex(v), sizeof(cVertex)), 0);
+    for (uint32_t t = 0; t < fromFile.GetTriangleCount(); ++t)
+        ASSERT_EQ(std::memcmp(fromFile.Triangle(t).v, fromMemory.Triangle(t).v, 12), 0);
+}
+
 }  // namespace
 
 TEST_F(StlTest, SmallFilesOfBothFormsLoad) {
@@ -112,8 +161,6 @@ TEST_F(StlTest, TruncatedOrUnreadableFilesFail) {
     std::string cut = ascii.substr(0, ascii.rfind("      vertex"));
     EXPECT_FALSE(Load(cut));
     EXPECT_EQ(mesh.GetVertexCount(), 0u);
-    EXPECT_FALSE(Load(Binary({kTriangle, kTriangle}, "part", 3)));
-    EXPECT_EQ(mesh.GetTriangleCount(), 0u);
     EXPECT_FALSE(Load(std::string(40, 'x')));
     EXPECT_FALSE(Load(""));
     EXPECT_FALSE(ReadStlFile(nullptr, &mesh, scratch.path("missing.stl")));
@@ -124,7 +171,6 @@ TEST_F(StlTest, TruncatedOrUnreadableFilesFail) {
         const wchar_t* reason;
     } cases[] = {
         {cut, L"it ends in the middle of a facet"},
-        {Binary({kTriangle, kTriangle}, "part", 3), L"it is shorter than its triangle count says"},
         {std::string(40, 'x'), L"it is shorter than the 84 bytes of a binary STL header"},
         {"", L"it is empty"},
     };
@@ -140,17 +186,85 @@ TEST_F(StlTest, TruncatedOrUnreadableFilesFail) {
                                    L"\": No such file or directory");
 }
 
-// A strip of `count` triangles, each sharing an edge with the one before.
-std::vector<Facet> Strip(size_t count) {
-    std::vector<Facet> facets;
-    for (size_t i = 0; i < count; ++i) {
-        float x = float(i / 2);
-        if (i % 2 == 0)
-            facets.push_back({x, 0, 0, x + 1, 0, 0, x, 1, 0});
-        else
-            facets.push_back({x + 1, 0, 0, x + 1, 1, 0, x, 1, 0});
+// A binary file cut short gives the facets it holds whole (the last may lack its two attribute
+// bytes) and says how many of how many it read.
+TEST_F(StlTest, ABinaryFileCutShortGivesTheFacetsItHolds) {
+    const std::string whole = Binary(Strip(12));
+    struct Case {
+        size_t bytes;
+        uint32_t facets;
+    } cases[] = {
+        {84 + 8 * 50, 8},       // cut after eight facets
+        {84 + 8 * 50 + 30, 8},  // and inside the ninth's corners
+        {84 + 9 * 50 - 2, 9},   // the ninth without its attribute bytes
+        {84, 0},
+    };
+    const std::wstring file = FromUtf8(scratch.path("part.stl").string());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        stReadProblems problems;
+        ASSERT_TRUE(ReadStlFile(nullptr, &mesh, scratch.write("part.stl", whole.substr(0, c.bytes)),
+                                &problems));
+        EXPECT_EQ(mesh.GetTriangleCount(), c.facets);
+        EXPECT_EQ(problems.Text(), L"Mesh file \"" + file + L"\": it is cut short: " +
+                                       std::to_wstring(c.facets) +
+                                       L" of the 12 facets its header counts were read");
     }
-    return facets;
+    // A file longer than its count says gives the counted facets and no word.
+    stReadProblems problems;
+    ASSERT_TRUE(ReadStlFile(nullptr, &mesh, scratch.write("part.stl", whole + whole), &problems));
+    EXPECT_EQ(mesh.GetTriangleCount(), 12u);
+    EXPECT_TRUE(problems.Empty()) << problems.Text();
+}
+
+// A facet with a corner that is no finite number is corrupt: it is left out with the vertices
+// that only it has, so that neither the size nor the fit of the rest is spoilt, and the reader
+// says how many it left out. Both forms, read whole and piecewise, agree.
+TEST_F(StlTest, FacetsWithACornerThatIsNoFiniteNumberAreSkipped) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<Facet> facets = Strip(200);
+    // Every 50th facet gets a corner that is no number; its other corners lie far out.
+    for (size_t i = 0; i < facets.size(); i += 50)
+        facets[i] = {1e6f, 0, 0, i % 100 ? -inf : nan, 0, 0, 0, 1e6f, 0};
+    // The other corners of a corrupt facet that whole ones share stay.
+    facets[7] = {1, 0, 0, nan, 1, 1, 1, 1, 0};
+    const std::wstring file = FromUtf8(scratch.path("part.stl").string());
+    for (const std::string& bytes : {Binary(facets), Ascii(facets)}) {
+        SCOPED_TRACE(bytes.substr(0, 5));
+        stReadProblems problems;
+        ASSERT_TRUE(ReadStlFile(nullptr, &mesh, scratch.write("part.stl", bytes), &problems));
+        EXPECT_EQ(mesh.GetTriangleCount(), 195u);
+        EXPECT_EQ(problems.Text(), L"Mesh file \"" + file +
+                                       L"\": 5 facets with a corner that is no finite number "
+                                       L"were skipped");
+        ASSERT_TRUE(mesh.UpdateBounds());
+        EXPECT_FLOAT_EQ(mesh.Bounds().max[0], 100.0f);
+        EXPECT_FLOAT_EQ(mesh.Bounds().max[1], 1.0f);
+        EXPECT_TRUE(mesh.AllVerticesFinite());
+        for (uint32_t t = 0; t < mesh.GetTriangleCount(); ++t)
+            for (uint32_t v : mesh.Triangle(t).v)
+                ASSERT_LT(v, mesh.GetVertexCount());
+        EXPECT_TRUE(mesh.IsTopologyValid());
+    }
+    ExpectSameFromFileAndMemory(ReadBinaryStl, scratch, Binary(facets));
+    ExpectSameFromFileAndMemory(ReadAsciiStl, scratch, Ascii(facets));
+    // The ASCII text spells them as a person would.
+    const std::string text =
+        "solid x\n facet normal 0 0 1\n  outer loop\n   vertex nan 0 0\n"
+        "   vertex 1 0 0\n   vertex 0 1 0\n  endloop\n endfacet\n"
+        " facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n"
+        "   vertex 1 0 0\n   vertex 0 1 0\n  endloop\n endfacet\n"
+        " facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n"
+        "   vertex inf 0 0\n   vertex 0 -INF 0\n  endloop\n endfacet\n"
+        "endsolid x\n";
+    stReadProblems problems;
+    ASSERT_TRUE(ReadStlFile(nullptr, &mesh, scratch.write("part.stl", text), &problems));
+    EXPECT_EQ(mesh.GetTriangleCount(), 1u);
+    EXPECT_EQ(mesh.GetVertexCount(), 3u);
+    EXPECT_EQ(problems.Text(), L"Mesh file \"" + file +
+                                   L"\": 2 facets with a corner that is no finite number were "
+                                   L"skipped");
 }
 
 // The binary reader reports every twentieth of the triangle count (at least 1) and polls for a
@@ -307,36 +421,73 @@ TEST_F(StlTest, AFailedOrCancelledSaveLeavesTheOldFile) {
     EXPECT_FALSE(SaveMeshAsStl(target, nullptr, nullptr, true));
 }
 
-namespace {
+// Saving over a file keeps what its owner set: its permissions, and a symbolic link stays a link
+// while the file it points to (through a chain, relative or absolute) is replaced whole.
+TEST_F(StlTest, SavingOverAFileKeepsItsPermissionsAndItsLinks) {
+    ASSERT_TRUE(Load(Binary({kTriangle})));
+    namespace fs = std::filesystem;
+    auto mode = [](const fs::path& file) {
+        struct stat info {};
+        EXPECT_EQ(::stat(file.c_str(), &info), 0) << file;
+        return info.st_mode & 07777;
+    };
+    const fs::path target = scratch.write("parts/target.stl", "the earlier file");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    fs::create_directories(scratch.path("links"));
+    fs::create_symlink("../parts/target.stl", scratch.path("links/relative.stl"));
+    fs::create_symlink(scratch.path("links/relative.stl"), scratch.path("chain.stl"));
+    for (const char* name : {"parts/target.stl", "links/relative.stl", "chain.stl"}) {
+        SCOPED_TRACE(name);
+        const fs::path saved = scratch.path(name);
+        scratch.write("parts/target.stl", "the earlier file");
+        ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+        for (bool binary : {true, false}) {
+            std::string error;
+            ASSERT_TRUE(SaveMeshAsStl(saved, nullptr, &mesh, binary, &error)) << error;
+            EXPECT_EQ(mode(target), 0640u);
+            const std::string written = testing_support::Scratch::read(target);
+            EXPECT_EQ(binary ? written.size() : written.rfind("solid unnamed", 0),
+                      binary ? 134u : 0u);
+        }
+        EXPECT_EQ(fs::is_symlink(saved), std::string(name) != "parts/target.stl");
+    }
+    EXPECT_EQ(fs::read_symlink(scratch.path("links/relative.stl")), "../parts/target.stl");
+    // Only the mesh files are left: no temporary file beside them.
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(scratch.root()))
+        files += entry.is_regular_file() || entry.is_symlink();
+    EXPECT_EQ(files, 4u);  // part.stl, the target and the two links
 
-// Reads STL bytes through the given reader once from a plain file (read piecewise) and once
-// from a stream without a file behind it (read whole into memory first).
-template <class Read>
-void ExpectSameFromFileAndMemory(Read read, testing_support::Scratch& scratch,
-                                 const std::string& bytes) {
-    auto path = scratch.write("both.stl", bytes);
-    cTexturedMesh fromFile, fromMemory;
-    std::string fileReason, memoryReason;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(file, nullptr);
-    eReadResult a = read(file, nullptr, &fromFile, &fileReason);
-    std::fclose(file);
-    FILE* memory = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-    ASSERT_NE(memory, nullptr);
-    ASSERT_EQ(fileno(memory), -1);
-    eReadResult b = read(memory, nullptr, &fromMemory, &memoryReason);
-    std::fclose(memory);
-    ASSERT_EQ(a, b);
-    ASSERT_EQ(fileReason, memoryReason);
-    ASSERT_EQ(fromFile.GetVertexCount(), fromMemory.GetVertexCount());
-    ASSERT_EQ(fromFile.GetTriangleCount(), fromMemory.GetTriangleCount());
-    for (uint32_t v = 0; v < fromFile.GetVertexCount(); ++v)
-        ASSERT_EQ(std::memcmp(&fromFile.Vertex(v), &fromMemory.Vertex(v), sizeof(cVertex)), 0);
-    for (uint32_t t = 0; t < fromFile.GetTriangleCount(); ++t)
-        ASSERT_EQ(std::memcmp(fromFile.Triangle(t).v, fromMemory.Triangle(t).v, 12), 0);
+    // A new file gets what the user's file mode creation mask allows.
+    const mode_t mask = ::umask(027);
+    ASSERT_TRUE(SaveMeshAsStl(scratch.path("new.stl"), nullptr, &mesh, true));
+    ::umask(mask);
+    EXPECT_EQ(mode(scratch.path("new.stl")), 0640u);
 }
 
-}  // namespace
+// A save that fails says what the system said, and leaves the earlier file as it was.
+TEST_F(StlTest, AFailedSaveSaysWhy) {
+    ASSERT_TRUE(Load(Binary(Strip(2000))));
+    testing_support::SmallDisk disk(scratch.path("disk"), 64 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    const std::filesystem::path target = disk.folder() / "kept.stl";
+    std::ofstream(target) << "the earlier file";
+    disk.fill(4096);
+    for (bool binary : {true, false}) {
+        std::string error;
+        EXPECT_FALSE(SaveMeshAsStl(target, nullptr, &mesh, binary, &error));
+        EXPECT_EQ(error, "No space left on device");
+        EXPECT_EQ(testing_support::Scratch::read(target), "the earlier file");
+    }
+    std::string error;
+    EXPECT_FALSE(SaveMeshAsStl(scratch.path("no/such/folder/x.stl"), nullptr, &mesh, true, &error));
+    EXPECT_EQ(error, "No such file or directory");
+    // A cancel is no failure to report.
+    Cancelling cancelling;
+    error = "unchanged";
+    EXPECT_FALSE(SaveMeshAsStl(scratch.path("x.stl"), &cancelling, &mesh, true, &error));
+    EXPECT_EQ(error, "");
+}
 
 // Large files are read piecewise by parts on all cores; the pieces must give what the whole
 // text in memory gives: lines across the readers' windows, "\r\n" split between two reads,

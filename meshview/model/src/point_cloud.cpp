@@ -99,6 +99,38 @@ bool cPointCloud::UpdateBounds() {
     return boundsValid;
 }
 
+bool cPointCloud::AllVerticesFinite() const {
+    const size_t n = vertices_.Count();
+    std::atomic<bool> finite{true};
+    ParallelFor(n, [&](size_t begin, size_t end, unsigned) {
+        for (size_t i = begin; i < end && finite.load(std::memory_order_relaxed); ++i) {
+            const cVertex& v = vertices_[i];
+            if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+                finite.store(false, std::memory_order_relaxed);
+        }
+    });
+    return finite;
+}
+
+bool cPointCloud::KeepVertices(const uint8_t* keep, tBigArray<uint32_t>& newIndex) {
+    const size_t n = vertices_.Count();
+    if (!newIndex.Resize(n)) return false;
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (!keep[i]) {
+            newIndex[i] = kNoIndex;
+            continue;
+        }
+        if (kept != i) vertices_[kept] = vertices_[i];
+        vertices_[kept].index = uint32_t(kept);
+        newIndex[i] = uint32_t(kept++);
+    }
+    vertices_.Resize(kept);
+    ClearWeldIndex();
+    boundsValid = false;
+    return true;
+}
+
 stBox& cPointCloud::GetTransformedBounds(stBox& out, const stTransform& transform) {
     ComputeTransformedBounds(out, transform);
     return out;

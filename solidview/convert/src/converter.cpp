@@ -1,6 +1,8 @@
 #include "solidview/converter.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,15 +39,68 @@ std::string joinPath(std::string_view folder, std::string_view name) {
     return path;
 }
 
-// Copies into a file that must not exist yet; a partial copy is removed again.
-bool copyToNewFile(const std::string& from, const std::string& to) {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (out < 0) {
-        ::close(in);
-        return false;
+// Copies of the temporary file into another file system are written under a name of their own
+// beside the output, ".<output name>.<temporary file name>.XXXXXX", and take the output's name
+// only when whole. The run that writes one holds a lock on it; one that nobody holds is what a
+// killed run left.
+std::string partialMarker(std::string_view tempFileName) {
+    return "." + std::string(tempFileName) + ".";
+}
+
+bool isPartialName(std::string_view name, std::string_view tempFileName) {
+    const std::string marker = partialMarker(tempFileName);
+    return name.size() > 1 + marker.size() + 6 && name[0] == '.' &&
+           name.compare(name.size() - 6 - marker.size(), marker.size(), marker) == 0;
+}
+
+// True when the descriptor's file is still the one the name gives (no clean-up removed it).
+bool stillNamed(int fd, const std::string& path) {
+    struct stat own {};
+    struct stat named {};
+    return ::fstat(fd, &own) == 0 && own.st_nlink > 0 && ::lstat(path.c_str(), &named) == 0 &&
+           own.st_dev == named.st_dev && own.st_ino == named.st_ino;
+}
+
+// Removes the partial copies in the folder that no running conversion holds.
+void removeLeftovers(const std::string& folder, std::string_view tempFileName) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isPartialName(entry->d_name, tempFileName)) continue;
+        const std::string path = joinPath(folder, entry->d_name);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(fd, path))
+            ::unlink(path.c_str());
+        ::close(fd);
     }
+    ::closedir(dir);
+}
+
+// A new partial copy's name, created and locked; nullopt when it cannot be made.
+struct PartialFile {
+    int fd = -1;
+    std::string path;
+};
+std::optional<PartialFile> createPartial(const std::string& folder, const std::string& outputName,
+                                         std::string_view tempFileName) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        std::string path =
+            joinPath(folder, "." + outputName + partialMarker(tempFileName) + "XXXXXX");
+        const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+        if (fd < 0) return std::nullopt;
+        // A clean-up of another run may take the name between its making and the lock.
+        if (::flock(fd, LOCK_EX) == 0 && stillNamed(fd, path)) return PartialFile{fd, path};
+        ::close(fd);
+    }
+    return std::nullopt;
+}
+
+bool copyContent(const std::string& from, int out) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
     std::vector<char> buffer(1 << 20);
     bool ok = true;
     for (;;) {
@@ -64,17 +119,44 @@ bool copyToNewFile(const std::string& from, const std::string& to) {
         if (!ok) break;
     }
     ::close(in);
-    if (::close(out) != 0) ok = false;
-    if (!ok) ::unlink(to.c_str());
     return ok;
 }
 
-// Places the temporary file's content at `to` unless `to` exists. A hard link does it at once
-// and atomically; across file systems the content is copied.
-bool copyWithoutOverwrite(const std::string& from, const std::string& to) {
+// Gives a whole file the name `to` unless `to` exists.
+bool nameWithoutOverwrite(const std::string& from, const std::string& to) {
     if (::link(from.c_str(), to.c_str()) == 0) return true;
     if (errno == EEXIST) return false;
-    return copyToNewFile(from, to);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system that offers neither: the name is looked at just before.
+    struct stat info {};
+    if (::lstat(to.c_str(), &info) == 0 || errno != ENOENT) return false;
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Places the temporary file's content at `to` unless `to` exists. A hard link does it at once
+// and atomically; across file systems the content is copied under a partial name beside `to`,
+// which becomes `to` only once the copy is whole, so that a run killed meanwhile leaves no half
+// file under the output's name.
+bool copyWithoutOverwrite(const std::string& from, const std::string& to,
+                          const std::string& outputFolder, const std::string& outputName,
+                          std::string_view tempFileName) {
+    if (::link(from.c_str(), to.c_str()) == 0) return true;
+    if (errno == EEXIST) return false;
+    struct stat existing {};
+    if (::lstat(to.c_str(), &existing) == 0) return false;
+    const std::optional<PartialFile> partial =
+        createPartial(outputFolder, outputName, tempFileName);
+    if (!partial) return false;
+    // The copy gets the rights the temporary file was made with.
+    struct stat source {};
+    bool ok = ::stat(from.c_str(), &source) == 0 && copyContent(from, partial->fd) &&
+              ::fchmod(partial->fd, source.st_mode & 0777) == 0 && ::fsync(partial->fd) == 0;
+    ok = ok && nameWithoutOverwrite(partial->path, to);
+    ::unlink(partial->path.c_str());  // gone already when it was renamed
+    ::close(partial->fd);
+    return ok;
 }
 
 }  // namespace
@@ -103,10 +185,17 @@ ConversionOutcome convertStl(const ConverterKind& kind, std::string_view input,
     const std::string inputPath(input);
 
     std::optional<StlText> text;
-    if (!input.empty()) text = StlText::load(inputPath);
+    try {
+        if (!input.empty()) text = StlText::load(inputPath);
+    } catch (const std::bad_alloc&) {
+        outcome.conversionErrors.push_back(inputPath + ": there is not enough memory to read it");
+    }
     bool stepsAbc = step('A', text.has_value());
     stepsAbc = step('B', isFolder(tempFolder)) && stepsAbc;
-    stepsAbc = step('C', isFolder(outputFolder)) && stepsAbc;
+    const bool outputFolderExists = isFolder(outputFolder);
+    stepsAbc = step('C', outputFolderExists) && stepsAbc;
+    // What a run killed while it copied left in the output folder.
+    if (outputFolderExists) removeLeftovers(std::string(outputFolder), kind.tempFileName);
 
     bool written = false;
     if (stepsAbc) {
@@ -115,9 +204,10 @@ ConversionOutcome convertStl(const ConverterKind& kind, std::string_view input,
         // The numbers matter only once there is a facet to write.
         if (step('D', parsed.mesh.vertexLines / 3 > 0)) {
             if (parsed.error)
-                outcome.conversionErrors.push_back(inputPath + ", line " +
-                                                   std::to_string(parsed.error->line) + ": " +
-                                                   parsed.error->message);
+                outcome.conversionErrors.push_back(
+                    inputPath +
+                    (parsed.error->line ? ", line " + std::to_string(parsed.error->line) : "") +
+                    ": " + parsed.error->message);
             const FacetBuffer& facets = parsed.mesh.facets;
             outcome.facetCount = facets.size();
             std::string tempFile = joinPath(tempFolder, kind.tempFileName);
@@ -128,7 +218,10 @@ ConversionOutcome convertStl(const ConverterKind& kind, std::string_view input,
             bool tempWritten =
                 step('E', head && writeFileWhole(tempFile, {asBytes(*head), facets.bytes()}));
             // A temporary file that was not written completely is never handed on.
-            written = step('F', tempWritten && copyWithoutOverwrite(tempFile, outputFile));
+            written = step('F', tempWritten && copyWithoutOverwrite(
+                                                   tempFile, outputFile, std::string(outputFolder),
+                                                   outputFileName(input, kind.outputExtension),
+                                                   kind.tempFileName));
             ::unlink(tempFile.c_str());
         }
     }

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -30,6 +31,7 @@ namespace {
 
 constexpr std::string_view kVertex = "vertex";
 constexpr std::string_view kNormal = "normal";
+constexpr const char* kNoMemory = "there is not enough memory for its facets";
 // The keyword and one separator come before the numbers.
 constexpr size_t kFieldsOffset = 7;
 
@@ -270,6 +272,7 @@ struct Chunk {
     const char* failedLineEnd = nullptr;
     bool failedVertex = false;
     std::string failure;
+    bool outOfMemory = false;  // the failure: its triples could not be held
 
     // Takes the lines of `part`, keeping the buffers.
     void start(const Chunk& part) {
@@ -279,6 +282,21 @@ struct Chunk {
         normals.clear();
         failedLine = failedLineEnd = nullptr;
         failure.clear();
+        outOfMemory = false;
+    }
+
+    // Parses the lines; memory that runs out fails the chunk from its first line on.
+    void parseGuarded() {
+        try {
+            parse();
+        } catch (const std::bad_alloc&) {
+            std::vector<float>().swap(vertices);
+            std::vector<float>().swap(normals);
+            failedLine = failedLineEnd = begin;
+            failedVertex = false;
+            failure = kNoMemory;
+            outOfMemory = true;
+        }
     }
 
     void add(std::vector<float>& to, const float (&xyz)[3]) { to.insert(to.end(), xyz, xyz + 3); }
@@ -394,8 +412,15 @@ public:
     std::vector<Counts> run(unsigned threads, Chunk& failure) {
         std::vector<std::thread> helpers;
         std::vector<Chunk> workers(threads);
-        for (unsigned i = 1; i < threads; ++i)
-            helpers.emplace_back([this, &workers, i] { work(workers[i]); });
+        helpers.reserve(threads);
+        for (unsigned i = 1; i < threads; ++i) {
+            // Without the memory for another thread's stack, the threads there are do the work.
+            try {
+                helpers.emplace_back([this, &workers, i] { work(workers[i]); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
         work(workers[0]);
         for (auto& helper : helpers)
             helper.join();
@@ -414,7 +439,7 @@ private:
             size_t index = next_.fetch_add(1);
             if (index >= chunks_.size()) return;
             chunk.start(chunks_[index]);
-            chunk.parse();
+            chunk.parseGuarded();
             size_t vertexBase = 0, normalBase = 0;
             {
                 std::unique_lock lock(mutex_);
@@ -458,7 +483,8 @@ void reportFailure(AsciiStlResult& result, std::string_view text, const Chunk& c
                    size_t vertexLinesBefore) {
     // The vertex lines are still counted to the end: a text with fewer than three of them has
     // no facet, whatever its numbers.
-    result.error = AsciiStlError{lineNumberAt(text, chunk.failedLine), chunk.failure};
+    result.error =
+        AsciiStlError{chunk.outOfMemory ? 0 : lineNumberAt(text, chunk.failedLine), chunk.failure};
     result.mesh.vertexLines = vertexLinesBefore + chunk.vertices.size() / 3 +
                               (chunk.failedVertex ? 1 : 0) +
                               countVertexLines(chunk.failedLineEnd, text.data() + text.size());
@@ -467,7 +493,9 @@ void reportFailure(AsciiStlResult& result, std::string_view text, const Chunk& c
 
 }  // namespace
 
-AsciiStlResult parseAsciiStl(std::string_view text, unsigned threads) {
+namespace {
+
+AsciiStlResult parseUnguarded(std::string_view text, unsigned threads) {
     if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     constexpr size_t kChunkSize = 2 << 20;
     std::vector<Chunk> chunks = cutIntoChunks(text, kChunkSize);
@@ -506,6 +534,19 @@ AsciiStlResult parseAsciiStl(std::string_view text, unsigned threads) {
     // Normals of facets that never got their three vertices are dropped with them.
     mesh.facets.truncate(mesh.vertexLines / 3);
     return result;
+}
+
+}  // namespace
+
+AsciiStlResult parseAsciiStl(std::string_view text, unsigned threads) {
+    try {
+        return parseUnguarded(text, threads);
+    } catch (const std::bad_alloc&) {
+        AsciiStlResult result;
+        result.error = AsciiStlError{0, kNoMemory};
+        result.mesh.vertexLines = countVertexLines(text.data(), text.data() + text.size());
+        return result;
+    }
 }
 
 FieldProblem parseDecimalField(std::string_view field, float& value) {

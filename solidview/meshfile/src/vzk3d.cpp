@@ -1,12 +1,15 @@
 #include "solidview/vzk3d.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "platform/regular_file.h"
@@ -21,16 +24,6 @@ void append(std::string& out, T value) {
     char bytes[sizeof(T)];
     std::memcpy(bytes, &value, sizeof(T));
     out.append(bytes, sizeof(T));
-}
-
-// Reads a little-endian value at `offset`; a value that does not lie wholly inside is not read
-// and gives zero.
-template <typename T>
-T readAt(std::string_view bytes, size_t offset) {
-    T value{};
-    if (offset <= bytes.size() && bytes.size() - offset >= sizeof(T))
-        std::memcpy(&value, bytes.data() + offset, sizeof(T));
-    return value;
 }
 
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
@@ -106,59 +99,170 @@ std::array<float, 3> Vzk3dPart::displayColour() const {
             static_cast<float>(stamp.blue / 255.0)};
 }
 
-std::optional<Vzk3dPart> parseVzk3d(std::string_view bytes, std::string* error) {
+namespace {
+
+// A file's bytes as the parser takes them: up to n bytes at an offset, fewer at the end.
+struct MemoryBytes {
+    std::string_view bytes;
+    uint64_t size() const { return bytes.size(); }
+    // The count of bytes copied into out; nullopt when they cannot be read.
+    std::optional<size_t> read(uint64_t offset, size_t n, char* out) const {
+        if (offset >= bytes.size()) return 0;
+        const size_t got = std::min<size_t>(n, bytes.size() - offset);
+        std::memcpy(out, bytes.data() + offset, got);
+        return got;
+    }
+    std::string error() const { return {}; }
+};
+
+// The bytes of an open file up to the size it had when it was opened, read as they are needed,
+// so that no copy of a large file is held beside the part made from it.
+struct FileBytes {
+    int fd;
+    uint64_t length;
+    int failure = 0;
+    uint64_t size() const { return length; }
+    std::optional<size_t> read(uint64_t offset, size_t n, char* out) {
+        if (offset >= length) return 0;
+        n = static_cast<size_t>(std::min<uint64_t>(n, length - offset));
+        size_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(fd, out + got, n - got, static_cast<off_t>(offset + got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) {
+                failure = errno;
+                return std::nullopt;
+            }
+            if (r == 0) break;  // it became shorter: what is missing stays zero
+            got += static_cast<size_t>(r);
+        }
+        return got;
+    }
+    std::string error() const { return std::strerror(failure); }
+};
+
+// A little-endian value at `offset`; a value that does not lie wholly inside is not read and
+// gives zero.
+template <typename T, typename Bytes>
+std::optional<T> valueAt(Bytes& bytes, uint64_t offset) {
+    char raw[sizeof(T)] = {};
+    const std::optional<size_t> got = bytes.read(offset, sizeof(T), raw);
+    if (!got) return std::nullopt;
+    T value{};
+    if (*got == sizeof(T)) std::memcpy(&value, raw, sizeof(T));
+    return value;
+}
+
+template <typename Bytes>
+std::optional<Vzk3dPart> parse(Bytes& bytes, std::string* error) {
     auto fail = [&](const std::string& why) -> std::optional<Vzk3dPart> {
         if (error) *error = why;
         return std::nullopt;
     };
+    auto unreadable = [&] { return fail(bytes.error()); };
+    const uint64_t size = bytes.size();
     // The header is skipped unread.
-    size_t at = kVzk3dHeaderSize;
-    auto materialLength = readAt<int32_t>(bytes, at);
+    uint64_t at = kVzk3dHeaderSize;
+    const auto materialLength = valueAt<int32_t>(bytes, at);
+    if (!materialLength) return unreadable();
     at += 4;
-    if (materialLength < 0) return fail("negative material text length");
-    if (at > bytes.size() || static_cast<size_t>(materialLength) > bytes.size() - at)
+    if (*materialLength < 0) return fail("negative material text length");
+    if (at > size || static_cast<uint64_t>(*materialLength) > size - at)
         return fail("the file ends inside the material text");
     Vzk3dPart part;
-    part.stamp.material.assign(bytes.substr(at, static_cast<size_t>(materialLength)));
-    at += static_cast<size_t>(materialLength);
+    part.stamp.material.resize(static_cast<size_t>(*materialLength));
+    if (!bytes.read(at, part.stamp.material.size(), part.stamp.material.data()))
+        return unreadable();
+    at += static_cast<uint64_t>(*materialLength);
 
-    auto facetCount = readAt<int32_t>(bytes, at);
-    part.stamp.red = readAt<int32_t>(bytes, at + 4);
-    part.stamp.green = readAt<int32_t>(bytes, at + 8);
-    part.stamp.blue = readAt<int32_t>(bytes, at + 12);
-    part.stamp.weight = readAt<float>(bytes, at + 16);
+    int32_t fields[5];
+    for (int i = 0; i < 5; ++i) {
+        const auto field = valueAt<int32_t>(bytes, at + 4 * i);
+        if (!field) return unreadable();
+        fields[i] = *field;
+    }
+    const int32_t facetCount = fields[0];
+    part.stamp.red = fields[1];
+    part.stamp.green = fields[2];
+    part.stamp.blue = fields[3];
+    std::memcpy(&part.stamp.weight, &fields[4], 4);
     at += 20;
     if (facetCount < 0) return fail("negative facet count");
-    size_t facetBytes = bytes.size() > at ? bytes.size() - at : 0;
-    size_t facetsInFile = (facetBytes + FacetBuffer::kRecordSize - 1) / FacetBuffer::kRecordSize;
-    if (static_cast<size_t>(facetCount) > facetsInFile)
+    const uint64_t facetBytes = size > at ? size - at : 0;
+    const uint64_t facetsInFile =
+        (facetBytes + FacetBuffer::kRecordSize - 1) / FacetBuffer::kRecordSize;
+    if (static_cast<uint64_t>(facetCount) > facetsInFile)
         return fail("the facet count " + std::to_string(facetCount) +
                     " is more than the file holds");
 
-    size_t entries = 3 * static_cast<size_t>(facetCount);
-    part.vertices.assign(3 * entries, 0.0f);
-    part.normals.assign(3 * entries, 0.0f);
-    for (size_t k = 0; k < static_cast<size_t>(facetCount); ++k) {
-        size_t record = at + k * FacetBuffer::kRecordSize;
-        for (size_t axis = 0; axis < 3; ++axis) {
-            float normal = readAt<float>(bytes, record + 4 * axis);
-            for (size_t corner = 0; corner < 3; ++corner) {
-                part.normals[9 * k + 3 * corner + axis] = normal;
-                part.vertices[9 * k + 3 * corner + axis] = readAt<float>(
-                    bytes, record + FacetBuffer::kVertexOffset + 12 * corner + 4 * axis);
+    const size_t facets = static_cast<size_t>(facetCount);
+    try {
+        part.vertices.assign(9 * facets, 0.0f);
+        part.normals.assign(9 * facets, 0.0f);
+    } catch (const std::bad_alloc&) {
+        return fail("there is not enough memory for its " + std::to_string(facets) + " facets");
+    }
+    constexpr size_t kBlockFacets = 4096;
+    constexpr size_t kRecord = FacetBuffer::kRecordSize;
+    std::vector<char> block(kBlockFacets * kRecord);
+    for (size_t first = 0; first < facets; first += kBlockFacets) {
+        const size_t count = std::min(kBlockFacets, facets - first);
+        const std::optional<size_t> got =
+            bytes.read(at + first * kRecord, count * kRecord, block.data());
+        if (!got) return unreadable();
+        // A number that does not lie wholly inside the file stays zero.
+        auto number = [&](size_t offset) {
+            float value = 0;
+            if (offset + 4 <= *got) std::memcpy(&value, block.data() + offset, 4);
+            return value;
+        };
+        for (size_t k = 0; k < count; ++k) {
+            const size_t record = k * kRecord;
+            float* vertices = &part.vertices[9 * (first + k)];
+            float* normals = &part.normals[9 * (first + k)];
+            for (size_t axis = 0; axis < 3; ++axis) {
+                const float normal = number(record + 4 * axis);
+                for (size_t corner = 0; corner < 3; ++corner) {
+                    normals[3 * corner + axis] = normal;
+                    vertices[3 * corner + axis] =
+                        number(record + FacetBuffer::kVertexOffset + 12 * corner + 4 * axis);
+                }
             }
         }
     }
     return part;
 }
 
+// The parse, with an allocation it cannot make (a long material text, the block buffer) refused
+// like a broken file.
+template <typename Bytes>
+std::optional<Vzk3dPart> parseOrRefuse(Bytes& bytes, std::string* error) {
+    try {
+        return parse(bytes, error);
+    } catch (const std::bad_alloc&) {
+        if (error) *error = "there is not enough memory to read it";
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<Vzk3dPart> parseVzk3d(std::string_view bytes, std::string* error) {
+    MemoryBytes memory{bytes};
+    return parseOrRefuse(memory, error);
+}
+
 std::optional<Vzk3dPart> readVzk3d(const std::filesystem::path& file, std::string* error) {
-    std::string bytes, reason;
-    if (!platform::readRegularFile(file, kMaxVzk3dBytes, bytes, &reason)) {
+    std::string reason;
+    platform::UniqueFd fd = platform::openRegularFile(file, kMaxVzk3dBytes, &reason);
+    struct stat info {};
+    if (fd.fd() >= 0 && ::fstat(fd.fd(), &info) != 0) reason = std::strerror(errno);
+    if (fd.fd() < 0 || !reason.empty()) {
         if (error) *error = file.string() + ": " + reason;
         return std::nullopt;
     }
-    auto part = parseVzk3d(bytes, error);
+    FileBytes bytes{fd.fd(), static_cast<uint64_t>(info.st_size)};
+    auto part = parseOrRefuse(bytes, error);
     if (!part && error) *error = file.string() + ": " + *error;
     return part;
 }

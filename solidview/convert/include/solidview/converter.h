@@ -9,8 +9,13 @@
 //      is kept)
 // Each step taken adds its letter and "0." or "1." to the status text, and every run leaves its
 // status, whatever failed. An output file that exists already is never overwritten (F fails).
+// The output's name only ever names a whole file: when the output folder lies on another file
+// system than the temporary folder, the copy is written as ".<output name>.<temporary file
+// name>.XXXXXX" beside it and renamed when whole; such copies that a killed run left behind are
+// removed by the next run with that output folder.
 // A number field of the input or an argument that does not parse is a conversion error: nothing
-// is written from it, so step E fails, and the message on stderr says which.
+// is written from it, so step E fails, and the message on stderr says which. So is memory that
+// runs out for the input or its facets (step A or E fails).
 
 #include <cstdint>
 #include <functional>

@@ -36,7 +36,7 @@ FieldProblem parseDecimalField(std::string_view field, float& value);
 std::string fieldProblemMessage(std::string_view field, FieldProblem problem);
 
 struct AsciiStlError {
-    size_t line = 0;  // 1-based
+    size_t line = 0;  // 1-based; 0 when the error is no line's (memory ran out)
     std::string message;
 };
 
@@ -49,7 +49,8 @@ struct AsciiStlMesh {
 
 struct AsciiStlResult {
     AsciiStlMesh mesh;
-    // A number field that does not parse (or is missing). The facets are then empty, but
+    // A number field that does not parse (or is missing), or memory that ran out for the facets
+    // ("there is not enough memory for its facets", line 0). The facets are then empty, but
     // mesh.vertexLines still counts every vertex line of the text.
     std::optional<AsciiStlError> error;
 };
@@ -68,7 +69,8 @@ public:
     static constexpr uint64_t kMaxBytes = uint64_t(16) << 30;
 
     // nullopt when the file is missing, not a regular file of at most kMaxBytes or cannot be
-    // read; the reason in *error. A FIFO or device under the name is not waited for.
+    // read; the reason in *error. A FIFO or device under the name is not waited for. Throws
+    // std::bad_alloc when a text that cannot be mapped cannot be held in memory either.
     static std::optional<StlText> load(const std::filesystem::path& file,
                                        std::string* error = nullptr);
 

@@ -51,12 +51,15 @@ struct Vzk3dPart {
 
 // Reads a part from the bytes of a file. A file cut short inside the facets loads, with what is
 // missing left at zero. Refused, without sizing anything for them: a negative L or N, a material
-// text longer than the file, and an N for more facets than the file holds at least in part.
+// text longer than the file, and an N for more facets than the file holds at least in part. A
+// part whose arrays cannot be had is refused too ("there is not enough memory for its N
+// facets").
 std::optional<Vzk3dPart> parseVzk3d(std::string_view bytes, std::string* error = nullptr);
 
 // A part file is read only when it is a regular file of at most this size: 2 GiB are some 43
 // million facets, more than any part of an assembly export, which the viewer could hardly draw.
-// A folder, FIFO or device under the name is refused without waiting or reading.
+// A folder, FIFO or device under the name is refused without waiting or reading. The file is read
+// as the part is filled, not copied whole first; the reason of a refusal names the file.
 inline constexpr uint64_t kMaxVzk3dBytes = uint64_t(2) << 30;
 std::optional<Vzk3dPart> readVzk3d(const std::filesystem::path& file, std::string* error = nullptr);
 

@@ -16,9 +16,11 @@
 
 namespace meshview {
 
-// What a reader could not read, and why: one line per file, naming the file. The readers'
-// results stay as they are (an OBJ file loads without the materials it could not read); a caller
-// that passes a list can tell the user more than "Failed to load the file".
+// What a reader could not read, and why: one line per file, naming the file. A failed read says
+// here why it failed; a read that succeeded names what it left out (the materials of an OBJ file
+// it could not read, the facets a cut file lacks, facets with corners that are no finite
+// numbers), so that a caller that passes a list can tell the user more than "Failed to load the
+// file", or that the mesh shown is not all of the file.
 struct stReadProblems {
     std::vector<std::wstring> lines;
 
@@ -28,6 +30,13 @@ struct stReadProblems {
     // The lines, one below the other.
     std::wstring Text() const;
 };
+
+// A corner with a coordinate that is no finite number (NaN, infinite) makes its facet corrupt:
+// the readers leave such facets out, and such vertices of the formats that number their vertices.
+// The note that says how many: "3 facets with a corner that is no finite number were skipped";
+// with `vertices`, "2 vertices with a coordinate that is no finite number were skipped, and the
+// 3 facets that use them".
+std::string NonFiniteNote(size_t facets, size_t vertices = 0);
 
 // Files are read only when they are regular files up to the size of their kind, so that a
 // device, FIFO or huge file under the name neither holds the load up nor fills the memory.
@@ -51,29 +60,37 @@ struct stStlFacet {
 enum class eReadResult { Ok, Cancelled, Failed };
 
 // Opens the file, recognises its form, reads it and builds the topology. False when the file
-// cannot be opened or read, or is truncated; the mesh is then empty and `problems` says why.
+// cannot be opened or read, or a text file ends inside a facet; the mesh is then empty and
+// `problems` says why. A binary file shorter than its facet count says gives the facets it holds,
+// and `problems` says how many of how many.
 bool ReadStlFile(IProcProgress* progress, cTexturedMesh* mesh, const std::filesystem::path& path,
                  stReadProblems* problems = nullptr);
 // The two readers, on an open stream at the file's start. Both fill the (emptied) mesh with
-// welded vertices and triangles; a failed or cancelled read leaves the mesh empty, and a failed
-// one says why in `reason`.
+// welded vertices and triangles, leaving out facets with a corner that is no finite number; a
+// failed or cancelled read leaves the mesh empty, and a failed one says why in `reason`. A read
+// that left something out says what in `notes`.
 eReadResult ReadAsciiStl(FILE* file, IProcProgress* progress, cTexturedMesh* mesh,
-                         std::string* reason = nullptr);
+                         std::string* reason = nullptr, std::vector<std::string>* notes = nullptr);
 eReadResult ReadBinaryStl(FILE* file, IProcProgress* progress, cTexturedMesh* mesh,
-                          std::string* reason = nullptr);
+                          std::string* reason = nullptr, std::vector<std::string>* notes = nullptr);
 // True when these first bytes of a file are the text form.
 bool IsAsciiStl(const char* head, size_t size);
 // Welds the three corners and adds their triangle.
 void AddStlFacet(const stStlFacet& facet, cMesh* mesh);
 
-// Writes the mesh to a temporary file beside `path` and renames it over `path` when complete,
-// so a failed or cancelled save leaves any earlier file as it was.
+// Writes the mesh to a temporary file beside the file and renames it over the file when
+// complete, so a failed or cancelled save leaves any earlier file as it was. An existing file
+// keeps its permissions (and its group where the user may give it); a symbolic link stays and the
+// file it points to is replaced. A failed write says why in `error` (what the system said; empty
+// after a cancel).
 bool SaveMeshAsStl(const std::filesystem::path& path, IProcProgress* progress, cMesh* mesh,
-                   bool binary);
+                   bool binary, std::string* error = nullptr);
 bool WriteStlFile(const std::filesystem::path& path, IProcProgress* progress, cMesh* mesh,
-                  bool binary);
-bool WriteBinaryStl(const std::filesystem::path& path, IProcProgress* progress, cMesh* mesh);
-bool WriteAsciiStl(const std::filesystem::path& path, IProcProgress* progress, cMesh* mesh);
+                  bool binary, std::string* error = nullptr);
+bool WriteBinaryStl(const std::filesystem::path& path, IProcProgress* progress, cMesh* mesh,
+                    std::string* error = nullptr);
+bool WriteAsciiStl(const std::filesystem::path& path, IProcProgress* progress, cMesh* mesh,
+                   std::string* error = nullptr);
 
 // ---- OBJ and MTL ----
 
@@ -83,8 +100,10 @@ struct stObjImportContext {
     stReadProblems* problems = nullptr;  // where the files that could not be read are named
 };
 
-// Always true: what cannot be read is simply not in the mesh, and `problems` names it (the OBJ
-// file itself, material libraries and texture pictures).
+// False, with the mesh empty, when the OBJ file itself cannot be opened or read (or memory ran
+// out); otherwise true: what cannot be read is simply not in the mesh, and `problems` names it
+// (material libraries, texture pictures, vertices that are no finite numbers and the facets that
+// use them).
 bool ReadObjFile(IProcProgress* progress, const std::filesystem::path& path, cTexturedMesh* mesh,
                  stReadProblems* problems = nullptr);
 // Reads the library only when it is a regular file of at most kMaxMaterialLibraryBytes, and

@@ -179,6 +179,13 @@ public:
                       const std::function<void()>& sourceRead = {});
     // Empties the welding index.
     void ClearWeldIndex();
+    // True when every stored vertex has finite coordinates.
+    bool AllVerticesFinite() const;
+    // Keeps only the vertices whose flag in `keep` (one per vertex) is non-zero, in their order;
+    // newIndex[i] receives the new index of vertex i, kNoIndex for one dropped. The welding index
+    // is emptied (its entries would name moved records). False when memory ran out; the cloud is
+    // then unchanged.
+    bool KeepVertices(const uint8_t* keep, tBigArray<uint32_t>& newIndex);
 
     void ClearVertexFlags(uint32_t mask);
     void SelectAllVertices();
