@@ -494,14 +494,14 @@ TEST(Registry, ClosesInsideAProgramsCallsLoseNothing) {
 
 namespace {
 
-// Leaves the store as a program leaves it that was killed while it had the store open: "Late" is
-// written only into the journal beside the store file.
+// Leaves the store as a program of an earlier version leaves it that is killed while it has the
+// store open: "Late" is only in the journal beside the store file, and the shared index is as the
+// program left it.
 void leaveJournalOfAKilledProgram(const std::filesystem::path& file) {
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        // The program's own connection, open and reading, keeps the journal from being folded
-        // into the store file when the write's connection closes.
+        // The program's own connection, open from call to call as earlier versions kept it.
         sqlite3* db = nullptr;
         if (sqlite3_open(file.c_str(), &db) != SQLITE_OK ||
             sqlite3_exec(db, "SELECT count(*) FROM keys", nullptr, nullptr, nullptr) != SQLITE_OK ||
