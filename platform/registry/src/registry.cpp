@@ -1,14 +1,23 @@
 #include "platform/registry.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QString>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/codepage.h"
 #include "platform/message_text.h"
@@ -16,7 +25,11 @@
 namespace platform::registry {
 namespace {
 
+// How long a call waits for the store while another program works on it.
 constexpr int kBusyTimeoutMs = 15000;
+// A write empties the journal into the store file once it holds more than this: every call reads
+// the whole journal when it opens the store, and every emptying waits for the disk twice.
+constexpr off_t kJournalBytes = 256 * 1024;
 
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS keys ("
@@ -197,128 +210,277 @@ Value decode(int type, const uint8_t* data, size_t size) {
     return value;
 }
 
-// The store connection of this thread, kept open from one call to the next: opening the store
-// (the file, its schema, the shared WAL index) costs more than most reads. Each call still runs in
-// a transaction of its own, so it sees everything any process committed before it began. The
-// connection serves again only while the path names the same file in the same process; after a
-// failure it is closed, and the next call opens the store afresh.
-class OpenStore {
-public:
-    OpenStore() = default;
-    OpenStore(const OpenStore&) = delete;
-    OpenStore& operator=(const OpenStore&) = delete;
-    ~OpenStore() { forget(); }
-
-    // The connection to `file` (whose current state is `now`), or null when it must be opened.
-    // A call made while another one of this thread still holds the connection (a read inside an
-    // update's change) gets a connection of its own, so that it cannot end the other's transaction.
-    sqlite3* reuse(const std::string& file, const struct stat& now) {
-        if (inUse_) return nullptr;
-        if (db_ && (file != file_ || process_ != ::getpid() || now.st_dev != device_ ||
-                    now.st_ino != inode_)) {
-            // The path now names another file, which may share its journal files' names with the
-            // one this connection has open: closing must not checkpoint into them.
-            if (process_ == ::getpid())
-                sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-            forget();
-        }
-        if (db_) inUse_ = true;
-        return db_;
-    }
-    // Kept only when no other call of this thread holds the kept connection.
-    void keep(sqlite3* db, const std::string& file) {
-        if (inUse_) return;
-        forget();
-        struct stat now {};
-        if (::stat(file.c_str(), &now) != 0) return;  // not kept: the call closes it
-        db_ = db;
-        file_ = file;
-        device_ = now.st_dev;
-        inode_ = now.st_ino;
-        process_ = ::getpid();
-        writable_ = false;
-        inUse_ = true;
-    }
-    void release() { inUse_ = false; }
-    // Drops the connection; one inherited from the parent of a forked process is left alone.
-    void forget() {
-        if (inUse_) return;  // an outer call still works on it; it goes when that call ends
-        if (db_ && process_ == ::getpid()) sqlite3_close_v2(db_);
-        db_ = nullptr;
-        file_.clear();
-    }
-    bool owns(sqlite3* db) const { return db && db == db_; }
-    // Set up for writing (WAL journal, synchronous mode) once per connection.
-    bool writable() const { return writable_; }
-    void setWritable() { writable_ = true; }
-
-private:
-    sqlite3* db_ = nullptr;
-    std::string file_;
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
-    pid_t process_ = 0;
-    bool writable_ = false;
-    bool inUse_ = false;
-};
-
-OpenStore& openStore() {
-    thread_local OpenStore store;
-    return store;
+// SQLite's message for the connection's last error, with the system's reason where a system call
+// failed ("disk I/O error" alone does not say that the disk is full).
+std::string sqliteMessage(sqlite3* db) {
+    std::string message = sqlite3_errmsg(db);
+    const int code = sqlite3_errcode(db) & 0xff;
+    const int system = sqlite3_system_errno(db);
+    if (system != 0 && (code == SQLITE_IOERR || code == SQLITE_CANTOPEN || code == SQLITE_FULL ||
+                        code == SQLITE_READONLY || code == SQLITE_PERM))
+        message += std::string(" (") + std::strerror(system) + ")";
+    return message;
 }
 
-// The store for a single call: the thread's open connection, or a new one that stays open after.
+// How the store stays whole while many programs use it.
+//
+// SQLite's own locks are POSIX record locks, which a process loses whenever any of its descriptors
+// of a file is closed, and a file dialog that shows the store's folder opens and closes the files
+// there. Another process may then take itself for the last user and fold in and remove the
+// journal under a connection that still has it open, start the shared index over, or write at the
+// same time. So between processes the store does not rely on SQLite's locks:
+// - Every call takes an exclusive flock() on a file of its own beside the store (the store's name
+//   and "-lock") before it opens the store, and lets go of it after it has closed the store again.
+//   A flock() belongs to the open file description and survives the close of every other
+//   descriptor, so the calls of all processes and threads follow one another, and no process has
+//   the store's files open while another one works on them.
+// - No connection folds the journal into the store file when it closes, so the journal files are
+//   never removed. A write empties the journal into the store file once it holds more than
+//   kJournalBytes, under the lock as everything else.
+// - With an empty journal the store file is the whole store, and nobody changes it while the lock
+//   is held: a read then opens it as an immutable file, which needs nothing beside it (a read-only
+//   folder, a full disk, no lock file).
+// SQLite's locks still work as ever among programs of earlier versions, which take no flock().
+
+// The exclusive lock of one call on the store. The lock file is never removed: a lock on a
+// removed file would exclude nobody.
+class StoreLock {
+public:
+    StoreLock() = default;
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+    ~StoreLock() { release(); }
+
+    enum class Result { Locked, Unavailable, Failed };
+
+    // Takes the lock of `store`. Unavailable: the lock file can neither be opened nor be made
+    // (a read-only folder or a full disk), with the reason in *error. Failed: another program holds
+    // the lock too long, or the lock cannot be taken at all.
+    Result acquire(const std::string& store, std::string* error) {
+        path_ = store + "-lock";
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+        while (true) {
+            int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+            if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM || errno == ENOSPC ||
+                           errno == EDQUOT)) {
+                // An existing lock file serves read-only as well: flock() needs no write access.
+                const int why = errno;
+                fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+                if (fd < 0) errno = why;
+            }
+            if (fd < 0) {
+                setError(error,
+                         "its lock file " + path_ + " cannot be made: " + std::strerror(errno));
+                return Result::Unavailable;
+            }
+            struct stat locked {};
+            if (::fstat(fd, &locked) != 0) {
+                setError(error, "its lock file " + path_ + ": " + std::strerror(errno));
+                ::close(fd);
+                return Result::Failed;
+            }
+            const FileId id{locked.st_dev, locked.st_ino};
+            auto& held = heldLocks();
+            // A call made inside another one of this thread (a read inside an update's change)
+            // works under the lock that the outer call holds.
+            if (std::find(held.begin(), held.end(), id) != held.end()) {
+                ::close(fd);
+                return Result::Locked;
+            }
+            int why = 0;
+            if (!lockWithin(fd, deadline, why)) {
+                if (why == ETIMEDOUT)
+                    setError(error, "another program has kept it locked for more than " +
+                                        std::to_string(kBusyTimeoutMs / 1000) + " seconds");
+                else
+                    setError(error,
+                             "its lock file " + path_ + " cannot be locked: " + std::strerror(why));
+                return Result::Failed;
+            }
+            // Still the file that the path names? One removed or replaced meanwhile excludes
+            // nobody: lock the one there now.
+            struct stat named {};
+            if (::stat(path_.c_str(), &named) == 0 && named.st_dev == id.device &&
+                named.st_ino == id.inode) {
+                fd_ = fd;
+                id_ = id;
+                held.push_back(id);
+                return Result::Locked;
+            }
+            ::flock(fd, LOCK_UN);
+            ::close(fd);
+        }
+    }
+
+    void release() {
+        if (fd_ < 0) return;
+        auto& held = heldLocks();
+        held.erase(std::find(held.begin(), held.end(), id_));
+        // Unlocked explicitly: a child forked meanwhile shares the descriptor's lock.
+        ::flock(fd_, LOCK_UN);
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    struct FileId {
+        dev_t device;
+        ino_t inode;
+        bool operator==(const FileId&) const = default;
+    };
+    // The lock files whose locks this thread holds.
+    static std::vector<FileId>& heldLocks() {
+        thread_local std::vector<FileId> held;
+        return held;
+    }
+
+    // Waits for the lock on `fd` until `deadline`; sets `why` (ETIMEDOUT when it passed) on
+    // failure, when `fd` is closed or left to the waiting thread. The wait blocks in the kernel, so
+    // the waiting processes take turns as soon as the holder lets go, and it runs on a thread of
+    // its own so that it can be given up: a program stopped while it holds the lock (in a
+    // debugger) fails the others' calls after the timeout instead of hanging them.
+    static bool lockWithin(int fd, std::chrono::steady_clock::time_point deadline, int& why) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK) {
+            why = errno;
+            ::close(fd);
+            return false;
+        }
+        struct Wait {
+            std::mutex mutex;
+            std::condition_variable done;
+            bool finished = false;
+            bool abandoned = false;
+            int error = 0;
+        };
+        auto wait = std::make_shared<Wait>();
+        auto waiter = [wait, fd] {
+            int rc;
+            do
+                rc = ::flock(fd, LOCK_EX);
+            while (rc != 0 && errno == EINTR);
+            const int error = rc == 0 ? 0 : errno;
+            std::lock_guard guard(wait->mutex);
+            if (wait->abandoned) {  // the caller has given up: the descriptor is ours to close
+                ::close(fd);
+                return;
+            }
+            wait->finished = true;
+            wait->error = error;
+            wait->done.notify_one();
+        };
+        try {
+            std::thread(waiter).detach();
+        } catch (const std::system_error&) {
+            waiter();  // no thread to be had: wait here, without the timeout
+        }
+        std::unique_lock guard(wait->mutex);
+        if (!wait->done.wait_until(guard, deadline, [&] { return wait->finished; })) {
+            wait->abandoned = true;
+            why = ETIMEDOUT;
+            return false;
+        }
+        if (wait->error == 0) return true;
+        why = wait->error;
+        ::close(fd);
+        return false;
+    }
+
+    std::string path_;
+    int fd_ = -1;
+    FileId id_{};
+};
+
+// "file:" URI of a path, for the open parameters that only a URI can carry.
+std::string fileUri(const std::string& file) {
+    std::error_code ec;
+    std::string path = std::filesystem::absolute(file, ec).string();
+    if (ec) path = file;
+    std::string uri = "file://";
+    static const char* const hex = "0123456789ABCDEF";
+    for (unsigned char c : path) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || std::strchr("/-._~", c);
+        if (plain) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri;
+}
+
+// True when a journal beside the store holds something, which the store file then may lack.
+bool journalHoldsData(const std::string& file) {
+    for (const char* suffix : {"-wal", "-journal"}) {
+        struct stat journal {};
+        if (::stat((file + suffix).c_str(), &journal) == 0 && journal.st_size > 0) return true;
+    }
+    return false;
+}
+
+// The store for a single call: opened under the store's lock when the call begins, closed when it
+// ends, so that no process holds the store's files between calls.
 class Connection {
 public:
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
     ~Connection() {
         for (sqlite3_stmt* statement : statements_)
             sqlite3_finalize(statement);
         if (!db_) return;
-        if (!openStore().owns(db_)) {
-            sqlite3_close_v2(db_);
-            return;
-        }
-        // A transaction left open by a failed call would hold an old snapshot for the next one.
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        openStore().release();
-        if (failed_ || !sqlite3_get_autocommit(db_)) openStore().forget();
+        sqlite3_close_v2(db_);
+        // The lock goes after the connection is closed (members are destroyed after this body).
     }
 
-    // Opens for reading. Sets `missing` when there is no store file yet (not an error).
+    // Opens for reading. Sets `missing` when there is no store file (not an error).
     bool openForReading(const std::filesystem::path& file, bool& missing, std::string* error) {
+        file_ = file.string();
         struct stat now {};
-        missing = ::stat(file.c_str(), &now) != 0;
-        if (missing) {
-            openStore().forget();
-            return false;
-        }
-        // Read-write without create: a WAL reader may need to create the shared-memory file.
-        return open(file, now, SQLITE_OPEN_READWRITE, error);
+        missing = ::stat(file_.c_str(), &now) != 0;
+        if (missing) return false;
+        if (S_ISDIR(now.st_mode)) return setError(error, folderMessage());
+        std::string why;
+        // Where no lock file can be made (a read-only folder, a full disk), no program can write
+        // the store either: it is read without the lock.
+        if (lock_.acquire(file_, &why) == StoreLock::Result::Failed)
+            return setError(error, "cannot read registry store " + file_ + ": " + why);
+        missing = ::stat(file_.c_str(), &now) != 0;
+        if (missing) return false;
+        if (journalHoldsData(file_)) return open(file_, SQLITE_OPEN_READWRITE, error);
+        return open(fileUri(file_) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, error);
     }
 
     bool openForWriting(const std::filesystem::path& file, std::string* error) {
+        file_ = file.string();
         std::error_code ec;
         if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
         struct stat now {};
-        if (::stat(file.c_str(), &now) != 0) now = {};
-        if (!open(file, now, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error)) return false;
-        if (openStore().owns(db_) && openStore().writable()) return true;
+        if (::stat(file_.c_str(), &now) == 0 && S_ISDIR(now.st_mode))
+            return setError(error, folderMessage());
+        std::string why;
+        if (lock_.acquire(file_, &why) != StoreLock::Result::Locked)
+            return setError(error, "cannot open registry store " + file_ + " for writing: " + why);
+        if (!open(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error)) return false;
+        if (sqlite3_db_readonly(db_, "main") == 1) {  // SQLite took it read-only instead
+            const std::string why =
+                ::access(file_.c_str(), W_OK) != 0 ? std::strerror(errno) : "opened read-only";
+            return setError(error, "cannot write registry store " + file_ + ": " + why);
+        }
         std::string mode;
         if (!queryText("PRAGMA journal_mode", mode, error)) return false;
         if (mode != "wal" && !queryText("PRAGMA journal_mode=WAL", mode, error)) return false;
-        if (!exec("PRAGMA synchronous=NORMAL", error)) return false;
-        if (openStore().owns(db_)) openStore().setWritable();
-        return true;
+        return exec("PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0", error);
     }
 
     bool exec(const char* sql, std::string* error) {
-        char* message = nullptr;
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-            std::string text = message ? message : sqlite3_errmsg(db_);
-            sqlite3_free(message);
-            failed_ = true;
-            return setError(error, "registry store " + file_ + ": " + text);
-        }
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            return setError(error, "registry store " + file_ + ": " + sqliteMessage(db_));
         return true;
     }
 
@@ -327,9 +489,18 @@ public:
         return exec("BEGIN IMMEDIATE", error) && exec(kSchema, error);
     }
     bool commit(std::string* error) {
-        if (exec("COMMIT", error)) return true;
-        exec("ROLLBACK", nullptr);
-        return false;
+        if (!exec("COMMIT", error)) {
+            exec("ROLLBACK", nullptr);
+            return false;
+        }
+        // The write is stored. Emptying the journal may fail (a full disk); the next write tries
+        // again. A statement left unreset would keep reading and hold the journal as it is.
+        for (sqlite3_stmt* statement : statements_)
+            sqlite3_reset(statement);
+        struct stat journal {};
+        if (::stat((file_ + "-wal").c_str(), &journal) == 0 && journal.st_size > kJournalBytes)
+            sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        return true;
     }
     void rollback() { exec("ROLLBACK", nullptr); }
 
@@ -338,12 +509,11 @@ public:
     sqlite3_stmt* prepare(const char* sql, std::string* error, bool* noTables = nullptr) {
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) {
-            std::string message = sqlite3_errmsg(db_);
+            std::string message = sqliteMessage(db_);
             if (noTables && message.rfind("no such table", 0) == 0) {
                 *noTables = true;
                 return nullptr;
             }
-            failed_ = true;
             setError(error, "registry store " + file_ + ": " + message);
             return nullptr;
         }
@@ -352,28 +522,23 @@ public:
     }
 
     bool stepError(std::string* error) {
-        failed_ = true;
-        return setError(error, "registry store " + file_ + ": " + sqlite3_errmsg(db_));
+        return setError(error, "registry store " + file_ + ": " + sqliteMessage(db_));
     }
 
 private:
-    bool open(const std::filesystem::path& file, const struct stat& now, int flags,
-              std::string* error) {
-        file_ = file.string();
-        if (S_ISDIR(now.st_mode)) {
-            openStore().forget();
-            return setError(error, "registry store " + file_ + " is a folder, not a file");
-        }
-        db_ = openStore().reuse(file_, now);
-        if (db_) return true;
-        if (sqlite3_open_v2(file_.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) !=
+    std::string folderMessage() const {
+        return "registry store " + file_ + " is a folder, not a file";
+    }
+
+    // Opens `name` (the file, or a URI of it) for this call.
+    bool open(const std::string& name, int flags, std::string* error) {
+        if (sqlite3_open_v2(name.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) !=
             SQLITE_OK) {
-            failed_ = true;
             return setError(error, "cannot open registry store " + file_ + ": " +
-                                       (db_ ? sqlite3_errmsg(db_) : "out of memory"));
+                                       (db_ ? sqliteMessage(db_) : "out of memory"));
         }
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-        openStore().keep(db_, file_);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         return true;
     }
 
@@ -390,9 +555,9 @@ private:
         return true;
     }
 
+    StoreLock lock_;
     sqlite3* db_ = nullptr;
     std::string file_;
-    bool failed_ = false;
     std::vector<sqlite3_stmt*> statements_;
 };
 
@@ -465,7 +630,7 @@ bool writeValue(Connection& db, const KeyPath& path, std::string_view name, cons
     return true;
 }
 
-// Runs `body` inside one write transaction on a fresh connection.
+// Runs `body` inside one write transaction on a connection of its own.
 template <typename Body>
 bool writeTransaction(const std::filesystem::path& file, const KeyPath& path, std::string* error,
                       Body body) {

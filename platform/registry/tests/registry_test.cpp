@@ -1,15 +1,33 @@
 #include "platform/registry.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <sstream>
+#include <vector>
 
+#include "testing/child.h"
 #include "testing/scratch.h"
+#include "testing/small_disk.h"
+#include "testing/wait.h"
 
 using namespace platform::registry;
+using namespace std::chrono_literals;
+using testing_support::Child;
+using testing_support::ChildOptions;
 using testing_support::Scratch;
+using testing_support::SmallDisk;
+using testing_support::waitUntil;
 
 namespace {
 
@@ -151,8 +169,8 @@ TEST(Registry, UpdateSeesTheCurrentValue) {
     EXPECT_FALSE(store.keyExists(Root::CurrentUser, "Software\\d"));
 }
 
-// A read inside an update's change works on a connection of its own: the update stays one
-// transaction and is stored.
+// A read inside an update's change works on a connection of its own, under the lock that the
+// update holds: the update stays one transaction and is stored.
 TEST(Registry, ReadInsideAnUpdateLeavesTheUpdateWhole) {
     Scratch scratch;
     Registry store(scratch.registry());
@@ -165,14 +183,13 @@ TEST(Registry, ReadInsideAnUpdateLeavesTheUpdateWhole) {
         }));
     ASSERT_TRUE(seen.has_value());
     EXPECT_EQ(store.value(Root::CurrentUser, "Software\\c", "n")->number, 8u);
-    // The thread's connection serves the next calls as before.
+    // Later calls work as before.
     ASSERT_TRUE(store.setValue(Root::CurrentUser, "Software\\c", "n", Value::dword(9)));
     EXPECT_EQ(store.value(Root::CurrentUser, "Software\\c", "n")->number, 9u);
 }
 
-// The store stays open in the process from call to call, yet every call sees what another process
-// has just done to it: written into a store that had no tables yet, put another file in its
-// place, or removed it.
+// Every call sees what another process has just done to the store: written into a store that had
+// no tables yet, put another file in its place, or removed it.
 TEST(Registry, EveryCallSeesWhatAnotherProcessJustDid) {
     Scratch scratch;
     Registry store(scratch.registry());
@@ -361,4 +378,299 @@ TEST(Tessareg, SetQueryDeleteExport) {
                                   " is a folder, not a file\n")
             << arguments;
     }
+}
+
+namespace {
+
+// The test helper store_holder: a program that uses the store and opens and closes the store's
+// files through descriptors of its own, driven line by line.
+class Holder {
+public:
+    Holder(const Scratch& scratch, std::vector<std::string> arguments = {})
+        : answers_(scratch.path("holder.answers")),
+          child_(STORE_HOLDER, arguments, options(answers_)) {}
+
+    // Sends a command and waits for its answer.
+    std::string ask(const std::string& command) {
+        send(command);
+        return answer();
+    }
+    void send(const std::string& command) {
+        child_.send(command);
+        ++asked_;
+    }
+    // The answer to the last command sent.
+    std::string answer() {
+        std::string last = "no answer from the holder";
+        waitUntil(
+            [&] {
+                std::istringstream lines(Scratch::read(answers_));
+                std::string line;
+                size_t count = 0;
+                while (std::getline(lines, line))
+                    if (++count == asked_) last = line;
+                return count >= asked_;
+            },
+            60s);
+        return last;
+    }
+    std::optional<int> end() {
+        child_.closeInput();
+        return child_.wait(60s);
+    }
+
+private:
+    static ChildOptions options(const std::filesystem::path& answers) {
+        ChildOptions options;
+        options.input = true;
+        options.output = answers;
+        return options;
+    }
+
+    std::filesystem::path answers_;
+    Child child_;
+    size_t asked_ = 0;
+};
+
+std::string number(size_t i) {
+    return std::to_string(i);
+}
+
+}  // namespace
+
+// A program that opens and closes the store's files through descriptors of its own (a file dialog
+// that shows the store's folder) loses nothing to another program that writes meanwhile, and
+// undoes nothing of what that one wrote: each sees the other's values at once, and every value of
+// both is there after both have ended.
+TEST(Registry, ProgramThatOpensTheStoresFilesLosesNothingToAnother) {
+    Scratch scratch;
+    Holder holder(scratch);
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(holder.ask("set h" + number(i) + " " + number(i)), "set h" + number(i) + " ok");
+        ASSERT_EQ(holder.ask("peek"), "peek ok");
+        ASSERT_EQ(tessareg(scratch,
+                           "set 'HKCU\\Software\\Writer' w" + number(i) + " REG_DWORD " + number(i))
+                      .exitCode,
+                  0);
+        EXPECT_EQ(holder.ask("get w" + number(i)), "get w" + number(i) + " " + number(i));
+        EXPECT_EQ(tessareg(scratch, "query 'HKCU\\Software\\Holder' h" + number(i)).output,
+                  number(i) + "\n");
+    }
+    ASSERT_EQ(holder.end(), 0);
+    Registry store(scratch.registry());
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(store.value(Root::CurrentUser, "Software\\Holder", "h" + number(i)),
+                  Value::dword(static_cast<uint32_t>(i)));
+        EXPECT_EQ(store.value(Root::CurrentUser, "Software\\Writer", "w" + number(i)),
+                  Value::dword(static_cast<uint32_t>(i)));
+    }
+}
+
+// The same while the files are opened and closed all the time by a thread of their own, so that
+// such a close also falls inside the holder's own calls, and while other programs write at once.
+TEST(Registry, ClosesInsideAProgramsCallsLoseNothing) {
+    Scratch scratch;
+    Holder holder(scratch, {"--peek-always"});
+    constexpr size_t kHolderValues = 150;
+    constexpr size_t kWriterValues = 40;
+    holder.send("run " + number(kHolderValues));
+    for (size_t i = 0; i < kWriterValues; ++i)
+        ASSERT_EQ(tessareg(scratch,
+                           "set 'HKCU\\Software\\Writer' w" + number(i) + " REG_DWORD " + number(i))
+                      .exitCode,
+                  0);
+    EXPECT_EQ(holder.answer(), "run ok");
+    ASSERT_EQ(holder.end(), 0);
+    Registry store(scratch.registry());
+    auto holderValues = store.values(Root::CurrentUser, "Software\\Holder");
+    auto writerValues = store.values(Root::CurrentUser, "Software\\Writer");
+    EXPECT_EQ(holderValues.size(), kHolderValues);
+    EXPECT_EQ(writerValues.size(), kWriterValues);
+    for (const auto& [values, prefix] : {std::pair{&holderValues, "r"}, {&writerValues, "w"}})
+        for (const NamedValue& named : *values)
+            EXPECT_EQ(prefix + std::to_string(named.value.number), named.name);
+}
+
+namespace {
+
+// Leaves the store as a program of an earlier version leaves it that is killed while it has the
+// store open: "Late" is only in the journal beside the store file, and the shared index is as the
+// program left it.
+void leaveJournalOfAKilledProgram(const std::filesystem::path& file) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // The program's own connection, open from call to call as earlier versions kept it.
+        sqlite3* db = nullptr;
+        if (sqlite3_open(file.c_str(), &db) != SQLITE_OK ||
+            sqlite3_exec(db, "SELECT count(*) FROM keys", nullptr, nullptr, nullptr) != SQLITE_OK ||
+            !Registry(file).setValue(Root::CurrentUser, "Software\\Tessa", "Late", Value::dword(2)))
+            ::_exit(1);
+        ::_exit(0);  // killed: nothing closed
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GT(std::filesystem::file_size(file.string() + "-wal"), 0u);
+}
+
+// Leaves the store file alone, as the programs of earlier versions left it when the last of them
+// ended: its last connection folds the journal into it and removes the journal files.
+void leaveStoreFileAlone(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "SELECT count(*) FROM keys", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_close(db), SQLITE_OK);
+    std::filesystem::remove(file.string() + "-lock");
+    for (const char* suffix : {"-wal", "-shm", "-lock"})
+        ASSERT_FALSE(std::filesystem::exists(file.string() + suffix)) << suffix;
+}
+
+}  // namespace
+
+// A store that can be read but not written, in a read-only folder or on a full disk, is read as
+// usual, whatever lies beside it; a write fails with the reason, and everything stored is still
+// there once the disk has room again.
+TEST(Registry, StoreThatCannotBeWrittenIsStillRead) {
+    enum class Place { ReadOnly, Full };
+    enum class Left { Journal, StoreFileAlone, JournalOfAKilledProgram };
+    const struct {
+        const char* what;
+        Place place;
+        Left left;
+        const char* reasons;  // of a failed write, SQLite's or the system's: one of them
+    } cases[] = {
+        {"read-only folder", Place::ReadOnly, Left::Journal, "Read-only file system"},
+        {"read-only folder, the store file alone", Place::ReadOnly, Left::StoreFileAlone,
+         "Read-only file system"},
+        {"read-only folder, journal of a killed program", Place::ReadOnly,
+         Left::JournalOfAKilledProgram, "Read-only file system"},
+        {"full disk", Place::Full, Left::Journal, "disk is full|No space left on device"},
+        {"full disk, the store file alone", Place::Full, Left::StoreFileAlone,
+         "disk is full|No space left on device"},
+        {"full disk, journal of a killed program", Place::Full, Left::JournalOfAKilledProgram,
+         "disk is full|No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch scratch;
+        // The store's folder is a small file system of its own: remounted read-only, it stops
+        // root as well; filled, it fails writes with "No space left on device".
+        SmallDisk disk(scratch.path("store"), 256 * 1024);
+        if (!disk.mounted()) GTEST_SKIP() << disk.why();
+        const std::filesystem::path file = disk.folder() / "registry.db";
+        ::setenv("TESSA_REGISTRY", file.c_str(), 1);  // the scratch folder restores it
+        Registry store(file);
+        ASSERT_TRUE(store.setValue(Root::CurrentUser, "Software\\Tessa", "Early", Value::dword(1)));
+        if (c.left == Left::JournalOfAKilledProgram) {
+            leaveJournalOfAKilledProgram(file);
+        } else {
+            ASSERT_TRUE(
+                store.setValue(Root::CurrentUser, "Software\\Tessa", "Late", Value::dword(2)));
+        }
+        if (c.left == Left::StoreFileAlone) leaveStoreFileAlone(file);
+        if (c.place == Place::ReadOnly) {
+            ASSERT_EQ(::mount(nullptr, disk.folder().c_str(), nullptr,
+                              MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr),
+                      0)
+                << std::strerror(errno);
+        }
+
+        auto readsAll = [&](const std::string& when) {
+            SCOPED_TRACE(when);
+            std::string error;
+            EXPECT_EQ(store.value(Root::CurrentUser, "Software\\Tessa", "Early", &error),
+                      Value::dword(1));
+            EXPECT_EQ(store.value(Root::CurrentUser, "Software\\Tessa", "Late", &error),
+                      Value::dword(2));
+            EXPECT_EQ(error, "");
+            auto query = tessareg(scratch, "query 'HKCU\\Software\\Tessa'");
+            EXPECT_EQ(query.output, "Early\tREG_DWORD\t1\nLate\tREG_DWORD\t2\n");
+            EXPECT_EQ(query.errors, "");
+        };
+        auto saysWhy = [&](const std::string& message) {
+            std::istringstream reasons(c.reasons);
+            std::string reason;
+            while (std::getline(reasons, reason, '|'))
+                if (message.find(reason) != std::string::npos) return true;
+            return false;
+        };
+        // Filled again before each step: a read may have tidied up beside the store.
+        auto fill = [&] {
+            if (c.place == Place::Full) disk.fill();
+        };
+
+        fill();
+        readsAll("first read");
+        fill();
+        readsAll("second read");
+        fill();
+        auto set = tessareg(scratch, "set 'HKCU\\Software\\Tessa' Early REG_DWORD 3");
+        EXPECT_EQ(set.exitCode, 2);
+        EXPECT_TRUE(saysWhy(set.errors)) << set.errors;
+        fill();
+        std::string error;
+        EXPECT_FALSE(
+            store.setValue(Root::CurrentUser, "Software\\Tessa", "Other", Value::dword(4), &error));
+        EXPECT_TRUE(saysWhy(error)) << error;
+        fill();
+        readsAll("after the failed writes");
+
+        if (c.place == Place::Full) {
+            std::filesystem::remove(disk.folder() / ".filler");
+            EXPECT_EQ(tessareg(scratch, "set 'HKCU\\Software\\Tessa' Other REG_DWORD 4").exitCode,
+                      0);
+            EXPECT_EQ(tessareg(scratch, "query 'HKCU\\Software\\Tessa'").output,
+                      "Early\tREG_DWORD\t1\nLate\tREG_DWORD\t2\nOther\tREG_DWORD\t4\n");
+        }
+    }
+}
+
+// The journal beside the store is emptied into it as it grows: it never holds much more than the
+// last writes, however many there were, and everything written reads back.
+TEST(Registry, JournalStaysSmall) {
+    Scratch scratch;
+    Registry store(scratch.registry());
+    // 30 keys of 5 values, each value read and written 10 times.
+    auto text = [](int i) { return std::to_string(i) + std::string(1000, 'x'); };
+    for (int i = 0; i < 1500; ++i)
+        ASSERT_TRUE(store.update(Root::CurrentUser, "Software\\Tessa\\k" + std::to_string(i % 30),
+                                 "v" + std::to_string(i % 50),
+                                 [&](const auto&) { return Value::string(text(i)); }));
+    EXPECT_LT(std::filesystem::file_size(scratch.registry().string() + "-wal"), 1024u * 1024u);
+    EXPECT_EQ(store.values(Root::CurrentUser, "Software\\Tessa\\k7").size(), 5u);
+    EXPECT_EQ(tessareg(scratch, "query 'HKCU\\Software\\Tessa\\k28' v48").output,
+              text(1498) + "\n");
+}
+
+// A store in a folder whose name holds characters that mean something in a URI is read and
+// written as any other.
+TEST(Registry, StoreInAFolderOfAnyName) {
+    Scratch scratch;
+    const std::filesystem::path file = scratch.path("a b%41?x=1#ä;/registry.db");
+    ::setenv("TESSA_REGISTRY", file.c_str(), 1);
+    Registry store(file);
+    ASSERT_TRUE(store.setValue(Root::CurrentUser, "Software\\Tessa", "x", Value::dword(5)));
+    EXPECT_EQ(store.value(Root::CurrentUser, "Software\\Tessa", "x"), Value::dword(5));
+    EXPECT_EQ(tessareg(scratch, "query 'HKCU\\Software\\Tessa' x").output, "5\n");
+}
+
+// A program that keeps the store locked (stopped in a debugger) makes the others' calls fail
+// with the reason after a while, instead of hanging them; once it lets go, they work again.
+TEST(Registry, StoreKeptLockedFailsCallsWithTheReason) {
+    Scratch scratch;
+    Registry store(scratch.registry());
+    ASSERT_TRUE(store.setValue(Root::CurrentUser, "Software\\Tessa", "x", Value::dword(1)));
+    int lock = ::open((scratch.registry().string() + "-lock").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    auto set = tessareg(scratch, "set 'HKCU\\Software\\Tessa' x REG_DWORD 2");
+    EXPECT_EQ(set.exitCode, 2);
+    EXPECT_NE(set.errors.find("another program has kept it locked"), std::string::npos)
+        << set.errors;
+    ::close(lock);
+    EXPECT_EQ(store.value(Root::CurrentUser, "Software\\Tessa", "x"), Value::dword(1));
+    ASSERT_EQ(tessareg(scratch, "set 'HKCU\\Software\\Tessa' x REG_DWORD 2").exitCode, 0);
+    EXPECT_EQ(store.value(Root::CurrentUser, "Software\\Tessa", "x"), Value::dword(2));
 }

@@ -2,16 +2,19 @@
 // The registry stand-in: a per-user store of keys and typed values under three roots.
 //
 // Key and value names are case-insensitive (full Unicode case folding); keys are "\"-separated
-// paths below a root. Everything lives in one SQLite file in WAL mode, so that many short-lived
-// processes read and write it at once. Every write runs in a BEGIN IMMEDIATE transaction, and
-// read-modify-write goes through update(), so no update is lost between processes. Each thread
-// keeps its connection to the store open from call to call; each call still runs in a transaction
-// of its own and sees everything committed before it began, even when the file was replaced or
-// removed meanwhile.
+// paths below a root. Everything lives in one SQLite file in WAL mode. Every call opens the store,
+// does its work in a transaction of its own and closes the store again, all under an exclusive
+// lock on a file beside the store ("registry.db-lock"), so calls of all processes and threads
+// follow one another: each sees everything stored before it began, no program has the store's
+// files open while another one works on them, and whatever descriptors of these files a process
+// opens and closes besides, nothing one program wrote is lost or undone by another. Writes run in
+// BEGIN IMMEDIATE transactions, and read-modify-write goes through update().
 //
 // The file is $TESSA_REGISTRY when set, else $XDG_CONFIG_HOME/tessa/registry.db (default
 // ~/.config/tessa/registry.db). A missing file reads as an empty store and is created by the
-// first write. A corrupt or unreadable file makes every call fail; it is never replaced.
+// first write. A store that can be read but not written (a read-only folder, a full disk) is read
+// as usual, and writing to it fails with the reason. A corrupt or unreadable file makes every call
+// fail; it is never replaced.
 //
 // Key paths keep Windows' limits: at most 512 levels below the root, each name at most 255
 // characters (UTF-16 code units) long. Every call refuses a path beyond them, with an error that

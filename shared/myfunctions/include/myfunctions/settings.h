@@ -3,11 +3,10 @@
 //
 // Key is relative to Software ("Tessa" for the product root, "Tessa\Slotmark" for a tool key; a
 // trailing "\" addresses the same key). Each call reads or writes one value on its own, and sees
-// whatever another process stored before it (the store itself stays open in the process between
-// calls, which makes a call cheap). Readers never fail: a missing key or value, a value of another
-// kind, any store failure and, for strings, an empty string give the caller's default. Writers
-// create missing keys and return false on any failure. Nothing is shown to the user: callers rely
-// on the defaults, so these failures are swallowed on purpose.
+// whatever another process stored before it. Readers never fail: a missing key or value, a value
+// of another kind, any store failure and, for strings, an empty string give the caller's default.
+// Writers create missing keys and return false on any failure. Nothing is shown to the user:
+// callers rely on the defaults, so these failures are swallowed on purpose.
 
 #include <cstdint>
 #include <string>
