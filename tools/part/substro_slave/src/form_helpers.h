@@ -35,6 +35,9 @@ void styleForm(QWidget* form);
 // The grids of the windows: rows of 20 pixels selected whole, no row titles, resizable columns,
 // a grey title row with its text 2 pixels in, and a popup menu of the window's own.
 void setUpGrid(QTableWidget* grid);
+// Widens the first columns where their titles need more room than they have in the desktop's
+// fonts; a wider column stays as it is.
+void fitTitles(QTableWidget* grid, int columns);
 
 // Apply's checks of what the user entered. fieldHolds: the characters are ones the rule takes as
 // they are, or ones the text the dialog showed held (MyFunctions::EnteredTextFollowsKeyRule).

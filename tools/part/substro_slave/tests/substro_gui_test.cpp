@@ -6,7 +6,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -198,6 +200,28 @@ TEST(SubstroForm, ListMaterialAndFixedWeightAreHandedBack) {
     EXPECT_EQ(ReadRegInteger(kKey, "ColWidth0", -1), 125);
     EXPECT_TRUE(stored(kKey, "TopMatList"));
     EXPECT_TRUE(stored(kKey, "Top"));
+}
+
+// The grid's titles show whole with the bodies listed and a body's row selected, as the title row
+// paints them: bold where the grid would highlight the titles of the selected columns.
+TEST(SubstroForm, GridTitlesShowWholeWithABodySelected) {
+    Session session({});
+    session.scratch().write("temp/hs.dat", kHandBack);
+    OpenForm open(session);
+    ASSERT_TRUE(open.waitUntilPlaced());
+    ASSERT_EQ(open->Grid->currentRow(), 2);
+    QHeaderView* titles = open->Grid->horizontalHeader();
+    EXPECT_EQ(titles->model()->headerData(2, Qt::Horizontal).toString(), " Density (g/ccm)");
+    const QFont normal = titles->font();
+    if (titles->highlightSections()) {
+        QFont bold = normal;
+        bold.setBold(true);
+        titles->setFont(bold);
+    }
+    for (const std::string& cut : testing_support::clippedTexts(&*open))
+        ADD_FAILURE() << cut;
+    titles->setFont(normal);
+    testing_support::expectShownWhole(&*open);
 }
 
 TEST(SubstroForm, CloseBoxAfterChangesLeavesTheFile) {
