@@ -87,8 +87,9 @@ bool fitsRecordField(QWidget* field, const QString& text, const char* message) {
 
 MyFunctions::ModalResult atCursor(const std::string& text, const char* title,
                                   MyFunctions::TMsgDlgType type,
-                                  MyFunctions::TMsgDlgButtons buttons) {
-    return MyFunctions::ShowMessageAtCursor(q(text), title, type, buttons);
+                                  MyFunctions::TMsgDlgButtons buttons,
+                                  MyFunctions::TMsgDlgButtons defaultButton) {
+    return MyFunctions::ShowMessageAtCursor(q(text), title, type, buttons, 0, defaultButton);
 }
 
 int plainMessage(QWidget* owner, const QString& text, const QString& title, int icon, int buttons) {

@@ -47,10 +47,11 @@ bool fieldHolds(QWidget* field, const QString& text, const QString& programText,
                 const MyFunctions::KeyRule& rule, const char* message);
 bool fitsRecordField(QWidget* field, const QString& text, const char* message);
 
-// A message at the mouse cursor.
+// A message at the mouse cursor; `defaultButton` (0: the first) is the one Enter presses.
 MyFunctions::ModalResult atCursor(const std::string& text, const char* title,
                                   MyFunctions::TMsgDlgType type,
-                                  MyFunctions::TMsgDlgButtons buttons = MyFunctions::mbOK);
+                                  MyFunctions::TMsgDlgButtons buttons = MyFunctions::mbOK,
+                                  MyFunctions::TMsgDlgButtons defaultButton = 0);
 // A plain message box owned by the window (not at the cursor).
 int plainMessage(QWidget* owner, const QString& text, const QString& title, int icon, int buttons);
 
