@@ -3,29 +3,81 @@
 
 #include <minizip/unzip.h>
 
+#include <QBuffer>
 #include <QString>
 #include <QXmlStreamReader>
 #include <cmath>
 #include <map>
+#include <new>
 #include <vector>
 
 #include "picture_info.h"
 #include "platform/excel.h"
+#include "platform/regular_file.h"
 
 namespace platform::excel {
 
 namespace {
 
-constexpr uint64_t kMaxPartSize = uint64_t(256) << 20;
 constexpr double kEmuPerPoint = 12700;
 
 struct ReadError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// What the read has taken so far, against its limits.
+class Budget {
+public:
+    explicit Budget(const ReadLimits& limits) : limits(limits) {}
+    const ReadLimits& limits;
+
+    // One more cell, row, column or picture in the model.
+    void addEntry() {
+        if (++entries_ > limits.entries)
+            throw ReadError("it holds more than " + std::to_string(limits.entries) +
+                            " cells, rows, columns and pictures");
+    }
+    void addUnpacked(uint64_t bytes, const std::string& part) {
+        unpacked_ += bytes;
+        if (unpacked_ > limits.unpackedBytes)
+            throw ReadError("its parts unpack to more than " +
+                            platform::byteCountText(limits.unpackedBytes) + " (reading " + part +
+                            ")");
+    }
+    void checkText(qsizetype length, const std::string& part) const {
+        if (length > limits.textLength)
+            throw ReadError("a text of more than " + std::to_string(limits.textLength) +
+                            " characters in " + part);
+    }
+
+private:
+    uint64_t entries_ = 0;
+    uint64_t unpacked_ = 0;
+};
+
+// An XML part as the stream reader takes it: decoded a piece at a time, not whole.
+class XmlPart {
+    std::string data_;
+    QByteArray buffer_;
+    QBuffer device_;
+
+public:
+    explicit XmlPart(std::string data)
+        : data_(std::move(data)),
+          buffer_(QByteArray::fromRawData(data_.data(), qsizetype(data_.size()))) {
+        device_.setBuffer(&buffer_);
+        device_.open(QIODevice::ReadOnly);
+        xml.setDevice(&device_);
+    }
+    XmlPart(const XmlPart&) = delete;
+    XmlPart& operator=(const XmlPart&) = delete;
+    QXmlStreamReader xml;
+};
+
 class Package {
 public:
-    explicit Package(const std::filesystem::path& file) : zip_(unzOpen64(file.c_str())) {
+    Package(const std::filesystem::path& file, Budget& budget)
+        : zip_(unzOpen64(file.c_str())), budget_(budget) {
         if (!zip_) throw ReadError("not an .xlsx file (no zip container)");
     }
     ~Package() {
@@ -39,7 +91,10 @@ public:
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
             throw ReadError("broken zip entry " + name);
-        if (info.uncompressed_size > kMaxPartSize) throw ReadError("part too large: " + name);
+        const uint64_t limit = budget_.limits.partBytes;
+        const std::string tooLarge =
+            "the part " + name + " unpacks to more than " + platform::byteCountText(limit);
+        if (info.uncompressed_size > limit) throw ReadError(tooLarge);
         if (unzOpenCurrentFile(zip_) != UNZ_OK) throw ReadError("cannot open part " + name);
         std::string data;
         char buffer[65536];
@@ -51,9 +106,16 @@ public:
             }
             if (got == 0) break;
             data.append(buffer, static_cast<size_t>(got));
-            if (data.size() > kMaxPartSize) {
+            // The sizes a file states are not trusted: what it unpacks to counts.
+            if (data.size() > limit) {
                 unzCloseCurrentFile(zip_);
-                throw ReadError("part too large: " + name);
+                throw ReadError(tooLarge);
+            }
+            try {
+                budget_.addUnpacked(uint64_t(got), name);
+            } catch (...) {
+                unzCloseCurrentFile(zip_);
+                throw;
             }
         }
         if (unzCloseCurrentFile(zip_) != UNZ_OK) throw ReadError("broken part " + name);
@@ -68,6 +130,7 @@ public:
 
 private:
     unzFile zip_;
+    Budget& budget_;
 };
 
 QString attribute(const QXmlStreamReader& xml, const char* localName) {
@@ -139,9 +202,10 @@ std::string relationshipsOf(const std::string& part) {
 std::map<std::string, std::string> readRelationships(Package& package, const std::string& part) {
     std::map<std::string, std::string> targets;
     const std::string relsName = relationshipsOf(part);
-    const auto data = package.part(relsName);
+    auto data = package.part(relsName);
     if (!data) return targets;
-    QXmlStreamReader xml(QByteArray::fromStdString(*data));
+    XmlPart rels(std::move(*data));
+    QXmlStreamReader& xml = rels.xml;
     while (!xml.atEnd()) {
         xml.readNext();
         if (isStart(xml, "Relationship") && attribute(xml, "TargetMode") != "External")
@@ -152,11 +216,14 @@ std::map<std::string, std::string> readRelationships(Package& package, const std
     return targets;
 }
 
-std::vector<std::string> readSharedStrings(Package& package, const std::string& name) {
-    std::vector<std::string> strings;
-    const auto data = package.part(name);
+// The texts the cells share: each held once, however many cells show it.
+std::vector<SharedString> readSharedStrings(Package& package, const std::string& name,
+                                            Budget& budget) {
+    std::vector<SharedString> strings;
+    auto data = package.part(name);
     if (!data) return strings;
-    QXmlStreamReader xml(QByteArray::fromStdString(*data));
+    XmlPart part(std::move(*data));
+    QXmlStreamReader& xml = part.xml;
     QString current;
     bool inPhonetic = false;
     while (!xml.atEnd()) {
@@ -164,8 +231,16 @@ std::vector<std::string> readSharedStrings(Package& package, const std::string& 
         if (isStart(xml, "si")) current.clear();
         if (isStart(xml, "rPh")) inPhonetic = true;
         if (isEnd(xml, "rPh")) inPhonetic = false;
-        if (isStart(xml, "t") && !inPhonetic) current += xml.readElementText();
-        if (isEnd(xml, "si")) strings.push_back(current.toStdString());
+        if (isStart(xml, "t") && !inPhonetic) {
+            current += xml.readElementText();
+            budget.checkText(current.size(), name);
+        }
+        if (isEnd(xml, "si")) {
+            if (strings.size() >= budget.limits.sharedStrings)
+                throw ReadError(name + " holds more than " +
+                                std::to_string(budget.limits.sharedStrings) + " texts");
+            strings.emplace_back(current.toStdString());
+        }
     }
     check(xml, name);
     return strings;
@@ -216,7 +291,7 @@ Border borderFromStyle(const QString& style) {
 
 std::vector<Style> readStyles(Package& package, const std::string& name) {
     std::vector<Style> styles;
-    const auto data = package.part(name);
+    auto data = package.part(name);
     if (!data) return styles;
     std::map<int, std::string> numberFormats = builtInFormats();
     struct Font {
@@ -227,7 +302,8 @@ std::vector<Style> readStyles(Package& package, const std::string& name) {
     std::vector<Font> fonts;
     std::vector<int> fills;
     std::vector<std::array<Border, 4>> borders;  // left, top, bottom, right
-    QXmlStreamReader xml(QByteArray::fromStdString(*data));
+    XmlPart part(std::move(*data));
+    QXmlStreamReader& xml = part.xml;
     enum class Section { None, Fonts, Fills, Borders, CellXfs } section = Section::None;
     int borderSide = -1;
     while (!xml.atEnd()) {
@@ -349,9 +425,30 @@ Anchor readAnchor(QXmlStreamReader& xml, const char* element) {
     return anchor;
 }
 
-void readDrawing(Package& package, const std::string& name, Worksheet& sheet) {
+// The picture files of a workbook, each unpacked once however often it is placed; nullopt for one
+// that is missing or unreadable.
+struct MediaFile {
+    PictureBytes bytes;
+    detail::PictureInfo info;
+};
+using Media = std::map<std::string, std::optional<MediaFile>>;
+
+const std::optional<MediaFile>& mediaFile(Package& package, Media& media, const std::string& part) {
+    if (const auto known = media.find(part); known != media.end()) return known->second;
+    std::optional<MediaFile> file;
+    if (auto bytes = package.part(part)) {
+        std::string ignored;
+        if (auto info = detail::inspectPicture(*bytes, ignored))
+            file = MediaFile{std::move(*bytes), *info};
+    }
+    return media.emplace(part, std::move(file)).first->second;
+}
+
+void readDrawing(Package& package, const std::string& name, Worksheet& sheet, Media& mediaFiles,
+                 Budget& budget) {
     const auto media = readRelationships(package, name);
-    QXmlStreamReader xml(QByteArray::fromStdString(package.required(name)));
+    XmlPart part(package.required(name));
+    QXmlStreamReader& xml = part.xml;
     while (!xml.atEnd()) {
         xml.readNext();
         const bool two = isStart(xml, "twoCellAnchor");
@@ -388,19 +485,17 @@ void readDrawing(Package& package, const std::string& name, Worksheet& sheet) {
         }
         if (!isPicture) continue;  // shapes and charts are not part of the model
         if (auto target = media.find(embed); target != media.end()) {
-            if (auto bytes = package.part(target->second)) {
-                std::string ignored;
-                if (auto info = detail::inspectPicture(*bytes, ignored)) {
-                    picture.format = info->format;
-                    picture.pixelWidth = info->width;
-                    picture.pixelHeight = info->height;
-                    picture.xDpi = info->xDpi;
-                    picture.yDpi = info->yDpi;
-                    picture.bytes = std::move(*bytes);
-                }
+            if (const auto& file = mediaFile(package, mediaFiles, target->second)) {
+                picture.format = file->info.format;
+                picture.pixelWidth = file->info.width;
+                picture.pixelHeight = file->info.height;
+                picture.xDpi = file->info.xDpi;
+                picture.yDpi = file->info.yDpi;
+                picture.bytes = file->bytes;
             }
         }
         if (picture.bytes.empty()) continue;  // a picture whose file is missing or unreadable
+        budget.addEntry();
         if (absolute) {
             picture.left = x, picture.top = y;
         } else {
@@ -414,9 +509,10 @@ void readDrawing(Package& package, const std::string& name, Worksheet& sheet) {
     check(xml, name);
 }
 
-void readSheet(Package& package, const std::string& name, const std::vector<std::string>& strings,
-               const std::vector<Style>& styles, Worksheet& sheet) {
-    QXmlStreamReader xml(QByteArray::fromStdString(package.required(name)));
+void readSheet(Package& package, const std::string& name, const std::vector<SharedString>& strings,
+               const std::vector<Style>& styles, Worksheet& sheet, Media& media, Budget& budget) {
+    XmlPart part(package.required(name));
+    QXmlStreamReader& xml = part.xml;
     std::string drawing;
     int nextRow = 1, nextColumn = 1;
     while (!xml.atEnd()) {
@@ -432,6 +528,7 @@ void readSheet(Package& package, const std::string& name, const std::vector<std:
             const QString width = attribute(xml, "width");
             const QString style = attribute(xml, "style");
             for (int c = first; c <= last && c - first < 1024; ++c) {
+                budget.addEntry();
                 if (!width.isEmpty())
                     sheet.setColumnWidth(c, std::clamp(widthFromFile(toDouble(width)), 0.0, 255.0));
                 if (!style.isEmpty()) sheet.columnStyle(c) = styleAt(styles, style);
@@ -441,10 +538,13 @@ void readSheet(Package& package, const std::string& name, const std::vector<std:
             if (row < 1 || row > kMaxRows) throw ReadError("row number out of range in " + name);
             nextRow = row + 1;
             nextColumn = 1;
-            if (attribute(xml, "customHeight") == "1" || attribute(xml, "customHeight") == "true")
+            const bool height =
+                attribute(xml, "customHeight") == "1" || attribute(xml, "customHeight") == "true";
+            const bool format = attribute(xml, "customFormat") == "1";
+            if (height || format) budget.addEntry();
+            if (height)
                 sheet.setRowHeight(row, std::clamp(toDouble(attribute(xml, "ht"), 15), 0.0, 409.0));
-            if (attribute(xml, "customFormat") == "1")
-                sheet.rowStyle(row) = styleAt(styles, attribute(xml, "s"));
+            if (format) sheet.rowStyle(row) = styleAt(styles, attribute(xml, "s"));
         } else if (isStart(xml, "c")) {
             // Some writers leave out the address: then the cell follows the one before it.
             const QString reference = attribute(xml, "r");
@@ -454,9 +554,11 @@ void readSheet(Package& package, const std::string& name, const std::vector<std:
             if (!where || where->top < 1 || where->left > kMaxColumns)
                 throw ReadError("a cell without a valid address in " + name);
             nextColumn = where->left + 1;
+            budget.addEntry();
             const QString type = attribute(xml, "t");
             Cell& cell = sheet.cellAt(where->top, where->left);
             sheet.setStyle(cell, styleAt(styles, attribute(xml, "s")));
+            QString inlineText;
             while (!xml.atEnd() && !isEnd(xml, "c")) {
                 xml.readNext();
                 if (isStart(xml, "v")) {
@@ -465,8 +567,10 @@ void readSheet(Package& package, const std::string& name, const std::vector<std:
                         const int index = toInt(text, -1);
                         if (index < 0 || index >= int(strings.size()))
                             throw ReadError("a shared string index out of range in " + name);
-                        cell.value = CellValue::ofText(strings[size_t(index)]);
+                        // Shared, not copied: one text may be shown by every cell of the sheet.
+                        cell.value = CellValue{CellValue::Kind::Text, 0, strings[size_t(index)]};
                     } else if (type == "str" || type == "e") {
+                        budget.checkText(text.size(), name);
                         cell.value = CellValue::ofText(text.toStdString());
                     } else if (type == "b") {
                         cell.value = CellValue::ofText(text == "1" ? "TRUE" : "FALSE");
@@ -474,8 +578,9 @@ void readSheet(Package& package, const std::string& name, const std::vector<std:
                         cell.value = CellValue::ofNumber(toDouble(text));
                     }
                 } else if (isStart(xml, "t") && type == "inlineStr") {
-                    cell.value =
-                        CellValue::ofText(cell.value.text + xml.readElementText().toStdString());
+                    inlineText += xml.readElementText();
+                    budget.checkText(inlineText.size(), name);
+                    cell.value = CellValue::ofText(inlineText.toStdString());
                 }
             }
         } else if (isStart(xml, "autoFilter")) {
@@ -489,24 +594,26 @@ void readSheet(Package& package, const std::string& name, const std::vector<std:
     if (!drawing.empty()) {
         const auto targets = readRelationships(package, name);
         if (auto target = targets.find(drawing); target != targets.end())
-            readDrawing(package, target->second, sheet);
+            readDrawing(package, target->second, sheet, media, budget);
     }
 }
 
 }  // namespace
 
-bool readXlsx(const std::filesystem::path& file, Workbook& workbook, std::string* error) {
+bool readXlsx(const std::filesystem::path& file, Workbook& workbook, std::string* error,
+              const ReadLimits& limits) {
     try {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) throw ReadError("the file does not exist");
-        Package package(file);
+        Budget budget(limits);
+        Package package(file, budget);
         const std::string book = "xl/workbook.xml";
         const auto bookTargets = readRelationships(package, book);
         std::string sharedStrings = "xl/sharedStrings.xml", stylesName = "xl/styles.xml";
         {
             // The workbook's relationships name its shared strings and styles.
-            QXmlStreamReader rels(
-                QByteArray::fromStdString(package.part(relationshipsOf(book)).value_or("")));
+            XmlPart part(package.part(relationshipsOf(book)).value_or(""));
+            QXmlStreamReader& rels = part.xml;
             while (!rels.atEnd()) {
                 rels.readNext();
                 if (!isStart(rels, "Relationship")) continue;
@@ -516,11 +623,12 @@ bool readXlsx(const std::filesystem::path& file, Workbook& workbook, std::string
                 if (type.endsWith("/styles")) stylesName = target;
             }
         }
-        const auto strings = readSharedStrings(package, sharedStrings);
+        const auto strings = readSharedStrings(package, sharedStrings, budget);
         const auto styles = readStyles(package, stylesName);
 
         std::vector<std::pair<std::string, std::string>> sheets;  // name, part
-        QXmlStreamReader xml(QByteArray::fromStdString(package.required(book)));
+        XmlPart bookPart(package.required(book));
+        QXmlStreamReader& xml = bookPart.xml;
         while (!xml.atEnd()) {
             xml.readNext();
             if (!isStart(xml, "sheet")) continue;
@@ -533,12 +641,17 @@ bool readXlsx(const std::filesystem::path& file, Workbook& workbook, std::string
 
         Workbook result;
         result.removeAllWorksheets();
+        Media media;
         for (const auto& [name, part] : sheets) {
+            budget.addEntry();
             Worksheet& sheet = result.addWorksheet(name);
-            readSheet(package, part, strings, styles, sheet);
+            readSheet(package, part, strings, styles, sheet, media, budget);
         }
         workbook.adoptWorksheets(result);
         return true;
+    } catch (const std::bad_alloc&) {
+        if (error) *error = "\"" + file.string() + "\": there is not enough memory to read it";
+        return false;
     } catch (const std::exception& e) {
         if (error) *error = "\"" + file.string() + "\": " + e.what();
         return false;

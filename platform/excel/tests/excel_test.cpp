@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <minizip/zip.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -46,6 +47,60 @@ std::filesystem::path handOver(const std::string& text) {
     const auto files = excel->release();
     EXPECT_EQ(files.size(), 1u);
     return files.empty() ? std::filesystem::path() : files[0];
+}
+
+// A workbook written part by part, each deflated as a spreadsheet program writes it: for files that
+// no program of the suite writes.
+using Parts = std::vector<std::pair<std::string, std::string>>;
+
+std::filesystem::path writeParts(const std::filesystem::path& file, const Parts& parts) {
+    zipFile zip = zipOpen64(file.c_str(), APPEND_STATUS_CREATE);
+    EXPECT_NE(zip, nullptr);
+    for (const auto& [name, data] : parts) {
+        zip_fileinfo info{};
+        EXPECT_EQ(zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                      Z_DEFLATED, 9),
+                  ZIP_OK);
+        zipWriteInFileInZip(zip, data.data(), unsigned(data.size()));
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+    return file;
+}
+
+std::string repeat(const std::string& piece, size_t times) {
+    std::string all;
+    all.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        all += piece;
+    return all;
+}
+
+// The parts of a workbook of `sheets` sheets that all show the sheet part `sheet`, with the shared
+// strings `strings` (none when empty).
+Parts workbookParts(const std::string& sheet, const std::string& strings = {}, int sheets = 1) {
+    std::string names, relations;
+    for (int i = 1; i <= sheets; ++i) {
+        const std::string id = "rId" + std::to_string(i);
+        names += "<sheet name=\"S" + std::to_string(i) + "\" r:id=\"" + id + "\"/>";
+        relations += "<Relationship Id=\"" + id + "\" Target=\"worksheets/sheet1.xml\"/>";
+    }
+    relations +=
+        "<Relationship Id=\"rIdS\" Type=\"x/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+    Parts parts = {
+        {"xl/workbook.xml", "<workbook xmlns:r=\"r\"><sheets>" + names + "</sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels", "<Relationships>" + relations + "</Relationships>"},
+        {"xl/worksheets/sheet1.xml",
+         "<worksheet xmlns:r=\"r\"><sheetData>" + sheet + "</sheetData></worksheet>"},
+    };
+    if (!strings.empty()) parts.emplace_back("xl/sharedStrings.xml", "<sst>" + strings + "</sst>");
+    return parts;
+}
+
+// Rows of cells without addresses, each showing the first shared string.
+std::string sharedStringRows(int rows, int columns) {
+    return repeat("<row>" + repeat("<c t=\"s\"><v>0</v></c>", size_t(columns)) + "</row>",
+                  size_t(rows));
 }
 
 Workbook readBack(const std::filesystem::path& file) {
@@ -643,6 +698,111 @@ TEST(ExcelFile, BrokenFilesGiveAnError) {
     EXPECT_FALSE(readXlsx(scratch.path("missing.xlsx"), book, &error));
     auto excel = Application::create();
     EXPECT_THROW(excel->workbooks().open(scratch.path("missing.xlsx")), AutomationError);
+}
+
+// Files of a few kilobytes that unpack to far more than a workbook holds, or hold a text no cell
+// can: each is refused with the reason, and nothing of it is taken.
+TEST(ExcelFile, BombsAreRefusedWithTheirReason) {
+    Scratch scratch;
+    const std::string overLong = "<si><t>" + std::string(32768, 'x') + "</t></si>";
+    const ReadLimits small{
+        .partBytes = 64 << 10, .unpackedBytes = 256 << 10, .sharedStrings = 100, .entries = 1000};
+    struct Case {
+        const char* name;
+        Parts parts;
+        ReadLimits limits;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"one over-long shared text in 63 cells",
+         workbookParts(sharedStringRows(7, 9), overLong),
+         {},
+         "a text of more than 32767 characters in xl/sharedStrings.xml"},
+        {"over-long rich text runs",
+         workbookParts(sharedStringRows(1, 1), "<si><r><t>" + std::string(20000, 'x') +
+                                                   "</t></r><r><t>" + std::string(20000, 'y') +
+                                                   "</t></r></si>"),
+         {},
+         "a text of more than 32767 characters in xl/sharedStrings.xml"},
+        {"over-long inline text",
+         workbookParts("<row><c t=\"inlineStr\"><is><t>" + std::string(40000, 'x') +
+                       "</t></is></c></row>"),
+         {},
+         "a text of more than 32767 characters in xl/worksheets/sheet1.xml"},
+        {"too many cells", workbookParts(sharedStringRows(101, 10), "<si><t>a</t></si>"), small,
+         "it holds more than 1000 cells, rows, columns and pictures"},
+        {"too many column formats",
+         workbookParts("</sheetData><cols>" +
+                       repeat("<col min=\"1\" max=\"1024\" width=\"9\"/>", 2) +
+                       "</cols><sheetData>"),
+         small, "it holds more than 1000 cells, rows, columns and pictures"},
+        {"too many shared strings",
+         workbookParts(sharedStringRows(1, 1), repeat("<si><t>a</t></si>", 101)), small,
+         "xl/sharedStrings.xml holds more than 100 texts"},
+        {"a part beyond its bound", workbookParts(repeat("<row/>", 20000)), small,
+         "the part xl/worksheets/sheet1.xml unpacks to more than 64 KiB"},
+        {"one part read for many sheets", workbookParts(repeat("<row/>", 8000), {}, 10), small,
+         "its parts unpack to more than 256 KiB (reading xl/worksheets/sheet1.xml)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = writeParts(scratch.path("bomb.xlsx"), c.parts);
+        EXPECT_LT(std::filesystem::file_size(file), 16u << 10);
+        Workbook book;
+        book.worksheet(1).cells(1, 1).setValue("kept");
+        std::string error;
+        EXPECT_FALSE(readXlsx(file, book, &error, c.limits));
+        EXPECT_EQ(error, "\"" + file.string() + "\": " + c.reason);
+        ASSERT_EQ(book.worksheetCount(), 1);
+        EXPECT_EQ(book.worksheet(1).cells(1, 1).value().toString(), "kept");
+        std::filesystem::remove(file);
+    }
+}
+
+// What a file holds once is held once in the model: the cells that show one text of the shared
+// strings share it, and a picture placed many times holds its file once (and is unpacked once).
+TEST(ExcelFile, ATextOrPictureShownManyTimesIsHeldOnce) {
+    Scratch scratch;
+    const std::string longest(32767, 'x');
+    Workbook book = readBack(
+        writeParts(scratch.path("texts.xlsx"),
+                   workbookParts(sharedStringRows(7, 9), "<si><t>" + longest + "</t></si>")));
+    const Worksheet& sheet = book.worksheet(1);
+    EXPECT_EQ(sheet.lastCell(), std::make_pair(7, 9));
+    EXPECT_EQ(sheet.cell(7, 9)->value, CellValue::ofText(longest));
+    EXPECT_EQ(&sheet.cell(1, 1)->value.text.str(), &sheet.cell(7, 9)->value.text.str());
+
+    const std::string photo = Scratch::read(writePhoto(scratch, "photo.jpg", 96));
+    const std::string anchor =
+        "<oneCellAnchor><from><col>0</col><row>0</row></from><ext cx=\"952500\" cy=\"952500\"/>"
+        "<pic><nvPicPr><cNvPr id=\"1\" name=\"p\"/></nvPicPr><blipFill><blip r:embed=\"rId1\"/>"
+        "</blipFill></pic><clientData/></oneCellAnchor>";
+    const int placed = 200;
+    Parts parts = workbookParts("</sheetData><drawing r:id=\"rId1\"/><sheetData>");
+    parts.emplace_back("xl/worksheets/_rels/sheet1.xml.rels",
+                       "<Relationships><Relationship Id=\"rId1\" "
+                       "Target=\"../drawings/drawing1.xml\"/></Relationships>");
+    parts.emplace_back("xl/drawings/drawing1.xml",
+                       "<wsDr xmlns:r=\"r\">" + repeat(anchor, placed) + "</wsDr>");
+    parts.emplace_back("xl/drawings/_rels/drawing1.xml.rels",
+                       "<Relationships><Relationship Id=\"rId1\" Target=\"../media/image1.jpeg\"/>"
+                       "</Relationships>");
+    parts.emplace_back("xl/media/image1.jpeg", photo);
+    uint64_t once = 0;
+    for (const auto& [name, data] : parts)
+        once += data.size();
+    // Enough for every part read once, far too little for the picture unpacked at each place.
+    const ReadLimits limits{.unpackedBytes = once + 64 * 1024};
+    ASSERT_GT(uint64_t(placed) * photo.size(), limits.unpackedBytes);
+    Workbook pictures;
+    std::string error;
+    ASSERT_TRUE(
+        readXlsx(writeParts(scratch.path("pictures.xlsx"), parts), pictures, &error, limits))
+        << error;
+    const auto& shown = pictures.worksheet(1).pictures();
+    ASSERT_EQ(shown.size(), size_t(placed));
+    EXPECT_EQ(shown.front().bytes, photo);
+    EXPECT_EQ(shown.front().bytes.data(), shown.back().bytes.data());
 }
 
 TEST(ExcelFlowchart, DrawsOneBoxPerRowJoinedToItsParent) {

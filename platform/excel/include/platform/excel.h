@@ -91,11 +91,44 @@ std::optional<uint32_t> paletteColour(int colorIndex);
 // The first palette entry with this colour; nullopt when the palette lacks it.
 std::optional<int> paletteIndex(uint32_t rgb);
 
+// Bytes held once and shared by every copy: a text that thousands of cells of a read workbook show
+// (one entry of its shared strings), a thumbnail placed in thousands of rows.
+class SharedString {
+public:
+    SharedString() = default;
+    SharedString(std::string bytes)
+        : bytes_(bytes.empty() ? nullptr : std::make_shared<const std::string>(std::move(bytes))) {}
+    SharedString(const char* bytes) : SharedString(std::string(bytes)) {}
+
+    const std::string& str() const { return bytes_ ? *bytes_ : none(); }
+    operator const std::string&() const { return str(); }
+    const char* data() const { return str().data(); }
+    const char* c_str() const { return str().c_str(); }
+    size_t size() const { return str().size(); }
+    bool empty() const { return str().empty(); }
+
+    friend bool operator==(const SharedString& a, const SharedString& b) {
+        return a.bytes_ == b.bytes_ || a.str() == b.str();
+    }
+    friend bool operator==(const SharedString& a, const std::string& b) { return a.str() == b; }
+    friend bool operator==(const SharedString& a, const char* b) { return a.str() == b; }
+    friend std::ostream& operator<<(std::ostream& out, const SharedString& text) {
+        return out << text.str();
+    }
+
+private:
+    static const std::string& none() {
+        static const std::string empty;
+        return empty;
+    }
+    std::shared_ptr<const std::string> bytes_;
+};
+
 struct CellValue {
     enum class Kind { Empty, Number, Text };
     Kind kind = Kind::Empty;
     double number = 0;
-    std::string text;
+    SharedString text;
 
     static CellValue ofNumber(double number) { return {Kind::Number, number, {}}; }
     static CellValue ofText(std::string text) { return {Kind::Text, 0, std::move(text)}; }
@@ -167,34 +200,12 @@ struct Anchor {
 
 // The bytes of a picture file (JPEG, PNG or BMP), shared by every copy: a thumbnail placed in
 // thousands of rows is held once.
-class PictureBytes {
+class PictureBytes : public SharedString {
 public:
-    PictureBytes() = default;
-    PictureBytes(std::string bytes)
-        : bytes_(std::make_shared<const std::string>(std::move(bytes))) {}
-    PictureBytes(const char* bytes) : PictureBytes(std::string(bytes)) {}
-
-    const std::string& str() const { return bytes_ ? *bytes_ : none(); }
-    operator const std::string&() const { return str(); }
-    const char* data() const { return str().data(); }
-    size_t size() const { return str().size(); }
-    bool empty() const { return str().empty(); }
-
-    friend bool operator==(const PictureBytes& a, const PictureBytes& b) {
-        return a.bytes_ == b.bytes_ || a.str() == b.str();
-    }
-    friend bool operator==(const PictureBytes& a, const std::string& b) { return a.str() == b; }
-    friend bool operator==(const PictureBytes& a, const char* b) { return a.str() == b; }
+    using SharedString::SharedString;
     friend std::ostream& operator<<(std::ostream& out, const PictureBytes& bytes) {
         return out << bytes.size() << " bytes";
     }
-
-private:
-    static const std::string& none() {
-        static const std::string empty;
-        return empty;
-    }
-    std::shared_ptr<const std::string> bytes_;
 };
 
 struct Picture {
@@ -526,9 +537,24 @@ private:
 // Writes the workbook as .xlsx through libxlsxwriter, all or nothing.
 bool writeXlsx(const Workbook& workbook, const std::filesystem::path& file,
                std::string* error = nullptr);
+// What reading a workbook may take, so that a file received from someone else (a few kilobytes
+// that unpack to gigabytes, one huge text shown by thousands of cells) is refused with the reason
+// instead of filling the memory. A cell showing a text of the shared strings shares it; a picture
+// placed many times holds its file once.
+struct ReadLimits {
+    uint64_t partBytes = uint64_t(128) << 20;      // one part of the file, unpacked
+    uint64_t unpackedBytes = uint64_t(512) << 20;  // all parts read, together
+    int textLength = 32767;                        // characters of one text, as a cell holds
+    uint64_t sharedStrings = 2'000'000;            // texts of the shared strings
+    uint64_t entries = 4'000'000;  // cells, rows and columns of their own and pictures, together
+};
+
 // Reads an .xlsx (or .xlsm) file: sheet names, values, number formats, fonts, fills, borders,
-// alignment, column widths, row heights, frozen panes, autofilter and anchored pictures.
-bool readXlsx(const std::filesystem::path& file, Workbook& workbook, std::string* error = nullptr);
+// alignment, column widths, row heights, frozen panes, autofilter and anchored pictures. False
+// with the file and the reason in *error when it cannot be read, is no workbook or goes beyond
+// the limits; the workbook is then untouched.
+bool readXlsx(const std::filesystem::path& file, Workbook& workbook, std::string* error = nullptr,
+              const ReadLimits& limits = {});
 
 class Workbooks {
 public:

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "myfunctions/colors.h"
 #include "platform/window_class.h"
@@ -44,6 +45,8 @@ void setUpGrid(QTableWidget* grid) {
     grid->verticalHeader()->setDefaultSectionSize(20);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A selected row would turn every title bold, wider than its column.
+    grid->horizontalHeader()->setHighlightSections(false);
     grid->horizontalHeader()->setStyleSheet(
         "QHeaderView::section { background-color: rgb(128, 128, 128); color: white;"
         " padding-left: 2px; padding-top: 2px; }");
@@ -51,6 +54,13 @@ void setUpGrid(QTableWidget* grid) {
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+void fitTitles(QTableWidget* grid, int columns) {
+    for (int c = 0; c < columns; ++c)
+        if (!grid->isColumnHidden(c))
+            grid->setColumnWidth(
+                c, std::max(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c)));
 }
 
 namespace {
@@ -77,8 +87,9 @@ bool fitsRecordField(QWidget* field, const QString& text, const char* message) {
 
 MyFunctions::ModalResult atCursor(const std::string& text, const char* title,
                                   MyFunctions::TMsgDlgType type,
-                                  MyFunctions::TMsgDlgButtons buttons) {
-    return MyFunctions::ShowMessageAtCursor(q(text), title, type, buttons);
+                                  MyFunctions::TMsgDlgButtons buttons,
+                                  MyFunctions::TMsgDlgButtons defaultButton) {
+    return MyFunctions::ShowMessageAtCursor(q(text), title, type, buttons, 0, defaultButton);
 }
 
 int plainMessage(QWidget* owner, const QString& text, const QString& title, int icon, int buttons) {

@@ -35,6 +35,9 @@ void styleForm(QWidget* form);
 // The grids of the windows: rows of 20 pixels selected whole, no row titles, resizable columns,
 // a grey title row with its text 2 pixels in, and a popup menu of the window's own.
 void setUpGrid(QTableWidget* grid);
+// Widens the first columns where their titles need more room than they have in the desktop's
+// fonts; a wider column stays as it is.
+void fitTitles(QTableWidget* grid, int columns);
 
 // Apply's checks of what the user entered. fieldHolds: the characters are ones the rule takes as
 // they are, or ones the text the dialog showed held (MyFunctions::EnteredTextFollowsKeyRule).
@@ -44,10 +47,11 @@ bool fieldHolds(QWidget* field, const QString& text, const QString& programText,
                 const MyFunctions::KeyRule& rule, const char* message);
 bool fitsRecordField(QWidget* field, const QString& text, const char* message);
 
-// A message at the mouse cursor.
+// A message at the mouse cursor; `defaultButton` (0: the first) is the one Enter presses.
 MyFunctions::ModalResult atCursor(const std::string& text, const char* title,
                                   MyFunctions::TMsgDlgType type,
-                                  MyFunctions::TMsgDlgButtons buttons = MyFunctions::mbOK);
+                                  MyFunctions::TMsgDlgButtons buttons = MyFunctions::mbOK,
+                                  MyFunctions::TMsgDlgButtons defaultButton = 0);
 // A plain message box owned by the window (not at the cursor).
 int plainMessage(QWidget* owner, const QString& text, const QString& title, int icon, int buttons);
 

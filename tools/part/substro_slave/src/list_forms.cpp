@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "form_helpers.h"
 #include "material_excel.h"
@@ -60,6 +61,18 @@ void noWritePermission(const std::string& folder) {
     atCursor(
         "No write permission to:\n\n" + folder + "\n\nPlease contact your local administrator!",
         kMaterialManagement, MyFunctions::mtWarning);
+}
+
+// A list file that was not written, and why: a folder the user may not write to, or what the
+// system said (a full disk, say).
+void notWritten(const std::string& file, const std::string& error) {
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    if (!MyFunctions::IsDirectoryWritable(folder)) {
+        noWritePermission(folder);
+        return;
+    }
+    atCursor("The material list could not be saved.\n\n" + error, kMaterialManagement,
+             MyFunctions::mtError);
 }
 
 QPushButton* button(const char* caption, const char* name, QWidget* parent) {
@@ -166,7 +179,7 @@ FormMatList::FormMatList(SubstroState& state, QWidget* owner) : QDialog(owner), 
     connect(ComboBoxFilter, &QComboBox::activated, this, [this] { DoFilterSearchClick(); });
     connect(applyFilter, &QPushButton::clicked, this, [this] { DoFilterSearchClick(); });
     connect(removeFilter, &QPushButton::clicked, this, [this] { RemoveFilterClick(); });
-    connect(CBMatFiles, &QComboBox::activated, this, [this] { CBMatFilesChange(); });
+    connect(CBMatFiles, &QComboBox::activated, this, [this] { chooserPicked(); });
     connect(open, &QPushButton::clicked, this, [this] { OpenClick(); });
     connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveClick(); });
     connect(SaveAsBtn, &QPushButton::clicked, this, [this] { SaveAsClick(); });
@@ -331,10 +344,26 @@ void FormMatList::CBMatFilesChange() {
     }
 }
 
+void FormMatList::chooserPicked() {
+    if (!editsMayGo()) {
+        showChooserOnShownList();
+        return;
+    }
+    CBMatFilesChange();
+}
+
+void FormMatList::showChooserOnShownList() {
+    const auto shown = std::find(registered_.begin(), registered_.end(), state_.matListPfad);
+    CBMatFiles->setCurrentIndex(state_.matListPfad.empty() || shown == registered_.end()
+                                    ? -1
+                                    : int(shown - registered_.begin()));
+}
+
 void FormMatList::LoadMatListClick(const std::string& path) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     std::vector<std::string> lines;
-    const ListFile read = readMaterialList(path, lines);
+    ListStamp stamp;
+    const ListFile read = readMaterialList(path, lines, &stamp);
     QGuiApplication::restoreOverrideCursor();
     if (read != ListFile::Read) {
         forgetList();
@@ -352,20 +381,19 @@ void FormMatList::LoadMatListClick(const std::string& path) {
         atCursor(listCheckMessage(check, path, sample), kTitle, MyFunctions::mtError);
         return;
     }
-    showList(std::move(lines), path);
+    showList(std::move(lines), path, stamp);
 }
 
-void FormMatList::showList(std::vector<std::string> lines, const std::string& path) {
+void FormMatList::showList(std::vector<std::string> lines, const std::string& path,
+                           const ListStamp& stamp) {
     list_.load(std::move(lines));
     state_.matListPfad = path;
+    shownStamp_ = stamp;
     ComboBoxFilter->setCurrentIndex(0);  // all groups; a text in the filter box stays
     DoFilterSearchClick();
     FilterFillClick();
     // The first columns hold their titles whole; a width the user gave stays where it is wider.
-    for (int c = 0; c < 3; ++c)
-        if (!Grid->isColumnHidden(c))
-            Grid->setColumnWidth(
-                c, std::max(Grid->columnWidth(c), Grid->horizontalHeader()->sectionSizeHint(c)));
+    fitTitles(Grid, 3);
     if (Grid->rowCount() > 0) Grid->setCurrentCell(0, 0);
     updateEditButtons();
 }
@@ -552,21 +580,61 @@ void FormMatList::UndoClick() {
     updateEditButtons();
 }
 
-bool FormMatList::save(const std::string& file) {
+bool FormMatList::save(const std::string& file, ListStamp* stamp) {
     const std::string folder = std::filesystem::path(file).parent_path().string();
-    std::string error;
-    if (!MyFunctions::IsDirectoryWritable(folder) ||
-        !writeMaterialList(file, list_.lines(), &error)) {
+    if (!MyFunctions::IsDirectoryWritable(folder)) {
         noWritePermission(folder);
+        return false;
+    }
+    std::string error;
+    if (!writeMaterialList(file, list_.lines(), &error, stamp)) {
+        notWritten(file, error);
         return false;
     }
     return true;
 }
 
-void FormMatList::SaveClick() {
-    if (!state_.matListPfad.empty()) save(state_.matListPfad);
+bool FormMatList::saveShownList() {
+    const std::string file = state_.matListPfad;
+    if (file.empty()) return false;
+    // Someone else saved the file since it was read here (a list shared by several users): their
+    // save is not replaced without asking, and kept unless the user says otherwise.
+    const std::optional<ListStamp> now = materialListStamp(file);
+    if (now && *now != shownStamp_) {
+        const std::string name = std::filesystem::path(file).filename().string();
+        const auto answer =
+            atCursor("\"" + name +
+                         "\" was saved by someone else after it was opened here.\n\n"
+                         "Replace it with this list? What they saved would be lost.\n\n"
+                         "No keeps their file and lets you save this list under another name.",
+                     kMaterialManagement, MyFunctions::mtWarning,
+                     MyFunctions::mbYes | MyFunctions::mbNo, MyFunctions::mbNo);
+        if (answer != MyFunctions::mrYes) {
+            SaveAsClick();
+            return false;
+        }
+    }
+    ListStamp written;
+    if (!save(file, &written)) return false;  // the list stays unsaved
+    shownStamp_ = written;
     list_.markSaved();
     updateEditButtons();
+    return true;
+}
+
+bool FormMatList::editsMayGo() {
+    if (!SaveBtn->isEnabled()) return true;
+    const int answer = plainMessage(
+        this,
+        q("Save changes to \"" + std::filesystem::path(state_.matListPfad).filename().string() +
+          "\" ?"),
+        kTitle, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Cancel) return false;
+    return answer == QMessageBox::No || saveShownList();
+}
+
+void FormMatList::SaveClick() {
+    saveShownList();
 }
 
 void FormMatList::SaveAsClick() {
@@ -580,21 +648,19 @@ void FormMatList::SaveAsClick() {
     save(s(dialog.selectedFiles().constFirst()));
 }
 
+void FormMatList::showImported(const std::string& path) {
+    // Another list's unsaved edits stay: the import did not change that list's file.
+    if (path != state_.matListPfad && SaveBtn->isEnabled()) return;
+    CBMatFilesChange();
+}
+
 void FormMatList::OpenClick() {
     paths_->showFor(CBMatFiles->currentIndex());
 }
 
 void FormMatList::done(int result) {
-    if (SaveBtn->isEnabled()) {
-        const int answer =
-            plainMessage(this,
-                         q("Save changes to \"" +
-                           std::filesystem::path(state_.matListPfad).filename().string() + "\" ?"),
-                         kTitle, QMessageBox::Question,
-                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer == QMessageBox::Cancel) return;
-        if (answer == QMessageBox::Yes) SaveClick();
-    }
+    // A save that did not write the edits keeps the window open with them, as Cancel does.
+    if (!editsMayGo()) return;
     if (result != QDialog::Accepted) chosen_ = false;
     list_.forgetUndo();
     UndoBtn->setEnabled(false);
@@ -724,10 +790,10 @@ void FormMatListePfad::ImpFromExcelClick() {
     const std::string path = matList_.registeredLists().at(size_t(index));
     std::string error;
     if (!writeMaterialList(path, sheet.lines, &error)) {
-        noWritePermission(std::filesystem::path(path).parent_path().string());
+        notWritten(path, error);
         return;
     }
-    matList_.CBMatFilesChange();
+    matList_.showImported(path);
 }
 
 // ---------------------------------------------------------------------------------------------

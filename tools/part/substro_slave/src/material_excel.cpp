@@ -4,12 +4,26 @@
 
 #include "material_list.h"
 #include "myfunctions/fields.h"
+#include "myfunctions/text_lines.h"
 #include "platform/codepage.h"
 #include "platform/excel.h"
+#include "platform/regular_file.h"
 
 namespace substro {
 
 namespace excel = platform::excel;
+
+namespace {
+
+// The bytes the line takes in the list file: one a character (Windows-1252), and CR LF.
+uint64_t listFileBytes(const std::string& utf8Line) {
+    uint64_t characters = 0;
+    for (unsigned char c : utf8Line)
+        if ((c & 0xC0) != 0x80) ++characters;
+    return characters + 2;
+}
+
+}  // namespace
 
 std::optional<TransferMessage> exportMaterialList(const std::string& listName,
                                                   const std::filesystem::path& listFile) {
@@ -62,6 +76,13 @@ ImportedSheet importMaterialSheet() {
     std::unique_ptr<excel::Application> application;
     try {
         application = excel::Application::attachRunning();
+    } catch (const std::exception& e) {
+        // The workbook does not read (broken, beyond what a workbook may unpack to): the reader
+        // says why.
+        sheet.refused = TransferMessage{unreadableSheetMessage(e.what())};
+        return sheet;
+    }
+    try {
         application->activeSheet().range("A1").select();
     } catch (const std::exception&) {
         sheet.refused =
@@ -70,6 +91,7 @@ ImportedSheet importMaterialSheet() {
     }
     try {
         excel::Worksheet& active = application->activeSheet();
+        uint64_t fileBytes = 0;
         for (int row = 1; row <= excel::kMaxRows; ++row) {
             if (active.cells(row, 1).value().empty()) break;
             std::string line;
@@ -82,12 +104,30 @@ ImportedSheet importMaterialSheet() {
                     if (c == '\r' || c == '\n') c = ' ';
                 line += text + (column < kMaterialFields ? ";" : "");
             }
+            // The cells may all show one long text: the list is refused before it outgrows what
+            // a list file can hold (and be read back from).
+            fileBytes += listFileBytes(line);
+            if (fileBytes > MyFunctions::kMaxTextFileBytes) {
+                sheet.lines.clear();
+                sheet.refused = TransferMessage{tooLargeSheetMessage()};
+                return sheet;
+            }
             sheet.lines.push_back(std::move(line));
         }
     } catch (const std::exception&) {
         sheet.failure = TransferMessage{kTransferFailed, true};
     }
     return sheet;
+}
+
+std::string unreadableSheetMessage(const std::string& reason) {
+    return "The Excel Sheet cannot be read:\n\n" + reason;
+}
+
+std::string tooLargeSheetMessage() {
+    return "The Excel Sheet holds more than a material list can hold (" +
+           platform::byteCountText(MyFunctions::kMaxTextFileBytes) +
+           " of text). Nothing was imported.";
 }
 
 }  // namespace substro

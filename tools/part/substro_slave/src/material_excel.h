@@ -29,7 +29,8 @@ std::optional<TransferMessage> exportMaterialList(const std::string& listName,
                                                   const std::filesystem::path& listFile);
 
 struct ImportedSheet {
-    // Set when nothing could be read: no workbook open, or it does not read as a workbook.
+    // Set when nothing is to be imported: no workbook open, one that does not read as a workbook
+    // (with the reader's reason), or a sheet whose lines would be more than a list file can hold.
     std::optional<TransferMessage> refused;
     // Rows 1, 2, ... up to the first with an empty column A: columns A to I joined by ";" (a ";"
     // inside a cell becomes "_" and a line break a blank, so every line keeps nine fields).
@@ -38,5 +39,10 @@ struct ImportedSheet {
     std::optional<TransferMessage> failure;
 };
 ImportedSheet importMaterialSheet();
+
+// The refusal of a workbook that does not read, with the reader's reason.
+std::string unreadableSheetMessage(const std::string& reason);
+// The refusal of a sheet whose lines would be more than a list file can hold.
+std::string tooLargeSheetMessage();
 
 }  // namespace substro

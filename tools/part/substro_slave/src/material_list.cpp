@@ -1,10 +1,13 @@
 #include "material_list.h"
 
+#include <QCryptographicHash>
 #include <QString>
 #include <algorithm>
 
 #include "myfunctions/fields.h"
 #include "myfunctions/text_lines.h"
+#include "platform/codepage.h"
+#include "platform/regular_file.h"
 #include "substro_numbers.h"
 
 namespace substro {
@@ -175,15 +178,46 @@ bool materialListExists(const std::filesystem::path& file) {
     return !file.empty() && std::filesystem::is_regular_file(file, ec);
 }
 
-ListFile readMaterialList(const std::filesystem::path& file, std::vector<std::string>& lines) {
+namespace {
+
+ListStamp stampOf(std::string_view bytes) {
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(bytes.data(), qsizetype(bytes.size())), QCryptographicHash::Sha256);
+    return ListStamp{digest.toStdString()};
+}
+
+bool readListBytes(const std::filesystem::path& file, std::string& bytes) {
+    return platform::readRegularFile(file, MyFunctions::kMaxTextFileBytes, bytes, nullptr);
+}
+
+}  // namespace
+
+ListFile readMaterialList(const std::filesystem::path& file, std::vector<std::string>& lines,
+                          ListStamp* stamp) {
     lines.clear();
     if (!materialListExists(file)) return ListFile::Missing;
-    return MyFunctions::ReadTextLines(file, lines) ? ListFile::Read : ListFile::Unreadable;
+    std::string bytes;
+    if (!readListBytes(file, bytes)) return ListFile::Unreadable;
+    lines = MyFunctions::LinesFromBytes(bytes);
+    if (stamp) *stamp = stampOf(bytes);
+    return ListFile::Read;
+}
+
+std::optional<ListStamp> materialListStamp(const std::filesystem::path& file) {
+    std::string bytes;
+    if (!materialListExists(file) || !readListBytes(file, bytes)) return std::nullopt;
+    return stampOf(bytes);
 }
 
 bool writeMaterialList(const std::filesystem::path& file, const std::vector<std::string>& lines,
-                       std::string* error) {
-    return MyFunctions::WriteTextLines(file, lines, error);
+                       std::string* error, ListStamp* stamp) {
+    // As WriteTextLines writes them, kept to stamp what the file holds.
+    std::string bytes;
+    for (const std::string& line : lines)
+        bytes += platform::utf8ToCp1252(line) + "\r\n";
+    if (!MyFunctions::WriteWholeFile(file, bytes, error)) return false;
+    if (stamp) *stamp = stampOf(bytes);
+    return true;
 }
 
 }  // namespace substro

@@ -85,13 +85,24 @@ private:
     bool modified_ = false;
 };
 
+// What a list file held when it was read or written (a digest of its bytes), so that a save
+// notices when someone else saved the file in between.
+struct ListStamp {
+    std::string digest;
+    bool operator==(const ListStamp&) const = default;
+};
+
 // A list file: its lines, or why it cannot be read.
 enum class ListFile { Read, Missing, Unreadable };
-ListFile readMaterialList(const std::filesystem::path& file, std::vector<std::string>& lines);
+ListFile readMaterialList(const std::filesystem::path& file, std::vector<std::string>& lines,
+                          ListStamp* stamp = nullptr);
+// What the file holds now; nullopt when it is missing or cannot be read.
+std::optional<ListStamp> materialListStamp(const std::filesystem::path& file);
 // True when a file of that path exists to be read (a folder does not count).
 bool materialListExists(const std::filesystem::path& file);
-// Writes the lines whole; false with the reason when the file cannot be written.
+// Writes the lines whole; false with the reason when the file cannot be written, which then is
+// as it was. *stamp: what the file holds once written.
 bool writeMaterialList(const std::filesystem::path& file, const std::vector<std::string>& lines,
-                       std::string* error);
+                       std::string* error, ListStamp* stamp = nullptr);
 
 }  // namespace substro

@@ -202,6 +202,7 @@ void OptionFormTB::fillGrid() {
     Grid->setRowCount(int(bodies_.rows().size()));
     for (size_t r = 0; r < bodies_.rows().size(); ++r)
         showRow(r);
+    fitTitles(Grid, Grid->columnCount());
     WeightLabel->setText(q(bodies_.totalWeight()));
 }
 

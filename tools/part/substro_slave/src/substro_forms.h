@@ -69,6 +69,8 @@ public:
     std::vector<std::string> materialGroups() const;
 
     void CBMatFilesChange();
+    // The import wrote the registered list's file: the window shows the list again.
+    void showImported(const std::string& path);
     void LoadMatListClick(const std::string& path);
     void DoFilterSearchClick();
     void FilterFillClick();
@@ -108,20 +110,32 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void showList(std::vector<std::string> lines, const std::string& path);
+    void showList(std::vector<std::string> lines, const std::string& path, const ListStamp& stamp);
     void forgetList();
+    // A name picked in the chooser: the edits of the shown list are saved or dropped as the user
+    // says before the picked list replaces it.
+    void chooserPicked();
+    // The chooser on the name of the list shown (none for the sample list).
+    void showChooserOnShownList();
+    // Asks whether to save the unsaved edits of the shown list before they go; false when they
+    // are to stay (Cancel, or a save that did not write them).
+    bool editsMayGo();
+    // Saves the shown list to its file; false when it was not written (the user kept another
+    // user's save of the file, or the write failed), and the list then stays unsaved.
+    bool saveShownList();
     void refill();
     void selectLine(size_t line);
     void rowClicked();
     void updateEditButtons();
     void fitLastColumn();
-    bool save(const std::string& file);
+    bool save(const std::string& file, ListStamp* stamp = nullptr);
 
     SubstroState& state_;
     FormModify* modify_ = nullptr;
     FormMatListePfad* paths_ = nullptr;
     FormAddMat* addMat_ = nullptr;
     MaterialList list_;
+    ListStamp shownStamp_;  // what the shown list's file held when it was read or last saved
     std::vector<std::optional<size_t>> rowLines_;  // the line each row shows
     std::vector<std::string> registered_;
     std::string chosenLine_;

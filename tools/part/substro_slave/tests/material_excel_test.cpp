@@ -102,8 +102,30 @@ TEST_F(MaterialExcel, RefusedWithoutAWorkbookOrWhenItDoesNotRead) {
     ASSERT_TRUE(running);
     scratch_.write(running->lexically_relative(scratch_.root()).string(), "not a workbook");
     imported = importMaterialSheet();
+    // The reader's own reason, not a guess.
     EXPECT_EQ(imported.refused,
-              TransferMessage{"Excel Sheet is in editing mode. Please finish editing first."});
+              TransferMessage{unreadableSheetMessage("\"" + running->string() +
+                                                     "\": not an .xlsx file (no zip container)")});
+}
+
+// Cells that all show one long text (held once in the file and in the workbook) make more lines
+// than a list file can hold: the import is refused before the lines outgrow that, and nothing is
+// imported.
+TEST_F(MaterialExcel, ASheetBeyondWhatAListHoldsIsRefused) {
+    const excel::CellValue longest = text(std::string(32767, 'x').c_str());
+    std::vector<std::vector<excel::CellValue>> rows(250, std::vector(9, longest));
+    handOver(rows);
+    const auto running = excel::Application::runningWorkbook();
+    ASSERT_TRUE(running);
+    EXPECT_LT(std::filesystem::file_size(*running), 64u << 10);
+
+    const ImportedSheet imported = importMaterialSheet();
+    EXPECT_EQ(imported.refused, TransferMessage{tooLargeSheetMessage()});
+    EXPECT_TRUE(imported.lines.empty());
+    EXPECT_EQ(imported.failure, std::nullopt);
+    EXPECT_EQ(tooLargeSheetMessage(),
+              "The Excel Sheet holds more than a material list can hold (64 MiB of text). Nothing "
+              "was imported.");
 }
 
 TEST_F(MaterialExcel, ExportRefusesLongNamesAndMissingFiles) {

@@ -6,7 +6,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +23,8 @@
 #include "platform/excel.h"
 #include "substro_form.h"
 #include "testing/display.h"
+#include "testing/message_check.h"
+#include "testing/small_disk.h"
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_form.h"
 #include "testing/user_input.h"
@@ -34,6 +38,7 @@ using MyFunctions::WriteRegBool;
 using MyFunctions::WriteRegInteger;
 using MyFunctions::WriteRegString;
 using testing_support::answerNextMessage;
+using testing_support::lookAtAndAnswerNextMessage;
 using testing_support::Scratch;
 using testing_support::waitUntil;
 using testing_support::whenModalShows;
@@ -104,6 +109,61 @@ void chooseFromList(int row, std::function<void(substro::FormModify*)> name = {}
 QString cell(const QTableWidget* grid, int row, int column) {
     const QTableWidgetItem* item = grid->item(row, column);
     return item ? item->text() : QString();
+}
+
+// A second registered list, "Plastics", after "Metals".
+const char* const kPlastics =
+    "Group;Designation;Density;Remark;;;;;\r\n"
+    "PA;PA6 GF30;1,36;black;;;;;\r\n";
+
+std::filesystem::path registerPlastics(const Scratch& scratch) {
+    const auto file = scratch.write("lists/Plastics.mat", kPlastics);
+    WriteRegInteger(kKey, "#OfMatList", 2);
+    WriteRegString(kKey, "MatList2", file.string());
+    return file;
+}
+
+// Answers the next message boxes in turn, from the `i`th button on, each once it is looked at, and
+// keeps what they said.
+void answerFrom(std::shared_ptr<std::vector<testing_support::SeenMessage>> seen,
+                std::vector<QString> buttons, size_t i) {
+    if (i >= buttons.size()) return;
+    whenModalShows<QMessageBox>([seen, buttons, i](QMessageBox* box) {
+        testing_support::expectShownWhole(box);
+        seen->emplace_back();
+        testing_support::keepAndAnswer(box, buttons[i], seen->back());
+        answerFrom(seen, buttons, i + 1);
+    });
+}
+
+std::shared_ptr<std::vector<testing_support::SeenMessage>> answerInTurn(
+    std::vector<QString> buttons) {
+    auto seen = std::make_shared<std::vector<testing_support::SeenMessage>>();
+    answerFrom(seen, std::move(buttons), 0);
+    return seen;
+}
+
+// Closes the list window if a test's steps in it end early (a failed assertion), dropping its
+// edits, so that the test fails instead of waiting in the window's modal loop.
+struct ClosedAtEnd {
+    substro::FormMatList* list;
+    ~ClosedAtEnd() {
+        if (!list->isVisible()) return;
+        answerNextMessage("No");
+        list->reject();
+    }
+};
+
+// Adds a material after the current row through the list-item dialog, as the user does.
+void addMaterial(substro::FormMatList* list, const char* group, const char* designation) {
+    whenModalShows<substro::FormAddMat>([=](substro::FormAddMat* add) {
+        add->Group->setEditText(group);
+        add->Designation->setText(designation);
+        add->Density->setText("1.5");
+        add->Remark->setText("");
+        testing_support::clickButton(add, "ApplyBtn");
+    });
+    testing_support::clickButton(list, "AddBtn");
 }
 
 }  // namespace
@@ -198,6 +258,28 @@ TEST(SubstroForm, ListMaterialAndFixedWeightAreHandedBack) {
     EXPECT_EQ(ReadRegInteger(kKey, "ColWidth0", -1), 125);
     EXPECT_TRUE(stored(kKey, "TopMatList"));
     EXPECT_TRUE(stored(kKey, "Top"));
+}
+
+// The grid's titles show whole with the bodies listed and a body's row selected, as the title row
+// paints them: bold where the grid would highlight the titles of the selected columns.
+TEST(SubstroForm, GridTitlesShowWholeWithABodySelected) {
+    Session session({});
+    session.scratch().write("temp/hs.dat", kHandBack);
+    OpenForm open(session);
+    ASSERT_TRUE(open.waitUntilPlaced());
+    ASSERT_EQ(open->Grid->currentRow(), 2);
+    QHeaderView* titles = open->Grid->horizontalHeader();
+    EXPECT_EQ(titles->model()->headerData(2, Qt::Horizontal).toString(), " Density (g/ccm)");
+    const QFont normal = titles->font();
+    if (titles->highlightSections()) {
+        QFont bold = normal;
+        bold.setBold(true);
+        titles->setFont(bold);
+    }
+    for (const std::string& cut : testing_support::clippedTexts(&*open))
+        ADD_FAILURE() << cut;
+    titles->setFont(normal);
+    testing_support::expectShownWhole(&*open);
 }
 
 TEST(SubstroForm, CloseBoxAfterChangesLeavesTheFile) {
@@ -311,6 +393,210 @@ TEST(MaterialListWindow, UnsavedChangesAskAndCancelKeepsTheWindow) {
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(Scratch::read(metals), kMetals);
     EXPECT_EQ(cell(open->Grid, 2, 1), "Alu");  // nothing chosen
+}
+
+// Another list picked in the chooser (with the keyboard, as a user does) while the shown one has
+// unsaved edits: the same question as at close. Cancel keeps the edited list and its name in the
+// chooser, No drops the edits, Yes saves them before the other list shows.
+TEST(MaterialListWindow, SwitchingListsAsksAboutUnsavedEdits) {
+    Session session({});
+    session.scratch().write("temp/hs.dat", kHandBack);
+    const auto metals = registerMetals(session.scratch());
+    const auto plastics = registerPlastics(session.scratch());
+    OpenForm open(session);
+    bool done = false;
+    whenModalShows<substro::FormMatList>([&](substro::FormMatList* list) {
+        const ClosedAtEnd closed{list};
+        QComboBox* chooser = list->CBMatFiles;
+        ASSERT_EQ(chooser->currentText(), "Metals");
+        list->Grid->setCurrentCell(0, 0);
+        testing_support::clickButton(list, "RemoveBtn");  // S235 goes
+        ASSERT_TRUE(list->SaveBtn->isEnabled());
+
+        auto cancel = lookAtAndAnswerNextMessage("Cancel");
+        ASSERT_TRUE(testing_support::pressKey(chooser, Qt::Key_Down));
+        ASSERT_TRUE(waitUntil([&] { return cancel->shown; }));
+        EXPECT_EQ(cancel->title, "Substro");
+        EXPECT_EQ(cancel->text, "Save changes to \"Metals.mat\" ?");
+        EXPECT_EQ(chooser->currentText(), "Metals");
+        EXPECT_EQ(list->list().lines().size(), 3u);  // still without S235
+        EXPECT_EQ(cell(list->Grid, 0, 1), "Unknown");
+        EXPECT_TRUE(list->SaveBtn->isEnabled());
+
+        auto no = lookAtAndAnswerNextMessage("No");
+        ASSERT_TRUE(testing_support::pressKey(chooser, Qt::Key_Down));
+        ASSERT_TRUE(waitUntil([&] { return no->shown; }));
+        EXPECT_EQ(chooser->currentText(), "Plastics");
+        EXPECT_EQ(cell(list->Grid, 0, 1), "PA6 GF30");
+        EXPECT_FALSE(list->SaveBtn->isEnabled());
+        EXPECT_EQ(Scratch::read(metals), kMetals);
+
+        // Back to the unchanged Metals without a question; S235 goes again, and Yes saves that.
+        ASSERT_TRUE(testing_support::pressKey(chooser, Qt::Key_Up));
+        ASSERT_TRUE(waitUntil([&] { return cell(list->Grid, 0, 1) == "S235"; }));
+        list->Grid->setCurrentCell(0, 0);
+        testing_support::clickButton(list, "RemoveBtn");
+        auto yes = lookAtAndAnswerNextMessage("Yes");
+        ASSERT_TRUE(testing_support::pressKey(chooser, Qt::Key_Down));
+        ASSERT_TRUE(waitUntil([&] { return yes->shown; }));
+        EXPECT_EQ(chooser->currentText(), "Plastics");
+        EXPECT_EQ(cell(list->Grid, 0, 1), "PA6 GF30");
+        std::string saved = kMetals;
+        saved.erase(saved.find("Steel;S235"),
+                    std::string("Steel;S235;7,85;plain;;;;x8;x9\r\n").size());
+        EXPECT_EQ(Scratch::read(metals), saved);
+        EXPECT_EQ(Scratch::read(plastics), kPlastics);
+        done = true;
+        testing_support::clickButton(list, "CancelBtn");  // nothing unsaved: no question
+    });
+    open->MatListBtn->click();
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(open->MatList->isVisible());
+}
+
+// A save that fails on a full disk says why, and the list stays unsaved: Save stays enabled and the
+// close asks again (Yes keeps the window open while the save fails). Once there is room again
+// the same edits are saved.
+TEST(MaterialListWindow, AFailedSaveKeepsTheEditsAndSaysWhy) {
+    Session session({});
+    session.scratch().write("temp/hs.dat", kHandBack);
+    testing_support::SmallDisk disk(session.scratch().path("disk"), 64 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    const auto metals = session.scratch().write("disk/Metals.mat", kMetals);
+    WriteRegInteger(kKey, "#OfMatList", 1);
+    WriteRegString(kKey, "MatList1", metals.string());
+    OpenForm open(session);
+    bool done = false;
+    whenModalShows<substro::FormMatList>([&](substro::FormMatList* list) {
+        const ClosedAtEnd closed{list};
+        list->Grid->setCurrentCell(0, 0);
+        addMaterial(list, "Steel", "S355");
+        ASSERT_EQ(list->list().lines().size(), 5u);
+        disk.fill();
+
+        auto failed = lookAtAndAnswerNextMessage();
+        testing_support::clickButton(list, "SaveBtn");
+        ASSERT_TRUE(failed->shown);
+        EXPECT_EQ(failed->title, "Material Management");
+        EXPECT_EQ(failed->text.toStdString(),
+                  "The material list could not be saved.\n\nCannot write " + metals.string() +
+                      ": No space left on device");
+        EXPECT_TRUE(list->SaveBtn->isEnabled());
+        EXPECT_EQ(Scratch::read(metals), kMetals);
+
+        // Closing asks, as the edits are not saved; Yes fails again and the window stays.
+        auto seen = answerInTurn({"Yes", "OK"});
+        testing_support::clickButton(list, "CancelBtn");
+        ASSERT_EQ(seen->size(), 2u);
+        EXPECT_EQ((*seen)[0].text, "Save changes to \"Metals.mat\" ?");
+        EXPECT_TRUE((*seen)[1].text.contains("No space left on device"))
+            << (*seen)[1].text.toStdString();
+        EXPECT_TRUE(list->isVisible());
+
+        std::filesystem::remove(disk.folder() / ".filler");
+        testing_support::clickButton(list, "SaveBtn");
+        EXPECT_FALSE(list->SaveBtn->isEnabled());
+        done = true;
+        testing_support::clickButton(list, "CancelBtn");
+    });
+    open->MatListBtn->click();
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(open->MatList->isVisible());
+    std::string saved = kMetals;
+    saved.insert(saved.find("Steel;Unknown"), "Steel;S355;1.5;;;;;;\r\n");
+    EXPECT_EQ(Scratch::read(metals), saved);
+    // No half-written file of the failed saves is left beside the list.
+    for (const auto& entry : std::filesystem::directory_iterator(disk.folder()))
+        EXPECT_EQ(entry.path().filename(), "Metals.mat");
+}
+
+// The other designer of the shared-list test: this test program started again, in a process of
+// its own with its own settings store and temporary folder, adds a material to the list named in
+// $SUBSTRO_SHARED_LIST and saves it. Run only by that test.
+TEST(SharedMaterialList, DISABLED_OtherUserAddsAMaterialAndSaves) {
+    const char* shared = std::getenv("SUBSTRO_SHARED_LIST");
+    if (!shared) GTEST_SKIP() << "started by the shared-list test only";
+    Session session({});
+    session.scratch().write("temp/hs.dat", kHandBack);
+    WriteRegInteger(kKey, "#OfMatList", 1);
+    WriteRegString(kKey, "MatList1", shared);
+    OpenForm open(session);
+    bool saved = false;
+    whenModalShows<substro::FormMatList>([&](substro::FormMatList* list) {
+        list->Grid->setCurrentCell(2, 0);
+        addMaterial(list, "Brass", "CuZn37");
+        testing_support::clickButton(list, "SaveBtn");
+        saved = !list->SaveBtn->isEnabled();
+        testing_support::clickButton(list, "CancelBtn");
+    });
+    open->MatListBtn->click();
+    EXPECT_TRUE(saved);
+}
+
+// Two designers open one shared list, each adds a material. The other one saves first: this one's
+// Save asks before it would replace that, No (the default) keeps the other's file and offers
+// "Save as..." for this list, which stays unsaved. Asked again, Yes replaces it.
+TEST(SharedMaterialList, AnotherUsersSaveIsNotReplacedWithoutAsking) {
+    Session session({});
+    session.scratch().write("temp/hs.dat", kHandBack);
+    const auto shared = session.scratch().write("shared/Metals.mat", kMetals);
+    WriteRegInteger(kKey, "#OfMatList", 1);
+    WriteRegString(kKey, "MatList1", shared.string());
+    const auto mine = session.scratch().path("shared/Metals-mine.mat");
+    OpenForm open(session);
+
+    std::string theirs = kMetals;
+    theirs += "Brass;CuZn37;1.5;;;;;;\r\n";
+    std::string ours = kMetals;
+    ours.insert(ours.find("Steel;Unknown"), "Steel;S355;1.5;;;;;;\r\n");
+    bool done = false;
+    whenModalShows<substro::FormMatList>([&](substro::FormMatList* list) {
+        const ClosedAtEnd closed{list};
+        list->Grid->setCurrentCell(0, 0);
+        addMaterial(list, "Steel", "S355");
+
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+        const auto log = session.scratch().path("other-user.log");
+        testing_support::Child other(
+            self,
+            {"--gtest_filter=SharedMaterialList.DISABLED_OtherUserAddsAMaterialAndSaves",
+             "--gtest_also_run_disabled_tests"},
+            {.environment = {"SUBSTRO_SHARED_LIST=" + shared.string()}, .output = log});
+        ASSERT_EQ(other.wait(120s), 0) << Scratch::read(log);
+        ASSERT_EQ(Scratch::read(shared), theirs);
+
+        QString defaultButton;
+        auto keep = std::make_shared<testing_support::SeenMessage>();
+        whenModalShows<QMessageBox>([&, keep](QMessageBox* box) {
+            testing_support::expectShownWhole(box);
+            if (box->defaultButton()) defaultButton = box->defaultButton()->text().remove('&');
+            testing_support::keepAndAnswer(box, "No", *keep);
+        });
+        whenModalShows<QFileDialog>([&](QFileDialog* dialog) {
+            EXPECT_EQ(dialog->windowTitle(), "Save as...");
+            dialog->selectFile(QString::fromStdString(mine.string()));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        testing_support::clickButton(list, "SaveBtn");
+        ASSERT_TRUE(keep->shown);
+        EXPECT_EQ(keep->title, "Material Management");
+        EXPECT_TRUE(keep->text.startsWith("\"Metals.mat\" was saved by someone else"))
+            << keep->text.toStdString();
+        EXPECT_EQ(defaultButton, "No");
+        EXPECT_EQ(Scratch::read(shared), theirs);
+        EXPECT_EQ(Scratch::read(mine), ours);
+        EXPECT_TRUE(list->SaveBtn->isEnabled());
+
+        auto replace = lookAtAndAnswerNextMessage("Yes");
+        testing_support::clickButton(list, "SaveBtn");
+        EXPECT_TRUE(replace->shown);
+        EXPECT_EQ(Scratch::read(shared), ours);
+        EXPECT_FALSE(list->SaveBtn->isEnabled());
+        done = true;
+        testing_support::clickButton(list, "CancelBtn");
+    });
+    open->MatListBtn->click();
+    EXPECT_TRUE(done);
 }
 
 // Opened with its button, every time: the window shows its captions whole at least at its designed
