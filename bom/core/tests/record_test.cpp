@@ -384,6 +384,45 @@ TEST(ForCompare, WrittenAsItsLines) {
     EXPECT_TRUE(bytes == Scratch::read(listed));
 }
 
+// A compare file keeps every character of the grid: Windows-1252 while every cell fits, else
+// UTF-8 with its mark; read back, it gives the lines of the grid.
+TEST(ForCompare, KeepsEveryCharacterOfTheGrid) {
+    using enum TextEncoding;
+    const struct {
+        const char* name;
+        const char* material;
+        TextEncoding written;
+    } cases[] = {
+        {"4711-001+A01+Bracket+LH", "Steel", Ansi},
+        {"4711-001+A01+Halter gr\xC3\xBCn", "St\xC3\xA4hle \xE2\x80\x93 5 \xE2\x82\xAC", Ansi},
+        {"4711-001+A01+Bracket \xCE\xA9", "Steel", Utf8Bom},                  // omega
+        {"4711-001+A01+Bracket", "Stal \xC5\x81\xC3\xB3d\xC5\xBA", Utf8Bom},  // Polish
+        {"4711-001+A01+Shim \xE2\x89\xA5 2", "Steel", Utf8Bom},               // greater or equal
+        {"4711-001+A01+\xE6\xB5\x8B\xE8\xAF\x95", "\xE9\x92\xA2", Utf8Bom},   // CJK
+    };
+    Scratch scratch;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BomGrid grid;
+        Cells top, part;
+        top[FieldName] = "4711-000+A01+Frame";
+        top[kTagTailCell] = "[*P][ROW-ID1]";
+        part[FieldName] = c.name;
+        part[FieldMaterial] = c.material;
+        part[kTagTailCell] = "[ROW-ID2]";
+        grid.appendRow(top);
+        grid.appendRow(part);
+        EXPECT_EQ(forCompareEncoding(grid), c.written);
+        const auto file = scratch.path("forcompare.dat");
+        std::string error;
+        ASSERT_TRUE(writeForCompare(file, grid, &error)) << error;
+        TextLines read;
+        ASSERT_TRUE(readTextLines(file, read, &error)) << error;
+        EXPECT_EQ(read.lines, forCompareLines(grid));
+        EXPECT_EQ(read.encoding, c.written);
+    }
+}
+
 TEST(Record, MarkersKeepTheirWholeText) {
     Scratch scratch;
     scratch.write("customerid.vzk", "velmora\r\n");
