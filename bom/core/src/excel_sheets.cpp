@@ -81,9 +81,9 @@ std::string commentText(const std::filesystem::path& bomFolder, const Cells& row
     const auto file = bomFolder / (row[FieldImage] + ".txt");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return {};
-    TextLines lines;
+    CommentLines lines;
     std::string error;
-    if (!readTextLines(file, lines, &error)) throw x::AutomationError(error);
+    if (!readCommentLines(file, lines, &error)) throw x::AutomationError(error);
     std::string text;
     for (const std::string& line : lines.lines) {
         if (line.empty()) continue;
@@ -324,9 +324,9 @@ void writeCommentList(x::Application& excel, const BomGrid& grid,
         const auto file = bomFolder / (row[FieldImage] + ".txt");
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) continue;
-        TextLines lines;
+        CommentLines lines;
         std::string error;
-        if (!readTextLines(file, lines, &error)) throw x::AutomationError(error);
+        if (!readCommentLines(file, lines, &error)) throw x::AutomationError(error);
         const auto values = commentListValues(lines.lines);
         for (size_t k = 0; k < values.size(); ++k)
             if (!values[k].empty()) sheet.cells(r, static_cast<int>(k) + 2).setValue(values[k]);

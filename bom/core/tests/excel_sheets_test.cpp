@@ -145,7 +145,10 @@ std::vector<std::string> rowTexts(const Exported& e, int row, int columns) {
 
 TEST(BomSheet, MultiLevelSheetAsTheUserGetsIt) {
     SheetRun run;
-    run.scratch.write("bom/plate.txt", "first\r\n\r\nsecond\r\n\r\n\r\nthird\r\n");
+    // Written by an editor as UTF-8 without a mark.
+    run.scratch.write(
+        "bom/plate.txt",
+        "first \xE2\x89\xA5\r\n\r\nsecond \xCE\xA9\r\n\r\n\r\nthird \xE6\xB5\x8B\r\n");
     const Exported e = run.interactive();
     const x::Worksheet& sheet = e.sheet();
 
@@ -169,7 +172,7 @@ TEST(BomSheet, MultiLevelSheetAsTheUserGetsIt) {
     EXPECT_EQ(e.text(6, 8), "Side Bracket");
     EXPECT_EQ(e.text(6, 9), "LH");
     EXPECT_EQ(e.text(7, 5), "X");
-    EXPECT_EQ(e.text(7, 15), "first\nsecond\nthird");
+    EXPECT_EQ(e.text(7, 15), "first \xE2\x89\xA5\nsecond \xCE\xA9\nthird \xE6\xB5\x8B");
     EXPECT_EQ(e.text(6, 15), "");
 
     // The product row is bold across, parts are not.
@@ -341,7 +344,8 @@ TEST(CommentList, LabelledLines) {
 TEST(CommentList, OneRowPerGridRow) {
     Scratch scratch;
     const auto folder = scratch.path("bom");
-    scratch.write("bom/bracket.txt", "Revision: B\r\nDescription: Bent sheet\r\n");
+    // Written by an editor as UTF-8 without a mark.
+    scratch.write("bom/bracket.txt", "Revision: B\nDescription: Bent sheet \xE2\x89\xA5 2\n");
     BomGrid grid = multiLevelGrid();
     RecordingOpener opener;
     {
@@ -361,7 +365,7 @@ TEST(CommentList, OneRowPerGridRow) {
     EXPECT_TRUE(sheet.cell(1, 3)->style.bold);
     EXPECT_EQ(text(3, 1), "4711-001+A01+Side_Bracket+LH");
     EXPECT_EQ(text(3, 2), "B");
-    EXPECT_EQ(text(3, 5), "Bent sheet");
+    EXPECT_EQ(text(3, 5), "Bent sheet \xE2\x89\xA5 2");
     // Rows without a comment file keep their name only.
     EXPECT_EQ(text(2, 1), "4711-000+A01+Frame+");
     for (int c = 2; c <= 5; ++c)
