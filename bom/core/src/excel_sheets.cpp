@@ -249,23 +249,6 @@ void writeBomSheet(x::Application& excel, const BomSheetInput& input, BomSheetRu
         sheet.cells(2, 1).setHorizontalAlignment(x::xlLeft);
         sheet.cells(2, 1).font().setBold(true);
         sheet.cells(1, 14).setHorizontalAlignment(x::xlLeft);
-
-        if (editionFor(input.customerId) == Edition::Velmora && !input.struktonview) {
-            sheet.cells(1, 1).setValue(x::CellValue());
-            const struct {
-                const char* file;
-                double left;
-            } logos[] = {{"logo1.bmp", 5}, {"logo2.bmp", 280}};
-            for (const auto& logo : logos) {
-                const auto file = input.bomFolder / logo.file;
-                std::error_code ec;
-                if (!std::filesystem::exists(file, ec) && feedback.message)
-                    feedback.message("Missing Logo -> " + file.string());
-                sheet.rows(1).setRowHeight(40);
-                // A missing logo fails here and ends the export.
-                sheet.addPicture(file, false, true, logo.left, 5, 190, 32);
-            }
-        }
     }
 
     if (singleLevel) {
@@ -273,6 +256,25 @@ void writeBomSheet(x::Application& excel, const BomSheetInput& input, BomSheetRu
         sheet.columns(2).deleteCells();
         sheet.columns(3).deleteCells();
         sheet.cells(1, 1).select();
+    }
+
+    // The logos go in once the columns are final: a picture sizes with its cells, and the
+    // columns deleted under it would shrink it.
+    if (interactive && editionFor(input.customerId) == Edition::Velmora && !input.struktonview) {
+        sheet.cells(1, 1).setValue(x::CellValue());
+        const struct {
+            const char* file;
+            double left;
+        } logos[] = {{"logo1.bmp", 5}, {"logo2.bmp", 280}};
+        for (const auto& logo : logos) {
+            const auto file = input.bomFolder / logo.file;
+            std::error_code ec;
+            if (!std::filesystem::exists(file, ec) && feedback.message)
+                feedback.message("Missing Logo -> " + file.string());
+            sheet.rows(1).setRowHeight(40);
+            // A missing logo fails here and ends the export.
+            sheet.addPicture(file, false, true, logo.left, 5, 190, 32);
+        }
     }
     sheet.cells(4, 1).autoFilter();
     step(feedback);

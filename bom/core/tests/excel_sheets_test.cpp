@@ -274,16 +274,37 @@ TEST(BomSheet, PicturesFallBackAndAreEncodedOnce) {
 TEST(BomSheet, LogosOfTheEdition) {
     SheetRun run;
     run.input.customerId = "velmora";
-    run.grid.resize(1);
     run.scratch.write("bom/logo1.bmp", run.red);
     run.scratch.write("bom/logo2.bmp", run.blue);
-    const Exported e = run.interactive();
-    EXPECT_EQ(e.text(1, 1), "");
-    EXPECT_EQ(e.sheet().rowHeight(1), 40);
-    ASSERT_EQ(e.sheet().pictures().size(), 3u);
-    EXPECT_EQ(e.sheet().pictures()[1].bytes, run.red);
-    EXPECT_EQ(e.sheet().pictures()[2].bytes, run.blue);
-    EXPECT_TRUE(e.messages.empty());
+    // In either view the logos keep their place and size in the workbook the user gets, also
+    // where columns under them go (Single Level).
+    for (View view : {View::MultiLevel, View::SingleLevel}) {
+        SCOPED_TRACE(view == View::SingleLevel ? "Single Level" : "Multi Level");
+        run.input.view = view;
+        const Exported e = run.interactive();
+        EXPECT_EQ(e.text(1, 1), "");
+        EXPECT_EQ(e.sheet().rowHeight(1), 40);
+        const auto& pictures = e.sheet().pictures();
+        ASSERT_EQ(pictures.size(), run.grid.rowCount() + 2);
+        const struct {
+            const std::string& bytes;
+            double left;
+        } logos[] = {{run.red, 5}, {run.blue, 280}};
+        for (size_t k = 0; k < 2; ++k) {
+            const x::Picture& logo = pictures[run.grid.rowCount() + k];
+            EXPECT_EQ(logo.bytes, logos[k].bytes);
+            const x::Worksheet::Rect at = e.sheet().pictureRect(logo);
+            EXPECT_NEAR(at.left, logos[k].left, 0.5) << k;
+            EXPECT_NEAR(at.top, 5, 0.5) << k;
+            EXPECT_NEAR(at.width, 190, 0.5) << k;
+            EXPECT_NEAR(at.height, 32, 0.5) << k;
+        }
+        const SheetPicture picture(e.sheet());
+        picture.save(view == View::SingleLevel ? "bom_sheet_logos_single" : "bom_sheet_logos");
+        EXPECT_TRUE(picture.shows(picture.pictureRect(pictures.back()), 0x0000FF, 8));
+        EXPECT_TRUE(e.messages.empty());
+    }
+    run.grid.resize(1);
 
     // A missing logo is named, then ends the export.
     std::filesystem::remove(run.folder / "logo2.bmp");
