@@ -81,9 +81,9 @@ std::string commentText(const std::filesystem::path& bomFolder, const Cells& row
     const auto file = bomFolder / (row[FieldImage] + ".txt");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return {};
-    TextLines lines;
+    CommentLines lines;
     std::string error;
-    if (!readTextLines(file, lines, &error)) throw x::AutomationError(error);
+    if (!readCommentLines(file, lines, &error)) throw x::AutomationError(error);
     std::string text;
     for (const std::string& line : lines.lines) {
         if (line.empty()) continue;
@@ -249,23 +249,6 @@ void writeBomSheet(x::Application& excel, const BomSheetInput& input, BomSheetRu
         sheet.cells(2, 1).setHorizontalAlignment(x::xlLeft);
         sheet.cells(2, 1).font().setBold(true);
         sheet.cells(1, 14).setHorizontalAlignment(x::xlLeft);
-
-        if (editionFor(input.customerId) == Edition::Velmora && !input.struktonview) {
-            sheet.cells(1, 1).setValue(x::CellValue());
-            const struct {
-                const char* file;
-                double left;
-            } logos[] = {{"logo1.bmp", 5}, {"logo2.bmp", 280}};
-            for (const auto& logo : logos) {
-                const auto file = input.bomFolder / logo.file;
-                std::error_code ec;
-                if (!std::filesystem::exists(file, ec) && feedback.message)
-                    feedback.message("Missing Logo -> " + file.string());
-                sheet.rows(1).setRowHeight(40);
-                // A missing logo fails here and ends the export.
-                sheet.addPicture(file, false, true, logo.left, 5, 190, 32);
-            }
-        }
     }
 
     if (singleLevel) {
@@ -273,6 +256,25 @@ void writeBomSheet(x::Application& excel, const BomSheetInput& input, BomSheetRu
         sheet.columns(2).deleteCells();
         sheet.columns(3).deleteCells();
         sheet.cells(1, 1).select();
+    }
+
+    // The logos go in once the columns are final: a picture sizes with its cells, and the
+    // columns deleted under it would shrink it.
+    if (interactive && editionFor(input.customerId) == Edition::Velmora && !input.struktonview) {
+        sheet.cells(1, 1).setValue(x::CellValue());
+        const struct {
+            const char* file;
+            double left;
+        } logos[] = {{"logo1.bmp", 5}, {"logo2.bmp", 280}};
+        for (const auto& logo : logos) {
+            const auto file = input.bomFolder / logo.file;
+            std::error_code ec;
+            if (!std::filesystem::exists(file, ec) && feedback.message)
+                feedback.message("Missing Logo -> " + file.string());
+            sheet.rows(1).setRowHeight(40);
+            // A missing logo fails here and ends the export.
+            sheet.addPicture(file, false, true, logo.left, 5, 190, 32);
+        }
     }
     sheet.cells(4, 1).autoFilter();
     step(feedback);
@@ -324,9 +326,9 @@ void writeCommentList(x::Application& excel, const BomGrid& grid,
         const auto file = bomFolder / (row[FieldImage] + ".txt");
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) continue;
-        TextLines lines;
+        CommentLines lines;
         std::string error;
-        if (!readTextLines(file, lines, &error)) throw x::AutomationError(error);
+        if (!readCommentLines(file, lines, &error)) throw x::AutomationError(error);
         const auto values = commentListValues(lines.lines);
         for (size_t k = 0; k < values.size(); ++k)
             if (!values[k].empty()) sheet.cells(r, static_cast<int>(k) + 2).setValue(values[k]);

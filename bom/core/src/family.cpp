@@ -109,7 +109,7 @@ bool SaveGridToFile(const GridTable& table, const fs::path& file, std::string* e
             line += row[c];
         }
     }
-    return writeTextLines(file, lines, error);
+    return writeTextLines(file, lines, error, encodingThatHolds(lines, TextEncoding::Ansi));
 }
 
 bool loadGridFromText(GridTable& table, std::string_view text, std::string* error) {
@@ -547,12 +547,18 @@ FamilyOutcome FamilyBom::save(const fs::path& file, const std::string& customerI
     if (!folder) return failed(platformError(error));
     const fs::path& at = folder->path();
     namespace ff = family_files;
-    bool written = writeTextLines(at / ff::kCustomerId, {customerIdNow}, &error) &&
-                   writeTextLines(at / ff::kCompareLines, ListBoxAktuell, &error) &&
-                   writeTextLines(at / ff::kPictureNames, ListBoxImagePosAktuell, &error) &&
-                   writeTextLines(at / ff::kMembers, ListBoxFamilyMember, &error) &&
+    // Names, materials and file names keep every character: a list that the code page cannot
+    // hold goes as UTF-8 with its mark.
+    auto writeLines = [&](const char* name, const std::vector<std::string>& lines) {
+        return writeTextLines(at / name, lines, &error,
+                              encodingThatHolds(lines, TextEncoding::Ansi));
+    };
+    bool written = writeLines(ff::kCustomerId, {customerIdNow}) &&
+                   writeLines(ff::kCompareLines, ListBoxAktuell) &&
+                   writeLines(ff::kPictureNames, ListBoxImagePosAktuell) &&
+                   writeLines(ff::kMembers, ListBoxFamilyMember) &&
                    writeThumbnailCache(at / ff::kThumbnails, ImageListAktuell, &error) &&
-                   writeTextLines(at / ff::kTopProducts, TopProdList, &error);
+                   writeLines(ff::kTopProducts, TopProdList);
     const GridTable* tables[] = {&StringGrid1, &StringGrid2, &StringGrid3, &StringGrid4,
                                  &StringGrid5};
     for (int t = 0; written && t < 5; ++t)

@@ -1459,10 +1459,19 @@ Lines forCompareLines(const BomGrid& grid) {
     return lines;
 }
 
+TextEncoding forCompareEncoding(const BomGrid& grid) {
+    for (size_t r = 0; r < grid.rowCount(); ++r)
+        for (int c = 0; c < kCellCount; ++c)
+            if (encodingThatHolds(grid.cell(r, c), TextEncoding::Ansi) != TextEncoding::Ansi)
+                return TextEncoding::Utf8Bom;
+    return TextEncoding::Ansi;
+}
+
 bool writeForCompare(const std::filesystem::path& file, const BomGrid& grid, std::string* error) {
     return writeTextLines(
         file, grid.rowCount(),
-        [&](size_t row, std::string& text) { appendForCompareLine(grid, row, text); }, error);
+        [&](size_t row, std::string& text) { appendForCompareLine(grid, row, text); }, error,
+        forCompareEncoding(grid));
 }
 
 namespace {

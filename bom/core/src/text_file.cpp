@@ -689,6 +689,34 @@ bool writeLineList(const std::filesystem::path& file, const LineList& lines, std
         encoding);
 }
 
+bool readCommentLines(const std::filesystem::path& file, CommentLines& result, std::string* error) {
+    std::string bytes;
+    if (!readFileBytes(file, bytes, error)) return false;
+    result.encoding = {};
+    // Editors that write UTF-8 most often leave the mark out; Windows-1252 text with 8-bit
+    // characters is hardly ever valid UTF-8. A file with a mark is read by its mark.
+    if (!bytes.starts_with("\xEF\xBB\xBF") && !MyFunctions::isAsciiText(bytes) &&
+        platform::isValidUtf8(bytes)) {
+        result.lines = splitLines(bytes);
+        result.encoding.utf8WithoutMark = true;
+        return true;
+    }
+    result.lines = MyFunctions::decodeLines(bytes, &result.encoding.encoding);
+    return true;
+}
+
+bool writeCommentLines(const std::filesystem::path& file, const std::vector<std::string>& lines,
+                       CommentEncoding readIn, std::string* error) {
+    if (!readIn.utf8WithoutMark)
+        return writeTextLines(file, lines, error, encodingThatHolds(lines, readIn.encoding));
+    std::string text;
+    for (const auto& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return writeFileAtomically(file, text, error);
+}
+
 bool writeTextFile(const std::filesystem::path& file, std::string_view utf8, std::string* error,
                    TextEncoding encoding) {
     // ASCII text is the same in the ANSI code page: written as it is, without a copy.

@@ -145,7 +145,10 @@ std::vector<std::string> rowTexts(const Exported& e, int row, int columns) {
 
 TEST(BomSheet, MultiLevelSheetAsTheUserGetsIt) {
     SheetRun run;
-    run.scratch.write("bom/plate.txt", "first\r\n\r\nsecond\r\n\r\n\r\nthird\r\n");
+    // Written by an editor as UTF-8 without a mark.
+    run.scratch.write(
+        "bom/plate.txt",
+        "first \xE2\x89\xA5\r\n\r\nsecond \xCE\xA9\r\n\r\n\r\nthird \xE6\xB5\x8B\r\n");
     const Exported e = run.interactive();
     const x::Worksheet& sheet = e.sheet();
 
@@ -169,7 +172,7 @@ TEST(BomSheet, MultiLevelSheetAsTheUserGetsIt) {
     EXPECT_EQ(e.text(6, 8), "Side Bracket");
     EXPECT_EQ(e.text(6, 9), "LH");
     EXPECT_EQ(e.text(7, 5), "X");
-    EXPECT_EQ(e.text(7, 15), "first\nsecond\nthird");
+    EXPECT_EQ(e.text(7, 15), "first \xE2\x89\xA5\nsecond \xCE\xA9\nthird \xE6\xB5\x8B");
     EXPECT_EQ(e.text(6, 15), "");
 
     // The product row is bold across, parts are not.
@@ -271,16 +274,37 @@ TEST(BomSheet, PicturesFallBackAndAreEncodedOnce) {
 TEST(BomSheet, LogosOfTheEdition) {
     SheetRun run;
     run.input.customerId = "velmora";
-    run.grid.resize(1);
     run.scratch.write("bom/logo1.bmp", run.red);
     run.scratch.write("bom/logo2.bmp", run.blue);
-    const Exported e = run.interactive();
-    EXPECT_EQ(e.text(1, 1), "");
-    EXPECT_EQ(e.sheet().rowHeight(1), 40);
-    ASSERT_EQ(e.sheet().pictures().size(), 3u);
-    EXPECT_EQ(e.sheet().pictures()[1].bytes, run.red);
-    EXPECT_EQ(e.sheet().pictures()[2].bytes, run.blue);
-    EXPECT_TRUE(e.messages.empty());
+    // In either view the logos keep their place and size in the workbook the user gets, also
+    // where columns under them go (Single Level).
+    for (View view : {View::MultiLevel, View::SingleLevel}) {
+        SCOPED_TRACE(view == View::SingleLevel ? "Single Level" : "Multi Level");
+        run.input.view = view;
+        const Exported e = run.interactive();
+        EXPECT_EQ(e.text(1, 1), "");
+        EXPECT_EQ(e.sheet().rowHeight(1), 40);
+        const auto& pictures = e.sheet().pictures();
+        ASSERT_EQ(pictures.size(), run.grid.rowCount() + 2);
+        const struct {
+            const std::string& bytes;
+            double left;
+        } logos[] = {{run.red, 5}, {run.blue, 280}};
+        for (size_t k = 0; k < 2; ++k) {
+            const x::Picture& logo = pictures[run.grid.rowCount() + k];
+            EXPECT_EQ(logo.bytes, logos[k].bytes);
+            const x::Worksheet::Rect at = e.sheet().pictureRect(logo);
+            EXPECT_NEAR(at.left, logos[k].left, 0.5) << k;
+            EXPECT_NEAR(at.top, 5, 0.5) << k;
+            EXPECT_NEAR(at.width, 190, 0.5) << k;
+            EXPECT_NEAR(at.height, 32, 0.5) << k;
+        }
+        const SheetPicture picture(e.sheet());
+        picture.save(view == View::SingleLevel ? "bom_sheet_logos_single" : "bom_sheet_logos");
+        EXPECT_TRUE(picture.shows(picture.pictureRect(pictures.back()), 0x0000FF, 8));
+        EXPECT_TRUE(e.messages.empty());
+    }
+    run.grid.resize(1);
 
     // A missing logo is named, then ends the export.
     std::filesystem::remove(run.folder / "logo2.bmp");
@@ -341,7 +365,8 @@ TEST(CommentList, LabelledLines) {
 TEST(CommentList, OneRowPerGridRow) {
     Scratch scratch;
     const auto folder = scratch.path("bom");
-    scratch.write("bom/bracket.txt", "Revision: B\r\nDescription: Bent sheet\r\n");
+    // Written by an editor as UTF-8 without a mark.
+    scratch.write("bom/bracket.txt", "Revision: B\nDescription: Bent sheet \xE2\x89\xA5 2\n");
     BomGrid grid = multiLevelGrid();
     RecordingOpener opener;
     {
@@ -361,7 +386,7 @@ TEST(CommentList, OneRowPerGridRow) {
     EXPECT_TRUE(sheet.cell(1, 3)->style.bold);
     EXPECT_EQ(text(3, 1), "4711-001+A01+Side_Bracket+LH");
     EXPECT_EQ(text(3, 2), "B");
-    EXPECT_EQ(text(3, 5), "Bent sheet");
+    EXPECT_EQ(text(3, 5), "Bent sheet \xE2\x89\xA5 2");
     // Rows without a comment file keep their name only.
     EXPECT_EQ(text(2, 1), "4711-000+A01+Frame+");
     for (int c = 2; c <= 5; ++c)

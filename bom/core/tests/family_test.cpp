@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "bom/family_members.h"
+#include "bom/text_file.h"
 #include "bom/thumbnails.h"
 #include "platform/zip.h"
 #include "testing/scratch.h"
@@ -50,10 +51,10 @@ fs::path loadedBomFolder(Scratch& scratch, const Lines& lines,
                          const std::string& marker = "false") {
     const fs::path folder = scratch.path("loaded");
     fs::create_directories(folder);
-    std::string text;
-    for (const auto& l : lines)
-        text += l + "\r\n";
-    scratch.write("loaded/forcompare.dat", text);
+    std::string error;
+    EXPECT_TRUE(writeTextLines(folder / "forcompare.dat", lines, &error,
+                               encodingThatHolds(lines, TextEncoding::Ansi)))
+        << error;
     scratch.write("loaded/versionmissmatch.vzk", marker + "\r\n");
     return folder;
 }
@@ -497,6 +498,37 @@ TEST(FamilyContainer, SaveThenLoadRestoresTheState) {
     ASSERT_TRUE(loaded.addMemberContainer(memberContainer(scratch, 4, smallMembers()), io).ok);
     family.addMemberContainer(memberContainer(scratch, 4, smallMembers()), io);
     EXPECT_TRUE(snapshot(loaded) == snapshot(family));
+}
+
+// Names, materials and member names outside the code page come back from a family container as
+// they went in, and a member whose parts bear them still meets its rows.
+TEST(FamilyContainer, CharactersOutsideTheCodePageSurviveSaveAndLoad) {
+    Scratch scratch;
+    const std::string omega = "4711+A01+Bracket \xCE\xA9+X", chinese = "4712+A01+\xE6\xB5\x8B+X";
+    std::string shim = line("s", "3", "4713+A01+Shim \xE2\x89\xA5 2+X");
+    shim.replace(shim.find(";Steel;"), 7, ";Stal \xC5\x81\xC3\xB3d\xC5\xBA;");
+    const Lines lines = {top(1), line("b", "2", omega), line("c", "1", chinese), shim};
+    FamilyBom family;
+    startFamily(family, scratch, lines);
+    family.ListBoxFamilyMember[0] = "Maschine \xCE\xA9.bom -  01.12.2026 09:30:00";
+    const fs::path file = scratch.path("Family.fom");
+    FamilyIo io = testIo(scratch);
+    ASSERT_TRUE(family.save(file, "taldor", io).ok);
+    FamilyBom loaded;
+    ASSERT_TRUE(loaded.load(file, "taldor", io).ok);
+    // (A family of one member has no top product weights to give.)
+    EXPECT_TRUE(snapshot(loaded).tables == snapshot(family).tables);
+    EXPECT_EQ(snapshot(loaded).lists, snapshot(family).lists);
+    EXPECT_EQ(loaded.StringGrid1.rows[0][1], omega);
+    EXPECT_EQ(fieldView(loaded.ListBoxAktuell[3], FieldMaterial), "Stal \xC5\x81\xC3\xB3d\xC5\xBA");
+
+    // A second member with the same parts adds its quantities to their rows, none of its own.
+    std::string error;
+    ASSERT_TRUE(loaded.addMember(
+        member("M2.bom", {top(2), line("b", "5", omega), line("c", "1", chinese)}), &error))
+        << error;
+    EXPECT_EQ(loaded.StringGrid1.rowCount(), 3u);
+    EXPECT_EQ(loaded.StringGrid1.rows[0][3], "5");
 }
 
 TEST(FamilyContainer, ProductsWithoutPartNumberStayApartAfterALoad) {

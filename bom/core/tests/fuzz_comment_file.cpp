@@ -12,14 +12,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto file = testing_support::fuzzInputFile("bom-comment", "4711.txt", data, size);
-    bom::TextLines lines;
+    bom::CommentLines lines;
     std::string error;
-    if (!bom::readTextLines(file, lines, &error)) return 0;
+    if (!bom::readCommentLines(file, lines, &error)) return 0;
     (void)bom::commentListValues(lines.lines);
-    // The window shows the lines that are not empty, and saves what it shows.
+    // The window shows the lines that are not empty, and saves what it shows as it was read.
     std::vector<std::string> shown;
     for (const std::string& line : lines.lines)
         if (!line.empty()) shown.push_back(line);
-    bom::writeTextLines(file, shown, &error);
+    bom::writeCommentLines(file, shown, lines.encoding, &error);
     return 0;
 }

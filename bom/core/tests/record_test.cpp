@@ -98,6 +98,77 @@ TEST(Record, TextIsWrittenInAnEncodingThatHoldsIt) {
     }
 }
 
+// A comment file may come from any editor: valid UTF-8 without a mark is read as UTF-8, other
+// bytes without a mark as Windows-1252; the lines go back as they were stored.
+TEST(Record, CommentFilesKeepTheirCharactersWhateverTheEditor) {
+    using enum TextEncoding;
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> lines;
+        CommentEncoding encoding;
+        std::string written;  // the lines written back
+    } cases[] = {
+        {"ASCII", "plain\r\ntext\r\n", {"plain", "text"}, {Ansi, false}, "plain\r\ntext\r\n"},
+        {"Windows-1252",
+         "Oberfl\xE4"
+         "che\r\n",
+         {"Oberfl\xC3\xA4"
+          "che"},
+         {Ansi, false},
+         "Oberfl\xE4"
+         "che\r\n"},
+        {"UTF-8 of a Linux editor",
+         "First line \xE2\x89\xA5 \xCE\xA9 \xE6\xB5\x8B\xE8\xAF\x95\nsecond\n",
+         {"First line \xE2\x89\xA5 \xCE\xA9 \xE6\xB5\x8B\xE8\xAF\x95", "second"},
+         {Ansi, true},
+         "First line \xE2\x89\xA5 \xCE\xA9 \xE6\xB5\x8B\xE8\xAF\x95\r\nsecond\r\n"},
+        {"UTF-8 of characters the code page has",
+         "Oberfl\xC3\xA4"
+         "che",
+         {"Oberfl\xC3\xA4"
+          "che"},
+         {Ansi, true},
+         "Oberfl\xC3\xA4"
+         "che\r\n"},
+        {"UTF-8 with its mark",
+         "\xEF\xBB\xBF\xCE\xA9\r\n",
+         {"\xCE\xA9"},
+         {Utf8Bom, false},
+         "\xEF\xBB\xBF\xCE\xA9\r\n"},
+        {"UTF-8 cut short: Windows-1252",
+         "gr\xC3\xBCn \xE2\x89",
+         {"gr\xC3\x83\xC2\xBCn \xC3\xA2\xE2\x80\xB0"},
+         {Ansi, false},
+         "gr\xC3\xBCn \xE2\x89\r\n"},
+        {"UTF-16",
+         std::string("\xFF\xFE\xA9\x03\r\0\n\0", 8),
+         {"\xCE\xA9"},
+         {Utf16LeBom, false},
+         std::string("\xFF\xFE\xA9\x03\r\0\n\0", 8)},
+    };
+    Scratch scratch;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = scratch.write("4711.txt", c.bytes);
+        CommentLines read;
+        std::string error;
+        ASSERT_TRUE(readCommentLines(file, read, &error)) << error;
+        EXPECT_EQ(read.lines, c.lines);
+        EXPECT_EQ(read.encoding, c.encoding);
+        ASSERT_TRUE(writeCommentLines(file, read.lines, read.encoding, &error)) << error;
+        EXPECT_EQ(Scratch::read(file), c.written);
+    }
+    // A character the code page lacks, added to a Windows-1252 comment, takes it to UTF-8 with
+    // its mark; a new comment starts in the code page.
+    std::string error;
+    const auto file = scratch.path("new.txt");
+    ASSERT_TRUE(writeCommentLines(file, {"gr\xC3\xBCn"}, {}, &error)) << error;
+    EXPECT_EQ(Scratch::read(file), "gr\xFCn\r\n");
+    ASSERT_TRUE(writeCommentLines(file, {"gr\xC3\xBCn \xCE\xA9"}, {}, &error)) << error;
+    EXPECT_EQ(Scratch::read(file), "\xEF\xBB\xBFgr\xC3\xBCn \xCE\xA9\r\n");
+}
+
 // `bytes` written as an export file and read in `parts` parts, as one text and as strings: the
 // lines and the encoding that decoding the whole file gives.
 void expectReadAsDecoded(Scratch& scratch, const std::string& bytes, size_t parts,
@@ -382,6 +453,45 @@ TEST(ForCompare, WrittenAsItsLines) {
     const std::string bytes = Scratch::read(streamed);
     EXPECT_NE(bytes.find("\xE4\x96"), std::string::npos);  // in the code page
     EXPECT_TRUE(bytes == Scratch::read(listed));
+}
+
+// A compare file keeps every character of the grid: Windows-1252 while every cell fits, else
+// UTF-8 with its mark; read back, it gives the lines of the grid.
+TEST(ForCompare, KeepsEveryCharacterOfTheGrid) {
+    using enum TextEncoding;
+    const struct {
+        const char* name;
+        const char* material;
+        TextEncoding written;
+    } cases[] = {
+        {"4711-001+A01+Bracket+LH", "Steel", Ansi},
+        {"4711-001+A01+Halter gr\xC3\xBCn", "St\xC3\xA4hle \xE2\x80\x93 5 \xE2\x82\xAC", Ansi},
+        {"4711-001+A01+Bracket \xCE\xA9", "Steel", Utf8Bom},                  // omega
+        {"4711-001+A01+Bracket", "Stal \xC5\x81\xC3\xB3d\xC5\xBA", Utf8Bom},  // Polish
+        {"4711-001+A01+Shim \xE2\x89\xA5 2", "Steel", Utf8Bom},               // greater or equal
+        {"4711-001+A01+\xE6\xB5\x8B\xE8\xAF\x95", "\xE9\x92\xA2", Utf8Bom},   // CJK
+    };
+    Scratch scratch;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BomGrid grid;
+        Cells top, part;
+        top[FieldName] = "4711-000+A01+Frame";
+        top[kTagTailCell] = "[*P][ROW-ID1]";
+        part[FieldName] = c.name;
+        part[FieldMaterial] = c.material;
+        part[kTagTailCell] = "[ROW-ID2]";
+        grid.appendRow(top);
+        grid.appendRow(part);
+        EXPECT_EQ(forCompareEncoding(grid), c.written);
+        const auto file = scratch.path("forcompare.dat");
+        std::string error;
+        ASSERT_TRUE(writeForCompare(file, grid, &error)) << error;
+        TextLines read;
+        ASSERT_TRUE(readTextLines(file, read, &error)) << error;
+        EXPECT_EQ(read.lines, forCompareLines(grid));
+        EXPECT_EQ(read.encoding, c.written);
+    }
 }
 
 TEST(Record, MarkersKeepTheirWholeText) {

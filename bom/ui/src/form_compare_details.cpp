@@ -241,19 +241,23 @@ void TFormCompareDetails::Btn3DNewClick(QPushButton* pressed) {
 
 void TFormCompareDetails::BtnCommentNewClick(QPushButton* pressed) {
     const SideControls& side = sideOf(pressed);
-    std::string text, error;
+    std::string error;
     const fs::path file = side.ImagePfad->text().toStdString() + ".txt";
-    if (!bom::readTextFile(file, text, &error)) {
+    bom::CommentLines lines;
+    if (!bom::readCommentLines(file, lines, &error)) {
         reportFailure(error);
         return;
     }
+    QStringList text;
+    for (const std::string& line : lines.lines)
+        text << fromStd(line);
     // The comment window as for a locked BOM: read-only, only "Close"; nothing is written back.
     TFormComment comment(this);
     comment.commentFile = file;
     comment.locked = true;
     comment.CancelBtnEnabled = false;
     comment.setWindowTitle("Comment of " + side.EditPartName->text());
-    comment.Memo1->setPlainText(fromStd(text));
+    comment.Memo1->setPlainText(text.join('\n'));
     comment.exec();
 }
 

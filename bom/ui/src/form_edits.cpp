@@ -324,10 +324,10 @@ void TForm1::ShowCommentBtnClick() {
     const int row = currentRow();
     if (row < 0) return;
     FormComment->commentFile = bom::partFile(session.folder, currentImageKey(), kComment.suffix);
-    bom::TextLines lines;
+    bom::CommentLines lines;
     std::string error;
     QStringList text;
-    if (bom::readTextLines(FormComment->commentFile, lines, &error)) {
+    if (bom::readCommentLines(FormComment->commentFile, lines, &error)) {
         for (const std::string& line : lines.lines)
             if (!line.empty()) text << fromStd(line);
     }
@@ -349,7 +349,7 @@ void TForm1::AddComment1Click() {
     if (row < 0) return;
     FormComment->commentFile = bom::partFile(session.folder, currentImageKey(), kComment.suffix);
     FormComment->setWindowTitle("Comment of " + fromStd(session.grid.cell(row, bom::FieldName)));
-    FormComment->encoding = bom::TextEncoding::Ansi;
+    FormComment->encoding = {};
     FormComment->Memo1->clear();
     FormComment->CancelBtn->setGlyph(StruktonPicture("RotPunkt"));
     FormComment->CancelBtn->setText("  Cancel");

@@ -223,11 +223,11 @@ TForm1::TForm1(const StartOptions& options, QWidget* parent)
         // Struktonview: no window to work in, only the progress of the build and the export.
         setWindowTitle("Struktonview");
         menuBar()->hide();
+        // A fixed border with the system menu alone: one size, and the window manager is asked
+        // for the menu and Close but no minimise or maximise button.
         setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                       Qt::WindowSystemMenuHint);
-        setMinimumSize(100, 100);
-        setMaximumSize(650, 100);
-        resize(400, 100);
+                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+        setFixedSize(400, 100);
         Progressbar->setStaysVisible(true);
         Progressbar->setParent(this);
         Progressbar->show();
@@ -403,6 +403,11 @@ void TForm1::createControls() {
             [this](int value) { StringGrid2->horizontalHeader()->setOffset(value); });
     connect(StringGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { StringGrid1Click(); });
+    // A click on the row that is current already changes no row, yet is a selection all the same
+    // (the value list reads it again).
+    connect(StringGrid1, &QTableView::pressed, this, [this](const QModelIndex& index) {
+        if (index.row() == rowAtPress_) StringGrid1Click();
+    });
     connect(StringGrid1, &QTableView::doubleClicked, this, [this] { StringGrid1DblClick(); });
     connect(StringGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (currentRow() >= 0) PopupMenu1->popup(StringGrid1->viewport()->mapToGlobal(at));
@@ -737,9 +742,7 @@ bool TForm1::DoHandShakeFileClick() {
     {
         BusyScope busy(*this);
         StringGrid1->hide();
-        Hinweise->setText("000");
-        for (QLabel* l : {Hinweise, LabelHinweise})
-            l->setStyleSheet(QString("color: %1;").arg(WindowsColor(kGrey).name()));
+        clearHintCounter();
         model_->beginBuild();
         model_->setDrawPictures(false);
         gridShownAfterBuild_ = false;
@@ -784,6 +787,12 @@ bool TForm1::DoHandShakeFileClick() {
     StringGrid1Click();
     if (outcome.updateRequested) QTimer::singleShot(0, this, &TForm1::RefreshBtnClick);
     return true;
+}
+
+void TForm1::clearHintCounter() {
+    Hinweise->setText("000");
+    for (QLabel* l : {Hinweise, LabelHinweise})
+        l->setStyleSheet(QString("color: %1;").arg(WindowsColor(kGrey).name()));
 }
 
 void TForm1::finishGridDisplay() {
@@ -986,11 +995,20 @@ void TForm1::CopyPartNumbertoClipboard1Click() {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (StringGrid1 && watched == StringGrid1->viewport() &&
         event->type() == QEvent::MouseButtonPress) {
-        // The right button alone makes the row under the mouse current, for the popup menu.
+        rowAtPress_ = currentRow();
+        // The right button alone makes the row under the mouse current, for the popup menu. The
+        // grid stays where it is and does not see the press: scrolling a half-shown row into view
+        // would move another row under the mouse, and the grid would make that one current.
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton && mouse->buttons() == Qt::RightButton) {
             const QModelIndex at = StringGrid1->indexAt(mouse->position().toPoint());
-            if (at.isValid()) selectRow(at.row());
+            if (at.isValid()) {
+                StringGrid1->setAutoScroll(false);
+                StringGrid1->setCurrentIndex(model_->index(at.row(), 1));
+                StringGrid1->selectRow(at.row());
+                StringGrid1->setAutoScroll(true);
+            }
+            return true;
         }
     } else if (watched == Edit1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -1064,7 +1082,13 @@ void TForm1::OpenBtnClick() {
     clearHeader();
     model_->endBuild();
     StringGrid1->hide();
+    // Nothing of the BOM that is gone stays to act on, whether or not the new one opens.
     LabelVorkommen->clear();
+    clearHintCounter();
+    setRowButton(ShowImgBtn, "view_img", false);
+    setUpdateBomEnabled(false);
+    setNeedWeightRefresh(false);
+    StringGrid1Click();
 
     std::string error;
     tempFolder_ = bom::TempBomFolder::create(bom::userFolder(), &error);

@@ -250,8 +250,7 @@ bool TFormComment::store() {
         lines.push_back(line.toStdString());
     std::string error;
     // Written back as it was read, unless a character typed needs an encoding that holds it.
-    if (!bom::writeTextLines(commentFile, lines, &error,
-                             bom::encodingThatHolds(text.toStdString(), encoding))) {
+    if (!bom::writeCommentLines(commentFile, lines, encoding, &error)) {
         MyFunctions::ShowMessageAtCursor(fromStd(error), "Strukton", MyFunctions::mtError,
                                          MyFunctions::mbOK);
         return false;

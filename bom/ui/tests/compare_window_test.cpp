@@ -363,7 +363,9 @@ TEST(CompareWindow, DetailsOfBothSidesAndTheirViewers) {
     sandbox.write((form.session.folder / "plate.stl").string(), "solid");
     sandbox.write((form.session.folder / "plate.pdf").string(), "pdf");
     sandbox.write((form.CompContainerPfad / "plate.vzk3d").string(), "mesh");
-    sandbox.write((form.CompContainerPfad / "plate.txt").string(), "older comment");
+    // A comment an editor wrote as UTF-8 without a mark, over two lines.
+    const std::string olderComment = "older \xE2\x89\xA5 \xCE\xA9\n\xE6\xB5\x8B\xE8\xAF\x95\n";
+    sandbox.write((form.CompContainerPfad / "plate.txt").string(), olderComment);
     ASSERT_TRUE(
         MyFunctions::RegisterFileType(".pdf", "Test.pdf", "test file",
                                       (fs::path(VIEWER_STANDINS) / "recording_opener").string()));
@@ -387,10 +389,11 @@ TEST(CompareWindow, DetailsOfBothSidesAndTheirViewers) {
     }));
     ASSERT_EQ(comments.size(), 1u);
     EXPECT_EQ(comments[0].caption, "Comment of  4711-200+A01+Plate+X");
-    EXPECT_EQ(comments[0].text, "older comment");
+    EXPECT_EQ(comments[0].text,
+              QString::fromUtf8("older \xE2\x89\xA5 \xCE\xA9\n\xE6\xB5\x8B\xE8\xAF\x95"));
     EXPECT_TRUE(comments[0].readOnly);
     EXPECT_FALSE(comments[0].deleteVisible);
-    EXPECT_EQ(Scratch::read(form.CompContainerPfad / "plate.txt"), "older comment");
+    EXPECT_EQ(Scratch::read(form.CompContainerPfad / "plate.txt"), olderComment);
     // A version conflict has no details.
     answerer.answers = {"OK"};
     EXPECT_FALSE(openDetails("4711-300+A01+Clip+LH", [](TFormCompareDetails&) {}));

@@ -93,6 +93,18 @@ protected:
     }
 };
 
+// Sees a mouse button let go, before any widget does.
+class ReleaseWatcher : public QObject {
+public:
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) seen = true;
+        return false;
+    }
+};
+
 // Sends the sentinel after what was made so far and waits until the application has seen it, or
 // until none of its windows holds the focus any more: a key that closed the last window that had
 // it (Return on a message's button) sends the sentinel to no window of this application, and
@@ -334,6 +346,31 @@ bool pasteWithContextMenu(QWidget* field, const QString& text) {
         return false;
     }
     return settled();
+}
+
+bool clickAt(QWidget* widget, const QPoint& at, Qt::MouseButton button) {
+    if (!x_input::available()) {
+        ADD_FAILURE() << "no X server with the XTest extension on $DISPLAY";
+        return false;
+    }
+    if (!widget || !widget->isVisible()) {
+        ADD_FAILURE() << "the widget is not shown";
+        return false;
+    }
+    const int number = button == Qt::RightButton ? 3 : button == Qt::MiddleButton ? 2 : 1;
+    const QPoint point = physical(widget->mapToGlobal(at));
+    // A window that does not have the focus may not see the sentinel key: the click's own end
+    // tells that it was handled (a menu it opened is showing by then).
+    ReleaseWatcher watcher;
+    qApp->installEventFilter(&watcher);
+    x_input::moveTo(point.x(), point.y());
+    x_input::button(number, true);
+    x_input::button(number, false);
+    x_input::sync();
+    const bool seen = waitUntil([&] { return watcher.seen; }, 5s);
+    qApp->removeEventFilter(&watcher);
+    if (!seen) ADD_FAILURE() << "the click did not reach the application";
+    return seen;
 }
 
 bool dropText(QWidget* field, const QString& text) {

@@ -7,12 +7,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include "testing/display.h"
 #include "testing/forms.h"
 #include "testing/user_input.h"
+#include "testing/wait.h"
 
 using testing_support::InputPath;
 
@@ -80,4 +83,32 @@ TEST(UserInput, KeysWithModifiersAndCharactersWithoutAKey) {
     // A control character has no key: the call fails and types nothing.
     EXPECT_NONFATAL_FAILURE(testing_support::typeKeys(window.edit, "x\ny"), "no key types");
     EXPECT_EQ(window.edit->text(), "ab");
+}
+
+// A click reaches the widget under the point, also in a window without the focus; a right click
+// opens the widget's menu, and a click into the menu chooses there.
+TEST(UserInput, ClicksAndTheMenuOfARightClick) {
+    Window window;
+    auto* button = new QPushButton("Press", &window.form);
+    window.form.layout()->addWidget(button);
+    int pressed = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++pressed; });
+    QMenu menu;
+    menu.addAction("First");
+    QAction* second = menu.addAction("Second");
+    QAction* chosen = nullptr;
+    QObject::connect(&menu, &QMenu::triggered, [&](QAction* action) { chosen = action; });
+    button->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(button, &QWidget::customContextMenuRequested,
+                     [&](const QPoint& at) { menu.popup(button->mapToGlobal(at)); });
+    ASSERT_TRUE(testing_support::waitUntil([&] { return button->isVisible(); }));
+
+    ASSERT_TRUE(testing_support::clickAt(button, button->rect().center()));
+    EXPECT_EQ(pressed, 1);
+    ASSERT_TRUE(testing_support::clickAt(button, QPoint(4, 4), Qt::RightButton));
+    ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+    ASSERT_TRUE(testing_support::clickAt(&menu, menu.actionGeometry(second).center()));
+    EXPECT_EQ(chosen, second);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(pressed, 1);
 }

@@ -10,6 +10,7 @@
 
 #include "bom/grid.h"
 #include "bom/part_number.h"
+#include "bom/text_file.h"
 #include "bom/working_rows.h"
 
 namespace bom {
@@ -117,6 +118,9 @@ std::string mirroredTitle(const std::string& title, bool topMirrored);
 Lines forCompareLines(const BomGrid& grid);
 // One of them, appended to `line`.
 void appendForCompareLine(const BomGrid& grid, size_t row, std::string& line);
+// The encoding they are written in: Windows-1252 while every cell fits, else UTF-8 with its mark,
+// so that a compare reads back the text the grid holds.
+TextEncoding forCompareEncoding(const BomGrid& grid);
 // Writes them to `file` as they are made, without a list of them.
 bool writeForCompare(const std::filesystem::path& file, const BomGrid& grid, std::string* error);
 

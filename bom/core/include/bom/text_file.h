@@ -80,6 +80,24 @@ bool writeTextLines(const std::filesystem::path& file, size_t count,
                     std::string* error, TextEncoding encoding = TextEncoding::Ansi,
                     unsigned threads = 0);
 
+// A part's comment file, which other editors may write as well: besides the encodings above it
+// may be UTF-8 without a mark. Bytes without a mark that hold 8-bit characters and are valid
+// UTF-8 are read as UTF-8; other bytes without a mark are Windows-1252.
+struct CommentEncoding {
+    TextEncoding encoding = TextEncoding::Ansi;
+    bool utf8WithoutMark = false;
+    bool operator==(const CommentEncoding&) const = default;
+};
+struct CommentLines {
+    std::vector<std::string> lines;
+    CommentEncoding encoding;
+};
+bool readCommentLines(const std::filesystem::path& file, CommentLines& result, std::string* error);
+// Writes the lines as a comment read in `readIn` was stored (a new comment: the default), unless
+// that is the ANSI code page and a line holds a character it lacks (encodingThatHolds).
+bool writeCommentLines(const std::filesystem::path& file, const std::vector<std::string>& lines,
+                       CommentEncoding readIn, std::string* error);
+
 // Writes bytes to a temporary file beside the target and renames it over the target.
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes,
                          std::string* error);

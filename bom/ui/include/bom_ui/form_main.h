@@ -316,6 +316,8 @@ private:
     void showError(const std::string& message);
     void resolveConflicts(bom::VersionConflicts& conflicts);
     void finishGridDisplay();
+    // The hint counter as before a build: "000" in grey.
+    void clearHintCounter();
     void setBusy(bool busy);
     void viewFromMenu(int index);
     void clearHeader();
@@ -348,6 +350,7 @@ private:
     bool DoNotDraw = false;
     bool closeChecked_ = false;
     bool gridShownAfterBuild_ = false;
+    int rowAtPress_ = -1;  // the current row when the mouse was last pressed on the grid
     int busy_ = 0;
     class QActionGroup* bomCommands_ = nullptr;  // disabled while busy
     QWidget* header_ = nullptr;                  // the header group, disabled while busy

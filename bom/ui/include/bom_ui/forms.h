@@ -103,7 +103,7 @@ public:
     // Set by the caller before exec(): the comment file, the encoding it was read in (the ANSI
     // code page for a new one) and whether the BOM is locked.
     std::filesystem::path commentFile;
-    bom::TextEncoding encoding = bom::TextEncoding::Ansi;
+    bom::CommentEncoding encoding;
     bool locked = false;
     // True when a new comment is added, false when an existing one is shown.
     bool CancelBtnEnabled = false;

@@ -22,6 +22,7 @@
 // Characters that the keyboard map of the X server has no key for (and control characters) cannot
 // be typed; typeKeys fails for them instead of typing something else.
 
+#include <QPoint>
 #include <QString>
 #include <Qt>
 
@@ -46,5 +47,10 @@ bool dropText(QWidget* field, const QString& text);
 
 // Gives the field the focus in its active window, as a click would, and waits until it has it.
 bool focusField(QWidget* field);
+
+// The mouse moved to `at` (the widget's own coordinates) and the button pressed and let go there;
+// returns once the application has had the click (a menu it opens is showing then). Nothing is
+// activated first: a click into a menu that is open chooses in it.
+bool clickAt(QWidget* widget, const QPoint& at, Qt::MouseButton button = Qt::LeftButton);
 
 }  // namespace testing_support
