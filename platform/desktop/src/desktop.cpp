@@ -556,6 +556,20 @@ std::optional<Rect> windowRect(WindowHandle window) {
     return rectOf(s, window);
 }
 
+std::optional<Rect> frameRect(WindowHandle window) {
+    Session s;
+    if (!s || window == 0) return std::nullopt;
+    // The window manager's frame is the child of the root window that holds the client.
+    xcb_window_t top = window;
+    for (int depth = 0; depth < 8; ++depth) {
+        auto r = reply(xcb_query_tree_reply(s.c, xcb_query_tree(s.c, top), nullptr));
+        if (!r) return std::nullopt;
+        if (r->parent == s.root() || r->parent == XCB_NONE) break;
+        top = r->parent;
+    }
+    return rectOf(s, top);
+}
+
 WindowHandle foregroundWindow() {
     Session s;
     if (!s) return 0;

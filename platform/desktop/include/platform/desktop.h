@@ -78,6 +78,9 @@ std::optional<WindowInfo> windowInfo(WindowHandle window);
 bool windowExists(WindowHandle window);
 // The window's client area in root (desktop) coordinates.
 std::optional<Rect> windowRect(WindowHandle window);
+// The window with the frame a window manager put around it (title bar and borders), in root
+// coordinates; the client area itself where no manager frames it.
+std::optional<Rect> frameRect(WindowHandle window);
 // The active window (_NET_ACTIVE_WINDOW, else the top-level window holding the input focus).
 WindowHandle foregroundWindow();
 
