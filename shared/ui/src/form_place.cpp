@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "platform/desktop.h"
+#include "platform/screens.h"
 
 namespace MyFunctions {
 
@@ -22,6 +23,8 @@ QPoint FormPlace(const QWidget* form) {
     // a moment ago (and a form closed at that moment would store it). The X server's own answer
     // is where the window is now, in the screen's pixels.
     if (form->isVisible() && form->testAttribute(Qt::WA_WState_Created)) {
+        // The form's own last moves first, so that the answer is not older than they are.
+        platform::desktop::syncWithServer();
         const auto shown = platform::desktop::windowRect(
             static_cast<platform::desktop::WindowHandle>(form->winId()));
         if (shown) {
