@@ -31,11 +31,14 @@
 #include "launcher_ui/form_set_button.h"
 #include "launcher_ui/form_settings.h"
 #include "myfunctions/controls.h"
+#include "myfunctions/form_place.h"
 #include "myfunctions/messages.h"
 #include "myfunctions/process.h"
 #include "myfunctions/settings.h"
 #include "outlookbtn/outlookbtn.h"
+#include "platform/desktop.h"
 #include "platform/process.h"
+#include "platform/screens.h"
 #include "platform/shell.h"
 #include "platform/window_class.h"
 
@@ -106,6 +109,15 @@ TOutlookBtn* FlatButton(QWidget* parent, const char* name, QRect place, const QI
     return button;
 }
 
+// A message box of the suite's (of any of its programs) shows on the desktop.
+bool SuiteMessageShowing() {
+    for (const platform::desktop::WindowInfo& window : platform::desktop::topLevelWindows())
+        if (window.visible && !window.minimized &&
+            window.className == MyFunctions::kMessageFormClass)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 void BarPicture::mousePressEvent(QMouseEvent* event) {
@@ -162,7 +174,11 @@ TFormToolBar::TFormToolBar(ToolBarOptions options, QWidget* parent)
                QApplication::activeModalWidget() != nullptr ||
                QApplication::activePopupWidget() != nullptr;
     };
-    motionHooks.forceForeground = [] { MyFunctions::ForceForeground(); };
+    // A message of the suite's own stays in front of the bar: the bar under the mouse would
+    // otherwise cover the message that a tool just showed at the mouse (and its buttons).
+    motionHooks.forceForeground = [] {
+        if (!SuiteMessageShowing()) MyFunctions::ForceForeground();
+    };
     // The bar is a tool window: it never has a taskbar button to hide.
     motionHooks.hideApplicationWindow = [] {};
     motionHooks.swallowNextClick = [this] { starter_->DoFire = false; };
@@ -253,6 +269,9 @@ void TFormToolBar::buildBar() {
     ImageEnd->setToolTip("Please right click here for more options");
     for (BarPicture* picture : {Image2, Image1, ImageEnd}) {
         connect(picture, &BarPicture::pressed, this, [this] {
+            // The drag starts from where the bar is, which a window manager may have decided
+            // otherwise than the last move asked for.
+            followRealPlace();
             motion_->pressOnBackground(now());
             scheduleMotion();
         });
@@ -260,6 +279,7 @@ void TFormToolBar::buildBar() {
             // The last step of the drag follows the mouse to where it was let go.
             advanceMotion();
             motion_->releaseMouse();
+            followRealPlace();
         });
     }
     connect(ImageEnd, &BarPicture::doubleClicked, this,
@@ -417,10 +437,10 @@ void TFormToolBar::startUp() {
     customerId_ = launcher::SyncCustomerId(*settings_);
     if (options_.intro) FormIntro->showForRounds();
 
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    const launcher::Point place =
-        launcher::LoadBarPosition(*settings_, area.width(), area.height());
+    // "The screen" is the primary monitor's whole rectangle, in the bar's own pixels.
+    const platform::desktop::Rect screen = platform::desktop::formPrimaryScreen();
+    const launcher::Point place = launcher::LoadBarPosition(
+        *settings_, {screen.left, screen.top, screen.width, screen.height});
     motion_->setPosition(place);
     move(place.x, place.y);
 
@@ -638,6 +658,20 @@ void TFormToolBar::Settings1Click() {
     FormSettings->exec();
 }
 
+void TFormToolBar::followRealPlace() {
+    if (!isVisible() || motion_->parking()) return;
+    const QPoint real = MyFunctions::FormPlace(this);
+    motion_->setPosition({real.x(), real.y()});
+}
+
+void TFormToolBar::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // A move the window system reports (the window manager placed or held the bar) is where the
+    // bar is; the motion follows it, except while a drag or a slide moves the bar itself.
+    if (event->spontaneous() && !motion_->dragging() && !motion_->parking())
+        motion_->setPosition({x(), y()});
+}
+
 void TFormToolBar::TimerRenewTimer() {
     TimerRenew.setInterval(60000);
     FormSettings->ConnectToServer(launcher::StatusToolbarRenewed);
@@ -787,6 +821,9 @@ void TFormToolBar::closeEvent(QCloseEvent* event) {
         noteKeptCopy();
     if (!groups_->WriteOrderFile(&error))
         std::fprintf(stderr, "Tessa: the group order could not be saved: %s\n", error.c_str());
+    // Where the bar is, as the X server has it: a window manager keeps part of a window on the
+    // screen, and may have held the bar elsewhere than the last move asked for.
+    followRealPlace();
     launcher::SaveBarState(*settings_, motion_->position(), groups_->selectedIndex(),
                            FormSettings->CBServer->isChecked());
     for (QWidget* form : std::initializer_list<QWidget*>{FormIntro, FormSetButton, FormGroupName,

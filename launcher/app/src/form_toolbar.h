@@ -168,6 +168,7 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -184,6 +185,8 @@ private:
     int64_t now() const;
     QPoint cursorPos() const;
     void scheduleMotion();
+    // The motion takes the bar's place from the X server (not while it slides).
+    void followRealPlace();
     void checkInstallationPath();
     int screenPixelsPerInch() const;
     void showScaleWarning();
