@@ -109,13 +109,14 @@ TOutlookBtn* FlatButton(QWidget* parent, const char* name, QRect place, const QI
     return button;
 }
 
-// A message box of the suite's (of any of its programs) shows on the desktop.
-bool SuiteMessageShowing() {
+// The message boxes of the suite's (of any of its programs) that show on the desktop.
+std::vector<platform::desktop::WindowHandle> SuiteMessagesShowing() {
+    std::vector<platform::desktop::WindowHandle> messages;
     for (const platform::desktop::WindowInfo& window : platform::desktop::topLevelWindows())
         if (window.visible && !window.minimized &&
             window.className == MyFunctions::kMessageFormClass)
-            return true;
-    return false;
+            messages.push_back(window.handle);
+    return messages;
 }
 
 }  // namespace
@@ -177,7 +178,14 @@ TFormToolBar::TFormToolBar(ToolBarOptions options, QWidget* parent)
     // A message of the suite's own stays in front of the bar: the bar under the mouse would
     // otherwise cover the message that a tool just showed at the mouse (and its buttons).
     motionHooks.forceForeground = [] {
-        if (!SuiteMessageShowing()) MyFunctions::ForceForeground();
+        const auto messages = SuiteMessagesShowing();
+        if (messages.empty()) {
+            MyFunctions::ForceForeground();
+            return;
+        }
+        // One that came up as the bar came to the front goes in front of it again.
+        for (auto it = messages.rbegin(); it != messages.rend(); ++it)
+            platform::desktop::bringToFront(*it);
     };
     // The bar is a tool window: it never has a taskbar button to hide.
     motionHooks.hideApplicationWindow = [] {};
@@ -442,7 +450,8 @@ void TFormToolBar::startUp() {
     const launcher::Point place = launcher::LoadBarPosition(
         *settings_, {screen.left, screen.top, screen.width, screen.height});
     motion_->setPosition(place);
-    move(place.x, place.y);
+    commanded_ = QPoint(place.x, place.y);
+    move(commanded_);
 
     // The server settings come from Client.ini through the settings dialog's "Cancel".
     FormSettings->CancelBtnClick();
@@ -512,9 +521,13 @@ void TFormToolBar::advanceMotion() {
     // A drag whose release went elsewhere (a menu took the mouse) ends with the next tick.
     if (motion_->dragging() && !options_.cursor && QGuiApplication::mouseButtons() == Qt::NoButton)
         motion_->releaseMouse();
+    followRealPlace();
     motion_->advance(now());
     const launcher::Point place = motion_->position();
-    if (pos() != QPoint(place.x, place.y)) move(place.x, place.y);
+    if (QPoint(place.x, place.y) != commanded_) {
+        commanded_ = QPoint(place.x, place.y);
+        move(commanded_);
+    }
     scheduleMotion();
 }
 
@@ -659,17 +672,14 @@ void TFormToolBar::Settings1Click() {
 }
 
 void TFormToolBar::followRealPlace() {
-    if (!isVisible() || motion_->parking()) return;
+    // Where the bar is, as the X server has it: a window manager keeps part of every window on
+    // the screen and may hold the bar elsewhere than the last move asked for, without a word to
+    // the toolkit. The motion goes on from there; not while a drag or a slide moves the bar.
+    if (!isVisible() || motion_->parking() || motion_->dragging()) return;
     const QPoint real = MyFunctions::FormPlace(this);
+    if (real == commanded_) return;
     motion_->setPosition({real.x(), real.y()});
-}
-
-void TFormToolBar::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    // A move the window system reports (the window manager placed or held the bar) is where the
-    // bar is; the motion follows it, except while a drag or a slide moves the bar itself.
-    if (event->spontaneous() && !motion_->dragging() && !motion_->parking())
-        motion_->setPosition({x(), y()});
+    commanded_ = real;
 }
 
 void TFormToolBar::TimerRenewTimer() {

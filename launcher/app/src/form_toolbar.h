@@ -168,7 +168,6 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -185,7 +184,7 @@ private:
     int64_t now() const;
     QPoint cursorPos() const;
     void scheduleMotion();
-    // The motion takes the bar's place from the X server (not while it slides).
+    // The motion takes the bar's place from the X server (not while it is dragged or slides).
     void followRealPlace();
     void checkInstallationPath();
     int screenPixelsPerInch() const;
@@ -216,6 +215,8 @@ private:
     bool scaleWarningJustClosed_ = false;
     QElapsedTimer clock_;
     QTimer motionTimer_;
+    // The place the bar was last moved to, or found at.
+    QPoint commanded_;
     bool started_ = false;
     bool activating_ = false;
     bool closed_ = false;

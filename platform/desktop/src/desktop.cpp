@@ -1,7 +1,10 @@
 #include "platform/desktop.h"
 
 #include <xcb/randr.h>
+
 #include <xcb/xcb.h>
+#include <chrono>
+#include <thread>
 
 #include <algorithm>
 #include <cstdlib>
@@ -554,6 +557,30 @@ std::optional<Rect> windowRect(WindowHandle window) {
     Session s;
     if (!s || window == 0) return std::nullopt;
     return rectOf(s, window);
+}
+
+std::optional<FrameExtents> frameExtents(WindowHandle window, std::chrono::milliseconds wait) {
+    Session s;
+    if (!s || window == 0) return std::nullopt;
+    const xcb_atom_t extents = s.atom("_NET_FRAME_EXTENTS");
+    const auto read = [&]() -> std::optional<FrameExtents> {
+        const auto v = propertyCardinals(s, window, extents, XCB_ATOM_CARDINAL);
+        if (v.size() < 4) return std::nullopt;
+        return FrameExtents{int(v[0]), int(v[2]), int(v[1]), int(v[3])};
+    };
+    if (auto known = read()) return known;
+    if (wait.count() <= 0 || !windowManager(s)) return std::nullopt;
+    // The manager answers by setting the property; the request itself has no reply.
+    if (!sendClientMessage(
+            s, s.root(), window, s.atom("_NET_REQUEST_FRAME_EXTENTS"), {},
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY))
+        return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (auto answered = read()) return answered;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return std::nullopt;
 }
 
 std::optional<Rect> frameRect(WindowHandle window) {

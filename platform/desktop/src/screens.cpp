@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -104,6 +105,23 @@ bool managerRunsCached() {
     return runs;
 }
 
+// How often, 50 ms apart, a shown window is looked at until the window manager has framed it.
+constexpr int kFrameTries = 60;
+
+// Fits the window once the window manager has put its frame around it (and said how wide it
+// is): a busy manager may frame a window a while after it first shows.
+void fitOnceFramed(const QPointer<QWidget>& window, int tries) {
+    if (!window || !window->isVisible()) return;
+    const bool framedNow =
+        !managerRunsCached() || !window->windowHandle() ||
+        frameExtents(static_cast<WindowHandle>(window->windowHandle()->winId())).has_value();
+    if (framedNow || tries <= 0) {
+        fitIntoWorkArea(window);
+        return;
+    }
+    QTimer::singleShot(50, window, [window, tries] { fitOnceFramed(window, tries - 1); });
+}
+
 class OnScreenKeeper : public QObject {
 public:
     using QObject::QObject;
@@ -126,7 +144,7 @@ public:
                     } else if ((*it)->windowHandle() == window) {
                         QPointer<QWidget> widget = *it;
                         it = pending_.erase(it);
-                        fitIntoWorkArea(widget);
+                        fitOnceFramed(widget, kFrameTries);
                     } else {
                         ++it;
                     }
@@ -227,19 +245,16 @@ void syncWithServer() {
 QMargins expectedFrame(const QWidget* window) {
     if (!window || !framed(window)) return {};
     const qreal f = window->devicePixelRatioF();
-    if (window->isVisible() && window->windowHandle() && window->windowHandle()->handle()) {
-        // The frame the window manager put around it, as the X server has it.
+    if (!managerRunsCached()) return {};
+    if (window->windowHandle() && window->windowHandle()->handle()) {
+        // The manager's own word for this window: asked before it shows, it frames the window
+        // by its type as it will when it maps it.
         const auto id = static_cast<WindowHandle>(window->windowHandle()->winId());
-        const auto outer = frameRect(id);
-        const auto inner = windowRect(id);
-        if (outer && inner && !(*outer == *inner)) {
-            lastFrame() =
-                QMargins(inner->left - outer->left, inner->top - outer->top,
-                         outer->right() - inner->right(), outer->bottom() - inner->bottom());
+        if (const auto e = frameExtents(id, std::chrono::milliseconds(300))) {
+            lastFrame() = QMargins(e->left, e->top, e->right, e->bottom);
             return scaledDown(lastFrame(), f);
         }
     }
-    if (!managerRunsCached()) return {};
     if (!lastFrame().isNull()) return scaledDown(lastFrame(), f);
     // A title bar as the usual themes draw it, with thin borders.
     return scaledDown(QMargins(4, 30, 4, 4), f);

@@ -318,7 +318,7 @@ void ToolDialog::place() {
         position = placeForm(settings_.storedTop(), settings_.storedLeft(), width(), height(),
                              primary, bounds);
     }
-    MyFunctions::PlaceForm(this, QPoint(position.left, position.top));
+    MyFunctions::PlaceFormAndHold(this, QPoint(position.left, position.top));
     // A dialog larger than the screen keeps its title bar and buttons on it.
     platform::desktop::fitIntoWorkArea(this);
 }

@@ -64,26 +64,48 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override {
+        cursor_ = QCursor::pos();
         // The box sizes itself by its layout when it shows: a strut as wide as the title needs
         // makes it that wide.
         widenForTitle();
         QMessageBox::showEvent(event);
-        // The whole window, frame included, as the window manager will frame it.
+        placed_ = true;
+        place();
+        // In front of the suite's other windows, the launcher's stay-on-top bar included, and
+        // the window that takes the keys: a window manager may otherwise map a new window
+        // below the active one.
+        QTimer::singleShot(0, this, [this] {
+            raise();
+            activateWindow();
+            if (QWindow* window = windowHandle())
+                desktop::activate(static_cast<desktop::WindowHandle>(window->winId()));
+        });
+    }
+
+    void resizeEvent(QResizeEvent* event) override {
+        QMessageBox::resizeEvent(event);
+        // The box lays itself out again on the monitor it comes to, which may give it another
+        // size: it is placed by the size it has.
+        if (placed_) place();
+    }
+
+    void place() {
+        // The whole window, frame included, as the window manager frames it.
         const QMargins frame = desktop::expectedFrame(this);
-        const QPoint cursor = QCursor::pos();
-        const desktop::Rect monitor = desktop::formMonitorAt({cursor.x(), cursor.y()});
+        const desktop::Rect monitor = desktop::formMonitorAt({cursor_.x(), cursor_.y()});
         const auto at =
-            MessagePosition({cursor.x(), cursor.y()}, width() + frame.left() + frame.right(),
+            MessagePosition({cursor_.x(), cursor_.y()}, width() + frame.left() + frame.right(),
                             height() + frame.top() + frame.bottom(), monitor);
-        move(at.x, at.y);
+        // The client area, inside the frame that will be put around it.
+        const QPoint corner(at.x + frame.left(), at.y + frame.top());
+        if (geometry().topLeft() != corner) setGeometry(QRect(corner, size()));
     }
 
 private:
     void widenForTitle() {
         auto* grid = qobject_cast<QGridLayout*>(layout());
         if (!grid || strut_) return;
-        const QPoint cursor = QCursor::pos();
-        const desktop::Rect monitor = desktop::formMonitorAt({cursor.x(), cursor.y()});
+        const desktop::Rect monitor = desktop::formMonitorAt({cursor_.x(), cursor_.y()});
         const QMargins margins = grid->contentsMargins();
         const int least =
             std::min(MessageWidthForTitle(windowTitle(), devicePixelRatioF()), monitor.width - 30) -
@@ -93,6 +115,8 @@ private:
     }
 
     QSpacerItem* strut_ = nullptr;
+    QPoint cursor_;
+    bool placed_ = false;
 };
 
 }  // namespace

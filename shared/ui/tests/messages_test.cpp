@@ -81,7 +81,17 @@ void answerNextMessage(const QString& answer, Seen& seen, QWidget* mainForm) {
             QTimer::singleShot(20, *poll);
             return;
         }
-        seen.position = box->pos();
+        // Where the window stands with its frame, as the X server has it (the toolkit learns of
+        // the frame only a while after the box shows).
+        const auto id = platform::desktop::WindowHandle(box->windowHandle()->winId());
+        testing_support::waitUntil([&] {
+            const auto frame = platform::desktop::frameRect(id);
+            const auto client = platform::desktop::windowRect(id);
+            return frame && client &&
+                   (!platform::desktop::windowManagerRunning() || frame->top < client->top);
+        });
+        if (const auto frame = platform::desktop::frameRect(id))
+            seen.position = QPoint(frame->left, frame->top);
         seen.onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         if (mainForm)
             seen.mainFormOnTop = mainForm->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
