@@ -178,14 +178,7 @@ TFormToolBar::TFormToolBar(ToolBarOptions options, QWidget* parent)
     // A message of the suite's own stays in front of the bar: the bar under the mouse would
     // otherwise cover the message that a tool just showed at the mouse (and its buttons).
     motionHooks.forceForeground = [] {
-        const auto messages = SuiteMessagesShowing();
-        if (messages.empty()) {
-            MyFunctions::ForceForeground();
-            return;
-        }
-        // One that came up as the bar came to the front goes in front of it again.
-        for (auto it = messages.rbegin(); it != messages.rend(); ++it)
-            platform::desktop::bringToFront(*it);
+        if (SuiteMessagesShowing().empty()) MyFunctions::ForceForeground();
     };
     // The bar is a tool window: it never has a taskbar button to hide.
     motionHooks.hideApplicationWindow = [] {};
@@ -523,6 +516,7 @@ void TFormToolBar::advanceMotion() {
         motion_->releaseMouse();
     followRealPlace();
     motion_->advance(now());
+    keepMessagesInFront();
     const launcher::Point place = motion_->position();
     if (QPoint(place.x, place.y) != commanded_) {
         commanded_ = QPoint(place.x, place.y);
@@ -669,6 +663,20 @@ void TFormToolBar::MoveRight1Click(bool toRight) {
 
 void TFormToolBar::Settings1Click() {
     FormSettings->exec();
+}
+
+void TFormToolBar::keepMessagesInFront() {
+    // While the mouse rests on the bar, the suite's messages stay in front of it: one that came
+    // up as the bar came to the front (or took the focus) goes in front of it again.
+    if (!isVisible() || motion_->dragging() || motion_->parking()) return;
+    const QPoint cursor = cursorPos();
+    const QRect bar(pos(), size());
+    if (cursor.x() < bar.left() || cursor.x() > bar.left() + bar.width() ||
+        cursor.y() < bar.top() || cursor.y() > bar.top() + bar.height())
+        return;
+    const auto messages = SuiteMessagesShowing();
+    for (auto it = messages.rbegin(); it != messages.rend(); ++it)
+        platform::desktop::bringToFront(*it);
 }
 
 void TFormToolBar::followRealPlace() {

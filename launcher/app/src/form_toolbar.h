@@ -186,6 +186,8 @@ private:
     void scheduleMotion();
     // The motion takes the bar's place from the X server (not while it is dragged or slides).
     void followRealPlace();
+    // Brings the suite's messages in front of the bar while the mouse rests on it.
+    void keepMessagesInFront();
     void checkInstallationPath();
     int screenPixelsPerInch() const;
     void showScaleWarning();

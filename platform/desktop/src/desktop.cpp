@@ -570,6 +570,11 @@ std::optional<FrameExtents> frameExtents(WindowHandle window, std::chrono::milli
     };
     if (auto known = read()) return known;
     if (wait.count() <= 0 || !windowManager(s)) return std::nullopt;
+    // Only a manager that says it answers is asked.
+    const auto supported = propertyCardinals(s, s.root(), s.atom("_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    const xcb_atom_t request = s.atom("_NET_REQUEST_FRAME_EXTENTS");
+    if (std::find(supported.begin(), supported.end(), request) == supported.end())
+        return std::nullopt;
     // The manager answers by setting the property; the request itself has no reply.
     if (!sendClientMessage(
             s, s.root(), window, s.atom("_NET_REQUEST_FRAME_EXTENTS"), {},
@@ -808,17 +813,21 @@ Rect monitorAt(Point p) {
     });
 }
 
-Rect desktopRect() {
-    auto list = monitors();
-    if (list.empty()) return Rect{};
-    int left = list[0].left, top = list[0].top, right = list[0].right(), bottom = list[0].bottom();
-    for (const Rect& r : list) {
+Rect boundingRect(const std::vector<Rect>& rects) {
+    if (rects.empty()) return Rect{};
+    int left = rects[0].left, top = rects[0].top, right = rects[0].right(),
+        bottom = rects[0].bottom();
+    for (const Rect& r : rects) {
         left = std::min(left, r.left);
         top = std::min(top, r.top);
         right = std::max(right, r.right());
         bottom = std::max(bottom, r.bottom());
     }
     return Rect{left, top, right - left, bottom - top};
+}
+
+Rect desktopRect() {
+    return boundingRect(monitors());
 }
 
 Rect workArea() {

@@ -39,20 +39,6 @@ long long distanceSquared(const Rect& r, Point p) {
     return dx * dx + dy * dy;
 }
 
-// The screen whose rectangle (in this program's pixels) holds the point, else the nearest one.
-QScreen* screenAt(Point p) {
-    QScreen* best = nullptr;
-    long long bestDistance = 0;
-    for (QScreen* s : screensPrimaryFirst()) {
-        const long long d = distanceSquared(rectOf(s->geometry()), p);
-        if (!best || d < bestDistance) {
-            best = s;
-            bestDistance = d;
-        }
-    }
-    return best;
-}
-
 // A screen's rectangle in the screen's own pixels: its corner stays, its size grows by the scale.
 Rect screenPixelsOf(const QScreen* s) {
     const QRect g = s->geometry();
@@ -60,11 +46,14 @@ Rect screenPixelsOf(const QScreen* s) {
     return {g.x(), g.y(), int(std::lround(g.width() * f)), int(std::lround(g.height() * f))};
 }
 
-QScreen* screenHoldingScreenPixel(Point p) {
+// The screen whose rectangle holds the point, else the nearest one; in this program's pixels, or
+// in the screen's own.
+QScreen* screenAt(Point p, bool screenPixels = false) {
     QScreen* best = nullptr;
     long long bestDistance = 0;
     for (QScreen* s : screensPrimaryFirst()) {
-        const long long d = distanceSquared(screenPixelsOf(s), p);
+        const Rect r = screenPixels ? screenPixelsOf(s) : rectOf(s->geometry());
+        const long long d = distanceSquared(r, p);
         if (!best || d < bestDistance) {
             best = s;
             bestDistance = d;
@@ -177,16 +166,7 @@ Rect formPrimaryScreen() {
 }
 
 Rect formDesktopRect() {
-    const std::vector<Rect> list = formMonitors();
-    if (list.empty()) return Rect{};
-    int left = list[0].left, top = list[0].top, right = list[0].right(), bottom = list[0].bottom();
-    for (const Rect& r : list) {
-        left = std::min(left, r.left);
-        top = std::min(top, r.top);
-        right = std::max(right, r.right());
-        bottom = std::max(bottom, r.bottom());
-    }
-    return Rect{left, top, right - left, bottom - top};
+    return boundingRect(formMonitors());
 }
 
 Rect formWorkArea() {
@@ -209,7 +189,7 @@ Rect formWorkAreaAt(Point p) {
 }
 
 Point toFormPixels(Point screenPoint) {
-    const QScreen* s = screenHoldingScreenPixel(screenPoint);
+    const QScreen* s = screenAt(screenPoint, true);
     if (!s) return screenPoint;
     const QPoint origin = s->geometry().topLeft();
     const qreal f = s->devicePixelRatio();
@@ -218,7 +198,7 @@ Point toFormPixels(Point screenPoint) {
 }
 
 Rect toFormPixels(const Rect& screenRect) {
-    const QScreen* s = screenHoldingScreenPixel({screenRect.left, screenRect.top});
+    const QScreen* s = screenAt({screenRect.left, screenRect.top}, true);
     const Point corner = toFormPixels(Point{screenRect.left, screenRect.top});
     const qreal f = s ? s->devicePixelRatio() : 1.0;
     return {corner.x, corner.y, int(std::lround(screenRect.width / f)),
@@ -267,8 +247,25 @@ void fitIntoWorkArea(QWidget* window) {
         return;
     if (window->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized))
         return;
-    const QMargins frame = expectedFrame(window);
     const QRect client = window->geometry();
+    // Most windows fit with any frame: only a window near the limits asks the window manager
+    // for the frame it will give it.
+    const qreal scale = window->devicePixelRatioF();
+    const QMargins roomy =
+        framed(window) && managerRunsCached()
+            ? scaledDown(lastFrame().isNull() ? QMargins(4, 30, 4, 4) : lastFrame(), scale) +
+                  QMargins(8, 8, 8, 8)
+            : QMargins();
+    {
+        const QRect generous = client.marginsAdded(roomy);
+        const QPoint middle = generous.center();
+        const Rect free = formWorkAreaAt({middle.x(), middle.y()});
+        const QRect area(free.left, free.top, free.width, free.height);
+        if (!window->property(kFitted).toBool() && generous.width() <= area.width() &&
+            generous.height() <= area.height())
+            return;
+    }
+    const QMargins frame = expectedFrame(window);
     const QRect outer = client.marginsAdded(frame);
     // A window out of sight on purpose (a tool dialog before its placement) stays there.
     bool onAMonitor = false;

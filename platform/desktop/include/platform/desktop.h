@@ -136,6 +136,8 @@ Rect primaryScreen();
 Rect monitorAt(Point p);
 // The bounding rectangle of all monitors.
 Rect desktopRect();
+// The smallest rectangle that holds all of them (an empty one for none).
+Rect boundingRect(const std::vector<Rect>& rects);
 // The part of the primary screen not covered by panels (_NET_WORKAREA), else the primary screen.
 Rect workArea();
 // The mouse cursor in desktop coordinates.
