@@ -31,17 +31,20 @@ TEST(SolidscopeScreens, TheWindowWithItsTitleBarStandsInsideTheFreePartOfTheScre
     testing_support::Scratch scratch;
     testing_support::Child viewer(SOLIDSCOPE_PROGRAM, {},
                                   {{"XDG_DATA_HOME=" + scratch.path("data").string()}, false, {}});
+    // The window that shows: the program may make its window anew when its view comes up, so
+    // the window is looked for again at every look.
     desktop::WindowHandle window = 0;
-    ASSERT_TRUE(testing_support::waitUntil(
-        [&] {
-            window = desktop::findWindow("TForm1");
-            return window != 0 && desktop::windowInfo(window)->visible;
-        },
-        20s));
+    const auto shown = [&] {
+        window = desktop::findWindow("TForm1");
+        const auto info = desktop::windowInfo(window);
+        return info && info->visible;
+    };
+    ASSERT_TRUE(testing_support::waitUntil(shown, 20s));
     const desktop::Rect area = desktop::workArea();
     desktop::Rect frame, client;
     EXPECT_TRUE(testing_support::waitUntil(
         [&] {
+            if (!shown()) return false;
             const auto f = desktop::frameRect(window);
             const auto c = desktop::windowRect(window);
             if (!f || !c) return false;
@@ -54,6 +57,11 @@ TEST(SolidscopeScreens, TheWindowWithItsTitleBarStandsInsideTheFreePartOfTheScre
         << describe(frame) << " (client " << describe(client) << ") in " << describe(area);
     // The title bar above the window, where the window manager shows it.
     if (desktop::windowManagerRunning()) EXPECT_LT(frame.top, client.top);
-    desktop::postClose(window);
-    EXPECT_EQ(viewer.wait(10s), 0);
+    EXPECT_TRUE(testing_support::waitUntil(
+        [&] {
+            if (shown()) desktop::postClose(window);
+            return !viewer.running();
+        },
+        10s));
+    EXPECT_EQ(viewer.wait(1s), 0);
 }

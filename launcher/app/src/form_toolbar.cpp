@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 
@@ -667,16 +668,22 @@ void TFormToolBar::Settings1Click() {
 
 void TFormToolBar::keepMessagesInFront() {
     // While the mouse rests on the bar, the suite's messages stay in front of it: one that came
-    // up as the bar came to the front (or took the focus) goes in front of it again.
-    if (!isVisible() || motion_->dragging() || motion_->parking()) return;
+    // up as the bar came to the front (or took the focus) is made the active window again, as a
+    // window manager raises a window only for its activation.
+    if (!isVisible() || motion_->dragging() || motion_->parking() || !windowHandle()) return;
     const QPoint cursor = cursorPos();
     const QRect bar(pos(), size());
     if (cursor.x() < bar.left() || cursor.x() > bar.left() + bar.width() ||
         cursor.y() < bar.top() || cursor.y() > bar.top() + bar.height())
         return;
-    const auto messages = SuiteMessagesShowing();
-    for (auto it = messages.rbegin(); it != messages.rend(); ++it)
-        platform::desktop::bringToFront(*it);
+    const auto own = static_cast<platform::desktop::WindowHandle>(windowHandle()->winId());
+    bool behindTheBar = false;
+    for (const platform::desktop::WindowInfo& window : platform::desktop::topLevelWindows()) {
+        if (window.handle == own) behindTheBar = true;
+        if (behindTheBar && window.visible && !window.minimized &&
+            window.className == MyFunctions::kMessageFormClass)
+            platform::desktop::activate(window.handle);
+    }
 }
 
 void TFormToolBar::followRealPlace() {
