@@ -63,15 +63,24 @@ endfunction()
 # end the processes of another test run or of a user's copy of the suite on the same machine.
 set(TESSA_OWN_PROCESSES ${PROJECT_SOURCE_DIR}/cmake/with-own-processes.sh --)
 
-# tessa_add_gui_test(TEST_NAME program [WINDOW_MANAGER] [TIMEOUT s] [ARGS ...])
+# tessa_add_gui_test(TEST_NAME program [WINDOW_MANAGER] [TIMEOUT s] [SCREEN WxH]
+#                    [MONITORS spec] [SCALE factor] [ARGS ...])
 # Runs a test program on an X server of its own (cmake/with-private-display.sh), the only place
 # where tests get a display: programs running side by side would otherwise take each other's
-# focus and windows. WINDOW_MANAGER runs openbox on it as well.
+# focus and windows. WINDOW_MANAGER runs openbox on it as well; SCREEN sets the screen's size,
+# MONITORS splits it into monitors (see the script), SCALE is the display scale of the programs
+# (QT_SCALE_FACTOR).
 function(tessa_add_gui_test test program)
-    cmake_parse_arguments(G "WINDOW_MANAGER" "TIMEOUT" "ARGS" ${ARGN})
+    cmake_parse_arguments(G "WINDOW_MANAGER" "TIMEOUT;SCREEN;MONITORS;SCALE" "ARGS" ${ARGN})
     set(command ${PROJECT_SOURCE_DIR}/cmake/with-private-display.sh)
     if(G_WINDOW_MANAGER)
         list(APPEND command --window-manager)
+    endif()
+    if(G_SCREEN)
+        list(APPEND command --screen ${G_SCREEN})
+    endif()
+    if(G_MONITORS)
+        list(APPEND command --monitors ${G_MONITORS})
     endif()
     # The X server stays outside the test's process table: the lock of its display number holds
     # its process id, which every other X server on the machine must be able to check.
@@ -80,8 +89,51 @@ function(tessa_add_gui_test test program)
     if(NOT G_TIMEOUT)
         set(G_TIMEOUT 300)
     endif()
+    set(environment "TESSA_TEST_BINARY_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=xcb")
+    if(G_SCALE)
+        list(APPEND environment "QT_SCALE_FACTOR=${G_SCALE}")
+    endif()
     set_tests_properties(${test} PROPERTIES TIMEOUT ${G_TIMEOUT} LABELS gui
-        ENVIRONMENT "TESSA_TEST_BINARY_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=xcb")
+        ENVIRONMENT "${environment}")
+endfunction()
+
+# The screens a user may have, by name: each runs under openbox, and the test program learns its
+# name from TESSA_SCREEN_SETUP.
+#   two_monitors      a 1920 x 1080 monitor and right of it the primary one, 1280 x 1024
+#   two_monitors_150  the same at a display scale of 150 %
+#   small_150         one 1366 x 768 monitor at 150 %
+#   small_200         one 1366 x 768 monitor at 200 %
+#   full_hd_200       one 1920 x 1080 monitor at 200 %
+set(TESSA_SCREEN_two_monitors "MONITORS;1920x1080+0+0,*1280x1024+1920+0")
+set(TESSA_SCREEN_two_monitors_150 "MONITORS;1920x1080+0+0,*1280x1024+1920+0;SCALE;1.5")
+set(TESSA_SCREEN_small_150 "SCREEN;1366x768;SCALE;1.5")
+set(TESSA_SCREEN_small_200 "SCREEN;1366x768;SCALE;2")
+set(TESSA_SCREEN_full_hd_200 "SCREEN;1920x1080;SCALE;2")
+
+# tessa_add_screen_tests(program SETUPS name... [TIMEOUT s] [FILTER gtest-filter])
+# Runs a GUI test program, made with tessa_test(... GUI), once on each of the named screens (see
+# above) as <program>_<name>; FILTER picks the tests that run there.
+function(tessa_add_screen_tests program)
+    cmake_parse_arguments(S "" "TIMEOUT;FILTER" "SETUPS" ${ARGN})
+    if(NOT TARGET ${program})
+        return()
+    endif()
+    if(NOT S_TIMEOUT)
+        set(S_TIMEOUT 300)
+    endif()
+    set(arguments)
+    if(S_FILTER)
+        set(arguments ARGS --gtest_filter=${S_FILTER})
+    endif()
+    foreach(setup ${S_SETUPS})
+        if(NOT DEFINED TESSA_SCREEN_${setup})
+            message(FATAL_ERROR "tessa_add_screen_tests(${program}): no screen named ${setup}")
+        endif()
+        tessa_add_gui_test(${program}_${setup} ${program} WINDOW_MANAGER TIMEOUT ${S_TIMEOUT}
+                           ${TESSA_SCREEN_${setup}} ${arguments})
+        set_property(TEST ${program}_${setup} APPEND PROPERTY ENVIRONMENT
+                     "TESSA_SCREEN_SETUP=${setup}")
+    endforeach()
 endfunction()
 
 # tessa_add_scaled_gui_tests(program [TIMEOUT s])

@@ -5,6 +5,7 @@
 
 #include "myfunctions/messages.h"
 #include "platform/process.h"
+#include "platform/screens.h"
 #include "platform/single_instance.h"
 #include "tooldialog/tool_dialog.h"
 #include "ui/form_main.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     // The forms are laid out in pixels, as designed: no scaling by the screen's pixel density.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
+    platform::desktop::keepWindowsOnScreen();
     QApplication::setApplicationName("Parcelwing");
 
     platform::SingleInstance guard(

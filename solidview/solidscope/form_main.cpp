@@ -15,6 +15,7 @@
 
 #include "gl_view.h"
 #include "myfunctions/messages.h"
+#include "platform/screens.h"
 #include "platform/window_class.h"
 #include "qt_clock.h"
 #include "solidview/scope/edges.h"
@@ -205,11 +206,11 @@ TForm1::TForm1(StartOptions options, QWidget* parent)
     setFont(font);
     resize(kClientWidth, kClientHeight);
     setMinimumSize(kMinWidth - kFrameWidth, kMinHeight - kFrameHeight);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.width() / 2 - (kClientWidth + kFrameWidth) / 2,
-             area.height() / 2 - (kClientHeight + kFrameHeight) / 2);
-    }
+    // Centred on the screen: the primary monitor, wherever it stands. A window larger than the
+    // screen is fitted to it when it shows (platform/screens.h).
+    const platform::desktop::Rect screen = platform::desktop::formPrimaryScreen();
+    move(screen.left + screen.width / 2 - (kClientWidth + kFrameWidth) / 2,
+         screen.top + screen.height / 2 - (kClientHeight + kFrameHeight) / 2);
 
     if (options_.clock) {
         clock_ = options_.clock;

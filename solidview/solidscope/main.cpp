@@ -10,12 +10,14 @@
 #include "gl_view.h"
 #include "myfunctions/messages.h"
 #include "platform/process.h"
+#include "platform/screens.h"
 
 int main(int argc, char** argv) {
     // The suite's forms are X11 windows that other programs find by class name.
     qputenv("QT_QPA_PLATFORM", "xcb");
     solidscope::useViewSurfaceFormat();
     QApplication app(argc, argv);
+    platform::desktop::keepWindowsOnScreen();
     QApplication::setApplicationName("Solidscope");
 
     // Without OpenGL there is nothing to show: say so rather than end silently.

@@ -7,11 +7,13 @@
 #include "colorbutton/colorbutton.h"
 #include "myfunctions/messages.h"
 #include "platform/process.h"
+#include "platform/screens.h"
 
 int main(int argc, char** argv) {
     // The suite's forms are X11 windows that other programs find by class name.
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
+    platform::desktop::keepWindowsOnScreen();
     QApplication::setApplicationName("Strukton");
 
     strukton::StartOptions options;

@@ -24,6 +24,7 @@
 #include "myfunctions/colors.h"
 #include "platform/desktop.h"
 #include "platform/regular_file.h"
+#include "platform/screens.h"
 #include "platform/window_class.h"
 
 // The pictures live in the form's static library, which registers them only when asked.
@@ -189,14 +190,16 @@ void TForm1::FormShow() {
 
 void TForm1::place() {
     namespace desktop = platform::desktop;
-    const desktop::Rect screen = desktop::primaryScreen();
+    const desktop::Rect screen = desktop::formPrimaryScreen();
     QPoint at(screen.left + (screen.width - width()) / 2,
               screen.top + (screen.height - height()) / 2);
     const desktop::WindowHandle launcher = desktop::findWindow(kLauncherClass, kLauncherCaption);
     if (launcher != 0 && launcher != desktop::WindowHandle(winId())) {
-        if (const auto rect = desktop::windowRect(launcher)) {
+        if (const auto shown = desktop::windowRect(launcher)) {
+            // In the form's own pixels, which a display scale makes larger than the screen's.
+            const desktop::Rect rect = desktop::toFormPixels(*shown);
             // Under the launcher, centred on it, and held on the screen.
-            at = QPoint(rect->left + (rect->width - width()) / 2, rect->top + rect->height + 10);
+            at = QPoint(rect.left + (rect.width - width()) / 2, rect.top + rect.height + 10);
             if (at.x() + width() > screen.width) at.setX(screen.width - width() - 25);
             if (at.x() < 0) at.setX(25);
             if (at.y() + height() > screen.height) at.setY(screen.height - height() - 30);
@@ -217,7 +220,7 @@ void TForm1::showMaterial(const QString& text) {
     const int missing = needed - Material->width();
     if (missing <= 0) return;
     namespace desktop = platform::desktop;
-    const desktop::Rect screen = desktop::primaryScreen();
+    const desktop::Rect screen = desktop::formPrimaryScreen();
     const int wanted = std::min(width() + missing, screen.width);
     if (wanted <= width()) return;
     setFixedWidth(wanted);

@@ -4,12 +4,14 @@
 #include <QMessageBox>
 
 #include "pictorama_form.h"
+#include "platform/screens.h"
 #include "platform/window_class.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
+    platform::desktop::keepWindowsOnScreen();
     QApplication::setApplicationName("Pictorama");
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

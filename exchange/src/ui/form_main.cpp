@@ -28,6 +28,7 @@
 #include "myfunctions/settings.h"
 #include "platform/catia.h"
 #include "platform/desktop.h"
+#include "platform/screens.h"
 #include "platform/temp_folder.h"
 #include "platform/window_class.h"
 #include "tooldialog/placement.h"
@@ -230,7 +231,7 @@ void TForm1::firstActivation() {
         settings_->setLogo(QImage(QString::fromStdString(account.logoPath)));
     EditEigeneMail->setText(QString::fromStdString(account.senderAddress));
 
-    const tooldialog::ScreenRect primary = screenOf(platform::desktop::primaryScreen());
+    const tooldialog::ScreenRect primary = screenOf(platform::desktop::formPrimaryScreen());
     const tooldialog::FormPosition at = tooldialog::placeForm(
         toolSettings_.storedTop(), toolSettings_.storedLeft(), width(), height(), primary, primary);
     MyFunctions::PlaceForm(this, QPoint(at.left, at.top));

@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 
@@ -31,11 +32,14 @@
 #include "launcher_ui/form_set_button.h"
 #include "launcher_ui/form_settings.h"
 #include "myfunctions/controls.h"
+#include "myfunctions/form_place.h"
 #include "myfunctions/messages.h"
 #include "myfunctions/process.h"
 #include "myfunctions/settings.h"
 #include "outlookbtn/outlookbtn.h"
+#include "platform/desktop.h"
 #include "platform/process.h"
+#include "platform/screens.h"
 #include "platform/shell.h"
 #include "platform/window_class.h"
 
@@ -106,6 +110,16 @@ TOutlookBtn* FlatButton(QWidget* parent, const char* name, QRect place, const QI
     return button;
 }
 
+// The message boxes of the suite's (of any of its programs) that show on the desktop.
+std::vector<platform::desktop::WindowHandle> SuiteMessagesShowing() {
+    std::vector<platform::desktop::WindowHandle> messages;
+    for (const platform::desktop::WindowInfo& window : platform::desktop::topLevelWindows())
+        if (window.visible && !window.minimized &&
+            window.className == MyFunctions::kMessageFormClass)
+            messages.push_back(window.handle);
+    return messages;
+}
+
 }  // namespace
 
 void BarPicture::mousePressEvent(QMouseEvent* event) {
@@ -162,7 +176,11 @@ TFormToolBar::TFormToolBar(ToolBarOptions options, QWidget* parent)
                QApplication::activeModalWidget() != nullptr ||
                QApplication::activePopupWidget() != nullptr;
     };
-    motionHooks.forceForeground = [] { MyFunctions::ForceForeground(); };
+    // A message of the suite's own stays in front of the bar: the bar under the mouse would
+    // otherwise cover the message that a tool just showed at the mouse (and its buttons).
+    motionHooks.forceForeground = [] {
+        if (SuiteMessagesShowing().empty()) MyFunctions::ForceForeground();
+    };
     // The bar is a tool window: it never has a taskbar button to hide.
     motionHooks.hideApplicationWindow = [] {};
     motionHooks.swallowNextClick = [this] { starter_->DoFire = false; };
@@ -253,6 +271,9 @@ void TFormToolBar::buildBar() {
     ImageEnd->setToolTip("Please right click here for more options");
     for (BarPicture* picture : {Image2, Image1, ImageEnd}) {
         connect(picture, &BarPicture::pressed, this, [this] {
+            // The drag starts from where the bar is, which a window manager may have decided
+            // otherwise than the last move asked for.
+            followRealPlace();
             motion_->pressOnBackground(now());
             scheduleMotion();
         });
@@ -260,6 +281,7 @@ void TFormToolBar::buildBar() {
             // The last step of the drag follows the mouse to where it was let go.
             advanceMotion();
             motion_->releaseMouse();
+            followRealPlace();
         });
     }
     connect(ImageEnd, &BarPicture::doubleClicked, this,
@@ -417,12 +439,13 @@ void TFormToolBar::startUp() {
     customerId_ = launcher::SyncCustomerId(*settings_);
     if (options_.intro) FormIntro->showForRounds();
 
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    const launcher::Point place =
-        launcher::LoadBarPosition(*settings_, area.width(), area.height());
+    // "The screen" is the primary monitor's whole rectangle, in the bar's own pixels.
+    const platform::desktop::Rect screen = platform::desktop::formPrimaryScreen();
+    const launcher::Point place = launcher::LoadBarPosition(
+        *settings_, {screen.left, screen.top, screen.width, screen.height});
     motion_->setPosition(place);
-    move(place.x, place.y);
+    commanded_ = QPoint(place.x, place.y);
+    move(commanded_);
 
     // The server settings come from Client.ini through the settings dialog's "Cancel".
     FormSettings->CancelBtnClick();
@@ -492,9 +515,14 @@ void TFormToolBar::advanceMotion() {
     // A drag whose release went elsewhere (a menu took the mouse) ends with the next tick.
     if (motion_->dragging() && !options_.cursor && QGuiApplication::mouseButtons() == Qt::NoButton)
         motion_->releaseMouse();
+    followRealPlace();
     motion_->advance(now());
+    keepMessagesInFront();
     const launcher::Point place = motion_->position();
-    if (pos() != QPoint(place.x, place.y)) move(place.x, place.y);
+    if (QPoint(place.x, place.y) != commanded_) {
+        commanded_ = QPoint(place.x, place.y);
+        move(commanded_);
+    }
     scheduleMotion();
 }
 
@@ -636,6 +664,37 @@ void TFormToolBar::MoveRight1Click(bool toRight) {
 
 void TFormToolBar::Settings1Click() {
     FormSettings->exec();
+}
+
+void TFormToolBar::keepMessagesInFront() {
+    // While the mouse rests on the bar, the suite's messages stay in front of it: one that came
+    // up as the bar came to the front (or took the focus) is made the active window again, as a
+    // window manager raises a window only for its activation.
+    if (!isVisible() || motion_->dragging() || motion_->parking() || !windowHandle()) return;
+    const QPoint cursor = cursorPos();
+    const QRect bar(pos(), size());
+    if (cursor.x() < bar.left() || cursor.x() > bar.left() + bar.width() ||
+        cursor.y() < bar.top() || cursor.y() > bar.top() + bar.height())
+        return;
+    const auto own = static_cast<platform::desktop::WindowHandle>(windowHandle()->winId());
+    bool behindTheBar = false;
+    for (const platform::desktop::WindowInfo& window : platform::desktop::topLevelWindows()) {
+        if (window.handle == own) behindTheBar = true;
+        if (behindTheBar && window.visible && !window.minimized &&
+            window.className == MyFunctions::kMessageFormClass)
+            platform::desktop::activate(window.handle);
+    }
+}
+
+void TFormToolBar::followRealPlace() {
+    // Where the bar is, as the X server has it: a window manager keeps part of every window on
+    // the screen and may hold the bar elsewhere than the last move asked for, without a word to
+    // the toolkit. The motion goes on from there; not while a drag or a slide moves the bar.
+    if (!isVisible() || motion_->parking() || motion_->dragging()) return;
+    const QPoint real = MyFunctions::FormPlace(this);
+    if (real == commanded_) return;
+    motion_->setPosition({real.x(), real.y()});
+    commanded_ = real;
 }
 
 void TFormToolBar::TimerRenewTimer() {
@@ -787,6 +846,9 @@ void TFormToolBar::closeEvent(QCloseEvent* event) {
         noteKeptCopy();
     if (!groups_->WriteOrderFile(&error))
         std::fprintf(stderr, "Tessa: the group order could not be saved: %s\n", error.c_str());
+    // Where the bar is, as the X server has it: a window manager keeps part of a window on the
+    // screen, and may have held the bar elsewhere than the last move asked for.
+    followRealPlace();
     launcher::SaveBarState(*settings_, motion_->position(), groups_->selectedIndex(),
                            FormSettings->CBServer->isChecked());
     for (QWidget* form : std::initializer_list<QWidget*>{FormIntro, FormSetButton, FormGroupName,

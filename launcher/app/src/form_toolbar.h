@@ -184,6 +184,10 @@ private:
     int64_t now() const;
     QPoint cursorPos() const;
     void scheduleMotion();
+    // The motion takes the bar's place from the X server (not while it is dragged or slides).
+    void followRealPlace();
+    // Brings the suite's messages in front of the bar while the mouse rests on it.
+    void keepMessagesInFront();
     void checkInstallationPath();
     int screenPixelsPerInch() const;
     void showScaleWarning();
@@ -213,6 +217,8 @@ private:
     bool scaleWarningJustClosed_ = false;
     QElapsedTimer clock_;
     QTimer motionTimer_;
+    // The place the bar was last moved to, or found at.
+    QPoint commanded_;
     bool started_ = false;
     bool activating_ = false;
     bool closed_ = false;

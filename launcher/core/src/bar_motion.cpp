@@ -14,22 +14,28 @@ int RoundHalfEven(double value) {
     return lower % 2 == 0 ? lower : lower + 1;
 }
 
-Point RestoreBarPosition(const int* storedLeft, const int* storedTop, int screenWidth,
-                         int screenHeight, int barWidth, int barHeight) {
-    int left = storedLeft ? *storedLeft : RoundHalfEven(screenWidth / 2.0 - barWidth / 2.0);
-    int top = storedTop ? *storedTop : RoundHalfEven(screenHeight / 2.0 - barHeight / 2.0);
-    if (top > screenHeight - barHeight - 40) top = screenHeight - barHeight - 40;
-    if (left > screenWidth - barWidth - 25) left = screenWidth - barWidth - 25;
-    return {std::max(left, 25), std::max(top, 25)};
+Point RestoreBarPosition(const int* storedLeft, const int* storedTop, const Area& screen,
+                         int barWidth, int barHeight) {
+    int left =
+        storedLeft ? *storedLeft : screen.left + RoundHalfEven(screen.width / 2.0 - barWidth / 2.0);
+    int top =
+        storedTop ? *storedTop : screen.top + RoundHalfEven(screen.height / 2.0 - barHeight / 2.0);
+    if (top > screen.top + screen.height - barHeight - 40)
+        top = screen.top + screen.height - barHeight - 40;
+    if (left > screen.left + screen.width - barWidth - 25)
+        left = screen.left + screen.width - barWidth - 25;
+    return {std::max(left, screen.left + 25), std::max(top, screen.top + 25)};
 }
 
 Point PlaceBelowBar(Point bar, int barWidth, int barHeight, int dialogWidth, int dialogHeight,
-                    int screenWidth, int screenHeight) {
+                    const Area& screen) {
+    const int right = screen.left + screen.width;
+    const int bottom = screen.top + screen.height;
     int top = bar.y + barHeight + 10;
     int left = bar.x + RoundHalfEven(barWidth / 2.0) - RoundHalfEven(dialogWidth / 2.0);
-    if (left + dialogWidth > screenWidth) left = screenWidth - dialogWidth - 25;
-    if (left < 0) left = 25;
-    if (top + dialogHeight > screenHeight) top = screenHeight - dialogHeight - 30;
+    if (left + dialogWidth > right) left = right - dialogWidth - 25;
+    if (left < screen.left) left = screen.left + 25;
+    if (top + dialogHeight > bottom) top = bottom - dialogHeight - 30;
     return {left, top};
 }
 

@@ -49,12 +49,11 @@ std::string SyncCustomerId(LauncherSettings& settings) {
     return id;
 }
 
-Point LoadBarPosition(LauncherSettings& settings, int screenWidth, int screenHeight) {
+Point LoadBarPosition(LauncherSettings& settings, const Area& screen) {
     const std::optional<int32_t> left = settings.readInteger(ProductRoot, "Left");
     const std::optional<int32_t> top = settings.readInteger(ProductRoot, "Top");
     const int leftValue = left.value_or(0), topValue = top.value_or(0);
-    return RestoreBarPosition(left ? &leftValue : nullptr, top ? &topValue : nullptr, screenWidth,
-                              screenHeight);
+    return RestoreBarPosition(left ? &leftValue : nullptr, top ? &topValue : nullptr, screen);
 }
 
 int LoadLastUsedGroup(LauncherSettings& settings) {

@@ -13,13 +13,21 @@ namespace fs = std::filesystem;
 
 TEST(BarPlacement, RestoreAndClamp) {
     int parkedTop = -67, farLeft = 5000, left = 300, top = 200;
-    EXPECT_EQ(RestoreBarPosition(nullptr, nullptr, 1600, 1200), (Point{588, 565}));
-    EXPECT_EQ(RestoreBarPosition(&left, &parkedTop, 1600, 1200), (Point{300, 25}));
-    EXPECT_EQ(RestoreBarPosition(&farLeft, &top, 1600, 1200), (Point{1600 - 425 - 25, 200}));
+    EXPECT_EQ(RestoreBarPosition(nullptr, nullptr, {0, 0, 1600, 1200}), (Point{588, 565}));
+    EXPECT_EQ(RestoreBarPosition(&left, &parkedTop, {0, 0, 1600, 1200}), (Point{300, 25}));
+    EXPECT_EQ(RestoreBarPosition(&farLeft, &top, {0, 0, 1600, 1200}),
+              (Point{1600 - 425 - 25, 200}));
     int low = 5000;
-    EXPECT_EQ(RestoreBarPosition(&left, &low, 1600, 1200), (Point{300, 1200 - 70 - 40}));
+    EXPECT_EQ(RestoreBarPosition(&left, &low, {0, 0, 1600, 1200}), (Point{300, 1200 - 70 - 40}));
     // Halves go to the even neighbour: 1025/2 - 425/2 = 300.0; 1023/2 - 70/2 = 476.5 -> 476.
-    EXPECT_EQ(RestoreBarPosition(nullptr, nullptr, 1025, 1023), (Point{300, 476}));
+    EXPECT_EQ(RestoreBarPosition(nullptr, nullptr, {0, 0, 1025, 1023}), (Point{300, 476}));
+    // The primary monitor right of another one: its offset counts, 25 and 40 inside its edges.
+    const Area primary{1920, 0, 1280, 1024};
+    EXPECT_EQ(RestoreBarPosition(nullptr, nullptr, primary), (Point{1920 + 428, 477}));
+    EXPECT_EQ(RestoreBarPosition(&left, &top, primary), (Point{1920 + 25, 200}));
+    EXPECT_EQ(RestoreBarPosition(&farLeft, &low, primary),
+              (Point{3200 - 425 - 25, 1024 - 70 - 40}));
+    EXPECT_EQ(RestoreBarPosition(&left, &parkedTop, {0, 300, 800, 600}), (Point{300, 325}));
     EXPECT_EQ(RoundHalfEven(2.5), 2);
     EXPECT_EQ(RoundHalfEven(3.5), 4);
     EXPECT_EQ(RoundHalfEven(-66.5), -66);
@@ -27,10 +35,14 @@ TEST(BarPlacement, RestoreAndClamp) {
 
 TEST(BarPlacement, DialogsBelowTheBar) {
     // bar 425 wide: half 212.5 -> 212; dialog 561: half 280.5 -> 280.
-    EXPECT_EQ(PlaceBelowBar({100, 50}, 425, 70, 561, 209, 1600, 1200), (Point{32, 130}));
-    EXPECT_EQ(PlaceBelowBar({1400, 50}, 425, 70, 561, 209, 1600, 1200), (Point{1014, 130}));
-    EXPECT_EQ(PlaceBelowBar({0, 50}, 425, 70, 561, 209, 1600, 1200), (Point{25, 130}));
-    EXPECT_EQ(PlaceBelowBar({100, 1100}, 425, 70, 561, 209, 1600, 1200), (Point{32, 961}));
+    EXPECT_EQ(PlaceBelowBar({100, 50}, 425, 70, 561, 209, {0, 0, 1600, 1200}), (Point{32, 130}));
+    EXPECT_EQ(PlaceBelowBar({1400, 50}, 425, 70, 561, 209, {0, 0, 1600, 1200}), (Point{1014, 130}));
+    EXPECT_EQ(PlaceBelowBar({0, 50}, 425, 70, 561, 209, {0, 0, 1600, 1200}), (Point{25, 130}));
+    EXPECT_EQ(PlaceBelowBar({100, 1100}, 425, 70, 561, 209, {0, 0, 1600, 1200}), (Point{32, 961}));
+    // On a primary monitor right of another one the dialogs stay on it.
+    const Area primary{1920, 0, 1280, 1024};
+    EXPECT_EQ(PlaceBelowBar({1920, 50}, 425, 70, 561, 209, primary), (Point{1945, 130}));
+    EXPECT_EQ(PlaceBelowBar({2800, 900}, 425, 70, 561, 209, primary), (Point{2614, 785}));
 }
 
 TEST(BarPlacement, SpecialCharactersAndScaleWarning) {

@@ -469,16 +469,16 @@ TEST(Association, RegistryFailureIsShownAndStopsTheStart) {
 TEST(BarState, CloseAndStartRoundTripThroughTheRegistry) {
     Scratch scratch;
     RegistrySettings settings;
-    EXPECT_EQ(LoadBarPosition(settings, 1600, 1200), (Point{588, 565}));
+    EXPECT_EQ(LoadBarPosition(settings, {0, 0, 1600, 1200}), (Point{588, 565}));
     EXPECT_EQ(LoadLastUsedGroup(settings), 0);
     SaveBarState(settings, {300, -67}, 4, true);  // parked at close
-    EXPECT_EQ(LoadBarPosition(settings, 1600, 1200), (Point{300, 25}));
+    EXPECT_EQ(LoadBarPosition(settings, {0, 0, 1600, 1200}), (Point{300, 25}));
     EXPECT_EQ(LoadLastUsedGroup(settings), 4);
     EXPECT_TRUE(MyFunctions::ReadRegBool("Tessa", "TrackingServer", false));
     SaveBarState(settings, {0, 0}, -1, false);
     EXPECT_EQ(settings.readInteger("Tessa", "Left"), 0);
     EXPECT_EQ(LoadLastUsedGroup(settings), 0);
-    EXPECT_EQ(LoadBarPosition(settings, 1600, 1200), (Point{25, 25}));
+    EXPECT_EQ(LoadBarPosition(settings, {0, 0, 1600, 1200}), (Point{25, 25}));
 }
 
 // A store that cannot be used is named with its reason; a missing one is no problem (the first

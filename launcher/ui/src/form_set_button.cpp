@@ -153,6 +153,9 @@ void TFormSetButton::editButton(int button) {
 void TFormSetButton::showEvent(QShowEvent* event) {
     setPreview(plainSquare());
     PlaceBelowBar(this, hooks_);
+    // The editor lives on between uses and would come back with the focus on the button that
+    // closed it: it opens ready to type into its first field.
+    EToolPath->setFocus(Qt::OtherFocusReason);
     QDialog::showEvent(event);
     DoIcon();
 }

@@ -12,6 +12,7 @@
 #include "myfunctions/messages.h"
 #include "platform/codepage.h"
 #include "platform/image.h"
+#include "platform/screens.h"
 #include "platform/window_class.h"
 
 namespace launcher_ui {
@@ -33,17 +34,18 @@ void ShowMessage(const FormHooks& hooks, launcher::MessageKind kind, const QStri
 }
 
 void PlaceBelowBar(QWidget* dialog, const FormHooks& hooks) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    // The primary monitor's whole rectangle, in the dialog's own pixels.
+    const platform::desktop::Rect screen = platform::desktop::formPrimaryScreen();
+    const launcher::Area area{screen.left, screen.top, screen.width, screen.height};
     const QSize size = dialog->frameGeometry().size();
     if (!hooks.barGeometry) {
-        dialog->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+        dialog->move(screen.left + (screen.width - size.width()) / 2,
+                     screen.top + (screen.height - size.height()) / 2);
         return;
     }
     const QRect bar = hooks.barGeometry();
-    const launcher::Point place =
-        launcher::PlaceBelowBar({bar.x(), bar.y()}, bar.width(), bar.height(), size.width(),
-                                size.height(), area.width(), area.height());
+    const launcher::Point place = launcher::PlaceBelowBar(
+        {bar.x(), bar.y()}, bar.width(), bar.height(), size.width(), size.height(), area);
     dialog->move(place.x, place.y);
 }
 

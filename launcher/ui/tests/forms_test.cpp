@@ -18,8 +18,11 @@
 #include "launcher_ui/form_help.h"
 #include "launcher_ui/form_set_button.h"
 #include "launcher_ui/form_settings.h"
+#include "platform/desktop.h"
 #include "testing/message_check.h"
 #include "testing/scratch.h"
+#include "testing/user_input.h"
+#include "testing/wait.h"
 #include "testing/window_check.h"
 
 using namespace launcher_ui;
@@ -458,4 +461,33 @@ TEST(Forms, ColoursAreWindowsColourNumbers) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(QColor(c.shown).name(), QColor(c.expected).name()) << c.what;
+}
+
+// The editor lives on between uses: after Cancel or Apply (clicked with the mouse) it opens again
+// with the focus in its first field, so that what the user types goes there.
+TEST(FormSetButton, OpensReadyToTypeAfterCancelAndApply) {
+    Fixture f;
+    f.userGroup("G");
+    ButtonGroups groups(f.folders);
+    f.loadFirstGroup(groups);
+    TFormSetButton editor(groups, f.folders.program, f.hooks, {});
+    const auto showOnScreen = [&] {
+        editor.show();
+        if (!QTest::qWaitForWindowExposed(&editor)) return false;
+        platform::desktop::activate(
+            platform::desktop::WindowHandle(editor.windowHandle()->winId()));
+        return true;
+    };
+    for (QPushButton* closer : {editor.CancelBtn, editor.ApplyBtn}) {
+        SCOPED_TRACE(closer->text().toStdString());
+        editor.editButton(3);
+        editor.EToolPath->setText("c:Plane");
+        ASSERT_TRUE(showOnScreen());
+        ASSERT_TRUE(testing_support::clickWidget(closer));
+        ASSERT_TRUE(testing_support::waitUntil([&] { return !editor.isVisible(); }));
+        ASSERT_TRUE(showOnScreen());
+        // The field that takes the keys once the editor is the active window.
+        EXPECT_EQ(editor.focusWidget(), editor.EToolPath);
+        editor.hide();
+    }
 }

@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "meshview/formats/formats.h"
+#include "platform/screens.h"
 
 namespace meshview {
 namespace {
@@ -30,6 +31,7 @@ void AddRecentFile(QStringList& list, const QString& path) {
 
 CFacetraViewerApp::CFacetraViewerApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("FacetraViewer"));
+    platform::desktop::keepWindowsOnScreen();
     InitRegistryPath(settingsKey_, kViewerApplication, kViewerCompany);
 }
 

@@ -1,7 +1,10 @@
 #include "platform/desktop.h"
 
 #include <xcb/randr.h>
+
 #include <xcb/xcb.h>
+#include <chrono>
+#include <thread>
 
 #include <algorithm>
 #include <cstdlib>
@@ -556,6 +559,49 @@ std::optional<Rect> windowRect(WindowHandle window) {
     return rectOf(s, window);
 }
 
+std::optional<FrameExtents> frameExtents(WindowHandle window, std::chrono::milliseconds wait) {
+    Session s;
+    if (!s || window == 0) return std::nullopt;
+    const xcb_atom_t extents = s.atom("_NET_FRAME_EXTENTS");
+    const auto read = [&]() -> std::optional<FrameExtents> {
+        const auto v = propertyCardinals(s, window, extents, XCB_ATOM_CARDINAL);
+        if (v.size() < 4) return std::nullopt;
+        return FrameExtents{int(v[0]), int(v[2]), int(v[1]), int(v[3])};
+    };
+    if (auto known = read()) return known;
+    if (wait.count() <= 0 || !windowManager(s)) return std::nullopt;
+    // Only a manager that says it answers is asked.
+    const auto supported = propertyCardinals(s, s.root(), s.atom("_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    const xcb_atom_t request = s.atom("_NET_REQUEST_FRAME_EXTENTS");
+    if (std::find(supported.begin(), supported.end(), request) == supported.end())
+        return std::nullopt;
+    // The manager answers by setting the property; the request itself has no reply.
+    if (!sendClientMessage(
+            s, s.root(), window, s.atom("_NET_REQUEST_FRAME_EXTENTS"), {},
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY))
+        return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (auto answered = read()) return answered;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return std::nullopt;
+}
+
+std::optional<Rect> frameRect(WindowHandle window) {
+    Session s;
+    if (!s || window == 0) return std::nullopt;
+    // The window manager's frame is the child of the root window that holds the client.
+    xcb_window_t top = window;
+    for (int depth = 0; depth < 8; ++depth) {
+        auto r = reply(xcb_query_tree_reply(s.c, xcb_query_tree(s.c, top), nullptr));
+        if (!r) return std::nullopt;
+        if (r->parent == s.root() || r->parent == XCB_NONE) break;
+        top = r->parent;
+    }
+    return rectOf(s, top);
+}
+
 WindowHandle foregroundWindow() {
     Session s;
     if (!s) return 0;
@@ -767,17 +813,21 @@ Rect monitorAt(Point p) {
     });
 }
 
-Rect desktopRect() {
-    auto list = monitors();
-    if (list.empty()) return Rect{};
-    int left = list[0].left, top = list[0].top, right = list[0].right(), bottom = list[0].bottom();
-    for (const Rect& r : list) {
+Rect boundingRect(const std::vector<Rect>& rects) {
+    if (rects.empty()) return Rect{};
+    int left = rects[0].left, top = rects[0].top, right = rects[0].right(),
+        bottom = rects[0].bottom();
+    for (const Rect& r : rects) {
         left = std::min(left, r.left);
         top = std::min(top, r.top);
         right = std::max(right, r.right());
         bottom = std::max(bottom, r.bottom());
     }
     return Rect{left, top, right - left, bottom - top};
+}
+
+Rect desktopRect() {
+    return boundingRect(monitors());
 }
 
 Rect workArea() {

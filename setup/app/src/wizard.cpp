@@ -121,11 +121,22 @@ void Page::sidePicture() {
 }
 
 void Page::fitToTexts() {
+    main_.fitPagesAlike();
+}
+
+QSize Page::sizeForTexts() {
+    // In the fonts and style it will show with, also before it first shows.
+    ensurePolished();
+    for (QWidget* child : findChildren<QWidget*>())
+        child->ensurePolished();
+    return SizeForTexts(this, kPageSize);
+}
+
+int Page::heightAt(int width) {
     // The wrapped texts take the width first; the height follows from it.
-    QSize size = SizeForTexts(this, kPageSize);
-    if (layout()->hasHeightForWidth())
-        size.setHeight(std::max(kPageSize.height(), layout()->totalHeightForWidth(size.width())));
-    setFixedSize(size);
+    const int least = sizeForTexts().height();
+    return layout()->hasHeightForWidth() ? std::max(least, layout()->totalHeightForWidth(width))
+                                         : least;
 }
 
 void Page::showEvent(QShowEvent* event) {
@@ -532,9 +543,17 @@ TFormFinish::TFormFinish(TFormMain& main) : Page(main, "FormFinish") {
     askOnClose_ = false;
     sidePicture();
     heading("Completing the SOFTWARE Setup Wizard.");
-    text(
+    // Its lines as they are written: a wrap of its own would put "your" on a line alone. The
+    // blank that ends the first line counts as the label measures it.
+    QLabel* done = text(
         "Setup has finished installing SOFTWARE on your \nComputer.\n\nClick Finish to exit "
         "Setup.");
+    done->setWordWrap(false);
+    done->ensurePolished();
+    int widest = 0;
+    for (const QString& line : done->text().split('\n'))
+        widest = std::max(widest, done->fontMetrics().horizontalAdvance(line));
+    done->setMinimumWidth(widest + 2 * done->margin());
     CBLaunch = new QCheckBox(product("Launch SOFTWARE"));
     CBLaunch->setObjectName("CBLaunch");
     CBLaunch->setChecked(true);
@@ -693,8 +712,25 @@ QPoint centredPlace(const QRect& area, const QSize& size) {
 }
 }  // namespace
 
+void TFormMain::fitPagesAlike() {
+    const std::initializer_list<Page*> pages = {FormWelcome, FormLicense,  FormInstDirectory,
+                                                FormOptions, FormOverview, FormProgress,
+                                                FormFinish};
+    int width = kPageSize.width();
+    for (Page* page : pages)
+        width = std::max(width, page->sizeForTexts().width());
+    int height = kPageSize.height();
+    for (Page* page : pages)
+        height = std::max(height, page->heightAt(width));
+    for (Page* page : pages)
+        if (page->size() != QSize(width, height)) page->setFixedSize(width, height);
+}
+
 void TFormMain::showPage(QWidget* page) {
-    if (auto* wizardPage = qobject_cast<Page*>(page)) wizardPage->fitToTexts();
+    fitPagesAlike();
+    // The page is the window that the messages bring to the front, not the first window that
+    // waits disabled behind the pages.
+    SetMainForm(page);
     PlaceForm(page, centredPlace(geometry(), page->size()));
     page->show();
 }

@@ -35,8 +35,12 @@ class Page : public QWidget {
 public:
     explicit Page(TFormMain& main, const char* objectName);
     QPushButton* button(const char* name) const;
-    // The page at its designed size, or larger where its texts need more room.
+    // The page at its designed size, or larger where its texts need more room; all pages take
+    // the size of the largest (TFormMain::fitPagesAlike).
     void fitToTexts();
+    // The size the page's texts need, and its height at a width.
+    QSize sizeForTexts();
+    int heightAt(int width);
 
 protected:
     // The tall picture at the left of the welcome and finish pages; before the heading.
@@ -158,6 +162,9 @@ public:
 
     // Shows a page centred on this window.
     void showPage(QWidget* page);
+    // Gives every page one size, the largest that any of them needs, so that the wizard stands
+    // still from page to page.
+    void fitPagesAlike();
     // Centres this window on the screen's work area; before it shows.
     void centreOnScreen();
 

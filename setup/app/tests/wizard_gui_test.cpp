@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -15,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "platform/desktop.h"
 #include "platform/process.h"
 #include "platform/zip.h"
 #include "testing/child.h"
@@ -564,5 +566,67 @@ TEST(Wizard, PagesOpenCentredOnTheFirstWindow) {
     click(form.FormLicense, "BackBtn");
     EXPECT_TRUE(centredOn(first, form.FormWelcome));
     form.FormWelcome->hide();
+    form.hide();
+}
+
+// The page stays in front after each of its messages: the first window, disabled behind the
+// pages, never comes over it. The pages share one size, so the wizard stands still from page to
+// page, and the finish page keeps "your" on its first line.
+TEST(Wizard, PagesStayInFrontAfterTheirMessagesAndShareOneSize) {
+    requireDisplay();
+    testApplication();
+    Scratch scratch(Scratch::Home::Own);
+    Carried carried(scratch, ownConfiguration().dateiName);
+    TFormMain form(ownConfiguration(), carried.table);
+    form.userName = "plain";
+    form.centreOnScreen();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    click(&form, "OKBtn");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.FormWelcome));
+    click(form.FormWelcome, "NextBtn");
+    form.FormLicense->RBAccept->click();
+    click(form.FormLicense, "NextBtn");
+    TFormInstDirectory& page = *form.FormInstDirectory;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+
+    const QSize size = page.size();
+    for (QWidget* other :
+         std::initializer_list<QWidget*>{form.FormWelcome, form.FormLicense, form.FormOptions,
+                                         form.FormOverview, form.FormProgress, form.FormFinish})
+        EXPECT_EQ(other->size(), size) << other->objectName().toStdString();
+
+    const auto handle = [](const QWidget* window) {
+        return platform::desktop::WindowHandle(window->windowHandle()->winId());
+    };
+    // In front of the first window, and the window that has the keyboard.
+    const auto inFront = [&] {
+        return waitUntil([&] {
+            const auto windows = platform::desktop::topLevelWindows();
+            const auto at = [&](const QWidget* window) {
+                return std::find_if(windows.begin(), windows.end(),
+                                    [&](const auto& w) { return w.handle == handle(window); });
+            };
+            return at(&page) < at(&form) && platform::desktop::foregroundWindow() == handle(&page);
+        });
+    };
+    auto special = answerNextMessage("OK");
+    typeFolder(page, QString::fromStdString(scratch.path("with blank").string()));
+    ASSERT_TRUE(special->shown);
+    EXPECT_TRUE(inFront()) << "after the special characters";
+    auto exit = answerNextMessage("No");
+    click(&page, "CancelBtn");
+    ASSERT_TRUE(exit->shown);
+    EXPECT_TRUE(inFront()) << "after the exit question";
+    EXPECT_TRUE(page.isVisible());
+
+    // The finish page's first line is one line.
+    const QLabel* done = nullptr;
+    for (const QLabel* label : form.FormFinish->findChildren<QLabel*>())
+        if (label->text().startsWith("Setup has finished")) done = label;
+    ASSERT_NE(done, nullptr);
+    EXPECT_FALSE(done->wordWrap());
+    EXPECT_GE(form.FormFinish->width(), done->sizeHint().width() + 210);
+    page.hide();
     form.hide();
 }

@@ -24,6 +24,7 @@
 #include "platform/catia.h"
 #include "platform/desktop.h"
 #include "platform/process.h"
+#include "platform/screens.h"
 #include "platform/window_class.h"
 #include "tooldialog/macro_start.h"
 
@@ -299,11 +300,14 @@ void ToolDialog::restoreSize() {
 
 void ToolDialog::place() {
     // Centred and kept inside by the client area's size, as it is placed and stored: the frame
-    // is not known at the first placement, and a later one must come to the same place.
-    const ScreenRect primary = toScreenRect(platform::desktop::primaryScreen());
+    // is not known at the first placement, and a later one must come to the same place. The
+    // screen's rectangles are taken in the dialog's own pixels, which a display scale makes
+    // larger than the screen's; a stored place outside the free part of the screen (a panel's
+    // place, or a larger screen's) is pulled into it.
+    const ScreenRect primary = toScreenRect(platform::desktop::formPrimaryScreen());
     const ScreenRect bounds = parameters_.clamping == Clamping::Desktop
-                                  ? toScreenRect(platform::desktop::desktopRect())
-                                  : primary;
+                                  ? toScreenRect(platform::desktop::formDesktopRect())
+                                  : toScreenRect(platform::desktop::formWorkArea());
     FormPosition position;
     if (parameters_.clamping == Clamping::Own) {
         FormPosition stored = centredOn(primary, width(), height());
@@ -314,7 +318,9 @@ void ToolDialog::place() {
         position = placeForm(settings_.storedTop(), settings_.storedLeft(), width(), height(),
                              primary, bounds);
     }
-    MyFunctions::PlaceForm(this, QPoint(position.left, position.top));
+    MyFunctions::PlaceFormAndHold(this, QPoint(position.left, position.top));
+    // A dialog larger than the screen keeps its title bar and buttons on it.
+    platform::desktop::fitIntoWorkArea(this);
 }
 
 void ToolDialog::storeGeometry() {

@@ -13,6 +13,7 @@
 #include "logo.h"
 #include "myfunctions/scramble.h"
 #include "platform/process.h"
+#include "platform/screens.h"
 #include "platform/single_instance.h"
 
 namespace tooldialog {
@@ -70,6 +71,7 @@ int runToolProgram(int argc, char** argv, const ToolParameters& parameters,
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     FontWarmUp fonts;
     QApplication app(argc, argv);
+    platform::desktop::keepWindowsOnScreen();
     fonts.applicationReady();
     startReadingLogo();
     const auto warmUpsDone = qScopeGuard([&] {  // before the application

@@ -5,14 +5,17 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRect>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
 #include "platform/desktop.h"
+#include "platform/screens.h"
 
 namespace MyFunctions {
 
@@ -22,6 +25,8 @@ QPoint FormPlace(const QWidget* form) {
     // a moment ago (and a form closed at that moment would store it). The X server's own answer
     // is where the window is now, in the screen's pixels.
     if (form->isVisible() && form->testAttribute(Qt::WA_WState_Created)) {
+        // The form's own last moves first, so that the answer is not older than they are.
+        platform::desktop::syncWithServer();
         const auto shown = platform::desktop::windowRect(
             static_cast<platform::desktop::WindowHandle>(form->winId()));
         if (shown) {
@@ -39,6 +44,28 @@ void PlaceForm(QWidget* form, const QPoint& place) {
     // QWidget::move places the frame once the form has a native window and the client area
     // before: setGeometry places the client area always.
     form->setGeometry(QRect(place, form->size()));
+}
+
+namespace {
+
+// Looks at the form every 50 ms, for 3 s at most, until the window manager has framed it.
+void holdOnceFramed(const QPointer<QWidget>& form, const QPoint& place, int tries) {
+    if (!form || !form->isVisible() || !form->windowHandle()) return;
+    const auto window = static_cast<platform::desktop::WindowHandle>(form->winId());
+    if (!platform::desktop::frameExtents(window) && platform::desktop::windowManagerRunning() &&
+        tries > 0) {
+        QTimer::singleShot(50, form,
+                           [form, place, tries] { holdOnceFramed(form, place, tries - 1); });
+        return;
+    }
+    if (FormPlace(form) != place) PlaceForm(form, place);
+}
+
+}  // namespace
+
+void PlaceFormAndHold(QWidget* form, const QPoint& place) {
+    PlaceForm(form, place);
+    holdOnceFramed(form, place, 60);
 }
 
 int PlaceForTexts(const std::vector<DesignedPlace>& places) {

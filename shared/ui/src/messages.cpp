@@ -1,17 +1,25 @@
 #include "myfunctions/messages.h"
 #include "myfunctions/controls.h"
+#include "platform/screens.h"
 #include "platform/window_class.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
 
 namespace MyFunctions {
 namespace desktop = platform::desktop;
@@ -34,20 +42,6 @@ int halfRoundedToEven(int n) {
     return half;
 }
 
-// The screens the way the platform counts monitors: the primary one first.
-std::vector<desktop::Rect> screenRects() {
-    std::vector<desktop::Rect> rects;
-    QScreen* primary = QGuiApplication::primaryScreen();
-    auto add = [&](QScreen* s) {
-        QRect g = s->geometry();
-        rects.push_back({g.x(), g.y(), g.width(), g.height()});
-    };
-    if (primary) add(primary);
-    for (QScreen* s : QGuiApplication::screens())
-        if (s != primary) add(s);
-    return rects;
-}
-
 QMessageBox::Icon iconOf(TMsgDlgType type) {
     switch (type) {
         case mtWarning:
@@ -60,6 +54,70 @@ QMessageBox::Icon iconOf(TMsgDlgType type) {
             return QMessageBox::Information;
     }
 }
+
+// The standard message box, placed at the cursor once it has its final size: the box lays its
+// texts out when it shows, and is then as wide as its title needs as well.
+class MessageAtCursor : public QMessageBox {
+public:
+    MessageAtCursor(Icon icon, const QString& title, const QString& text)
+        : QMessageBox(icon, title, text) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        cursor_ = QCursor::pos();
+        // The box sizes itself by its layout when it shows: a strut as wide as the title needs
+        // makes it that wide.
+        widenForTitle();
+        QMessageBox::showEvent(event);
+        placed_ = true;
+        place();
+        // In front of the suite's other windows, the launcher's stay-on-top bar included, and
+        // the window that takes the keys: a window manager may otherwise map a new window
+        // below the active one.
+        QTimer::singleShot(0, this, [this] {
+            raise();
+            activateWindow();
+            if (QWindow* window = windowHandle())
+                desktop::activate(static_cast<desktop::WindowHandle>(window->winId()));
+        });
+    }
+
+    void resizeEvent(QResizeEvent* event) override {
+        QMessageBox::resizeEvent(event);
+        // The box lays itself out again on the monitor it comes to, which may give it another
+        // size: it is placed by the size it has.
+        if (placed_) place();
+    }
+
+    void place() {
+        // The whole window, frame included, as the window manager frames it.
+        const QMargins frame = desktop::expectedFrame(this);
+        const desktop::Rect monitor = desktop::formMonitorAt({cursor_.x(), cursor_.y()});
+        const auto at =
+            MessagePosition({cursor_.x(), cursor_.y()}, width() + frame.left() + frame.right(),
+                            height() + frame.top() + frame.bottom(), monitor);
+        // The client area, inside the frame that will be put around it.
+        const QPoint corner(at.x + frame.left(), at.y + frame.top());
+        if (geometry().topLeft() != corner) setGeometry(QRect(corner, size()));
+    }
+
+private:
+    void widenForTitle() {
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        if (!grid || strut_) return;
+        const desktop::Rect monitor = desktop::formMonitorAt({cursor_.x(), cursor_.y()});
+        const QMargins margins = grid->contentsMargins();
+        const int least =
+            std::min(MessageWidthForTitle(windowTitle(), devicePixelRatioF()), monitor.width - 30) -
+            margins.left() - margins.right();
+        strut_ = new QSpacerItem(std::max(0, least), 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        grid->addItem(strut_, grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
+    }
+
+    QSpacerItem* strut_ = nullptr;
+    QPoint cursor_;
+    bool placed_ = false;
+};
 
 }  // namespace
 
@@ -89,21 +147,26 @@ void FocusWindow(desktop::WindowHandle window) {
     desktop::activate(window);
 }
 
-desktop::Point MessagePosition(desktop::Point cursor, int width, int height, int totalWidth,
-                               int monitorHeight) {
+desktop::Point MessagePosition(desktop::Point cursor, int width, int height,
+                               const desktop::Rect& monitor) {
     int left = cursor.x - halfRoundedToEven(width);
-    if (left < 15) left = 15;
-    if (left > totalWidth - width - 15) left = totalWidth - width - 15;
+    if (left < monitor.left + 15) left = monitor.left + 15;
+    if (left > monitor.right() - width - 15) left = monitor.right() - width - 15;
     int top = cursor.y - height;
-    if (top < 15) top = 15;
-    if (top + height + 40 > monitorHeight) top = monitorHeight - height - 40;
+    if (top < monitor.top + 15) top = monitor.top + 15;
+    if (top + height + 40 > monitor.bottom()) top = monitor.bottom() - height - 40;
     return {left, top};
 }
 
-int TotalScreenWidth(const std::vector<desktop::Rect>& monitors) {
-    if (monitors.empty()) return 0;
-    if (monitors.size() == 1) return monitors[0].width;
-    return monitors[0].width + monitors[1].width;
+int MessageWidthForTitle(const QString& title, double scale) {
+    // Window managers draw titles in a small bold face (8 points is the usual size) and put the
+    // window's icon and three buttons beside it: room for those and the bar's margins.
+    QFont font(QStringLiteral("Sans"));
+    font.setPointSizeF(8);
+    font.setBold(true);
+    constexpr int kIconButtonsAndMargins = 110;
+    const int screenPixels = QFontMetrics(font).horizontalAdvance(title) + kIconButtonsAndMargins;
+    return int(std::ceil(screenPixels / (scale > 0 ? scale : 1.0)));
 }
 
 QString EnglishButtonCaption(const QString& caption) {
@@ -139,10 +202,8 @@ ModalResult ShowMessageAtCursor(const QString& msg, const QString& caption, TMsg
     // mrNone, as no button was pressed.
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return mrNone;
     ForceForeground();
-    const auto screens = screenRects();
-    const int totalWidth = TotalScreenWidth(screens);
 
-    QMessageBox box(iconOf(dlgType), caption, msg);
+    MessageAtCursor box(iconOf(dlgType), caption, msg);
     struct Choice {
         int flag;
         QMessageBox::StandardButton button;
@@ -169,14 +230,6 @@ ModalResult ShowMessageAtCursor(const QString& msg, const QString& caption, TMsg
     if (mainOnTop) SetStayOnTop(mainForm, false);
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     platform::desktop::setFormClassName(&box, kMessageFormClass);
-
-    box.adjustSize();
-    const QSize size = box.size();
-    const QPoint cursor = QCursor::pos();
-    const int monitorHeight = screens.empty() ? size.height() + 55 : screens.front().height;
-    const auto at = MessagePosition({cursor.x(), cursor.y()}, size.width(), size.height(),
-                                    totalWidth, monitorHeight);
-    box.move(at.x, at.y);
 
     if (dlgType == mtWarning) PlaySystemSound("SystemAsterisk");
     if (dlgType == mtError) PlaySystemSound("AppGPFault");

@@ -19,31 +19,39 @@ using platform::desktop::Point;
 using platform::desktop::Rect;
 
 TEST(MessagePlacement, Table) {
+    const Rect one{0, 0, 1600, 1200};
+    // Two monitors: the primary on the right, 1280 x 1024 beside a 1920 x 1080 one.
+    const Rect left{0, 0, 1920, 1080}, right{1920, 0, 1280, 1024};
     struct Case {
         Point cursor;
-        int width, height, totalWidth, monitorHeight;
+        int width, height;
+        Rect monitor;
         Point expected;
     } cases[] = {
-        {{0, 0}, 300, 120, 1600, 1200, {15, 15}},          // top-left corner
-        {{1599, 600}, 300, 120, 1600, 1200, {1285, 480}},  // right edge, one monitor
-        {{1599, 600}, 300, 120, 3200, 1200, {1449, 480}},  // two monitors: the sum counts
-        {{800, 1199}, 300, 120, 1600, 1200, {650, 1040}},  // bottom edge: 40 above it
-        {{1000, 500}, 301, 100, 1600, 1200, {850, 400}},   // 150.5 rounds to 150
-        {{1000, 500}, 303, 100, 1600, 1200, {848, 400}},   // 151.5 rounds to 152
-        {{10, 10}, 300, 120, 200, 100, {-115, -60}},       // too small: upper bounds win
+        {{0, 0}, 300, 120, one, {15, 15}},                    // top-left corner
+        {{1599, 600}, 300, 120, one, {1285, 480}},            // right edge: 15 inside it
+        {{800, 1199}, 300, 120, one, {650, 1040}},            // bottom edge: 40 above it
+        {{1000, 500}, 301, 100, one, {850, 400}},             // 150.5 rounds to 150
+        {{1000, 500}, 303, 100, one, {848, 400}},             // 151.5 rounds to 152
+        {{10, 10}, 300, 120, {0, 0, 200, 100}, {-115, -60}},  // too small: upper bounds win
+        // Each monitor bounds the messages under the cursor on it.
+        {{2600, 1023}, 300, 120, right, {2450, 864}},  // 40 above the right one's bottom
+        {{1919, 1079}, 300, 120, left, {1605, 920}},   // 15 inside the left one's right edge
+        {{1925, 5}, 300, 120, right, {1935, 15}},      // 15 inside the right one's left edge
+        {{3199, 500}, 300, 120, right, {2885, 380}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MessagePosition(c.cursor, c.width, c.height, c.totalWidth, c.monitorHeight),
-                  c.expected)
+        EXPECT_EQ(MessagePosition(c.cursor, c.width, c.height, c.monitor), c.expected)
             << c.cursor.x << "," << c.cursor.y << " " << c.width;
 }
 
-TEST(MessagePlacement, TotalScreenWidthCountsTwoMonitorsAtMost) {
-    EXPECT_EQ(TotalScreenWidth({}), 0);
-    EXPECT_EQ(TotalScreenWidth({{0, 0, 1600, 1200}}), 1600);
-    EXPECT_EQ(TotalScreenWidth({{0, 0, 1600, 1200}, {1600, 0, 1280, 1024}}), 2880);
-    EXPECT_EQ(TotalScreenWidth({{0, 0, 1600, 1200}, {1600, 0, 1280, 1024}, {0, 1200, 800, 600}}),
-              2880);
+TEST(MessagePlacement, ABoxIsWideEnoughForItsTitleBar) {
+    testApplication();
+    const int shortTitle = MessageWidthForTitle("Tessa", 1.0);
+    const int longTitle = MessageWidthForTitle("Strukton - New container loaded", 1.0);
+    EXPECT_GT(longTitle, shortTitle + 100);
+    // The title bar keeps the screen's pixels; the box is sized in the scaled ones.
+    EXPECT_NEAR(MessageWidthForTitle("Strukton - New container loaded", 2.0), longTitle / 2.0, 1);
 }
 
 TEST(MessagePlacement, GermanButtonCaptionsReadEnglish) {
@@ -73,7 +81,17 @@ void answerNextMessage(const QString& answer, Seen& seen, QWidget* mainForm) {
             QTimer::singleShot(20, *poll);
             return;
         }
-        seen.position = box->pos();
+        // Where the window stands with its frame, as the X server has it (the toolkit learns of
+        // the frame only a while after the box shows).
+        const auto id = platform::desktop::WindowHandle(box->windowHandle()->winId());
+        testing_support::waitUntil([&] {
+            const auto frame = platform::desktop::frameRect(id);
+            const auto client = platform::desktop::windowRect(id);
+            return frame && client &&
+                   (!platform::desktop::windowManagerRunning() || frame->top < client->top);
+        });
+        if (const auto frame = platform::desktop::frameRect(id))
+            seen.position = QPoint(frame->left, frame->top);
         seen.onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         if (mainForm)
             seen.mainFormOnTop = mainForm->windowFlags().testFlag(Qt::WindowStaysOnTopHint);

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 #include <atomic>
@@ -74,8 +75,7 @@ std::optional<Key> keyOf(Qt::Key key) {
 
 // A point of the screen in the physical pixels XTest takes.
 QPoint physical(const QPoint& global) {
-    const qreal ratio = qApp->devicePixelRatio();
-    return QPoint(int(global.x() * ratio), int(global.y() * ratio));
+    return screenPoint(global);
 }
 
 // The last key of every action: when the application has seen it, it has seen every event made
@@ -419,6 +419,94 @@ bool dropText(QWidget* field, const QString& text) {
     }
     // The focus back where the user would have it.
     return focusField(field) && settled();
+}
+
+QPoint screenPoint(const QPoint& global) {
+    // Each monitor keeps its top left corner; its pixels are the scale's size from there.
+    const QScreen* screen = QGuiApplication::screenAt(global);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return global;
+    const QPoint origin = screen->geometry().topLeft();
+    const qreal ratio = screen->devicePixelRatio();
+    return origin + QPoint(qRound((global.x() - origin.x()) * ratio),
+                           qRound((global.y() - origin.y()) * ratio));
+}
+
+bool moveMouse(const QPoint& screen) {
+    if (!x_input::available()) {
+        ADD_FAILURE() << "no X server with the XTest extension on $DISPLAY";
+        return false;
+    }
+    x_input::moveTo(screen.x(), screen.y());
+    x_input::sync();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+namespace {
+
+int buttonNumber(Qt::MouseButton button) {
+    return button == Qt::RightButton ? 3 : button == Qt::MiddleButton ? 2 : 1;
+}
+
+}  // namespace
+
+bool pressMouse(Qt::MouseButton button) {
+    if (!x_input::available()) return false;
+    x_input::button(buttonNumber(button), true);
+    x_input::sync();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+bool releaseMouse(Qt::MouseButton button) {
+    if (!x_input::available()) return false;
+    x_input::button(buttonNumber(button), false);
+    x_input::sync();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+bool clickWidget(QWidget* widget) {
+    if (!widget || !widget->isVisible()) {
+        ADD_FAILURE() << "no visible widget to click";
+        return false;
+    }
+    bool released = false;
+    struct Watch : QObject {
+        bool* released;
+        explicit Watch(bool* r) : released(r) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::MouseButtonRelease) *released = true;
+            return false;
+        }
+    } watch(&released);
+    widget->installEventFilter(&watch);
+    const QPoint at = physical(widget->mapToGlobal(widget->rect().center()));
+    const bool made = moveMouse(at) && pressMouse() && releaseMouse();
+    const bool seen = made && waitUntil([&] { return released; }, 5s);
+    if (widget) widget->removeEventFilter(&watch);
+    if (made && !seen) ADD_FAILURE() << "the click did not reach the widget";
+    return seen;
+}
+
+bool dragMouse(const QPoint& from, const QPoint& to, int steps,
+               const std::function<void()>& between) {
+    if (!moveMouse(from)) return false;
+    QTest::qWait(30);
+    pressMouse();
+    QTest::qWait(30);
+    steps = std::max(1, steps);
+    for (int i = 1; i <= steps; ++i) {
+        moveMouse(from + (to - from) * i / steps);
+        // The program's timers run as a user's hand gives them time to.
+        QTest::qWait(30);
+        if (between) between();
+    }
+    QTest::qWait(60);
+    releaseMouse();
+    QTest::qWait(30);
+    return true;
 }
 
 }  // namespace testing_support

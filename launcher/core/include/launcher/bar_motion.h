@@ -17,20 +17,31 @@ struct Point {
     bool operator==(const Point&) const = default;
 };
 
+// A monitor's rectangle: "the screen" of the bar's rules is the primary monitor's, whose top left
+// corner need not be at 0, 0.
+struct Area {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const Area&) const = default;
+};
+
 inline constexpr int BarWidth = 425;
 inline constexpr int BarHeight = 70;
 
 // Rounds to the nearest integer, a half to the even neighbour.
 int RoundHalfEven(double value);
 
-// The bar's place at start: the stored place (centred when none is stored), kept 40 pixels above
-// the bottom and 25 inside the right edge, and at least 25 from the top and left.
-Point RestoreBarPosition(const int* storedLeft, const int* storedTop, int screenWidth,
-                         int screenHeight, int barWidth = BarWidth, int barHeight = BarHeight);
+// The bar's place at start: the stored place (centred on the screen when none is stored), kept
+// 40 pixels above the screen's bottom and 25 inside its right edge, and at least 25 from its top
+// and left.
+Point RestoreBarPosition(const int* storedLeft, const int* storedTop, const Area& screen,
+                         int barWidth = BarWidth, int barHeight = BarHeight);
 
 // A dialog's place below the bar (10 pixels under it, centred), kept on the screen.
 Point PlaceBelowBar(Point bar, int barWidth, int barHeight, int dialogWidth, int dialogHeight,
-                    int screenWidth, int screenHeight);
+                    const Area& screen);
 
 // The characters of " äöüßÄÖÜ()" that occur in the program's path, in that order; the bar shows
 // one message for each and then ends.

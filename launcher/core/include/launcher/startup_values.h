@@ -27,7 +27,7 @@ LauncherFolders WriteFolderValues(LauncherSettings& settings,
 std::string SyncCustomerId(LauncherSettings& settings);
 
 // The bar's place at start from Left and Top (centred when missing), kept on the screen.
-Point LoadBarPosition(LauncherSettings& settings, int screenWidth, int screenHeight);
+Point LoadBarPosition(LauncherSettings& settings, const Area& screen);
 // LastUsedGroup, 0 when missing.
 int LoadLastUsedGroup(LauncherSettings& settings);
 // What the close stores: the bar's place (negative when parked), the selected group (0 when none)

@@ -11,6 +11,7 @@
 // handles, false and nullopt; nothing throws or prints. The connection follows $DISPLAY: when it
 // changes, the next call connects to the new display.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -78,6 +79,22 @@ std::optional<WindowInfo> windowInfo(WindowHandle window);
 bool windowExists(WindowHandle window);
 // The window's client area in root (desktop) coordinates.
 std::optional<Rect> windowRect(WindowHandle window);
+// The widths of the frame a window manager puts around a window (its title bar is the top), as
+// it states them (_NET_FRAME_EXTENTS). For a window that is not shown yet the manager is asked
+// (_NET_REQUEST_FRAME_EXTENTS), and its answer waited for at most `wait`. None without a window
+// manager, or when it does not answer.
+struct FrameExtents {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool operator==(const FrameExtents&) const = default;
+};
+std::optional<FrameExtents> frameExtents(
+    WindowHandle window, std::chrono::milliseconds wait = std::chrono::milliseconds(0));
+// The window with the frame a window manager put around it (title bar and borders), in root
+// coordinates; the client area itself where no manager frames it.
+std::optional<Rect> frameRect(WindowHandle window);
 // The active window (_NET_ACTIVE_WINDOW, else the top-level window holding the input focus).
 WindowHandle foregroundWindow();
 
@@ -119,6 +136,8 @@ Rect primaryScreen();
 Rect monitorAt(Point p);
 // The bounding rectangle of all monitors.
 Rect desktopRect();
+// The smallest rectangle that holds all of them (an empty one for none).
+Rect boundingRect(const std::vector<Rect>& rects);
 // The part of the primary screen not covered by panels (_NET_WORKAREA), else the primary screen.
 Rect workArea();
 // The mouse cursor in desktop coordinates.

@@ -18,6 +18,10 @@ QPoint FormPlace(const QWidget* form);
 
 // Puts the form's client area at place, its size kept; before or after the form shows.
 void PlaceForm(QWidget* form, const QPoint& place);
+// PlaceForm, and once more when the window manager has framed the form, where the manager put it
+// elsewhere in the meantime (a form that first showed out of sight is pulled onto the screen by
+// some managers as they frame it, after the program placed it).
+void PlaceFormAndHold(QWidget* form, const QPoint& place);
 
 // The size a form was designed with, or more where its layout needs more room for its texts in the
 // desktop's fonts: the designed size is the least a form gets, never a size that cuts a caption.

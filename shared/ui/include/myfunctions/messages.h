@@ -53,15 +53,17 @@ ModalResult ShowMessageAtCursor(const QString& msg, const QString& caption, TMsg
 void ShowMessageAtCursorLater(QObject* context, const QString& msg, const QString& caption,
                               TMsgDlgType dlgType);
 
-// The dialog's top-left corner for a cursor at (cursorX, cursorY), a dialog of width x height,
-// the total screen width and the height of the dialog's monitor: centred on the cursor with its
-// bottom edge at it, kept 15 pixels inside the left, top and right edges and 40 above the bottom;
-// the right and bottom bounds win on a screen that is too small.
+// The dialog's top-left corner for a cursor at (cursorX, cursorY) and a dialog of width x height
+// on `monitor`, the monitor under the cursor: centred on the cursor with its bottom edge at it,
+// kept 15 pixels inside the monitor's left, top and right edges and 40 above its bottom; the
+// right and bottom bounds win on a monitor that is too small.
 platform::desktop::Point MessagePosition(platform::desktop::Point cursor, int width, int height,
-                                         int totalWidth, int monitorHeight);
-// The total width counted for messages: the only monitor's width, else the first plus the second
-// (further monitors are not counted).
-int TotalScreenWidth(const std::vector<platform::desktop::Rect>& monitors);
+                                         const platform::desktop::Rect& monitor);
+
+// The least width of a message box whose window manager shows `title` whole in its title bar,
+// beside the bar's icon and buttons, on a display of `scale` (the title bar is drawn in the
+// screen's pixels, the box is sized in the program's).
+int MessageWidthForTitle(const QString& title, double scale);
 
 // A button caption as a message shows it: "Ja" -> "Yes", then "Nein" -> "No", then
 // "Abbrechen" -> "Cancel" (case-sensitive parts of the caption), so German captions read English.

@@ -25,6 +25,7 @@
 #include <QPoint>
 #include <QString>
 #include <Qt>
+#include <functional>
 
 class QWidget;
 
@@ -52,5 +53,21 @@ bool focusField(QWidget* field);
 // returns once the application has had the click (a menu it opens is showing then). Nothing is
 // activated first: a click into a menu that is open chooses in it.
 bool clickAt(QWidget* widget, const QPoint& at, Qt::MouseButton button = Qt::LeftButton);
+
+// The mouse as a user moves it: pointer motion and buttons made by the X server, which reach
+// this program's windows and those of other programs alike. Points are in the X server's pixels
+// (platform/desktop.h), which a display scale makes smaller than this program's; screenPoint
+// turns a point of this program's (QCursor::pos, mapToGlobal) into one, on any monitor.
+QPoint screenPoint(const QPoint& global);
+bool moveMouse(const QPoint& screen);
+bool pressMouse(Qt::MouseButton button = Qt::LeftButton);
+bool releaseMouse(Qt::MouseButton button = Qt::LeftButton);
+// A left click in the middle of a widget of this program; true once the program has had it.
+bool clickWidget(QWidget* widget);
+// A drag with the left button from one point to another in `steps` moves, as a hand makes it:
+// this program handles its events between the moves (and `between`, when given, runs after
+// each), so that a window that follows the mouse (the launcher's bar) follows it.
+bool dragMouse(const QPoint& from, const QPoint& to, int steps = 20,
+               const std::function<void()>& between = {});
 
 }  // namespace testing_support

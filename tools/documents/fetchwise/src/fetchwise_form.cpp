@@ -33,6 +33,7 @@
 #include "platform/catia.h"
 #include "platform/desktop.h"
 #include "platform/process.h"
+#include "platform/screens.h"
 #include "platform/temp_folder.h"
 
 namespace fetchwise {
@@ -471,13 +472,16 @@ void OptionFormTB::readToolOptions() {
 
 void OptionFormTB::place() {
     // Centred on the screen, or under the older launcher's window: no stored place.
+    // All in the dialog's own pixels, which a display scale makes larger than the screen's.
     const QRect frame = frameGeometry();
-    const desktop::Rect screen = desktop::primaryScreen();
+    const desktop::Rect screen = desktop::formPrimaryScreen();
     const tooldialog::ScreenRect bounds{screen.left, screen.top, screen.width, screen.height};
     std::optional<tooldialog::ScreenRect> launcher;
     if (build_ == Build::Slave) {
-        if (auto rect = desktop::windowRect(olderLauncher()))
-            launcher = tooldialog::ScreenRect{rect->left, rect->top, rect->width, rect->height};
+        if (auto shown = desktop::windowRect(olderLauncher())) {
+            const desktop::Rect rect = desktop::toFormPixels(*shown);
+            launcher = tooldialog::ScreenRect{rect.left, rect.top, rect.width, rect.height};
+        }
     }
     const tooldialog::FormPosition at =
         slavePlacement(launcher, frame.width(), frame.height(), bounds);

@@ -15,6 +15,7 @@
 #include "myfunctions/settings.h"
 #include "myfunctions/text_lines.h"
 #include "platform/desktop.h"
+#include "platform/screens.h"
 
 namespace swapwell {
 namespace {
@@ -230,7 +231,7 @@ bool OptionFormTB::ApplyBtnClick() {
 
 tooldialog::FormPosition OptionFormTB::ownPlacement(tooldialog::FormPosition) {
     std::vector<tooldialog::ScreenRect> screens;
-    for (const platform::desktop::Rect& r : platform::desktop::monitors())
+    for (const platform::desktop::Rect& r : platform::desktop::formMonitors())
         screens.push_back({r.left, r.top, r.width, r.height});
     const QRect frame = frameGeometry();
     return placement(settings().storedTop(), settings().storedLeft(), frame.width(), frame.height(),

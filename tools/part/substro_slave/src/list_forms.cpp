@@ -30,6 +30,7 @@
 #include "myfunctions/settings.h"
 #include "myfunctions/text_lines.h"
 #include "platform/desktop.h"
+#include "platform/screens.h"
 #include "platform/window_class.h"
 #include "substro_forms.h"
 #include "substro_numbers.h"
@@ -45,7 +46,7 @@ constexpr const char* kAllGroups = "- in all groups -";
 
 std::vector<tooldialog::ScreenRect> screens() {
     std::vector<tooldialog::ScreenRect> result;
-    for (const desktop::Rect& r : desktop::monitors())
+    for (const desktop::Rect& r : desktop::formMonitors())
         result.push_back({r.left, r.top, r.width, r.height});
     return result;
 }
