@@ -20,13 +20,13 @@ using namespace strukton::test;
 
 namespace {
 
-int rowWithKey(TForm1& form, const std::string& id) {
+// The grid row of the record "[ROW-ID<id>]" (-1 when none shows it), and the record.
+int gridRowOf(TForm1& form, const std::string& id) {
     for (size_t row = 0; row < form.session.grid.rowCount(); ++row)
         if (form.session.grid.rowKey(row) == "[ROW-ID" + id + "]") return static_cast<int>(row);
     return -1;
 }
-
-std::string recordWithKey(TForm1& form, const std::string& id) {
+std::string recordOf(TForm1& form, const std::string& id) {
     const size_t line = bom::recordLineOfRowKey(form.session.records.lines, "[ROW-ID" + id + "]");
     return line ? std::string(form.session.records.lines[line]) : std::string();
 }
@@ -41,6 +41,19 @@ void retype(QLineEdit* field, const QString& text) {
 // Ctrl+S in the main window.
 void pressSave(TForm1& form) {
     ASSERT_TRUE(testing_support::pressKey(form.Edit1, Qt::Key_S, Qt::ControlModifier));
+}
+
+// Ctrl+U builds the edits in, Ctrl+S saves them, then the window closes.
+void updateSaveAndClose(std::unique_ptr<Window>& window) {
+    TForm1& form = *window->form;
+    const int builds = window->builds;
+    ASSERT_TRUE(testing_support::pressKey(form.StringGrid1, Qt::Key_U, Qt::ControlModifier));
+    ASSERT_TRUE(window->waitForBuilds(builds + 1));
+    EXPECT_EQ(window->failedBuilds, 0);
+    pressSave(form);
+    EXPECT_FALSE(form.ProjektGeaendert);
+    form.close();
+    window.reset();
 }
 
 // The files of a container, unpacked by the core.
@@ -95,24 +108,18 @@ TEST(ContainerWindow, MergeRefusesAWeightNoBuildCanRead) {
         retype(merge->EditNewWeight, "41.7");
         QTest::mouseClick(merge->ContinueBtn, Qt::LeftButton);
     });
-    form.selectRow(rowWithKey(form, "6"));
+    form.selectRow(gridRowOf(form, "6"));
     form.MergeProduct1->trigger();
     EXPECT_TRUE(refused);
-    EXPECT_EQ(bom::fieldView(recordWithKey(form, "6"), bom::FieldPartWeight), "41,7");
+    EXPECT_EQ(bom::fieldView(recordOf(form, "6"), bom::FieldPartWeight), "41,7");
 
-    ASSERT_TRUE(testing_support::pressKey(form.StringGrid1, Qt::Key_U, Qt::ControlModifier));
-    ASSERT_TRUE(window->waitForBuilds(3));
-    EXPECT_EQ(window->failedBuilds, 0);
-    pressSave(form);
-    EXPECT_FALSE(form.ProjektGeaendert);
-    form.close();
-    window.reset();
+    updateSaveAndClose(window);
 
     // Opens again without a word, the weight as stored.
     Window reopened({{box.string()}, sandbox.write("prog/Strukton", "")});
     ASSERT_TRUE(reopened.waitForBuilds(1));
     EXPECT_EQ(reopened.failedBuilds, 0);
-    EXPECT_EQ(bom::fieldView(recordWithKey(*reopened.form, "6"), bom::FieldPartWeight), "41,7");
+    EXPECT_EQ(bom::fieldView(recordOf(*reopened.form, "6"), bom::FieldPartWeight), "41,7");
     EXPECT_TRUE(answerer.answers.empty());
     reopened.form->close();
 }
@@ -140,7 +147,7 @@ TEST(ContainerWindow, AnUnreadableWeightOpensAsMissingAndIsMended) {
     EXPECT_TRUE(answerer.messages[0].text.contains(
         "4711-200+A01+Plate+X [ROW-ID10]: part weight \"41.7.5\""))
         << answerer.messages[0].text.toStdString();
-    const int plate = rowWithKey(form, "10");
+    const int plate = gridRowOf(form, "10");
     ASSERT_GE(plate, 0);
     EXPECT_EQ(form.session.grid.cell(plate, bom::FieldPartWeight), "n/a");
     EXPECT_EQ(form.session.grid.cell(plate, bom::FieldHint),
@@ -155,18 +162,13 @@ TEST(ContainerWindow, AnUnreadableWeightOpensAsMissingAndIsMended) {
     });
     form.selectRow(plate);
     form.Weight1->trigger();
-    EXPECT_EQ(bom::fieldView(recordWithKey(form, "10"), bom::FieldPartWeight), "41.7");
-    ASSERT_TRUE(testing_support::pressKey(form.StringGrid1, Qt::Key_U, Qt::ControlModifier));
-    ASSERT_TRUE(window->waitForBuilds(2));
-    pressSave(form);
-    EXPECT_FALSE(form.ProjektGeaendert);
-    form.close();
-    window.reset();
+    EXPECT_EQ(bom::fieldView(recordOf(form, "10"), bom::FieldPartWeight), "41.7");
+    updateSaveAndClose(window);
 
     Window reopened({{box.string()}, sandbox.write("prog/Strukton", "")});
     ASSERT_TRUE(reopened.waitForBuilds(1));
     EXPECT_EQ(answerer.messages.size(), 1u);  // no message this time
-    const int mended = rowWithKey(*reopened.form, "10");
+    const int mended = gridRowOf(*reopened.form, "10");
     EXPECT_EQ(reopened.form->session.grid.cell(mended, bom::FieldPartWeight), "41.7");
     EXPECT_EQ(reopened.form->session.grid.cell(mended, bom::FieldHint), bom::kModifiedHint);
     reopened.form->close();
@@ -245,7 +247,7 @@ TEST(ContainerWindow, AnotherUsersSaveIsNotReplacedWithoutAWord) {
             ASSERT_TRUE(testing_support::typeKeys(comment->Memo1, text));
             QTest::mouseClick(comment->SaveBtn, Qt::LeftButton);
         });
-        window.form->selectRow(rowWithKey(*window.form, id));
+        window.form->selectRow(gridRowOf(*window.form, id));
         window.form->AddComment1->trigger();
         EXPECT_TRUE(window.form->ProjektGeaendert);
     };
