@@ -416,15 +416,24 @@ bool sameStamp(const fs::path& file, const bom::FileStamp& stamp) {
 }  // namespace
 
 // A logout ends Strukton as a close does, without the save question: the temporary folder of an
-// opened container and the working folder of a new BOM are removed, the settings written.
+// opened container and the working folder of a new BOM are removed, the settings written. So it
+// does when the close's own question is open.
 TEST(Strukton, TheEndOfTheSessionEndsStruktonAsACloseDoes) {
-    for (const bool macroStart : {false, true}) {
-        SCOPED_TRACE(macroStart ? "a new BOM of a macro run" : "an opened container");
+    struct Case {
+        const char* what;
+        bool macroStart;
+        bool closeAsked;
+    };
+    const Case cases[] = {{"an opened container", false, false},
+                          {"a new BOM of a macro run", true, false},
+                          {"a new BOM whose save question is open", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Scratch scratch;
         ASSERT_TRUE(MyFunctions::WriteRegString("Tessa", "CurrentRegKey", "Strukton"));
         fs::path folder;
         std::vector<std::string> arguments;
-        if (macroStart) {
+        if (c.macroStart) {
             const fs::path exportFile = generatedExport(scratch);
             folder = exportFile.parent_path();
             arguments = {exportFile.string(), "macrostart"};
@@ -433,10 +442,26 @@ TEST(Strukton, TheEndOfTheSessionEndsStruktonAsACloseDoes) {
         }
         Child strukton(kProgram, arguments, userOptions(scratch, "anna"));
         ASSERT_TRUE(strukton.started());
-        if (!macroStart) folder = builtFolder(scratch, "anna");
+        if (!c.macroStart) folder = builtFolder(scratch, "anna");
         ASSERT_TRUE(waitUntil([&] { return fs::exists(folder / "forcompare.dat"); }, 60s))
             << Scratch::read(scratch.path("anna.log"));
-        ASSERT_NE(shownWindowOf(strukton.pid(), "TForm1"), 0u);
+        const auto window = shownWindowOf(strukton.pid(), "TForm1");
+        ASSERT_NE(window, 0u);
+        if (c.closeAsked) {
+            // "BOM has not been saved yet. Save BOM container now?" (a close while the build still
+            // runs is not taken: it is asked again)
+            auto question = [&] {
+                const auto box = windowOf(strukton.pid(), kMessageForm);
+                const auto info = box ? platform::desktop::windowInfo(box) : std::nullopt;
+                return info && info->visible;
+            };
+            bool asked = false;
+            for (int attempt = 0; attempt < 15 && !asked; ++attempt) {
+                ASSERT_TRUE(platform::desktop::postClose(window));
+                asked = waitUntil(question, 2s);
+            }
+            ASSERT_TRUE(asked);
+        }
         ASSERT_EQ(::kill(strukton.pid(), SIGTERM), 0);
         EXPECT_EQ(strukton.wait(30s), 0) << Scratch::read(scratch.path("anna.log"));
         EXPECT_FALSE(fs::exists(folder));

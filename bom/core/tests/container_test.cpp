@@ -304,7 +304,7 @@ TEST(Container, BombsAreRefusedBeforeAnythingIsWritten) {
     };
     const Case cases[] = {
         {"bomb.bom", ContainerKind::Bom, OpenFailure::TooLarge,
-         "\"bomb.bom\" would unpack to 4.3 GB, more than the 536.9 MB it may unpack to."},
+         "\"bomb.bom\" would unpack to 4.3 GB, more than the 1.1 GB it may unpack to."},
         {"many.fom", ContainerKind::Family, OpenFailure::TooLarge,
          "\"many.fom\" holds 65 files, more than the 64 it may hold."},
         // As a BOM container it may hold that many: its made-up entries are damaged.
@@ -447,4 +447,30 @@ TEST(Container, AnotherUsersSaveIsSeen) {
     // A new name, or a file that is no container, is free.
     EXPECT_EQ(saveConflict(b, first.scratch.path("share/other.bom")).kind, SaveConflict::None);
     EXPECT_FALSE(isLockedContainer(first.scratch.write("share/text.bom", "no zip")));
+}
+
+// A save that fills the disk says so, keeps the container it would have replaced and leaves no
+// part of the new one behind.
+TEST(Container, ASaveOntoAFullDiskSaysSo) {
+    Built built;
+    makeBom(built);
+    testing_support::SmallDisk disk(built.scratch.path("share"), 256 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    const fs::path container = disk.folder() / "b1.bom";
+    std::string error;
+    ASSERT_TRUE(saveContainer(built.session, {container, false, true, "tester"}, {}, &error))
+        << error;
+    const std::string saved = Scratch::read(container);
+    // A thumbnail cache that does not pack.
+    std::string noise(2 << 20, '\0');
+    uint32_t x = 88172645u;
+    for (char& c : noise) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    built.scratch.write("bom/ImageListe.img", noise);
+    EXPECT_FALSE(saveContainer(built.session, {container, false, true, "tester"}, {}, &error));
+    EXPECT_EQ(error, "Cannot write \"" + container.string() + "\": No space left on device");
+    EXPECT_EQ(Scratch::read(container), saved);
+    EXPECT_EQ(std::distance(fs::directory_iterator(disk.folder()), fs::directory_iterator()), 1);
 }

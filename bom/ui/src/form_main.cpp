@@ -1261,7 +1261,7 @@ bool TForm1::closeQuery() {
     if (NeuesProjekt) question = "BOM has not been saved yet. Save BOM container now?";
     if (ProjektGeaendert)
         question = "Save changes to " + fromStd(withoutLeadingBlank(session.header.title));
-    if (!question.isEmpty() && !withoutSaveQuestion_) {
+    if (!question.isEmpty()) {
         const auto answer =
             ShowMessageAtCursor(question, "Strukton", MyFunctions::mtConfirmation,
                                 MyFunctions::mbYes | MyFunctions::mbNo | MyFunctions::mbCancel);
@@ -1269,6 +1269,11 @@ bool TForm1::closeQuery() {
         // The window stays open when the BOM was not saved after all.
         if (answer == MyFunctions::mrYes && !Save1Click()) return false;
     }
+    finishClose();
+    return true;
+}
+
+void TForm1::finishClose() {
     removeBomFolder();
     if (compareFolder_) compareFolder_->remove();
 
@@ -1282,17 +1287,20 @@ bool TForm1::closeQuery() {
     bom::writeStruktonSettings(bom::struktonIniFile(), settings,
                                &error);  // as a setting: best effort
     emit closing();
-    return true;
 }
 
 void TForm1::endWithoutSaving() {
+    if (closeChecked_) return;  // closed already
     // A build or save that runs ends first: its files are still in use.
     if (busy()) {
         endWhenIdle_ = true;
         return;
     }
-    withoutSaveQuestion_ = true;
-    close();
+    // Also over a question that is open (the close's own among them): they end with the program.
+    if (!Struktonview) finishClose();
+    closeChecked_ = true;
+    hide();
+    emit closed();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -226,7 +226,7 @@ TEST(ContainerWindow, ABombIsRefusedWithTheReason) {
     ASSERT_TRUE(waitUntil([&] { return !answerer.messages.empty() && !window.form->busy(); }));
     EXPECT_EQ(answerer.messages[0].caption, "Strukton - Open Error!");
     EXPECT_EQ(answerer.messages[0].text,
-              "\"bomb.bom\" would unpack to 4.3 GB, more than the 536.9 MB it may unpack to.");
+              "\"bomb.bom\" would unpack to 4.3 GB, more than the 1.1 GB it may unpack to.");
     EXPECT_EQ(window.builds, 0);
     window.form->close();
 }

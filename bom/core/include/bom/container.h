@@ -64,15 +64,17 @@ inline constexpr const char* kOpenFailedMessage =
 // What is unpacked of a container, checked before anything is written. A BOM container holds
 // the BOM folder: at most the 65535 files of a zip archive without Zip64 (Strukton writes no
 // more). A family container holds its dozen lists and tables. Either unpacks to at most
-// kUnpackRatio times its own size, or kUnpackFloor for a small one: real BOM files (pictures,
-// drawings, meshes, CATIA data, record lists) pack far less tightly than that, while a file of
-// zeros packs a thousandfold. And the unpacked files must fit into the free space of the disk with
+// kUnpackRatio times its own size, or kUnpackFloor when that is more: real BOM files (pictures,
+// drawings, meshes, CATIA data) pack to at most a few times smaller and record and compare lists
+// about 6 times, while a file of zeros packs a thousandfold. The floor serves the one file that
+// packs tightly, the raw thumbnail list (40 KB a picture, of a family's members too): 27,000
+// pictures stay below it. And the unpacked files must fit into the free space of the disk with
 // kKeepFree to spare for the build and the programs beside it.
 enum class ContainerKind { Bom, Family };
 inline constexpr size_t kBomContainerEntries = 65535;
 inline constexpr size_t kFamilyContainerEntries = 64;
 inline constexpr uint64_t kUnpackRatio = 100;
-inline constexpr uint64_t kUnpackFloor = uint64_t(512) << 20;
+inline constexpr uint64_t kUnpackFloor = uint64_t(1) << 30;
 inline constexpr uint64_t kKeepFree = uint64_t(32) << 20;
 
 // Why a container did not open.

@@ -325,6 +325,8 @@ private:
                                                  bool& saveAs);
     void switchToSingleLevelForSave();
     bool closeQuery();
+    // The steps of a close after its question: folders removed, settings written, `closing`.
+    void finishClose();
     void showError(const std::string& message);
     void resolveConflicts(bom::VersionConflicts& conflicts);
     void finishGridDisplay();
@@ -359,7 +361,6 @@ private:
     bool OnShowNurEinmal = false;
     bool DoNotDraw = false;
     bool closeChecked_ = false;
-    bool withoutSaveQuestion_ = false;
     bool endWhenIdle_ = false;
     bool gridShownAfterBuild_ = false;
     int busy_ = 0;
