@@ -133,7 +133,7 @@ bool openContainer(const fs::path& container, const fs::path& folder, std::strin
 
 bool packContainer(const fs::path& folder, const fs::path& container, std::string_view password,
                    const ContainerProgress& progress, std::string* error,
-                   const std::function<bool(FileStamp&, std::string*)>& beforeReplace) {
+                   const std::function<bool(const FileStamp&, std::string*)>& beforeReplace) {
     std::vector<platform::zip::Entry> entries;
     std::error_code ec;
     for (const auto& item : fs::directory_iterator(folder, ec)) {
@@ -147,8 +147,7 @@ bool packContainer(const fs::path& folder, const fs::path& container, std::strin
     if (beforeReplace)
         check = [&](const fs::path& written, std::string* reason) {
             // The new file keeps its stamp when it is renamed into place.
-            FileStamp stamp = fileStamp(written);
-            return beforeReplace(stamp, reason);
+            return beforeReplace(fileStamp(written), reason);
         };
     return platform::zip::writeArchive(container, entries, password, progress, error, check);
 }
@@ -274,7 +273,7 @@ bool saveContainer(BomSession& session, const SaveRequest& request,
         }
     }
     FileStamp saved;
-    auto beforeReplace = [&](FileStamp& written, std::string* reason) {
+    auto beforeReplace = [&](const FileStamp& written, std::string* reason) {
         // Another save that came while this one was packing is not replaced.
         if (request.replaces && fileStamp(request.container) != *request.replaces)
             return fail(reason, "\"" + request.container.string() +

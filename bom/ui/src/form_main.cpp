@@ -1141,8 +1141,8 @@ std::optional<bom::FileStamp> TForm1::agreeToReplace(const fs::path& container, 
             // Never over a locked container; the user's BOM may go elsewhere.
             saveAs = ShowMessageAtCursor(
                          name +
-                             " has been locked since this BOM was opened. It is not saved "
-                             "over.\n\nSave this BOM under another name?",
+                             " is a locked BOM container, which is not saved over.\n\nSave "
+                             "this BOM under another name?",
                          "Strukton - BOM container locked", MyFunctions::mtWarning,
                          MyFunctions::mbYes | MyFunctions::mbNo) == MyFunctions::mrYes;
             return std::nullopt;

@@ -89,12 +89,12 @@ bool openContainer(const std::filesystem::path& container, const std::filesystem
                    std::string_view password, const ContainerProgress& progress, std::string* error,
                    OpenFailure* why = nullptr, ContainerKind kind = ContainerKind::Bom);
 
-// Packs every file of the BOM folder into the container (replaced only when complete; then,
-// when `written` is given, it is told the stamp of the new container).
+// Packs every file of the BOM folder into the container, which is replaced only when the new one
+// is complete and `beforeReplace` (when given) agrees, asked with the new container's stamp.
 bool packContainer(
     const std::filesystem::path& folder, const std::filesystem::path& container,
     std::string_view password, const ContainerProgress& progress, std::string* error,
-    const std::function<bool(FileStamp& written, std::string* error)>& beforeReplace = {});
+    const std::function<bool(const FileStamp& written, std::string* error)>& beforeReplace = {});
 
 // True when the file is a container saved locked (it holds no BOMNotLocked.vzk). A file that is
 // no container is not locked.
