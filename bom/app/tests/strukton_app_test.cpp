@@ -1,13 +1,18 @@
 // Strukton as the user meets it: started by the macro after an export, in Struktonview mode,
 // and as a copy beside its container.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
 #include <QPixmap>
 #include <QScreen>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 
 #include "bom/container.h"
 #include "bom/family.h"
@@ -336,4 +341,250 @@ TEST(StruktonWindows, AfterTheBuildTheTopRowIsHighlighted) {
         EXPECT_LT(band.front(), 220);
     }
     strukton.stop();
+}
+
+namespace {
+
+// A container of a generated BOM in the scratch folder's "share" folder; `extra` bytes of noise
+// in one more file make its save take a while.
+fs::path savedContainer(const Scratch& scratch, const std::string& name, size_t extra = 0) {
+    const fs::path exportFile = generatedExport(scratch);
+    if (extra > 0) {
+        std::string noise(extra, '\0');
+        uint32_t x = 2463534242u;
+        for (char& c : noise) {
+            x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+            c = static_cast<char>(x);
+        }
+        std::ofstream(exportFile.parent_path() / "big.CATPart", std::ios::binary) << noise;
+    }
+    bom::BomSession session;
+    session.folder = exportFile.parent_path();
+    std::string error;
+    EXPECT_TRUE(session.loadRecords(&error)) << error;
+    EXPECT_TRUE(bom::build(session, {}).ok);
+    const fs::path container = scratch.path("share/" + name);
+    fs::create_directories(container.parent_path());
+    EXPECT_TRUE(bom::saveContainer(session, {container, false, false, "someone"}, {}, &error))
+        << error;
+    fs::remove_all(exportFile.parent_path());
+    return container;
+}
+
+// Each user a Strukton of their own settings and application data, on the shared folder.
+ChildOptions userOptions(const Scratch& scratch, const std::string& user) {
+    ChildOptions options = childOptions(scratch);
+    for (std::string& variable : options.environment)
+        if (variable.rfind("XDG_DATA_HOME=", 0) == 0)
+            variable = "XDG_DATA_HOME=" + scratch.path("appdata-" + user).string();
+    options.environment.push_back("TESSA_REGISTRY=" + scratch.path(user + ".db").string());
+    options.output = scratch.path(user + ".log");
+    return options;
+}
+
+// The temporary BOM folder of the user's Strukton once its build has written forcompare.dat.
+fs::path builtFolder(const Scratch& scratch, const std::string& user) {
+    fs::path found;
+    waitUntil(
+        [&] {
+            std::error_code ec;
+            for (const auto& item :
+                 fs::directory_iterator(scratch.path("appdata-" + user + "/Tessa"), ec))
+                if (item.path().filename().string().rfind("-BOMTemp_", 0) == 0 &&
+                    fs::exists(item.path() / "forcompare.dat"))
+                    found = item.path();
+            return !found.empty();
+        },
+        60s);
+    return found;
+}
+
+// Clicks the "Save BOM container" button of the main window (the fourth in the header, below the
+// menu bar) until `done`: a click while the window is still busy is not taken.
+bool clickSaveUntil(platform::desktop::WindowHandle window, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (!platform::desktop::postClickAt(window, {140, 98})) return false;
+        if (waitUntil(done, 2s)) return true;
+    }
+    return false;
+}
+
+bool sameStamp(const fs::path& file, const bom::FileStamp& stamp) {
+    return bom::fileStamp(file) == stamp;
+}
+
+}  // namespace
+
+// A logout ends Strukton as a close does, without the save question: the temporary folder of an
+// opened container and the working folder of a new BOM are removed, the settings written. So it
+// does when the close's own question is open.
+TEST(Strukton, TheEndOfTheSessionEndsStruktonAsACloseDoes) {
+    struct Case {
+        const char* what;
+        bool macroStart;
+        bool closeAsked;
+    };
+    const Case cases[] = {{"an opened container", false, false},
+                          {"a new BOM of a macro run", true, false},
+                          {"a new BOM whose save question is open", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch scratch;
+        ASSERT_TRUE(MyFunctions::WriteRegString("Tessa", "CurrentRegKey", "Strukton"));
+        fs::path folder;
+        std::vector<std::string> arguments;
+        if (c.macroStart) {
+            const fs::path exportFile = generatedExport(scratch);
+            folder = exportFile.parent_path();
+            arguments = {exportFile.string(), "macrostart"};
+        } else {
+            arguments = {savedContainer(scratch, "Gearbox.bom").string()};
+        }
+        Child strukton(kProgram, arguments, userOptions(scratch, "anna"));
+        ASSERT_TRUE(strukton.started());
+        if (!c.macroStart) folder = builtFolder(scratch, "anna");
+        ASSERT_TRUE(waitUntil([&] { return fs::exists(folder / "forcompare.dat"); }, 60s))
+            << Scratch::read(scratch.path("anna.log"));
+        const auto window = shownWindowOf(strukton.pid(), "TForm1");
+        ASSERT_NE(window, 0u);
+        if (c.closeAsked) {
+            // "BOM has not been saved yet. Save BOM container now?" (a close while the build still
+            // runs is not taken: it is asked again)
+            auto question = [&] {
+                const auto box = windowOf(strukton.pid(), kMessageForm);
+                const auto info = box ? platform::desktop::windowInfo(box) : std::nullopt;
+                return info && info->visible;
+            };
+            bool asked = false;
+            for (int attempt = 0; attempt < 15 && !asked; ++attempt) {
+                ASSERT_TRUE(platform::desktop::postClose(window));
+                asked = waitUntil(question, 2s);
+            }
+            ASSERT_TRUE(asked);
+        }
+        ASSERT_EQ(::kill(strukton.pid(), SIGTERM), 0);
+        EXPECT_EQ(strukton.wait(30s), 0) << Scratch::read(scratch.path("anna.log"));
+        EXPECT_FALSE(fs::exists(folder));
+        EXPECT_TRUE(fs::exists(scratch.path("appdata-anna/Strukton/strukton.ini")));
+    }
+}
+
+// A save killed midway leaves its temporary file beside the container; the next save removes it.
+TEST(Strukton, TheNextSaveRemovesWhatAKilledSaveLeft) {
+    Scratch scratch;
+    ASSERT_TRUE(MyFunctions::WriteRegString("Tessa", "CurrentRegKey", "Strukton"));
+    const fs::path container = savedContainer(scratch, "b1.bom", 16 << 20);
+    const fs::path share = container.parent_path();
+    auto leftovers = [&] {
+        std::vector<fs::path> found;
+        for (const auto& item : fs::directory_iterator(share))
+            if (item.path().filename().string().rfind("b1.bom.part", 0) == 0)
+                found.push_back(item.path());
+        return found;
+    };
+
+    {
+        Child strukton(kProgram, {container.string()}, userOptions(scratch, "anna"));
+        ASSERT_TRUE(strukton.started());
+        ASSERT_FALSE(builtFolder(scratch, "anna").empty());
+        const auto window = shownWindowOf(strukton.pid(), "TForm1");
+        ASSERT_NE(window, 0u);
+        // The save is stopped the moment its file is made (the test waits in poll() for it, and
+        // the file takes a while to fill), then killed.
+        const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, share.c_str(), IN_CREATE), 0);
+        bool created = false;
+        for (int attempt = 0; attempt < 20 && !created; ++attempt) {
+            ASSERT_TRUE(platform::desktop::postClickAt(window, {140, 98}));
+            pollfd ready{watch, POLLIN, 0};
+            while (!created && ::poll(&ready, 1, 2000) > 0) {
+                alignas(inotify_event) char buffer[4096];
+                const ssize_t n = ::read(watch, buffer, sizeof buffer);
+                for (char* at = buffer; n > 0 && at < buffer + n;) {
+                    auto* event = reinterpret_cast<inotify_event*>(at);
+                    if (event->len && std::string(event->name).rfind("b1.bom.part", 0) == 0)
+                        created = true;
+                    at += sizeof(inotify_event) + event->len;
+                }
+            }
+        }
+        ASSERT_TRUE(created);
+        ::kill(strukton.pid(), SIGSTOP);
+        ::close(watch);
+        ASSERT_EQ(::kill(strukton.pid(), SIGKILL), 0);
+        EXPECT_EQ(strukton.wait(30s), 128 + SIGKILL);
+    }
+    ASSERT_EQ(leftovers().size(), 1u);
+
+    const bom::FileStamp before = bom::fileStamp(container);
+    Child again(kProgram, {container.string()}, userOptions(scratch, "bert"));
+    ASSERT_TRUE(again.started());
+    ASSERT_FALSE(builtFolder(scratch, "bert").empty());
+    const auto window = shownWindowOf(again.pid(), "TForm1");
+    ASSERT_TRUE(clickSaveUntil(window, [&] { return !sameStamp(container, before); }));
+    EXPECT_TRUE(waitUntil([&] { return leftovers().empty(); }, 10s));
+    again.stop();
+}
+
+// Two designers, each with a Strukton of their own, open one container. The second save asks
+// before it replaces the first one's (Return keeps it and offers Save as); a container locked by
+// another user since is never saved over.
+TEST(Strukton, TwoUsersDoNotSaveOverEachOtherWithoutAWord) {
+    Scratch scratch;
+    ASSERT_TRUE(MyFunctions::WriteRegString("Tessa", "CurrentRegKey", "Strukton"));
+    const fs::path shared = savedContainer(scratch, "shared.bom");
+    Child anna(kProgram, {shared.string()}, userOptions(scratch, "anna"));
+    Child bert(kProgram, {shared.string()}, userOptions(scratch, "bert"));
+    ASSERT_TRUE(anna.started() && bert.started());
+    ASSERT_FALSE(builtFolder(scratch, "anna").empty());
+    ASSERT_FALSE(builtFolder(scratch, "bert").empty());
+    const auto annasWindow = shownWindowOf(anna.pid(), "TForm1");
+    const auto bertsWindow = shownWindowOf(bert.pid(), "TForm1");
+    ASSERT_TRUE(annasWindow && bertsWindow);
+
+    const bom::FileStamp opened = bom::fileStamp(shared);
+    ASSERT_TRUE(clickSaveUntil(annasWindow, [&] { return !sameStamp(shared, opened); }));
+    const std::string annas = Scratch::read(shared);
+
+    // Bert's save asks; Return (No) keeps Anna's and offers Save as, which Bert cancels.
+    auto question = [&]() -> platform::desktop::WindowHandle {
+        const auto box = windowOf(bert.pid(), kMessageForm);
+        const auto info = box ? platform::desktop::windowInfo(box) : std::nullopt;
+        return info && info->visible ? box : 0;
+    };
+    ASSERT_TRUE(clickSaveUntil(bertsWindow, [&] { return question() != 0; }));
+    EXPECT_EQ(platform::desktop::windowInfo(question())->caption,
+              "Strukton - BOM container changed");
+    ASSERT_TRUE(pressReturnIn(question()));
+    const auto options = shownWindowOf(bert.pid(), "TFormSaveOptions");
+    ASSERT_NE(options, 0u);
+    ASSERT_TRUE(platform::desktop::postClose(options));
+    ASSERT_TRUE(waitUntil([&] { return !platform::desktop::windowExists(options); }, 10s));
+    EXPECT_EQ(Scratch::read(shared), annas);
+
+    // Anna, here through the core, saves it locked; Bert's window, still open, does not save over
+    // it.
+    bom::BomSession session;
+    session.folder = scratch.path("annas-lock");
+    std::string error;
+    ASSERT_TRUE(bom::openContainer(shared, session.folder, bom::containerPassword(), {}, &error));
+    ASSERT_TRUE(session.loadRecords(&error)) << error;
+    ASSERT_TRUE(bom::build(session, {}).ok);
+    ASSERT_TRUE(bom::saveContainer(session, {shared, true, true, "anna", bom::fileStamp(shared)},
+                                   {}, &error))
+        << error;
+    const std::string locked = Scratch::read(shared);
+    ASSERT_TRUE(clickSaveUntil(bertsWindow, [&] { return question() != 0; }));
+    EXPECT_EQ(platform::desktop::windowInfo(question())->caption,
+              "Strukton - BOM container locked");
+    ASSERT_TRUE(pressReturnIn(question()));  // Yes: another name, then cancelled
+    const auto again = shownWindowOf(bert.pid(), "TFormSaveOptions");
+    ASSERT_NE(again, 0u);
+    ASSERT_TRUE(platform::desktop::postClose(again));
+    ASSERT_TRUE(waitUntil([&] { return !platform::desktop::windowExists(again); }, 10s));
+    EXPECT_EQ(Scratch::read(shared), locked);
+    EXPECT_TRUE(bom::isLockedContainer(shared));
+    anna.stop();
+    bert.stop();
 }

@@ -1,6 +1,7 @@
 #include "bom/build.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -43,6 +44,13 @@ std::string currentUserName() {
     return user ? user : "";
 }
 
+FileStamp fileStamp(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return {};
+    return {true, uint64_t(info.st_dev), uint64_t(info.st_ino), uint64_t(info.st_size),
+            int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
 bool BomSession::loadRecords(std::string* error) {
     bool loaded = readExportFile(exportFile(), records, error);
     // The index serves the grid, which only the build makes: the build that follows makes it at
@@ -82,6 +90,16 @@ BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{session.building};
+    // However the build ends, a save asks what it left (a failed build is not saved).
+    struct Remember {
+        BomSession& session;
+        const BuildOutcome& outcome;
+        ~Remember() {
+            session.buildFailure = outcome.ok              ? std::string()
+                                   : outcome.error.empty() ? "The BOM could not be built."
+                                                           : outcome.error;
+        }
+    } remember{session, outcome};
 
     NoProgress noProgress;
     BuildProgress& progress = environment.progress ? *environment.progress : noProgress;
@@ -149,6 +167,7 @@ BuildOutcome build(BomSession& session, const BuildEnvironment& environment) {
         BomGrid& grid = session.grid;
         WorkingRows rows;
         rows.fill(records);  // the working copy reads every "," as "."
+        takeUnreadableWeightsAsMissing(rows, records);
         progress.show("Generating Bill of Material...", 100);
         productWeights(rows, records, &progress, &changed);
         std::string line0 = commaToPoint(records[0]);

@@ -110,12 +110,30 @@ int deleteOldTempFolders(const fs::path& userFolder, std::chrono::system_clock::
 }
 
 bool openContainer(const fs::path& container, const fs::path& folder, std::string_view password,
-                   const ContainerProgress& progress, std::string* error) {
-    return platform::zip::extractArchive(container, folder, password, progress, error);
+                   const ContainerProgress& progress, std::string* error, OpenFailure* why,
+                   ContainerKind kind) {
+    platform::zip::ExtractLimits limits;
+    limits.maxEntries = kind == ContainerKind::Bom ? kBomContainerEntries : kFamilyContainerEntries;
+    std::error_code ec;
+    const uint64_t size = fs::file_size(container, ec);
+    limits.maxBytes = ec ? kUnpackFloor : std::max(kUnpackFloor, size * kUnpackRatio);
+    limits.checkFreeSpace = true;
+    limits.keepFree = kKeepFree;
+    auto failed = [&](OpenFailure failure) {
+        if (why) *why = failure;
+        return false;
+    };
+    if (!platform::zip::checkExtractLimits(container, folder, limits, error))
+        return failed(OpenFailure::TooLarge);
+    if (!platform::zip::extractArchive(container, folder, password, progress, error, {}, limits))
+        return failed(OpenFailure::Damaged);
+    if (why) *why = OpenFailure::None;
+    return true;
 }
 
 bool packContainer(const fs::path& folder, const fs::path& container, std::string_view password,
-                   const ContainerProgress& progress, std::string* error) {
+                   const ContainerProgress& progress, std::string* error,
+                   const std::function<bool(const FileStamp&, std::string*)>& beforeReplace) {
     std::vector<platform::zip::Entry> entries;
     std::error_code ec;
     for (const auto& item : fs::directory_iterator(folder, ec)) {
@@ -125,7 +143,53 @@ bool packContainer(const fs::path& folder, const fs::path& container, std::strin
     if (ec) return fail(error, "Cannot read \"" + folder.string() + "\": " + ec.message());
     std::sort(entries.begin(), entries.end(),
               [](const auto& a, const auto& b) { return a.name < b.name; });
-    return platform::zip::writeArchive(container, entries, password, progress, error);
+    platform::zip::ReplaceCheck check;
+    if (beforeReplace)
+        check = [&](const fs::path& written, std::string* reason) {
+            // The new file keeps its stamp when it is renamed into place.
+            return beforeReplace(fileStamp(written), reason);
+        };
+    return platform::zip::writeArchive(container, entries, password, progress, error, check);
+}
+
+bool isLockedContainer(const fs::path& file) {
+    std::vector<std::string> names;
+    if (!platform::zip::listArchive(file, names, nullptr)) return false;
+    return std::none_of(names.begin(), names.end(),
+                        [](const std::string& name) { return name == files::kNotLocked; });
+}
+
+namespace {
+
+// The same file name, however it was written.
+bool sameFile(const fs::path& a, const fs::path& b) {
+    if (a.empty() || b.empty()) return false;
+    std::error_code ec;
+    const fs::path first = fs::weakly_canonical(fs::absolute(a), ec);
+    const fs::path second = fs::weakly_canonical(fs::absolute(b), ec);
+    return first == second;
+}
+
+}  // namespace
+
+SaveConflict saveConflict(const BomSession& session, const fs::path& target) {
+    SaveConflict conflict;
+    conflict.found = fileStamp(target);
+    if (!conflict.found.exists) return conflict;
+    const bool opened = sameFile(target, session.container);
+    // The container as this window opened or saved it: its lock is the one the window shows.
+    if (opened && conflict.found == session.containerStamp) return conflict;
+    if (isLockedContainer(target))
+        conflict.kind = SaveConflict::LockedNow;
+    else if (opened)
+        conflict.kind = SaveConflict::ChangedSince;
+    return conflict;
+}
+
+std::string unbuiltSaveMessage(const std::string& buildFailure) {
+    return "The BOM is not saved: its last build failed, and a container saved now would not "
+           "open again.\n\n" +
+           buildFailure + "\n\nThe container keeps what it holds.";
 }
 
 bool builtInSingleLevel(const fs::path& folder) {
@@ -166,6 +230,7 @@ private:
 bool saveContainer(BomSession& session, const SaveRequest& request,
                    const ContainerProgress& progress, std::string* error) {
     const fs::path& folder = session.folder;
+    if (!session.buildFailure.empty()) return fail(error, unbuiltSaveMessage(session.buildFailure));
     // A container always holds the single-level compare file: the compare, the version check and
     // the family BOM read it as such.
     if (!builtInSingleLevel(folder))
@@ -207,10 +272,22 @@ bool saveContainer(BomSession& session, const SaveRequest& request,
             return undo();
         }
     }
-    if (!packContainer(folder, request.container, containerPassword(), progress, error))
+    FileStamp saved;
+    auto beforeReplace = [&](const FileStamp& written, std::string* reason) {
+        // Another save that came while this one was packing is not replaced.
+        if (request.replaces && fileStamp(request.container) != *request.replaces)
+            return fail(reason, "\"" + request.container.string() +
+                                    "\" was saved by someone else while this BOM was being "
+                                    "saved. It was not replaced.");
+        saved = written;
+        return true;
+    };
+    if (!packContainer(folder, request.container, containerPassword(), progress, error,
+                       beforeReplace))
         return undo();
     if (creatorWritten) session.header.creator = creator;
     session.container = request.container;
+    session.containerStamp = saved;
     return true;
 }
 

@@ -186,10 +186,17 @@ EditResult setPartMirrorFlag(BomSession& session, size_t row, const std::string&
 
 EditResult setPartWeightDensity(BomSession& session, size_t row, const std::string& weight,
                                 const std::string& density) {
+    // A value the build cannot read never goes into the records.
+    if (!weightDensityValid(weight, density)) return {};
     return editPart(
         session, row,
         [&](const std::string& record) {
-            return setField(setField(record, FieldPartWeight, weight), FieldDensity, density);
+            std::string changed =
+                setField(setField(record, FieldPartWeight, weight), FieldDensity, density);
+            // A part has no product weight: one that is no number goes with the correction.
+            if (!readableNumber(fieldView(changed, FieldProductWeight)))
+                changed = setField(changed, FieldProductWeight, "");
+            return changed;
         },
         [&](Cells& cells) {
             cells[FieldPartWeight] = weight;
@@ -410,9 +417,36 @@ ValueList readValues(const BomSession& session, size_t gridRow) {
     return values;
 }
 
-bool writeValues(BomSession& session, const ValueList& values) {
+namespace {
+
+// The captions of the value list's boxes, for a message about one of them.
+constexpr const char* kValueCaptions[kFieldCount] = {
+    "Image Name",  "Level",    "Qty.",     "M",       "Part/Product Name",
+    "Wt. Product", "Wt. Part", "Material", "Density", "2D",
+    "3D",          "C",        "Hint"};
+
+}  // namespace
+
+std::optional<std::string> unreadableValue(const ValueList& values) {
+    for (int field :
+         {int(FieldLevel), int(FieldProductWeight), int(FieldPartWeight), int(FieldDensity)}) {
+        const std::string& text = values.fields[field];
+        const bool readable = field == FieldLevel ? readableLevel(text) : readableNumber(text);
+        if (!readable)
+            return "\"" + text + "\" in \"" + kValueCaptions[field] + "\" is " +
+                   (field == FieldLevel ? "no whole number." : "no number.");
+    }
+    return std::nullopt;
+}
+
+bool writeValues(BomSession& session, const ValueList& values, std::string* refused) {
     if (values.listPos < 1 || static_cast<size_t>(values.listPos) >= session.records.lines.size())
         return false;
+    // What the build reads as a number must be one before it goes into the records.
+    if (auto reason = unreadableValue(values)) {
+        if (refused) *refused = *reason;
+        return false;
+    }
     std::string record;
     for (const std::string& field : values.fields) {
         record += recordText(field);
@@ -421,6 +455,38 @@ bool writeValues(BomSession& session, const ValueList& values) {
     record += values.tail;
     session.replaceRecord(static_cast<size_t>(values.listPos), std::move(record));
     return true;
+}
+
+std::vector<UnreadableValue> unreadableValues(LinesView records) {
+    std::vector<UnreadableValue> found;
+    for (size_t line = 1; line < records.size(); ++line) {
+        const std::string_view record = records[line];
+        const bool product = isProductTail(tagTailOf(record));
+        for (Field field : {FieldPartWeight, FieldProductWeight}) {
+            const std::string_view value = fieldView(record, field);
+            if (readableNumber(value) || (product && field == FieldProductWeight)) continue;
+            found.push_back({line, GetRowIdTag(record),
+                             std::string(ownName(fieldView(record, FieldName))), field,
+                             std::string(value)});
+            break;  // one per record: its row shows one hint
+        }
+    }
+    return found;
+}
+
+std::string unreadableValuesMessage(const std::vector<UnreadableValue>& values) {
+    constexpr size_t kNamed = 10;
+    std::string text = "This BOM holds weights that are no number:\n";
+    for (size_t i = 0; i < values.size() && i < kNamed; ++i) {
+        const UnreadableValue& v = values[i];
+        text += "\n" + v.name + (v.rowKey.empty() ? "" : " " + v.rowKey) + ": " +
+                (v.field == FieldPartWeight ? "part weight" : "product weight") + " \"" + v.value +
+                "\"";
+    }
+    if (values.size() > kNamed)
+        text += "\n... and " + std::to_string(values.size() - kNamed) + " more";
+    return text + "\n\nThey are taken as missing (hint \"" + std::string(kMissingParameterHint) +
+           "\") until they are corrected with \"Modify Values\".";
 }
 
 std::string withoutExtension(std::string_view name) {
@@ -475,9 +541,15 @@ MergePlan planMerge(const BomSession& session, size_t row) {
     return plan;
 }
 
+bool mergeValuesValid(const MergeValues& typed) {
+    return weightDensityValid(typed.weight, typed.density);
+}
+
 EditResult applyMerge(BomSession& session, size_t row, const MergeValues& typed,
                       const std::vector<std::string>& childKeys) {
     EditResult result;
+    // The merge dialog checks them; nothing the build cannot read goes into the records.
+    if (!mergeValuesValid(typed)) return result;
     const std::string name = recordText(typed.name), material = recordText(typed.material);
     auto decimalComma = [](std::string text) {
         std::replace(text.begin(), text.end(), '.', ',');

@@ -204,6 +204,16 @@ FamilyMessage platformError(std::string text) {
     return {std::move(text), "", MessageIcon::Error};
 }
 
+namespace {
+
+// A container refused for its size says why, under the caption of its open error.
+FamilyMessage refusedOr(OpenFailure why, const std::string& reason, FamilyMessage damaged) {
+    if (why == OpenFailure::TooLarge) damaged.text = reason;
+    return damaged;
+}
+
+}  // namespace
+
 FamilyIo FamilyIo::standard() {
     return {bom::userFolder(), containerPassword(), {}};
 }
@@ -507,8 +517,9 @@ FamilyOutcome FamilyBom::addMemberContainer(const fs::path& container, const Fam
     auto folder = TempBomFolder::create(io.userFolder, &error, kBomTempPrefix);
     if (!folder) return failed(platformError(error));
     FamilyOutcome outcome = [&] {
-        if (!openContainer(container, folder->path(), io.password, io.progress, &error))
-            return failed(memberImportError());
+        OpenFailure why = OpenFailure::None;
+        if (!openContainer(container, folder->path(), io.password, io.progress, &error, &why))
+            return failed(refusedOr(why, error, memberImportError()));
         FamilyMember member;
         FamilyOutcome read = readMember(folder->path(), container.filename().string(), member);
         if (!read.ok) return read;
@@ -599,8 +610,9 @@ FamilyOutcome FamilyBom::load(const fs::path& file, const std::string& customerI
     namespace ff = family_files;
     FamilyBom loaded;
     FamilyOutcome outcome = [&] {
-        if (!openContainer(file, at, io.password, io.progress, &error))
-            return failed(familyOpenError());
+        OpenFailure why = OpenFailure::None;
+        if (!openContainer(file, at, io.password, io.progress, &error, &why, ContainerKind::Family))
+            return failed(refusedOr(why, error, familyOpenError()));
         TextLines compareLines, pictureNames, members;
         if (!readTextLines(at / ff::kCompareLines, compareLines, &error) ||
             !readTextLines(at / ff::kPictureNames, pictureNames, &error) ||

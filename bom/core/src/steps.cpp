@@ -1204,6 +1204,60 @@ void quantities(WorkingRows& rows, BuildProgress* progress) {
     merged.resize(i);
 }
 
+bool readableNumber(std::string_view text) {
+    if (text.empty() || text == kNotAvailable) return true;
+    return text.find(',') == std::string_view::npos
+               ? tryParseNumber(text).has_value()
+               : tryParseNumber(commaToPoint(text)).has_value();
+}
+
+bool readableLevel(std::string_view text) {
+    try {
+        parseInteger(text);
+        return true;
+    } catch (const ConversionError&) {
+        return false;
+    }
+}
+
+std::string missingValueHint(std::string_view value) {
+    return concat(kMissingParameterHint, ": '", value) + "' is no number";
+}
+
+void takeUnreadableWeightsAsMissing(WorkingRows& rows, LinesView records) {
+    // The rows are many and their weights nearly always numbers: the rows are checked side by side,
+    // and only those found are changed, in this thread (storing a text is not shared).
+    const size_t count = rows.size();
+    const size_t parts = threadsFor(count, 0);
+    std::vector<std::vector<uint32_t>> found(parts);
+    runTogether(parts, [&](size_t k) {
+        for (size_t r = count * k / parts; r < count * (k + 1) / parts; ++r)
+            if (!readableNumber(rows.get(r, FieldPartWeight)) ||
+                !readableNumber(rows.get(r, FieldProductWeight)))
+                found[k].push_back(static_cast<uint32_t>(r));
+    });
+    std::optional<WorkingRows::Ref> missingPart, missingProduct;
+    for (const auto& list : found)
+        for (uint32_t r : list) {
+            // The hint names the value as the record holds it (row r is record line r + 1).
+            std::string hint;
+            const std::string_view record = records[r + 1];
+            if (!readableNumber(rows.get(r, FieldPartWeight))) {
+                hint = missingValueHint(fieldView(record, FieldPartWeight));
+                if (!missingPart) missingPart = rows.store(kNotAvailable);
+                rows.set(r, FieldPartWeight, *missingPart);
+            }
+            if (!readableNumber(rows.get(r, FieldProductWeight))) {
+                // A product's weight is the sum of its children; a part has none.
+                if (hint.empty() && !isProductTail(rows.get(r, kTagTailCell)))
+                    hint = missingValueHint(fieldView(record, FieldProductWeight));
+                if (!missingProduct) missingProduct = rows.store({});
+                rows.set(r, FieldProductWeight, *missingProduct);
+            }
+            if (!hint.empty()) rows.set(r, FieldHint, rows.store(hint));
+        }
+}
+
 void removeNoneVolume(WorkingRows& rows) {
     auto& list = rows.rows();
     size_t kept = 0;

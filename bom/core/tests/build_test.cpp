@@ -177,9 +177,6 @@ TEST(Build, BrokenRecordsStopTheBuildAndKeepTheList) {
         const char* message;
     } cases[] = {
         {{}, View::SingleLevel, "no line"},
-        {{"B", product("t", 0, "T.1[ZID1]*IP", "1"), "x;2;1;;P*IPT.1[ZID1]; ;5;;;;;; ;[ROW-ID2]"},
-         View::MultiLevel,
-         "' ' is not a valid floating point value"},
         {{"B", "t;zero;1;;T.1[ZID1]*IP;0;;;;;;; ;[*P][ROW-ID1]"},
          View::SingleLevel,
          "'zero' is not a valid integer value"},
@@ -211,6 +208,39 @@ TEST(Build, BrokenRecordsStopTheBuildAndKeepTheList) {
         EXPECT_NE(built.outcome.error.find(c.message), std::string::npos) << built.outcome.error;
         EXPECT_EQ(built.session.records.lines, c.lines);
         EXPECT_FALSE(built.session.building);
+        // A save asks the last build's outcome.
+        EXPECT_EQ(built.session.buildFailure, built.outcome.error);
+    }
+}
+
+// A weight that is no number (stored by an earlier version or by hand) is taken as missing: the
+// BOM builds, the row shows "n/a" with a hint that names the value, the products above it have no
+// weight, and the record list keeps the text for the user to correct.
+TEST(Build, WeightsThatAreNoNumberAreTakenAsMissing) {
+    const std::vector<std::string> lines = {
+        "B",
+        product("t", 0, "T.1[ZID1]*IP", "1"),
+        part("a", 1, "A+1*IPT.1[ZID1]", "41.7.5", "2"),
+        part("b", 1, "B+1*IPT.1[ZID1]", "2,5", "3"),
+        // A blank in the product weight of a part, a comma number beside it.
+        "c;1;1;; C+1*IPT.1[ZID1]; ;4,5,1;Steel;7.85;;;; ;[ROW-ID4]",
+        part("d", 1, "D+1*IPT.1[ZID1]", "1.2e", "5"),
+    };
+    for (View view : {View::SingleLevel, View::MultiLevel}) {
+        Built built;
+        buildFolder(built, lines, view, "velmora");
+        ASSERT_TRUE(built.outcome.ok) << built.outcome.error;
+        EXPECT_TRUE(built.session.buildFailure.empty());
+        EXPECT_EQ(built.session.records.lines, lines);
+        const auto weights = built.column(FieldPartWeight);
+        const auto hints = built.column(FieldHint);
+        EXPECT_EQ(weights, (std::vector<std::string>{"", "n/a", "2.5", "n/a", "n/a"}));
+        EXPECT_EQ(hints[1], "#5> Missing Parameter: '41.7.5' is no number");
+        EXPECT_EQ(hints[2], " ");
+        EXPECT_EQ(hints[3], "#5> Missing Parameter: '4,5,1' is no number");
+        EXPECT_EQ(hints[4], "#5> Missing Parameter: '1.2e' is no number");
+        EXPECT_EQ(built.session.header.totalWeight, "n/a");
+        EXPECT_EQ(built.session.header.hintCount, 3);
     }
 }
 

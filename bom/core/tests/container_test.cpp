@@ -7,6 +7,7 @@
 #include "bom/thumbnails.h"
 #include "bom_test_util.h"
 #include "myfunctions/settings.h"
+#include "testing/small_disk.h"
 
 using namespace bom;
 using namespace bom::test;
@@ -280,4 +281,196 @@ TEST(Container, APictureThatCannotBeLoadedEndsTheBuild) {
     EXPECT_FALSE(built.outcome.ok);
     EXPECT_NE(built.outcome.error.find("broken.jpg"), std::string::npos) << built.outcome.error;
     EXPECT_FALSE(fs::exists(built.scratch.path("bom") / files::kForCompare));
+}
+
+// A container's directory tells what it unpacks to; a bomb is refused before anything is written:
+// four entries of 1 GiB in a file of a few hundred bytes, a family container of more files than
+// it holds. Files that are damaged, not too large, are told apart.
+TEST(Container, BombsAreRefusedBeforeAnythingIsWritten) {
+    Scratch scratch;
+    std::vector<std::pair<std::string, uint32_t>> gigabytes, many;
+    for (int i = 0; i < 4; ++i)
+        gigabytes.emplace_back("zeros" + std::to_string(i) + ".bin", uint32_t(1) << 30);
+    for (int i = 0; i < 65; ++i)
+        many.emplace_back("list" + std::to_string(i) + ".txt", 10);
+    writeAnnouncingZip(scratch.path("bomb.bom"), gigabytes);
+    writeAnnouncingZip(scratch.path("many.fom"), many);
+    ASSERT_LT(fs::file_size(scratch.path("bomb.bom")), 1000u);
+    struct Case {
+        const char* file;
+        ContainerKind kind;
+        OpenFailure why;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"bomb.bom", ContainerKind::Bom, OpenFailure::TooLarge,
+         "\"bomb.bom\" would unpack to 4.3 GB, more than the 1.1 GB it may unpack to."},
+        {"many.fom", ContainerKind::Family, OpenFailure::TooLarge,
+         "\"many.fom\" holds 65 files, more than the 64 it may hold."},
+        // As a BOM container it may hold that many: its made-up entries are damaged.
+        {"many.fom", ContainerKind::Bom, OpenFailure::Damaged, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const fs::path folder = scratch.path(std::string("open-") + c.file);
+        std::string error;
+        OpenFailure why = OpenFailure::None;
+        EXPECT_FALSE(openContainer(scratch.path(c.file), folder, containerPassword(), {}, &error,
+                                   &why, c.kind));
+        EXPECT_EQ(why, c.why);
+        if (c.why == OpenFailure::TooLarge) {
+            EXPECT_EQ(error, c.message);
+            EXPECT_FALSE(fs::exists(folder));
+        }
+    }
+}
+
+// What a container unpacks to must fit into the free space of the disk, with room to spare.
+TEST(Container, AContainerOpensOnlyWhereItFits) {
+    Scratch scratch;
+    testing_support::SmallDisk small(scratch.path("small"), 40 << 20);
+    testing_support::SmallDisk large(scratch.path("large"), 64 << 20);
+    if (!small.mounted()) GTEST_SKIP() << small.why();
+    ASSERT_TRUE(large.mounted()) << large.why();
+    // 20 MiB of zeros pack to a few KB.
+    const fs::path zeros = scratch.write("bom/zeros.bin", "");
+    fs::resize_file(zeros, 20 << 20);
+    scratch.write("bom/Strukton.dat", "Box\r\n");
+    std::string error;
+    const fs::path container = scratch.path("zeros.bom");
+    ASSERT_TRUE(packContainer(scratch.path("bom"), container, containerPassword(), {}, &error))
+        << error;
+    ASSERT_LT(fs::file_size(container), 200000u);
+
+    OpenFailure why = OpenFailure::None;
+    EXPECT_FALSE(openContainer(container, small.folder() / "-BOMTemp_1", containerPassword(), {},
+                               &error, &why));
+    EXPECT_EQ(why, OpenFailure::TooLarge);
+    EXPECT_EQ(error.rfind("There is not enough free space to unpack \"zeros.bom\": it needs 21.0 "
+                          "MB and 33.6 MB to spare, but only ",
+                          0),
+              0u)
+        << error;
+    EXPECT_NE(error.find(" are free in \"" + (small.folder() / "-BOMTemp_1").string() + "\"."),
+              std::string::npos)
+        << error;
+    EXPECT_TRUE(fs::is_empty(small.folder()));
+
+    ASSERT_TRUE(openContainer(container, large.folder() / "-BOMTemp_1", containerPassword(), {},
+                              &error, &why))
+        << error;
+    EXPECT_EQ(why, OpenFailure::None);
+    EXPECT_EQ(fs::file_size(large.folder() / "-BOMTemp_1" / "zeros.bin"), 20u << 20);
+}
+
+// A BOM whose last build failed is not saved over its container: that container would open to
+// the same failure every time.
+TEST(Container, AFailedBuildIsNotSaved) {
+    Built built;
+    makeBom(built);
+    const fs::path container = built.scratch.path("Box.bom");
+    std::string error;
+    ASSERT_TRUE(saveContainer(built.session, {container, false, true, "tester"}, {}, &error))
+        << error;
+    const std::string saved = Scratch::read(container);
+
+    built.session.replaceRecord(1, "top;zero;1;;Top.1[ZID1]*IP;0;;;;;;; ;[*P][ROW-ID1]");
+    BuildEnvironment environment;
+    ASSERT_FALSE(build(built.session, environment).ok);
+    ASSERT_EQ(built.session.buildFailure, "'zero' is not a valid integer value");
+    for (bool saveAs : {false, true}) {
+        EXPECT_FALSE(saveContainer(built.session, {container, saveAs, true, "tester"}, {}, &error));
+        EXPECT_EQ(error, unbuiltSaveMessage("'zero' is not a valid integer value"));
+        EXPECT_EQ(Scratch::read(container), saved);
+    }
+    EXPECT_NE(error.find("The container keeps what it holds."), std::string::npos);
+}
+
+// Two users save one container: a save sees that the other saved since it was opened, replaces it
+// only with the stamp agreed to, and never saves over a container that was locked since.
+TEST(Container, AnotherUsersSaveIsSeen) {
+    Built first;
+    makeBom(first);
+    BomSession& a = first.session;
+    const fs::path shared = first.scratch.path("share/shared.bom");
+    fs::create_directories(shared.parent_path());
+    std::string error;
+    ASSERT_TRUE(saveContainer(a, {shared, false, true, "anna"}, {}, &error)) << error;
+    EXPECT_EQ(a.containerStamp, fileStamp(shared));
+
+    // B opens it as the main window does: the stamp, then the folder.
+    auto open = [&](BomSession& session, const std::string& folder) {
+        session.containerStamp = fileStamp(shared);
+        session.folder = first.scratch.path(folder);
+        ASSERT_TRUE(openContainer(shared, session.folder, containerPassword(), {}, &error))
+            << error;
+        session.container = shared;
+        ASSERT_TRUE(session.loadRecords(&error)) << error;
+        ASSERT_TRUE(build(session, {}).ok);
+    };
+    BomSession b;
+    open(b, "b");
+    EXPECT_EQ(saveConflict(b, shared).kind, SaveConflict::None);
+
+    ASSERT_TRUE(saveContainer(a, {shared, false, true, "anna"}, {}, &error)) << error;
+    const SaveConflict changed = saveConflict(b, shared);
+    EXPECT_EQ(changed.kind, SaveConflict::ChangedSince);
+    EXPECT_EQ(changed.found, fileStamp(shared));
+    // What B agreed to replace is not what lies there by the time its container is complete.
+    const std::string annas = Scratch::read(shared);
+    EXPECT_FALSE(saveContainer(b, {shared, false, true, "bert", b.containerStamp}, {}, &error));
+    EXPECT_NE(error.find("was saved by someone else while this BOM was being saved"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(Scratch::read(shared), annas);
+    ASSERT_TRUE(saveContainer(b, {shared, false, true, "bert", changed.found}, {}, &error))
+        << error;
+    EXPECT_EQ(b.containerStamp, fileStamp(shared));
+    EXPECT_EQ(saveConflict(b, shared).kind, SaveConflict::None);
+
+    // A saves it locked (after agreeing to replace B's); A's own locked save is A's to save over,
+    // B's window never saves over it.
+    ASSERT_EQ(saveConflict(a, shared).kind, SaveConflict::ChangedSince);
+    ASSERT_TRUE(saveContainer(a, {shared, true, true, "anna", fileStamp(shared)}, {}, &error))
+        << error;
+    EXPECT_TRUE(isLockedContainer(shared));
+    EXPECT_EQ(saveConflict(a, shared).kind, SaveConflict::None);
+    EXPECT_EQ(saveConflict(b, shared).kind, SaveConflict::LockedNow);
+    // Nor does any other window save over it, under any name of it.
+    BomSession c;
+    c.container = first.scratch.path("share/../share/shared.bom");
+    EXPECT_EQ(saveConflict(c, shared).kind, SaveConflict::LockedNow);
+    // A window that opened it locked has seen its lock (Save as may unlock it).
+    BomSession d;
+    open(d, "d");
+    EXPECT_EQ(saveConflict(d, shared).kind, SaveConflict::None);
+    // A new name, or a file that is no container, is free.
+    EXPECT_EQ(saveConflict(b, first.scratch.path("share/other.bom")).kind, SaveConflict::None);
+    EXPECT_FALSE(isLockedContainer(first.scratch.write("share/text.bom", "no zip")));
+}
+
+// A save that fills the disk says so, keeps the container it would have replaced and leaves no
+// part of the new one behind.
+TEST(Container, ASaveOntoAFullDiskSaysSo) {
+    Built built;
+    makeBom(built);
+    testing_support::SmallDisk disk(built.scratch.path("share"), 256 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    const fs::path container = disk.folder() / "b1.bom";
+    std::string error;
+    ASSERT_TRUE(saveContainer(built.session, {container, false, true, "tester"}, {}, &error))
+        << error;
+    const std::string saved = Scratch::read(container);
+    // A thumbnail cache that does not pack.
+    std::string noise(2 << 20, '\0');
+    uint32_t x = 88172645u;
+    for (char& c : noise) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    built.scratch.write("bom/ImageListe.img", noise);
+    EXPECT_FALSE(saveContainer(built.session, {container, false, true, "tester"}, {}, &error));
+    EXPECT_EQ(error, "Cannot write \"" + container.string() + "\": No space left on device");
+    EXPECT_EQ(Scratch::read(container), saved);
+    EXPECT_EQ(std::distance(fs::directory_iterator(disk.folder()), fs::directory_iterator()), 1);
 }

@@ -254,6 +254,101 @@ TEST(Edits, WeightIsStoredAsTyped) {
     EXPECT_EQ(fieldView(records.at("[ROW-ID24]"), FieldDensity), "2.70");
 }
 
+// A value the build cannot read as the number it must be never goes into the records: the
+// weight dialog's, the merge's and the value editor's values are checked as the build reads them.
+TEST(Edits, ValuesTheBuildCannotReadAreRefused) {
+    Built built;
+    test::buildFolder(built, collisionRecords(), View::MultiLevel, "");
+    ASSERT_TRUE(built.outcome.ok) << built.outcome.error;
+    BomSession& session = built.session;
+    const auto before = session.records.lines.strings();
+    const size_t washer = rowOf(session, "14");
+    for (const auto& [weight, density] : std::vector<std::pair<std::string, std::string>>{
+             {"41.7.5", "7.85"}, {"12", "2..7"}, {"", "7.85"}, {"12", "n/a"}, {" ", "1"}}) {
+        SCOPED_TRACE(weight + " / " + density);
+        EXPECT_FALSE(setPartWeightDensity(session, washer, weight, density).found);
+        EXPECT_FALSE(mergeValuesValid({"Frame", "Mix", weight, density}));
+        EXPECT_FALSE(applyMerge(session, rowOf(session, "2"), {"Frame", "Mix", weight, density},
+                                {"[ROW-ID10]"})
+                         .found);
+    }
+    EXPECT_EQ(session.records.lines.strings(), before);
+    EXPECT_TRUE(mergeValuesValid({"Frame", "Mix", "n/a", "3.85"}));
+
+    // The value editor: the level a whole number, weights and density numbers, "n/a" or empty.
+    const ValueList read = readValues(session, washer);
+    struct Case {
+        int field;
+        const char* text;
+        const char* refusal;  // empty: written
+    };
+    const Case cases[] = {
+        {FieldLevel, "2.5", "\"2.5\" in \"Level\" is no whole number."},
+        {FieldLevel, "", "\"\" in \"Level\" is no whole number."},
+        {FieldPartWeight, "41.7.5", "\"41.7.5\" in \"Wt. Part\" is no number."},
+        {FieldPartWeight, "41,7,5", "\"41,7,5\" in \"Wt. Part\" is no number."},
+        {FieldProductWeight, " ", "\" \" in \"Wt. Product\" is no number."},
+        {FieldDensity, "7.8x", "\"7.8x\" in \"Density\" is no number."},
+        {FieldPartWeight, "41,7", ""},
+        {FieldPartWeight, "n/a", ""},
+        {FieldDensity, "", ""},
+        {FieldQuantity, "any text", ""},  // the build counts for itself
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ValueList values = read;
+        values.fields[c.field] = c.text;
+        std::string refused;
+        EXPECT_EQ(writeValues(session, values, &refused), *c.refusal == '\0');
+        EXPECT_EQ(refused, c.refusal);
+        EXPECT_EQ(fieldView(session.records.lines[read.listPos], c.field),
+                  *c.refusal ? read.fields[c.field] : c.text);
+    }
+}
+
+// A record holding a weight that is no number (written by an earlier version or by hand) is named
+// at open; the weight dialog corrects it, a part's product weight that is no number with it.
+TEST(Edits, UnreadableWeightsAreNamedAndCorrected) {
+    Built built;
+    std::vector<std::string> records = collisionRecords();
+    records[3] = MyFunctions::SetField(records[3], FieldPartWeight, "41.7.5");  // M8 in A
+    records[10] = MyFunctions::SetField(records[10], FieldProductWeight, " ");  // M8 in B
+    records[5] = MyFunctions::SetField(records[5], FieldPartWeight, "4,5,1");   // Shaft in A
+    records[2] = MyFunctions::SetField(records[2], FieldProductWeight, "x");  // a product: its sum
+    test::buildFolder(built, records, View::MultiLevel, "");
+    ASSERT_TRUE(built.outcome.ok) << built.outcome.error;
+    BomSession& session = built.session;
+
+    const auto found = unreadableValues(session.records.lines);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].line, 3u);
+    EXPECT_EQ(found[0].rowKey, "[ROW-ID10]");
+    EXPECT_EQ(found[0].name, "M8");
+    EXPECT_EQ(found[0].field, FieldPartWeight);
+    EXPECT_EQ(found[0].value, "41.7.5");
+    EXPECT_EQ(found[2].field, FieldProductWeight);
+    EXPECT_EQ(found[2].value, " ");
+    EXPECT_EQ(unreadableValuesMessage(found),
+              "This BOM holds weights that are no number:\n\n"
+              "M8 [ROW-ID10]: part weight \"41.7.5\"\n"
+              "4711+A01+Shaft [ROW-ID12]: part weight \"4,5,1\"\n"
+              "M8 [ROW-ID20]: product weight \" \"\n\n"
+              "They are taken as missing (hint \"#5> Missing Parameter\") until they are corrected "
+              "with \"Modify Values\".");
+
+    // The M8's rows show the hint; its weight set through the dialog mends both of its records.
+    const size_t m8 = rowOf(session, "10");
+    EXPECT_EQ(session.grid.cell(m8, FieldHint), "#5> Missing Parameter: '41.7.5' is no number");
+    EXPECT_EQ(session.grid.cell(m8, FieldPartWeight), "n/a");
+    ASSERT_TRUE(setPartWeightDensity(session, m8, "41.7", "7.85").found);
+    const auto mended = unreadableValues(session.records.lines);
+    ASSERT_EQ(mended.size(), 1u);
+    EXPECT_EQ(mended[0].rowKey, "[ROW-ID12]");
+    const auto byId = recordsById(session);
+    EXPECT_EQ(fieldView(byId.at("[ROW-ID20]"), FieldProductWeight), "");
+    EXPECT_EQ(fieldView(byId.at("[ROW-ID20]"), FieldPartWeight), "41.7");
+}
+
 TEST(Edits, RemovePlanFollowsTheCountAndTheView) {
     Built built;
     std::vector<std::string> records = collisionRecords();

@@ -243,6 +243,12 @@ TFormMerge::TFormMerge(QWidget* parent) : QDialog(parent) {
     std::tie(ContinueBtn, CancelBtn) = buttonRow(layout, this, "Continue");
     resize(420, 420);
     connect(ContinueBtn, &QPushButton::clicked, this, [this] {
+        // As in the weight dialog: a weight or density that is no number is not stored.
+        if (!bom::mergeValuesValid(values())) {
+            MyFunctions::ShowMessageAtCursor("Please check values!", "Strukton - Error",
+                                             MyFunctions::mtWarning, MyFunctions::mbOK);
+            return;
+        }
         Abbruch = false;
         accept();
     });

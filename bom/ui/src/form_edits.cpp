@@ -438,9 +438,12 @@ bool TForm1::ReadValuesClick() {
 }
 
 void TForm1::WriteValuesClick() {
-    if (bom::writeValues(session, FormValueList->values())) {
+    std::string refused;
+    if (bom::writeValues(session, FormValueList->values(), &refused)) {
         ProjektGeaendert = true;
         model_->repaintAll();
+    } else if (!refused.empty()) {
+        warning(fromStd(refused), "Strukton - Error");
     }
 }
 

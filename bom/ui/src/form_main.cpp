@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -130,7 +131,9 @@ TForm1::BusyScope::BusyScope(TForm1& form) : form_(form) {
 }
 
 TForm1::BusyScope::~BusyScope() {
-    if (--form_.busy_ == 0) form_.setBusy(false);
+    if (--form_.busy_ != 0) return;
+    form_.setBusy(false);
+    if (form_.endWhenIdle_) QTimer::singleShot(0, &form_, &TForm1::endWithoutSaving);
 }
 
 void TForm1::setBusy(bool busy) {
@@ -1100,8 +1103,12 @@ void TForm1::OpenBtnClick() {
     session.folder = tempFolder_->path();
     viewers = bom::viewerPaths(session.folder);
 
+    // The container as it is before it is read: a save tells from it whether someone else saved
+    // since.
+    const bom::FileStamp opened = bom::fileStamp(file);
     if (!unpackContainer(file, session.folder, "Strukton - Open Error!")) return;
     session.container = file;
+    session.containerStamp = opened;
     if (!session.loadRecords(&error)) {
         showError(error);
         return;
@@ -1109,6 +1116,8 @@ void TForm1::OpenBtnClick() {
     thumbnails.clearMadeFlag();
     ProjektGeaendert = false;
     NeuesProjekt = false;
+    if (const auto unreadable = bom::unreadableValues(session.records.lines); !unreadable.empty())
+        warning(fromStd(bom::unreadableValuesMessage(unreadable)), "Strukton - Open");
     Timer1->start();
 }
 
@@ -1116,12 +1125,14 @@ bool TForm1::unpackContainer(const fs::path& container, const fs::path& folder,
                              const char* failureCaption) {
     Progressbar->start(" Decompressing BOM container...", 100);
     std::string error;
+    bom::OpenFailure why = bom::OpenFailure::None;
     const bool opened = bom::openContainer(container, folder, bom::containerPassword(),
-                                           Progressbar->containerProgress(), &error);
+                                           Progressbar->containerProgress(), &error, &why);
     Progressbar->finish();
     if (!opened)
-        ShowMessageAtCursor(bom::kOpenFailedMessage, failureCaption, MyFunctions::mtWarning,
-                            MyFunctions::mbOK);
+        ShowMessageAtCursor(
+            why == bom::OpenFailure::TooLarge ? fromStd(error) : bom::kOpenFailedMessage,
+            failureCaption, MyFunctions::mtWarning, MyFunctions::mbOK);
     return opened;
 }
 
@@ -1137,7 +1148,51 @@ void TForm1::switchToSingleLevelForSave() {
     if (UpdateBOM1->isEnabled()) RefreshBtnClick();
 }
 
-bool TForm1::saveTo(const fs::path& container, bool saveAs, bool lock) {
+bool TForm1::refuseUnbuiltSave() {
+    // A pending Update BOM builds again before the save.
+    if (session.buildFailure.empty() || UpdateBOM1->isEnabled()) return false;
+    showError(bom::unbuiltSaveMessage(session.buildFailure));
+    return true;
+}
+
+std::optional<bom::FileStamp> TForm1::agreeToReplace(const fs::path& container, bool& saveAs) {
+    const bom::SaveConflict conflict = bom::saveConflict(session, container);
+    const QString name = "\"" + fromStd(container.filename().string()) + "\"";
+    switch (conflict.kind) {
+        case bom::SaveConflict::None:
+            return conflict.found;
+        case bom::SaveConflict::LockedNow:
+            // Never over a locked container; the user's BOM may go elsewhere.
+            saveAs = ShowMessageAtCursor(
+                         name +
+                             " is a locked BOM container, which is not saved over.\n\nSave "
+                             "this BOM under another name?",
+                         "Strukton - BOM container locked", MyFunctions::mtWarning,
+                         MyFunctions::mbYes | MyFunctions::mbNo) == MyFunctions::mrYes;
+            return std::nullopt;
+        case bom::SaveConflict::ChangedSince:
+            break;
+    }
+    const QString when = QDateTime::fromMSecsSinceEpoch(conflict.found.modified / 1000000)
+                             .toString("dd.MM.yyyy hh:mm:ss");
+    // Enter keeps the other user's work: No is the default.
+    if (ShowMessageAtCursor(name + " was saved again (" + when +
+                                ") after this BOM was opened: someone else saved changes to "
+                                "it.\n\nReplace it with this BOM? Their changes would be "
+                                "lost.\n\nNo keeps their container; this BOM may then be "
+                                "saved under another name.",
+                            "Strukton - BOM container changed", MyFunctions::mtConfirmation,
+                            MyFunctions::mbYes | MyFunctions::mbNo, 0,
+                            MyFunctions::mbNo) == MyFunctions::mrYes)
+        return conflict.found;
+    saveAs = true;
+    return std::nullopt;
+}
+
+TForm1::SaveResult TForm1::saveTo(const fs::path& container, bool saveAs, bool lock) {
+    bool otherName = false;
+    const std::optional<bom::FileStamp> replaces = agreeToReplace(container, otherName);
+    if (!replaces) return otherName ? SaveResult::OtherName : SaveResult::NotSaved;
     BusyScope busy(*this);
     std::error_code ec;
     const bool cacheMissing =
@@ -1155,18 +1210,18 @@ bool TForm1::saveTo(const fs::path& container, bool saveAs, bool lock) {
         }
         barProgress(percent);
     };
-    bom::SaveRequest request{container, saveAs, lock, MyFunctions::GetWindowsUserName()};
+    bom::SaveRequest request{container, saveAs, lock, MyFunctions::GetWindowsUserName(), replaces};
     std::string error;
     const bool saved = bom::saveContainer(session, request, progress, &error);
     Progressbar->finish();
     if (!saved) {
         showError(error);
-        return false;
+        return SaveResult::NotSaved;
     }
     ProjektGeaendert = false;
     session.header.title = " " + container.filename().string();
     showHeader();
-    return true;
+    return SaveResult::Saved;
 }
 
 bool TForm1::Save1Click() {
@@ -1175,8 +1230,17 @@ bool TForm1::Save1Click() {
         return false;
     }
     if (session.container.empty()) return Saveas1Click();
+    if (refuseUnbuiltSave()) return false;
     switchToSingleLevelForSave();
-    return saveTo(session.container, false, BOMLocked());
+    switch (saveTo(session.container, false, BOMLocked())) {
+        case SaveResult::Saved:
+            return true;
+        case SaveResult::OtherName:
+            return Saveas1Click();
+        case SaveResult::NotSaved:
+            break;
+    }
+    return false;
 }
 
 bool TForm1::Saveas1Click() {
@@ -1184,14 +1248,19 @@ bool TForm1::Saveas1Click() {
         information("Please open BOM first!", "Strukton - No container loaded");
         return false;
     }
-    FormSaveOptions->exec();
-    if (FormSaveOptions->Abbruch) return false;
-    fs::path file =
-        chooseFile(FileRequest::SaveContainer, withoutLeadingBlank(session.header.title));
-    if (file.empty()) return false;
-    if (!file.has_extension()) file += ".bom";
-    switchToSingleLevelForSave();
-    if (!saveTo(file, true, FormSaveOptions->lockBom())) return false;
+    if (refuseUnbuiltSave()) return false;
+    fs::path file;
+    // Asked again while the chosen file must stay as it is and the user wants another name.
+    for (SaveResult result = SaveResult::OtherName; result != SaveResult::Saved;) {
+        if (result == SaveResult::NotSaved) return false;
+        FormSaveOptions->exec();
+        if (FormSaveOptions->Abbruch) return false;
+        file = chooseFile(FileRequest::SaveContainer, withoutLeadingBlank(session.header.title));
+        if (file.empty()) return false;
+        if (!file.has_extension()) file += ".bom";
+        switchToSingleLevelForSave();
+        result = saveTo(file, true, FormSaveOptions->lockBom());
+    }
     if (FormSaveOptions->withViewer()) {
         // The running program beside the container, named like it: it opens it at start.
         const fs::path copy = (file.parent_path() / file.stem()).lexically_normal();
@@ -1224,6 +1293,11 @@ bool TForm1::closeQuery() {
         // The window stays open when the BOM was not saved after all.
         if (answer == MyFunctions::mrYes && !Save1Click()) return false;
     }
+    finishClose();
+    return true;
+}
+
+void TForm1::finishClose() {
     removeBomFolder();
     if (compareFolder_) compareFolder_->remove();
 
@@ -1237,7 +1311,20 @@ bool TForm1::closeQuery() {
     bom::writeStruktonSettings(bom::struktonIniFile(), settings,
                                &error);  // as a setting: best effort
     emit closing();
-    return true;
+}
+
+void TForm1::endWithoutSaving() {
+    if (closeChecked_) return;  // closed already
+    // A build or save that runs ends first: its files are still in use.
+    if (busy()) {
+        endWhenIdle_ = true;
+        return;
+    }
+    // Also over a question that is open (the close's own among them): they end with the program.
+    if (!Struktonview) finishClose();
+    closeChecked_ = true;
+    hide();
+    emit closed();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -4,14 +4,17 @@
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <iterator>
@@ -451,6 +454,175 @@ bool fileCrc(const fs::path& source, uint64_t size, uint32_t& crc, std::string& 
     return true;
 }
 
+// The archive file as minizip writes it: buffered by stdio, with the system's reason for the
+// first write, seek or close that failed (a full disk shows only there).
+struct ArchiveSink {
+    FILE* file = nullptr;
+    int error = 0;
+
+    void failed() {
+        if (error == 0) error = errno != 0 ? errno : EIO;
+    }
+
+    static ArchiveSink& of(voidpf stream) { return *static_cast<ArchiveSink*>(stream); }
+    static voidpf open(voidpf opaque, const void*, int) {
+        return static_cast<ArchiveSink*>(opaque)->file ? opaque : nullptr;
+    }
+    static uLong read(voidpf, voidpf stream, void* buffer, uLong size) {
+        return static_cast<uLong>(std::fread(buffer, 1, size, of(stream).file));
+    }
+    static uLong write(voidpf, voidpf stream, const void* buffer, uLong size) {
+        ArchiveSink& sink = of(stream);
+        errno = 0;
+        const size_t written = std::fwrite(buffer, 1, size, sink.file);
+        if (written != size) sink.failed();
+        return static_cast<uLong>(written);
+    }
+    static ZPOS64_T tell(voidpf, voidpf stream) {
+        const off_t at = ::ftello(of(stream).file);
+        return at < 0 ? ZPOS64_T(-1) : ZPOS64_T(at);
+    }
+    static long seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+        ArchiveSink& sink = of(stream);
+        const int whence = origin == ZLIB_FILEFUNC_SEEK_CUR   ? SEEK_CUR
+                           : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END
+                                                              : SEEK_SET;
+        errno = 0;
+        // A seek writes out the buffer first: a write's failure may show here.
+        if (::fseeko(sink.file, static_cast<off_t>(offset), whence) == 0) return 0;
+        sink.failed();
+        return -1;
+    }
+    static int close(voidpf, voidpf stream) {
+        ArchiveSink& sink = of(stream);
+        errno = 0;
+        const int rc = std::fclose(sink.file);
+        sink.file = nullptr;
+        if (rc != 0) sink.failed();
+        return rc;
+    }
+    static int testError(voidpf, voidpf stream) {
+        const ArchiveSink& sink = of(stream);
+        return sink.error != 0 || (sink.file && std::ferror(sink.file));
+    }
+
+    zlib_filefunc64_def functions() {
+        zlib_filefunc64_def f{};
+        f.zopen64_file = &ArchiveSink::open;
+        f.zread_file = &ArchiveSink::read;
+        f.zwrite_file = &ArchiveSink::write;
+        f.ztell64_file = &ArchiveSink::tell;
+        f.zseek64_file = &ArchiveSink::seek;
+        f.zclose_file = &ArchiveSink::close;
+        f.zerror_file = &ArchiveSink::testError;
+        f.opaque = this;
+        return f;
+    }
+};
+
+// "<archive name>.part" followed by digits: the name of a write's temporary file.
+bool isTemporaryOf(const std::string& name, const std::string& archiveName) {
+    const std::string prefix = archiveName + ".part";
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+    return std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// True when the descriptor's file is still the one under `path`.
+bool stillNamed(int fd, const fs::path& path) {
+    struct stat open {
+    }, named{};
+    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// The temporary files of earlier writes of the archive that no write holds any more: a write
+// keeps its own locked until it is renamed or removed. A leftover that cannot be removed (a file
+// of another user in a shared folder) stays; the write goes on all the same.
+void removeLeftovers(const fs::path& archive) {
+    const fs::path folder = archive.has_parent_path() ? archive.parent_path() : fs::path(".");
+    const std::string archiveName = archive.filename().string();
+    std::error_code ec;
+    for (const auto& item : fs::directory_iterator(folder, ec)) {
+        if (!isTemporaryOf(item.path().filename().string(), archiveName)) continue;
+        if (!item.is_regular_file(ec) || item.is_symlink(ec)) continue;
+        const int fd = ::open(item.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(fd, item.path()))
+            ::unlink(item.path().c_str());
+        ::close(fd);
+    }
+}
+
+// Creates the write's temporary file beside the archive and locks it; the lock stays as long as
+// `fd` is open. A leftover removal of another write that took the file before the lock is seen
+// by its name no longer leading to the file: another name is drawn then.
+bool createTemporary(const fs::path& archive, fs::path& temporary, int& fd, std::string* error) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = archive;
+        temporary += ".part" + randomSuffix();
+        fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return fail(error, "Cannot create \"" + archive.string() + "\": " + strerror(errno));
+        }
+        if (::flock(fd, LOCK_EX) == 0 && stillNamed(fd, temporary)) return true;
+        ::close(fd);
+        fd = -1;
+    }
+    return fail(error, "Cannot create \"" + archive.string() + "\"");
+}
+
+// A size for a message: "420 bytes", "3.1 KB", "1.2 GB".
+std::string sizeText(uint64_t bytes) {
+    const char* units[] = {"KB", "MB", "GB", "TB"};
+    if (bytes < 1000) return std::to_string(bytes) + " bytes";
+    double value = static_cast<double>(bytes) / 1000;
+    size_t unit = 0;
+    while (value >= 1000 && unit + 1 < std::size(units)) {
+        value /= 1000;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
+    return text;
+}
+
+// The free space of the folder, or of its nearest folder that exists.
+std::optional<uint64_t> freeSpace(fs::path folder) {
+    for (;;) {
+        struct statvfs info {};
+        if (::statvfs(folder.c_str(), &info) == 0)
+            return uint64_t(info.f_bavail) * uint64_t(info.f_frsize);
+        if (errno != ENOENT || !folder.has_relative_path()) return std::nullopt;
+        folder = folder.parent_path();
+    }
+}
+
+// The limits against the count and the sizes of an archive's entries.
+bool withinLimits(const fs::path& archive, const fs::path& target, size_t entries, uint64_t bytes,
+                  const ExtractLimits& limits, std::string* reason) {
+    const std::string name = quoted(archive.filename());
+    if (limits.maxEntries != 0 && entries > limits.maxEntries)
+        return fail(reason, name + " holds " + std::to_string(entries) + " files, more than the " +
+                                std::to_string(limits.maxEntries) + " it may hold.");
+    if (limits.maxBytes != 0 && bytes > limits.maxBytes)
+        return fail(reason, name + " would unpack to " + sizeText(bytes) + ", more than the " +
+                                sizeText(limits.maxBytes) + " it may unpack to.");
+    if (limits.checkFreeSpace) {
+        const std::optional<uint64_t> free = freeSpace(fs::absolute(target));
+        if (!free)
+            return fail(reason,
+                        "Cannot find the free space of " + quoted(target) + ": " + strerror(errno));
+        if (bytes > *free || *free - bytes < limits.keepFree)
+            return fail(reason, "There is not enough free space to unpack " + name + ": it needs " +
+                                    sizeText(bytes) + " and " + sizeText(limits.keepFree) +
+                                    " to spare, but only " + sizeText(*free) + " are free in " +
+                                    quoted(target) + ".");
+    }
+    return true;
+}
+
 }  // namespace
 
 const std::array<uint32_t, 256>& crcTable() {
@@ -522,7 +694,8 @@ bool isSafeEntryName(std::string_view name) {
 }
 
 bool writeArchive(const fs::path& archive, const std::vector<Entry>& entries,
-                  std::string_view password, const Progress& progress, std::string* error) {
+                  std::string_view password, const Progress& progress, std::string* error,
+                  const ReplaceCheck& beforeReplace) {
     const std::string key = passwordBytes(password);
     if (entries.size() > kMaxEntries)
         return fail(error, "More than " + std::to_string(kMaxEntries) +
@@ -560,10 +733,32 @@ bool writeArchive(const fs::path& archive, const std::vector<Entry>& entries,
         for (uint32_t c = 0; c < plans[i].chunks; ++c)
             tasks.push_back({i, c});
 
-    fs::path temporary = archive;
-    temporary += ".part" + randomSuffix();
-    zipFile zf = zipOpen64(temporary.c_str(), APPEND_STATUS_CREATE);
-    if (!zf) return fail(error, "Cannot create \"" + archive.string() + "\": " + strerror(errno));
+    removeLeftovers(archive);
+    fs::path temporary;
+    int lock = -1;
+    if (!createTemporary(archive, temporary, lock, error)) return false;
+    ArchiveSink sink;
+    const int sinkFd = ::dup(lock);
+    sink.file = sinkFd < 0 ? nullptr : ::fdopen(sinkFd, "wb");
+    zlib_filefunc64_def functions = sink.functions();
+    zipFile zf = sink.file
+                     ? zipOpen2_64(temporary.c_str(), APPEND_STATUS_CREATE, nullptr, &functions)
+                     : nullptr;
+    if (!zf) {
+        const std::string reason = strerror(errno);
+        if (sink.file)
+            std::fclose(sink.file);
+        else if (sinkFd >= 0)
+            ::close(sinkFd);
+        ::unlink(temporary.c_str());
+        ::close(lock);
+        return fail(error, "Cannot create \"" + archive.string() + "\": " + reason);
+    }
+    // The system's reason when a write, a seek or the close failed.
+    auto writeFailure = [&] {
+        const std::string failed = "Cannot write \"" + archive.string() + "\"";
+        return sink.error != 0 ? failed + ": " + strerror(sink.error) : failed;
+    };
 
     // Chunks are read and deflated by worker threads, each with its own deflate stream, and
     // written in their order by this thread; the workers stay at most `window` chunks ahead, so
@@ -682,13 +877,14 @@ bool writeArchive(const fs::path& archive, const std::vector<Entry>& entries,
             if (progress && c + 1 < plan.chunks) progress(total ? 100.0 * done / total : 100.0);
         }
         if (!failure.empty()) break;
-        if (cipher && crc != wholeCrc) {
+        // A write that failed left the entry short: that, not its checksum, is the reason.
+        if (rc == ZIP_OK && cipher && crc != wholeCrc) {
             failure = quoted(entries[i].source) + " changed while it was being packed";
             break;
         }
         if (rc == ZIP_OK) rc = zipCloseFileInZipRaw64(zf, plan.size, crc);
         if (rc != ZIP_OK) {
-            failure = "Cannot write \"" + archive.string() + "\"";
+            failure = writeFailure();
             break;
         }
         offset += 30 + name.size() + extra.size() + compressed;
@@ -708,14 +904,15 @@ bool writeArchive(const fs::path& archive, const std::vector<Entry>& entries,
     }
     for (auto& thread : threads)
         thread.join();
-    if (zipClose(zf, nullptr) != ZIP_OK && failure.empty())
-        failure = "Cannot write \"" + archive.string() + "\"";
+    if (zipClose(zf, nullptr) != ZIP_OK && failure.empty()) failure = writeFailure();
+    if (sink.file) std::fclose(sink.file);  // only when minizip failed before it closed it
+    if (failure.empty() && beforeReplace && !beforeReplace(temporary, &failure) && failure.empty())
+        failure = "\"" + archive.string() + "\" was not replaced";
     if (failure.empty() && ::rename(temporary.c_str(), archive.c_str()) != 0)
         failure = "Cannot replace \"" + archive.string() + "\": " + strerror(errno);
-    if (!failure.empty()) {
-        ::unlink(temporary.c_str());
-        return fail(error, failure);
-    }
+    if (!failure.empty()) ::unlink(temporary.c_str());
+    ::close(lock);  // the lock goes only once the file is renamed or removed
+    if (!failure.empty()) return fail(error, failure);
     return true;
 }
 
@@ -743,8 +940,24 @@ bool listArchive(const fs::path& archive, std::vector<ListedEntry>& entries, std
     return ok;
 }
 
+bool checkExtractLimits(const fs::path& archive, const fs::path& target,
+                        const ExtractLimits& limits, std::string* reason) {
+    unzFile uf = unzOpen64(archive.c_str());
+    if (!uf) return true;  // no archive: extractArchive says so
+    size_t entries = 0;
+    uint64_t bytes = 0;
+    const bool listed = forEachEntry(uf, nullptr, [&](const EntryInfo& entry) {
+        ++entries;
+        bytes += entry.info.uncompressed_size;
+        return true;
+    });
+    unzClose(uf);
+    return !listed || withinLimits(archive, target, entries, bytes, limits, reason);
+}
+
 bool extractArchive(const fs::path& archive, const fs::path& target, std::string_view password,
-                    const Progress& progress, std::string* error, const StopRequest& stop) {
+                    const Progress& progress, std::string* error, const StopRequest& stop,
+                    const ExtractLimits& limits) {
     unzFile uf = unzOpen64(archive.c_str());
     if (!uf) return fail(error, "\"" + archive.string() + "\" is no zip archive");
     struct Closer {
@@ -752,10 +965,13 @@ bool extractArchive(const fs::path& archive, const fs::path& target, std::string
         ~Closer() { unzClose(uf); }
     } closer{uf};
 
-    // Every name is checked before anything is written.
-    uint64_t total = 0;
+    // Every name, and what the entries add up to, is checked before anything is written.
+    uint64_t total = 0, bytes = 0;
+    size_t entries = 0;
     bool ok = forEachEntry(uf, error, [&](const EntryInfo& entry) {
         total += entry.info.uncompressed_size + 1;
+        bytes += entry.info.uncompressed_size;
+        ++entries;
         // A link could point anywhere, and later entries would be written through it.
         if (entry.isLink())
             return fail(error,
@@ -763,7 +979,7 @@ bool extractArchive(const fs::path& archive, const fs::path& target, std::string
         if (isSafeEntryName(entry.name)) return true;
         return fail(error, "The entry \"" + entry.name + "\" would leave the target folder");
     });
-    if (!ok) return false;
+    if (!ok || !withinLimits(archive, target, entries, bytes, limits, error)) return false;
 
     std::error_code ec;
     fs::create_directories(target, ec);

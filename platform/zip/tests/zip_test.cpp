@@ -1,12 +1,16 @@
 #include "platform/zip.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <random>
 
 #include "testing/scratch.h"
+#include "testing/small_disk.h"
 #include "zip_crypto.h"
 
 using namespace platform::zip;
@@ -379,4 +383,129 @@ TEST(Zip, LinksInTheTargetAreNotWrittenThrough) {
         EXPECT_FALSE(fs::exists(scratch.path("elsewhere/tool.txt")));
         EXPECT_FALSE(fs::exists(scratch.path("elsewhere/sub/tool.txt")));
     }
+}
+
+// What an archive unpacks to is bounded before anything is written: by the entries' count, by the
+// sizes they add up to and by the free space of the target's disk.
+TEST(Zip, LimitsAreCheckedBeforeAnythingIsWritten) {
+    Scratch scratch;
+    fs::path archive = scratch.path("box.zip");
+    std::string error;
+    ASSERT_TRUE(writeArchive(archive,
+                             {{"a.txt", scratch.write("in/a.txt", std::string(3000, 'a'))},
+                              {"b.txt", scratch.write("in/b.txt", std::string(2000, 'b'))}},
+                             kPassword, {}, &error))
+        << error;
+    struct Case {
+        const char* what;
+        ExtractLimits limits;
+        const char* reason;  // empty: within the limits
+    };
+    const Case cases[] = {
+        {"no limits", {}, ""},
+        {"exactly the entries and bytes", {5000, 2}, ""},
+        {"fewer bytes",
+         {4000, 0},
+         "\"box.zip\" would unpack to 5.0 KB, more than the 4.0 KB it may unpack to."},
+        {"one entry less", {0, 1}, "\"box.zip\" holds 2 files, more than the 1 it may hold."},
+        {"room to spare on this disk", {0, 0, true, 1000}, ""},
+        {"more to spare than any disk has",
+         {0, 0, true, uint64_t(1) << 62},
+         "There is not enough free space to unpack \"box.zip\": it needs 5.0 KB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path out = scratch.path(std::string("out/") + c.what);
+        std::string reason;
+        const bool within = checkExtractLimits(archive, out, c.limits, &reason);
+        EXPECT_EQ(within, *c.reason == '\0') << reason;
+        EXPECT_EQ(reason.rfind(c.reason, 0), 0u) << reason;
+        const bool extracted = extractArchive(archive, out, kPassword, {}, &error, {}, c.limits);
+        EXPECT_EQ(extracted, within);
+        EXPECT_EQ(fs::exists(out / "a.txt"), within);
+        if (!within) {
+            EXPECT_EQ(error, reason);
+        }
+    }
+}
+
+// A full disk: the archive's own write fails, and the system's reason is given rather than a
+// checksum of an entry cut short. The old archive stays and no temporary file is left.
+TEST(Zip, AFullDiskGivesTheSystemsReason) {
+    Scratch scratch;
+    testing_support::SmallDisk disk(scratch.path("disk"), 256 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    std::mt19937 random(3);
+    std::string noise(2 << 20, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    const fs::path big = scratch.write("in/ImageListe.img", noise);
+    const fs::path archive = disk.folder() / "b1.bom";
+    std::string error;
+    ASSERT_TRUE(
+        writeArchive(archive, {{"a.txt", scratch.write("in/a.txt", "a")}}, kPassword, {}, &error))
+        << error;
+    const std::string before = Scratch::read(archive);
+    for (const char* password : {kPassword, ""}) {
+        SCOPED_TRACE(*password ? "encrypted" : "plain");
+        EXPECT_FALSE(writeArchive(archive, {{"ImageListe.img", big}}, password, {}, &error));
+        EXPECT_EQ(error, "Cannot write \"" + archive.string() + "\": No space left on device");
+        EXPECT_EQ(Scratch::read(archive), before);
+        EXPECT_EQ(std::distance(fs::directory_iterator(disk.folder()), fs::directory_iterator()),
+                  1);
+    }
+}
+
+// A write killed midway leaves its temporary file; the next write of the same archive removes it,
+// unless a write still holds it. Files of other names stay.
+TEST(Zip, TheNextWriteRemovesLeftoversOfKilledWrites) {
+    Scratch scratch;
+    const fs::path archive = scratch.path("shared/b1.bom");
+    const std::vector<std::string> leftovers = {"b1.bom.part1234567890", "b1.bom.part7"};
+    const std::vector<std::string> others = {"b1.bom.part12x", "b2.bom.part1", "b1.bom.part",
+                                             "b1.bom.old"};
+    for (const auto& name : leftovers)
+        scratch.write("shared/" + name, "half an archive");
+    for (const auto& name : others)
+        scratch.write("shared/" + name, "not ours");
+    // One that a running write holds.
+    const fs::path held = scratch.write("shared/b1.bom.part55", "being written");
+    const int fd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+
+    std::string error;
+    const fs::path a = scratch.write("in/a.txt", "a");
+    ASSERT_TRUE(writeArchive(archive, {{"a.txt", a}}, kPassword, {}, &error)) << error;
+    for (const auto& name : leftovers)
+        EXPECT_FALSE(fs::exists(scratch.path("shared/" + name))) << name;
+    for (const auto& name : others)
+        EXPECT_EQ(Scratch::read(scratch.path("shared/" + name)), "not ours") << name;
+    EXPECT_EQ(Scratch::read(held), "being written");
+
+    ::close(fd);  // its write was killed
+    ASSERT_TRUE(writeArchive(archive, {{"a.txt", a}}, kPassword, {}, &error)) << error;
+    EXPECT_FALSE(fs::exists(held));
+}
+
+// The check before the archive replaces the old one sees the finished file; a refusal keeps the
+// old archive and leaves no temporary file.
+TEST(Zip, TheCheckBeforeReplacingCanKeepTheOldArchive) {
+    Scratch scratch;
+    const fs::path archive = scratch.path("box.bom");
+    std::string error;
+    ASSERT_TRUE(writeArchive(archive, writeSamples(scratch, "in"), kPassword, {}, &error));
+    const std::string before = Scratch::read(archive);
+    fs::path seen;
+    auto refuse = [&](const fs::path& written, std::string* reason) {
+        seen = written;
+        EXPECT_GT(fs::file_size(written), 0u);
+        *reason = "someone else saved it";
+        return false;
+    };
+    EXPECT_FALSE(writeArchive(archive, writeSamples(scratch, "in"), kPassword, {}, &error, refuse));
+    EXPECT_EQ(error, "someone else saved it");
+    EXPECT_EQ(Scratch::read(archive), before);
+    EXPECT_EQ(seen.parent_path(), archive.parent_path());
+    EXPECT_FALSE(fs::exists(seen));
 }

@@ -4,6 +4,7 @@
 // forcompare.dat (`DoHandShakeFileClick`).
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -41,10 +42,21 @@ struct BomHeader {
     int hintCount = 0;
 };
 
+// Which file stands under a name: a save that replaces it makes a new one.
+struct FileStamp {
+    bool exists = false;
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modified = 0;  // nanoseconds since 1970
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp fileStamp(const std::filesystem::path& file);
+
 // The state of one open BOM that the build reads and changes.
 struct BomSession {
     std::filesystem::path folder;     // the BOM folder
     std::filesystem::path container;  // the container file, empty when none
+    FileStamp containerStamp;         // the container as it was opened or last saved from here
+    std::string buildFailure;         // why the last build failed; empty when it did not
     TextLineList records;             // the record list, line 0 the BOM name
     View view = View::SingleLevel;
     bool hideNoneVolume = false;

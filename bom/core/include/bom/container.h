@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -60,31 +61,79 @@ using ContainerProgress = std::function<void(double percent)>;
 inline constexpr const char* kOpenFailedMessage =
     "BOM container is corrupted or from a older version of Strukton!";
 
-// Extracts the container into the BOM folder. False with the reason in *error.
-bool openContainer(const std::filesystem::path& container, const std::filesystem::path& folder,
-                   std::string_view password, const ContainerProgress& progress,
-                   std::string* error);
+// What is unpacked of a container, checked before anything is written. A BOM container holds
+// the BOM folder: at most the 65535 files of a zip archive without Zip64 (Strukton writes no
+// more). A family container holds its dozen lists and tables. Either unpacks to at most
+// kUnpackRatio times its own size, or kUnpackFloor when that is more: real BOM files (pictures,
+// drawings, meshes, CATIA data) pack to at most a few times smaller and record and compare lists
+// about 6 times, while a file of zeros packs a thousandfold. The floor serves the one file that
+// packs tightly, the raw thumbnail list (40 KB a picture, of a family's members too): 27,000
+// pictures stay below it. And the unpacked files must fit into the free space of the disk with
+// kKeepFree to spare for the build and the programs beside it.
+enum class ContainerKind { Bom, Family };
+inline constexpr size_t kBomContainerEntries = 65535;
+inline constexpr size_t kFamilyContainerEntries = 64;
+inline constexpr uint64_t kUnpackRatio = 100;
+inline constexpr uint64_t kUnpackFloor = uint64_t(1) << 30;
+inline constexpr uint64_t kKeepFree = uint64_t(32) << 20;
 
-// Packs every file of the BOM folder into the container (replaced only when complete).
-bool packContainer(const std::filesystem::path& folder, const std::filesystem::path& container,
-                   std::string_view password, const ContainerProgress& progress,
-                   std::string* error);
+// Why a container did not open.
+enum class OpenFailure {
+    None,
+    Damaged,   // no container, damaged or another password: kOpenFailedMessage
+    TooLarge,  // beyond what a container unpacks to or the disk has room for: *error says so
+};
+
+// Extracts the container into the BOM folder. False with the reason in *error, and why in *why.
+bool openContainer(const std::filesystem::path& container, const std::filesystem::path& folder,
+                   std::string_view password, const ContainerProgress& progress, std::string* error,
+                   OpenFailure* why = nullptr, ContainerKind kind = ContainerKind::Bom);
+
+// Packs every file of the BOM folder into the container, which is replaced only when the new one
+// is complete and `beforeReplace` (when given) agrees, asked with the new container's stamp.
+bool packContainer(
+    const std::filesystem::path& folder, const std::filesystem::path& container,
+    std::string_view password, const ContainerProgress& progress, std::string* error,
+    const std::function<bool(const FileStamp& written, std::string* error)>& beforeReplace = {});
+
+// True when the file is a container saved locked (it holds no BOMNotLocked.vzk). A file that is
+// no container is not locked.
+bool isLockedContainer(const std::filesystem::path& file);
+
+// What stands in the way of saving over `target`, seen from the open BOM.
+struct SaveConflict {
+    enum Kind {
+        None,
+        ChangedSince,  // the open container was saved by someone else since it was opened here
+        LockedNow,     // a locked container that this window has not seen so: never saved over
+    } kind = None;
+    FileStamp found;  // the target as it is now
+};
+SaveConflict saveConflict(const BomSession& session, const std::filesystem::path& target);
 
 struct SaveRequest {
     std::filesystem::path container;
     bool saveAs = false;   // "Save as": creator rewritten, lock set as chosen
     bool lock = true;      // "Lock BOM" of Save as
     std::string userName;  // the creator for Save as
+    // The target as the user agreed to replace it (saveConflict's `found`): when it is another
+    // file by the time the new container is complete, nothing is replaced. None: not checked.
+    std::optional<FileStamp> replaces = std::nullopt;
 };
 
 // True when the folder's forcompare.dat was written by a build in the Single Level view.
 bool builtInSingleLevel(const std::filesystem::path& folder);
 
+// Why a BOM whose last build failed is not saved.
+std::string unbuiltSaveMessage(const std::string& buildFailure);
+
 // The steps of Save and Save as after the single-level rebuild: the record list written to
 // Strukton.dat (a failure stops the save), the thumbnail cache when missing or found unreadable,
-// for Save as the creator and the lock marker, then the archive. Refused when forcompare.dat was
-// not written by a single-level build. A failure leaves the creator, the lock marker and the
-// header as they were. On success `session.container` is the file.
+// for Save as the creator and the lock marker, then the archive. Refused when the last build
+// failed (a record it could not read would make the container one that no build opens) or
+// forcompare.dat was not written by a single-level build. A failure leaves the creator, the lock
+// marker and the header as they were. On success `session.container` is the file and
+// `session.containerStamp` its stamp.
 bool saveContainer(BomSession& session, const SaveRequest& request,
                    const ContainerProgress& progress, std::string* error);
 

@@ -71,7 +71,8 @@ WeightDialogValues weightDialogStart(std::string_view weightCell, std::string_vi
 std::optional<std::string> volumeFor(std::string_view weight, std::string_view density);
 // Round(density x volume x 100) / 100; nothing when either is no number.
 std::optional<std::string> weightFor(std::string_view density, std::string_view volume);
-// Apply's check: the weight ("n/a" allowed) and the density read as numbers.
+// Apply's check: the weight ("n/a" allowed) and the density read as numbers. The dialog's Apply
+// is refused otherwise, and so is the edit.
 bool weightDensityValid(std::string_view weight, std::string_view density);
 
 // ---- per-part files and their flags ----
@@ -129,9 +130,27 @@ struct ValueList {
 };
 // Reads the record of the grid row (the last line holding its row key).
 ValueList readValues(const BomSession& session, size_t gridRow);
+// The message about the first box whose text the build cannot read as it must: the level a
+// whole number, the weights and the density a number, "n/a" or empty. None when all can be read.
+std::optional<std::string> unreadableValue(const ValueList& values);
 // Writes the boxes back over line `listPos`: fields 0 to 12 with every ";" made "_", each
-// followed by ";", then the tail as it stands. False when listPos names no record.
-bool writeValues(BomSession& session, const ValueList& values);
+// followed by ";", then the tail as it stands. False when listPos names no record, or (with the
+// message in *refused) when a box holds what the build cannot read.
+bool writeValues(BomSession& session, const ValueList& values, std::string* refused = nullptr);
+
+// ---- values a build cannot read ----
+
+// A weight in a record that the build cannot read as a number: the record's part weight, or the
+// product weight of a part record (a product's is the sum the build makes).
+struct UnreadableValue {
+    size_t line = 0;
+    std::string rowKey, name;  // the record's row key and own name
+    Field field = FieldPartWeight;
+    std::string value;  // as the record holds it
+};
+std::vector<UnreadableValue> unreadableValues(LinesView records);
+// The message at open: each record named, with its value, and what happens with them.
+std::string unreadableValuesMessage(const std::vector<UnreadableValue>& values);
 
 // ---- merging a product into one part ----
 
@@ -147,8 +166,11 @@ MergePlan planMerge(const BomSession& session, size_t row);
 struct MergeValues {
     std::string name, material, weight, density;  // as typed
 };
+// Continue's check: the weight ("n/a" allowed) and the density read as numbers.
+bool mergeValuesValid(const MergeValues& typed);
 // The product's record becomes a part with the new values; the child records are deleted and
-// their grid rows marked "[Removed]".
+// their grid rows marked "[Removed]". Nothing changes (found false) when the values are not
+// valid.
 EditResult applyMerge(BomSession& session, size_t row, const MergeValues& values,
                       const std::vector<std::string>& childKeys);
 

@@ -43,6 +43,7 @@ inline constexpr std::string_view kProductIdMarker = "[ZID";
 inline constexpr std::string_view kNotAvailable = "n/a";
 inline constexpr std::string_view kNoHint = " ";
 inline constexpr std::string_view kNoneVolumeHint = "#0> None volume part";
+inline constexpr std::string_view kMissingParameterHint = "#5> Missing Parameter";
 
 // The 13 grid headers of the fields.
 extern const std::array<std::string_view, kFieldCount> kHeaders;

@@ -38,6 +38,14 @@ struct FillResult {
 // `commaToPoint` the cells read every "," of the records as "." (the build's working copy).
 FillResult fillGrid(BomGrid& grid, const Lines& lines, bool commaToPoint = false);
 
+// A weight or density as the build reads it: empty, "n/a" or a number ("," read as ".").
+bool readableNumber(std::string_view text);
+// A level as the build reads it: a whole number.
+bool readableLevel(std::string_view text);
+// The hint of a row whose weight `value` is no number and taken as missing: it begins with the
+// missing-parameter hint, so that it keeps a part of weight "0" from the none-volume hint too.
+std::string missingValueHint(std::string_view value);
+
 // The deepest level a record may tell. Real product structures stay far below it; the Multi Level
 // view writes a dot per level before every row's level, into the grid and forcompare.dat, so a
 // deeper one would only fill memory and disk with dots.
@@ -74,6 +82,10 @@ void productWeights(WorkingRows& rows, Lines& buffer, BuildProgress* progress = 
 void productWeights(WorkingRows& rows, LineList& buffer, BuildProgress* progress = nullptr,
                     ChangedRecords* changed = nullptr);
 void quantities(WorkingRows& rows, BuildProgress* progress = nullptr);
+// Right after WorkingRows::fill from `records`: a weight that is no number (readableNumber) is
+// taken as missing, a part weight as "n/a" and a product weight as empty, and the row of a part
+// gets missingValueHint with the value as its record holds it; the record list keeps its text.
+void takeUnreadableWeightsAsMissing(WorkingRows& rows, LinesView records);
 void removeNoneVolume(WorkingRows& rows);
 FillResult fillResult(const WorkingRows& rows);
 // fillGrid writes each name and level as cleanNames leaves them in the Multi Level view, so that

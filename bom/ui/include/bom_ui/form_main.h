@@ -97,6 +97,9 @@ public:
     bool SaveProjectBtnClick();
     // Asks to save a new or changed BOM first: false when the action must stop.
     bool savePrompt();
+    // The end of the session (a logout's SIGTERM): the window closes as Close does, without the
+    // save question, its temporary folders removed; after a build or save that still runs.
+    void endWithoutSaving();
     // The build (`DoHandShakeFileClick`); false when it failed.
     bool DoHandShakeFileClick();
     void RefreshBtnClick();
@@ -310,9 +313,20 @@ private:
     void showHeader();
     void setRowButton(TOutlookBtn* button, const char* picture, bool enabled);
     void setSearchColor(uint32_t windowsColor);
-    bool saveTo(const std::filesystem::path& container, bool saveAs, bool lock);
+    // OtherName: the file stays as it is, and the user wants to save under another name.
+    enum class SaveResult { Saved, NotSaved, OtherName };
+    SaveResult saveTo(const std::filesystem::path& container, bool saveAs, bool lock);
+    // After a failed build (and no Update BOM pending) the save is refused with the reason.
+    bool refuseUnbuiltSave();
+    // Whether the file may be replaced: the stamp it must still have then, or nothing when it must
+    // stay (another user saved it since it was opened here and the user keeps theirs, or it is
+    // locked now); `saveAs` then tells whether the user wants to save under another name.
+    std::optional<bom::FileStamp> agreeToReplace(const std::filesystem::path& container,
+                                                 bool& saveAs);
     void switchToSingleLevelForSave();
     bool closeQuery();
+    // The steps of a close after its question: folders removed, settings written, `closing`.
+    void finishClose();
     void showError(const std::string& message);
     void resolveConflicts(bom::VersionConflicts& conflicts);
     void finishGridDisplay();
@@ -349,6 +363,7 @@ private:
     bool OnShowNurEinmal = false;
     bool DoNotDraw = false;
     bool closeChecked_ = false;
+    bool endWhenIdle_ = false;
     bool gridShownAfterBuild_ = false;
     int rowAtPress_ = -1;  // the current row when the mouse was last pressed on the grid
     int busy_ = 0;
