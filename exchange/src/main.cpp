@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "myfunctions/key_rule_field.h"
 #include "myfunctions/messages.h"
 #include "platform/process.h"
 #include "platform/single_instance.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     // The forms are laid out in pixels, as designed: no scaling by the screen's pixel density.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
+    MyFunctions::InstallOneLineFields();
     QApplication::setApplicationName("Parcelwing");
 
     platform::SingleInstance guard(

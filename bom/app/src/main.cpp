@@ -5,6 +5,7 @@
 #include "bom_ui/form_main.h"
 #include "bom_ui/help.h"
 #include "colorbutton/colorbutton.h"
+#include "myfunctions/key_rule_field.h"
 #include "myfunctions/messages.h"
 #include "platform/process.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     // The suite's forms are X11 windows that other programs find by class name.
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
+    MyFunctions::InstallOneLineFields();
     QApplication::setApplicationName("Strukton");
 
     strukton::StartOptions options;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "myfunctions/key_rule_field.h"
 #include "pictorama_form.h"
 #include "platform/window_class.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
+    MyFunctions::InstallOneLineFields();
     QApplication::setApplicationName("Pictorama");
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

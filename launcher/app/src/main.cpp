@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "form_toolbar.h"
+#include "myfunctions/key_rule_field.h"
 #include "platform/single_instance.h"
 
 namespace {
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     // The suite's forms are X11 windows that other programs find by class name.
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
+    MyFunctions::InstallOneLineFields();
     QApplication::setApplicationName("Tessarix");
     // The bar is a tool window; the program ends through the bar's own close.
     QApplication::setQuitOnLastWindowClosed(false);

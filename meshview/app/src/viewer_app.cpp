@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "meshview/formats/formats.h"
+#include "myfunctions/key_rule_field.h"
 
 namespace meshview {
 namespace {
@@ -29,6 +30,7 @@ void AddRecentFile(QStringList& list, const QString& path) {
 }
 
 CFacetraViewerApp::CFacetraViewerApp(int& argc, char** argv) : QApplication(argc, argv) {
+    MyFunctions::InstallOneLineFields();
     setApplicationName(QStringLiteral("FacetraViewer"));
     InitRegistryPath(settingsKey_, kViewerApplication, kViewerCompany);
 }

@@ -1,12 +1,14 @@
 // TessaSetup: installs the suite it carries.
 #include <QApplication>
 
+#include "myfunctions/key_rule_field.h"
 #include "wizard.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
+    MyFunctions::InstallOneLineFields();
     QApplication::setApplicationName("TessaSetup");
     tessasetup::TFormMain form(tessasetup::Configuration{}, resources::embeddedResources());
     form.centreOnScreen();

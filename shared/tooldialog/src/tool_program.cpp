@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "logo.h"
+#include "myfunctions/key_rule_field.h"
 #include "myfunctions/scramble.h"
 #include "platform/process.h"
 #include "platform/single_instance.h"
@@ -70,6 +71,7 @@ int runToolProgram(int argc, char** argv, const ToolParameters& parameters,
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     FontWarmUp fonts;
     QApplication app(argc, argv);
+    MyFunctions::InstallOneLineFields();
     fonts.applicationReady();
     startReadingLogo();
     const auto warmUpsDone = qScopeGuard([&] {  // before the application

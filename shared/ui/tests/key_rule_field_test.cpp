@@ -122,12 +122,14 @@ TEST(KeyRuleField, PastedTextAsItIsAndPasteKeysSwallowed) {
     MyFunctions::SetKeyRule(form.combo, name, {.rulePastedText = true, .pasteKeys = false});
     ASSERT_TRUE(testing_support::typeKeys(form.edit, "a b;c"));
     EXPECT_EQ(form.edit->text(), "a_bc");
-    // A paste goes in as it is, less its line breaks: the field's Apply cleans it.
-    for (InputPath path : {InputPath::CtrlV, InputPath::MiddleButton, InputPath::Drop}) {
+    // A paste is converted as typed keys are, less its line breaks; what the rule refuses stays
+    // for the field's Apply to clean.
+    for (InputPath path :
+         {InputPath::CtrlV, InputPath::MiddleButton, InputPath::ContextMenu, InputPath::Drop}) {
         SCOPED_TRACE(testing_support::inputPathName(path));
         form.edit->clear();
-        ASSERT_TRUE(testing_support::enterText(form.edit, "a+b;c\n d", path));
-        EXPECT_EQ(form.edit->text(), "a+b;c d");
+        ASSERT_TRUE(testing_support::enterText(form.edit, "ä+b;c\n d", path));
+        EXPECT_EQ(form.edit->text(), "AE+b;c_d");
     }
     for (InputPath path : {InputPath::CtrlV, InputPath::ShiftInsert}) {
         SCOPED_TRACE(testing_support::inputPathName(path));
