@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -79,12 +80,17 @@ struct SaveRequest {
 
 // True when the folder's forcompare.dat was written by a build in the Single Level view.
 bool builtInSingleLevel(const std::filesystem::path& folder);
+// Why the record list cannot be saved as it is: the first field that holds a line break (which
+// would split its record's line in the files), named with its part and the character; nullopt
+// when none does.
+std::optional<std::string> lineBreakInRecords(const BomSession& session);
 
 // The steps of Save and Save as after the single-level rebuild: the record list written to
 // Strukton.dat (a failure stops the save), the thumbnail cache when missing or found unreadable,
-// for Save as the creator and the lock marker, then the archive. Refused when forcompare.dat was
-// not written by a single-level build. A failure leaves the creator, the lock marker and the
-// header as they were. On success `session.container` is the file.
+// for Save as the creator and the lock marker, then the archive. Refused when a record field holds
+// a line break, and when forcompare.dat was not written by a single-level build. A failure leaves
+// the creator, the lock marker and the header as they were. On success `session.container` is the
+// file.
 bool saveContainer(BomSession& session, const SaveRequest& request,
                    const ContainerProgress& progress, std::string* error);
 
