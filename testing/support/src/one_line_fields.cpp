@@ -62,7 +62,12 @@ std::vector<QString> expectFieldsHoldOneLine(QWidget* window, const std::vector<
             std::find(refusing.begin(), refusing.end(), name) != refusing.end();
         const QString before = edit->text();
         for (InputPath path : paths) {
+            // A field with a menu of its own offers no paste in it.
+            if (path == InputPath::ContextMenu &&
+                edit->contextMenuPolicy() != Qt::DefaultContextMenu)
+                continue;
             SCOPED_TRACE(name.toStdString() + " " + inputPathName(path));
+
             if (!enterText(entryOf(edit), hostilePaste(), path)) {
                 ADD_FAILURE() << "the paste did not reach the field";
                 continue;

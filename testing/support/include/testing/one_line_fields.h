@@ -21,7 +21,8 @@ QString hostilePaste();
 std::vector<QLineEdit*> enterableFields(const QWidget* window);
 
 // Pastes hostilePaste() into each enterable field of the window with Ctrl+V, Shift+Insert, the
-// middle button, the context menu and a drop, and expects the field then to hold one line: no
+// middle button, the context menu (the field's standard one: a menu of the program's own offers no
+// paste) and a drop, and expects the field then to hold one line: no
 // control character, no more characters than its maximum; `refusing` fields (their object names,
 // or those of their combo or spin box) also never hold `separator`. After each paste the field
 // gets its text back as the program sets it. Returns the names of the fields it walked, so that
