@@ -49,6 +49,9 @@ QString ruled(const QString& text, const KeyRule* rule, Ruling ruling) {
 // through the one-line rule and the field's own rule; then a validator that the form gave the
 // field has its say. Changes the program makes start the field's undo history anew; the user's
 // edits (keys, pastes, drops) can be undone: only those are ruled.
+// A paste or a drop takes the field's own way in (so that the form's key filters and menus keep
+// their say), but the guard knows the whole text beforehand: the rules see all of it, and the
+// field's maximum length cuts only what they took.
 class FieldGuard : public QValidator {
 public:
     explicit FieldGuard(QLineEdit* edit) : QValidator(edit), edit_(edit), last_(edit->text()) {}
@@ -60,10 +63,17 @@ public:
     const KeyRule* rule() const { return rule_ ? &*rule_ : nullptr; }
     bool pasteKeys() const { return options_.pasteKeys; }
     // The text of the key the user just pressed: it goes through the rule as typed.
-    void typed(const QString& text) { typed_ = text; }
-    // A pasted or dropped text as the field takes it, before its maximum length cuts it.
-    QString pasted(const QString& text) const {
-        return ruled(text, rule(), options_.rulePastedText ? Ruling::Typed : Ruling::Converted);
+    void typed(const QString& text) {
+        typed_ = text;
+        pasted_.reset();
+    }
+    // The whole text of a paste or drop about to go in. It holds for this event only: a form
+    // that swallows the key leaves nothing behind for a later change.
+    void pasting(const QString& text) {
+        typed_.clear();
+        pasted_ = text;
+        QMetaObject::invokeMethod(
+            this, [this] { pasted_.reset(); }, Qt::QueuedConnection);
     }
 
     // Stands before the field's own validator, also one the form set after the last look.
@@ -77,6 +87,7 @@ public:
 
     State validate(QString& input, int& pos) const override {
         const QString typed = std::exchange(typed_, QString());
+        const std::optional<QString> pasted = std::exchange(pasted_, std::nullopt);
         if (edit_->isUndoAvailable()) {
             const qsizetype shorter = std::min(last_.size(), input.size());
             qsizetype head = 0;
@@ -87,9 +98,15 @@ public:
                    last_[last_.size() - 1 - tail] == input[input.size() - 1 - tail])
                 ++tail;
             const QString inserted = input.mid(head, input.size() - head - tail);
-            const bool asTyped = options_.rulePastedText || (!typed.isEmpty() && inserted == typed);
-            const QString taken =
-                ruled(inserted, rule(), asTyped ? Ruling::Typed : Ruling::Converted);
+            QString taken;
+            if (pasted && !inserted.isEmpty()) {
+                // What the field cut of the paste is taken from the whole paste as ruled.
+                const qsizetype room = edit_->maxLength() - (input.size() - inserted.size());
+                taken = ruled(*pasted, rule(), pasteRuling()).left(std::max<qsizetype>(room, 0));
+            } else {
+                const bool asTyped = !typed.isEmpty() && inserted == typed;
+                taken = ruled(inserted, rule(), asTyped ? Ruling::Typed : pasteRuling());
+            }
             if (taken != inserted) {
                 input = input.left(head) + taken + input.right(tail);
                 pos = int(input.size() - tail);
@@ -105,12 +122,17 @@ public:
     }
 
 private:
+    Ruling pasteRuling() const {
+        return options_.rulePastedText ? Ruling::Typed : Ruling::Converted;
+    }
+
     QLineEdit* edit_;
     std::optional<KeyRule> rule_;
     KeyRuleOptions options_;
     QPointer<QValidator> own_;  // the form's validator
     mutable QString last_;
     mutable QString typed_;
+    mutable std::optional<QString> pasted_;
 };
 
 // The entries a combo box's completer offers: those the field's rule takes as they are (every
@@ -184,17 +206,6 @@ QLineEdit* fieldOf(QObject* watched) {
     return nullptr;
 }
 
-// A paste into the field: the whole text through the rules, then in at the caret as the field's
-// own paste puts it (its maximum length cuts what is too long).
-void pasteInto(QLineEdit* edit, const QString& text) {
-    if (edit->isReadOnly()) return;
-    FieldGuard* guard = guardOf(edit);
-    guard->typed({});
-    const QString taken = guard->pasted(text);
-    if (taken.isEmpty() && !edit->hasSelectedText()) return;
-    edit->insert(taken);
-}
-
 class OneLineFields : public QObject {
 public:
     using QObject::QObject;
@@ -215,9 +226,17 @@ protected:
                     guardOf(edit)->typed(static_cast<QInputMethodEvent*>(event)->commitString());
                 return false;
             case QEvent::MouseButtonRelease:
-                return middleButton(watched, static_cast<QMouseEvent*>(event));
+                // The middle button pastes the selection.
+                if (auto* edit = qobject_cast<QLineEdit*>(watched);
+                    edit && static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton &&
+                    QGuiApplication::clipboard()->supportsSelection())
+                    guardOf(edit)->pasting(
+                        QGuiApplication::clipboard()->text(QClipboard::Selection));
+                return false;
             case QEvent::Drop:
-                return drop(watched, static_cast<QDropEvent*>(event));
+                if (auto* edit = qobject_cast<QLineEdit*>(watched))
+                    guardOf(edit)->pasting(static_cast<QDropEvent*>(event)->mimeData()->text());
+                return false;
             default:
                 return false;
         }
@@ -233,47 +252,16 @@ private:
             return false;
         }
         if (!guard->pasteKeys()) return true;
-        if (edit->isReadOnly()) return false;
-        // Ctrl+Shift+Insert pastes the selection where the platform has one.
+        // Ctrl+Shift+Insert pastes the selection where the platform has one, as the field does.
         QClipboard* clipboard = QGuiApplication::clipboard();
         const bool selection = key->key() == Qt::Key_Insert &&
                                key->modifiers().testFlag(Qt::ControlModifier) &&
                                clipboard->supportsSelection();
-        pasteInto(edit, clipboard->text(selection ? QClipboard::Selection : QClipboard::Clipboard));
-        return true;
+        guard->pasting(clipboard->text(selection ? QClipboard::Selection : QClipboard::Clipboard));
+        return false;
     }
 
-    static bool middleButton(QObject* watched, QMouseEvent* mouse) {
-        auto* edit = qobject_cast<QLineEdit*>(watched);
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        if (!edit || mouse->button() != Qt::MiddleButton || edit->isReadOnly() ||
-            !clipboard->supportsSelection())
-            return false;
-        edit->deselect();
-        pasteInto(edit, clipboard->text(QClipboard::Selection));
-        return true;
-    }
-
-    // A dropped text goes in ruled: the field takes the drop of the text as the rules leave it.
-    static bool drop(QObject* watched, QDropEvent* event) {
-        auto* edit = qobject_cast<QLineEdit*>(watched);
-        if (!edit || edit->isReadOnly() || !event->mimeData()->hasText()) return false;
-        const QString text = event->mimeData()->text();
-        const QString taken = guardOf(edit)->pasted(text);
-        if (taken == text) return false;
-        QMimeData mime;
-        mime.setText(taken);
-        QDropEvent ruledDrop(event->position(), event->possibleActions(), &mime, event->buttons(),
-                             event->modifiers());
-        ruledDrop.setDropAction(event->dropAction());
-        ruledDrop.setAccepted(false);
-        static_cast<QObject*>(edit)->event(&ruledDrop);
-        event->setDropAction(ruledDrop.dropAction());
-        event->setAccepted(ruledDrop.isAccepted());
-        return true;
-    }
-
-    // The "Paste" entry of a line edit's context menu pastes through the rules.
+    // The "Paste" entry of a line edit's standard context menu tells the guard what it pastes.
     static void rulePasteEntry(QMenu* menu) {
         if (menu->objectName() != QLatin1String("qt_edit_menu")) return;
         auto* edit = qobject_cast<QLineEdit*>(menu->parentWidget());
@@ -284,7 +272,8 @@ private:
                 !QObject::disconnect(action, SIGNAL(triggered(bool)), edit, SLOT(paste())))
                 continue;
             QObject::connect(action, &QAction::triggered, edit, [edit] {
-                pasteInto(edit, QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+                guardOf(edit)->pasting(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+                edit->paste();
             });
         }
     }
