@@ -285,7 +285,7 @@ QPointer<OneLineFields> installed;
 
 void InstallOneLineFields() {
     QCoreApplication* application = QCoreApplication::instance();
-    if (!application || installed) return;
+    if (!application || (installed && installed->parent() == application)) return;
     installed = new OneLineFields(application);
     application->installEventFilter(installed);
 }

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "meshbake_form.h"
+#include "myfunctions/key_rule_field.h"
 #include "myfunctions/settings.h"
 #include "outlookbtn/outlookbtn.h"
 #include "platform/shell.h"
@@ -216,5 +217,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     testing_support::requireDisplay();
     QApplication app(argc, argv);
+    MyFunctions::InstallOneLineFields();  // as the program does
     return RUN_ALL_TESTS();
 }

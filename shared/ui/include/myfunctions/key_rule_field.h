@@ -18,7 +18,8 @@ namespace MyFunctions {
 // text goes through the rules whole, and then the field's maximum length cuts it.
 // Text the program puts into a field (setText, an entry chosen from the list) is left as it is:
 // the user's edits are the ones the field can undo.
-// Every program calls it once, right after it made its QApplication; later calls do nothing.
+// Every program calls it once, right after it made its QApplication; later calls for the same
+// application do nothing.
 void InstallOneLineFields();
 
 struct KeyRuleOptions {
