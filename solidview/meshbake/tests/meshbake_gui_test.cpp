@@ -15,6 +15,7 @@
 #include "outlookbtn/outlookbtn.h"
 #include "platform/shell.h"
 #include "testing/display.h"
+#include "testing/one_line_fields.h"
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_session.h"
 
@@ -76,6 +77,8 @@ TEST(MeshbakeDialog, FirstStartShowsTheDefaults) {
     EXPECT_TRUE(form->STLPath->isEnabled());
     EXPECT_EQ(pathColour(*form), QColor(244, 247, 245));
     EXPECT_TRUE(form->SaveBtn->isVisible());
+    // The destination holds one line, whatever is pasted.
+    EXPECT_EQ(testing_support::expectFieldsHoldOneLine(form.get()).size(), 1u);
     form->close();
     ASSERT_TRUE(waitUntilEnded(*form));
 }

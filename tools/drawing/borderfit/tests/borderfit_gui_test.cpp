@@ -11,7 +11,6 @@
 #include <QTest>
 
 #include "borderfit_form.h"
-#include "myfunctions/key_rule_field.h"
 #include "myfunctions/settings.h"
 #include "testing/display.h"
 #include "testing/tool_dialog_driver.h"
@@ -184,6 +183,5 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     testing_support::requireDisplay();
     QApplication app(argc, argv);
-    MyFunctions::InstallOneLineFields();  // as the program does
     return RUN_ALL_TESTS();
 }
