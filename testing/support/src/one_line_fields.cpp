@@ -83,7 +83,9 @@ std::vector<QString> expectFieldsHoldOneLine(QWidget* window, const std::vector<
             if (refusesSeparator) {
                 EXPECT_FALSE(text.contains(separator)) << text.toStdString();
             }
+            // Back as the user's edit, so that a form that follows its fields' edits follows.
             edit->setText(before);
+            emit edit->textEdited(before);
         }
     }
     return walked;

@@ -25,8 +25,8 @@ std::vector<QLineEdit*> enterableFields(const QWidget* window);
 // paste) and a drop, and expects the field then to hold one line: no
 // control character, no more characters than its maximum; `refusing` fields (their object names,
 // or those of their combo or spin box) also never hold `separator`. After each paste the field
-// gets its text back as the program sets it. Returns the names of the fields it walked, so that
-// a test can tell that it reached the fields it means.
+// gets its text back, as an edit of the user's (textEdited), so that the form follows it. Returns
+// the names of the fields it walked, so that a test can tell that it reached the fields it means.
 std::vector<QString> expectFieldsHoldOneLine(QWidget* window,
                                              const std::vector<QString>& refusing = {},
                                              QChar separator = ';');
