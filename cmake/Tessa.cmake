@@ -46,6 +46,8 @@ function(tessa_test name)
         set(T_TIMEOUT 300)
     endif()
     if(T_GUI)
+        # Its forms' line edits hold one line, as the programs' do (testing/forms.h).
+        target_link_libraries(${name} PRIVATE tessa_myfunctions_ui)
         tessa_add_gui_test(${name} ${name} TIMEOUT ${T_TIMEOUT})
         if(T_WINDOW_MANAGER_TESTS)
             tessa_add_gui_test(${name}_wm ${name} WINDOW_MANAGER TIMEOUT ${T_TIMEOUT}

@@ -3,12 +3,14 @@
 #include <QApplication>
 
 #include "densilook_form.h"
+#include "myfunctions/key_rule_field.h"
 #include "resources/embedded.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
+    MyFunctions::InstallOneLineFields();
     QApplication::setApplicationName("densilook");
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
