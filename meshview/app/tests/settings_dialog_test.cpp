@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QColorDialog>
+#include <QScreen>
+#include <QTest>
 
 #include <testing/forms.h>
 #include <testing/scratch.h>
+#include <testing/window_check.h>
 
 #include <filesystem>
 #include <fstream>
@@ -116,6 +119,23 @@ TEST_F(SettingsDialogTest, ColourChangesActOnSceneAndStoreAtOnce) {
         EXPECT_EQ(Stored(L"Preferences\\Display\\Colours", entry.registryName.c_str()),
                   std::to_wstring(entry.defaultColour));
     }
+    dialog.reject();
+}
+
+TEST_F(SettingsDialogTest, ALongLanguageNameIsCutShortAndTheWindowFitsTheScreen) {
+    // A language file that names its language with 6,000 letters.
+    const std::u16string text = u"\uFEFFLANGUAGE=" + std::u16string(6000, u'W') + u"\r\n";
+    std::ofstream(programFolder / "Language" / "long.lng", std::ios::binary)
+        .write(reinterpret_cast<const char*>(text.data()), std::streamsize(text.size() * 2));
+    CColorSettingsDialog dialog(view, programFolder);
+    const int row = dialog.LanguageList()->findText(QStringLiteral("WWW"), Qt::MatchStartsWith);
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(dialog.LanguageList()->itemText(row).endsWith(QChar(0x2026)));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QRect screen = dialog.screen()->availableGeometry();
+    EXPECT_LE(dialog.frameGeometry().width(), screen.width() / 2);
+    expectShownWhole(&dialog);
     dialog.reject();
 }
 
