@@ -139,6 +139,27 @@ TEST_F(SettingsDialogTest, ALongLanguageNameIsCutShortAndTheWindowFitsTheScreen)
     dialog.reject();
 }
 
+TEST(StatusBar, NamesTheStoredProfileFromTheStart) {
+    // A frame made afresh on settings that hold the Polyworks profile: its status bar names that
+    // profile before the window first shows, and when it shows.
+    stRegistryKey& key = TestApp().SettingsKey();
+    RegWriteString(key, kNavigation, L"ActiveProfile", L"Polyworks");
+    const std::string polyworks =
+        "LEFT Button or Shift + LEFT Button = Rotate | MIDDLE Button = Translate | RIGHT Button = "
+        "Zoom In / Out";
+    {
+        CFacetraViewerDoc document(&key);
+        CMainFrame frame(document);
+        EXPECT_EQ(frame.StatusBar()->currentMessage().toStdString(), polyworks);
+        frame.resize(640, 480);
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        EXPECT_EQ(frame.GetAppView()->GetActiveProfile()->GetName(), L"Polyworks");
+        EXPECT_EQ(frame.StatusBar()->currentMessage().toStdString(), polyworks);
+    }
+    RegWriteString(key, kNavigation, L"ActiveProfile", L"Default");
+}
+
 // Last: a notice this test does not expect would otherwise be answered for a later one.
 TEST_F(SettingsDialogTest, OkWithoutChangesStoresWheelAndProfileButNotTheLanguage) {
     RegWriteString(*key, L"Language", L"Current", L"none");
