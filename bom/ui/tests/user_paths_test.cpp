@@ -60,8 +60,11 @@ void saveWithCtrlS(Window& window, Answerer& answerer, const fs::path& container
     };
     window.files.push_back(container);
     EXPECT_TRUE(pressKey(window.form->StringGrid1, Qt::Key_S, Qt::ControlModifier));
+    // The input counts as settled once the focus leaves the window, which the save options
+    // take as they open: the save may still be under way then.
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !window.form->ProjektGeaendert; },
+                                           std::chrono::seconds(30)));
     EXPECT_TRUE(fs::exists(container));
-    EXPECT_FALSE(window.form->ProjektGeaendert);
 }
 
 const std::string kOmega = "\xCE\xA9",
