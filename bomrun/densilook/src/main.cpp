@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "densilook_form.h"
+#include "platform/screens.h"
 #include "resources/embedded.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
     QApplication::setApplicationName("densilook");
+    platform::desktop::keepWindowsOnScreen();
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     const resources::Resource* list =

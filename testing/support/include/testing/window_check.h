@@ -1,9 +1,10 @@
 #pragma once
 // A window as a person sees it on the screen: the texts it cuts short in the fonts of this
 // desktop (in width or in height, in labels, buttons, boxes, group titles, entry fields, tabs and
-// the headers and last columns of lists and tables), the pictures that show as one flat colour,
-// and a PNG of it in the artefact folder, so that all windows can be looked at in one place.
-// Header-only, for GUI test programs that link Qt Widgets.
+// the headers and last columns of lists and tables), the pictures that show as one flat colour or
+// with the magenta of a transparent colour left in them, its title bar off the free part of the
+// screen, and a PNG of it in the artefact folder, so that all windows can be looked at in one
+// place. Header-only, for GUI test programs (which link Qt Widgets and the desktop layer).
 
 #include <gtest/gtest.h>
 
@@ -36,12 +37,16 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/desktop.h"
+#include "platform/screens.h"
 #include "testing/artefacts.h"
+#include "testing/wait.h"
 
 namespace testing_support {
 
@@ -436,10 +441,102 @@ inline bool showsOneColour(const QWidget* widget) {
     return colours.size() <= 1;
 }
 
+namespace window_check_detail {
+
+// A colour a person takes for the magenta that pictures use as their transparent colour: the
+// colour itself and the shades next to it that a picture's edge or shadow leaves when it was
+// drawn on it.
+inline bool nearMagenta(QRgb pixel) {
+    const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
+    return r >= 0xC0 && b >= 0xC0 && g <= 0x50 && std::abs(r - b) <= 0x40;
+}
+
+// Whether a widget shows colours chosen by the user (a palette, a colour swatch), where magenta
+// is a colour like any other.
+inline bool showsAnyColour(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w->property("showsAnyColour").toBool()) return true;
+    return false;
+}
+
+}  // namespace window_check_detail
+
+// The places of the window where its picture on the screen (`shown`, as onScreen gives it) holds
+// a near-magenta pixel, one line each for the controls that show them ("QPushButton CopyBtn shows
+// 28 near-magenta pixels, the first at 10,4"); empty when none does. Widgets with the property
+// "showsAnyColour" (palettes, colour swatches) are left out.
+inline std::vector<std::string> magentaPixels(const QWidget* window, const QImage& shown) {
+    using namespace window_check_detail;
+    std::map<const QWidget*, std::pair<int, QPoint>> found;
+    const double ratio = shown.width() > 0 && window->width() > 0
+                             ? double(shown.width()) / double(window->width())
+                             : 1.0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            if (!nearMagenta(shown.pixel(x, y))) continue;
+            const QPoint at(int(x / ratio), int(y / ratio));
+            const QWidget* under = window->childAt(at);
+            if (!under) under = window;
+            if (showsAnyColour(under)) continue;
+            auto& [count, first] = found[under];
+            if (count++ == 0) first = under->mapFrom(window, at);
+        }
+    std::vector<std::string> lines;
+    for (const auto& [widget, where] : found)
+        lines.push_back(control(widget) + " shows " + std::to_string(where.first) +
+                        " near-magenta pixels, the first at " + std::to_string(where.second.x()) +
+                        "," + std::to_string(where.second.y()));
+    return lines;
+}
+
+// Under a window manager: what is wrong with the place of the window's title bar, as the X
+// server has it, in the free part of the monitor it stands on (the work area on the primary
+// monitor); empty when nothing is. The title bar lies inside it; a window that fits into it lies
+// there whole, frame included; one that is larger has its top left corner inside. A window
+// without a frame (a bar, a splash picture) is taken as its own title bar. Waits a few seconds
+// for the window manager to frame and place the window, as the program may move it once it knows
+// its frame.
+inline std::string titleBarOffTheScreen(const QWidget* window) {
+    namespace desktop = platform::desktop;
+    if (!window->windowHandle() || !desktop::windowManagerRunning()) return {};
+    const auto handle = desktop::WindowHandle(window->windowHandle()->winId());
+    const bool frameless = window->windowFlags().testFlag(Qt::FramelessWindowHint) ||
+                           window->windowType() == Qt::Popup ||
+                           window->windowType() == Qt::ToolTip ||
+                           window->windowType() == Qt::SplashScreen;
+    std::string wrong = "the window manager shows no frame";
+    const auto describe = [](const desktop::Rect& r) {
+        return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" +
+               std::to_string(r.left) + "+" + std::to_string(r.top);
+    };
+    const auto placed = [&] {
+        const auto frame = desktop::frameRect(handle);
+        const auto client = desktop::windowRect(handle);
+        if (!frame || !client || (!frameless && frame->top >= client->top)) return false;
+        const desktop::Point centre{frame->left + frame->width / 2, frame->top + frame->height / 2};
+        const desktop::Rect monitor = desktop::monitorAt(centre);
+        const desktop::Rect area =
+            monitor == desktop::primaryScreen() ? desktop::workArea() : monitor;
+        const int titleBottom = frameless ? frame->top + std::min(frame->height, 20) : client->top;
+        const bool fitsAcross = frame->width <= area.width;
+        const bool fitsDown = frame->height <= area.height;
+        const bool inside = frame->left >= area.left && frame->top >= area.top &&
+                            titleBottom <= area.bottom() && frame->left < area.right() &&
+                            (!fitsAcross || frame->right() <= area.right()) &&
+                            (!fitsDown || frame->bottom() <= area.bottom());
+        wrong = inside ? std::string()
+                       : "the window " + describe(*frame) + " (client " + describe(*client) +
+                             ") stands outside the free part of the screen " + describe(area);
+        return inside;
+    };
+    waitUntil(placed, std::chrono::seconds(5));
+    return wrong;
+}
+
 // Saves what the screen shows of the window, its frame left out, as "<name>.png" in the artefact
 // folder; returns the file. A "/" of a caption becomes "-" in the file name, and a second window
 // of the same name in one test program gets "-2", "-3", ... so that neither hides the other.
-inline std::filesystem::path saveWindowPicture(const QWidget* window, const std::string& name) {
+inline std::filesystem::path saveWindowPicture(const QImage& shown, const std::string& name) {
     std::string fileName = name;
     for (char& c : fileName)
         if (c == '/' || static_cast<unsigned char>(c) < 0x20) c = '-';
@@ -447,18 +544,24 @@ inline std::filesystem::path saveWindowPicture(const QWidget* window, const std:
     if (const int earlier = saved[fileName]++; earlier > 0)
         fileName += "-" + std::to_string(earlier + 1);
     const std::filesystem::path file = artefactFolder() / (fileName + ".png");
-    onScreen(window).save(QString::fromStdString(file.string()), "PNG");
+    shown.save(QString::fromStdString(file.string()), "PNG");
     return file;
 }
+inline std::filesystem::path saveWindowPicture(const QWidget* window, const std::string& name) {
+    return saveWindowPicture(onScreen(window), name);
+}
 
-// Every text of the window shows whole in this desktop's fonts, no control lies over another, and
-// its logo (where it has one) is a picture; a PNG of the window is left for a person to look at,
-// named by its caption, or by `name` (a popup has no caption).
+// Every text of the window shows whole in this desktop's fonts, no control lies over another, its
+// logo (where it has one) is a picture, no picture shows the magenta of a transparent colour, and
+// under a window manager its title bar stands in the free part of the screen; a PNG of the window
+// is left for a person to look at, named by its caption, or by `name` (a popup has no caption).
 inline void expectShownWhole(const QWidget* window, std::string name = {}) {
     if (name.empty()) name = window->windowTitle().toStdString();
     // Drawn and where Qt put it, before the screen is read.
     if (window->windowHandle() && !QTest::qWaitForWindowExposed(window->windowHandle()))
         ADD_FAILURE() << name << ": the window does not show";
+    if (const std::string off = titleBarOffTheScreen(window); !off.empty())
+        ADD_FAILURE() << name << ": " << off;
     QTest::qWait(100);
     for (const std::string& clipped : clippedTexts(window))
         ADD_FAILURE() << name << ": " << clipped;
@@ -469,7 +572,25 @@ inline void expectShownWhole(const QWidget* window, std::string name = {}) {
         if (!window_check_detail::seen(logo, window)) continue;
         EXPECT_FALSE(showsOneColour(logo)) << name << ": the logo shows as a box";
     }
-    saveWindowPicture(window, "window-" + name);
+    const QImage shown = onScreen(window);
+    for (const std::string& magenta : magentaPixels(window, shown))
+        ADD_FAILURE() << name << ": " << magenta;
+    saveWindowPicture(shown, "window-" + name);
+}
+
+// On the screens of the window walk (tessa_add_window_walk): true, with the rule in force that
+// every program of the suite keeps its windows on the screen by (platform/screens.h), as the
+// windows are made in the test program.
+inline bool startWalk() {
+    const char* setup = std::getenv("TESSA_SCREEN_SETUP");
+    if (!setup || !*setup) return false;
+    platform::desktop::keepWindowsOnScreen();
+    return true;
 }
 
 }  // namespace testing_support
+
+// The first line of a test of the window walk: elsewhere it skips itself, as the walk's screens
+// run it.
+#define TESSA_WALK_ONLY() \
+    if (!testing_support::startWalk()) GTEST_SKIP() << "walked on the walk's screens only"
