@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "myfunctions/key_rule_field.h"
 #include "myfunctions/messages.h"
 #include "platform/process.h"
 #include "platform/screens.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
     platform::desktop::keepWindowsOnScreen();
+    MyFunctions::InstallOneLineFields();
     QApplication::setApplicationName("Parcelwing");
 
     platform::SingleInstance guard(

@@ -20,7 +20,9 @@
 #include "myfunctions/scramble.h"
 #include "platform/desktop.h"
 #include "testing/message_check.h"
+#include "testing/one_line_fields.h"
 #include "testing/servers.h"
+#include "testing/user_input.h"
 #include "testing/window_check.h"
 #include "ui/form_email_settings.h"
 #include "ui/form_recipient.h"
@@ -144,6 +146,50 @@ TEST(RecipientWindow, BoxesFollowTheSelectionWithoutRewriting) {
     EXPECT_EQ(boxColor(editor.EditSearch), kSearchFailed);
     QTest::keyClick(editor.EditSearch, Qt::Key_Backspace);
     EXPECT_EQ(boxColor(editor.EditSearch), kNormalBox);
+}
+
+// The exchange's windows hold one line in every field, whatever is pasted; the recipients' fields
+// never hold the list's ";", the ports digits only. What the user pasted reaches the list file as
+// one record of eight fields.
+TEST(RecipientWindow, PastedFieldsReachTheListAsOneRecord) {
+    ExchangeFixture f;
+    writeList(f, kList);
+    auto form = f.open();
+    std::vector<QString> walked = testing_support::expectFieldsHoldOneLine(form.get());
+    TFormEMailSettings* settings = form->settingsForm();
+    settings->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+    for (const QString& field : testing_support::expectFieldsHoldOneLine(settings, {"EPort"}))
+        walked.push_back(field);
+    settings->CancelBtnClick();
+    f.onModal = [&](QDialog* dialog) {
+        auto* editor = static_cast<TFormRecipient*>(dialog);
+        editor->show();  // the fixture runs no modal loop of its own
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+        editor->ListBoxRecipient->setCurrentRow(1);  // with FTP: every box takes text
+        for (const QString& field : testing_support::expectFieldsHoldOneLine(
+                 editor, {"Edit8", "Edit1", "Edit2", "Edit4", "Edit5", "Edit6", "Edit7"}))
+            walked.push_back(field);
+        editor->Edit1->clear();
+        EXPECT_TRUE(testing_support::pasteWithCtrlV(editor->Edit1, "Max\r\nMuster; GmbH"));
+        editor->Edit7->clear();
+        EXPECT_TRUE(testing_support::pasteWithMiddleButton(editor->Edit7, "2;1\n"));
+        editor->ApplyBtnClick();
+    };
+    form->EmpfaengerBtnClick();
+    for (const char* field : {"EditSearch", "Edit8", "Edit7", "EPort", "Edit3"})
+        EXPECT_NE(std::find(walked.begin(), walked.end(), field), walked.end()) << field;
+    std::vector<std::string> expected = kList;
+    expected[1] =
+        "MaxMuster GmbH;joerg@zulieferer.de;FTP=true;ftp.zulieferer.de/in;Anonymous;;21;"
+        "Zulieferer GmbH";
+    EXPECT_EQ(form->recipients(), expected);
+    form->close();
+    const std::vector<std::string> stored =
+        exchange::decodeLines(Scratch::read(f.userFolder() / "RecipientList.dat"));
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(GetField(stored[1], exchange::kName), "MaxMuster GmbH");
+    EXPECT_EQ(MyFunctions::CountChar(';', stored[1]), MyFunctions::CountChar(';', kList[1]));
 }
 
 TEST(MailSettingsWindow, CancelTakesTextsBackButKeepsANewLogo) {

@@ -8,6 +8,7 @@
 
 #include "form_main.h"
 #include "gl_view.h"
+#include "myfunctions/key_rule_field.h"
 #include "myfunctions/messages.h"
 #include "platform/process.h"
 #include "platform/screens.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     solidscope::useViewSurfaceFormat();
     QApplication app(argc, argv);
     platform::desktop::keepWindowsOnScreen();
+    MyFunctions::InstallOneLineFields();
     QApplication::setApplicationName("Solidscope");
 
     // Without OpenGL there is nothing to show: say so rather than end silently.

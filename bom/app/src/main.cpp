@@ -10,6 +10,7 @@
 #include "bom_ui/form_main.h"
 #include "bom_ui/help.h"
 #include "colorbutton/colorbutton.h"
+#include "myfunctions/key_rule_field.h"
 #include "myfunctions/messages.h"
 #include "platform/process.h"
 #include "platform/screens.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     platform::desktop::keepWindowsOnScreen();
+    MyFunctions::InstallOneLineFields();
     QApplication::setApplicationName("Strukton");
 
     strukton::StartOptions options;

@@ -261,7 +261,7 @@ TEST(StruktonWindows, AMessageOverTheMatrixWindowLeavesTheProgramRunning) {
         EXPECT_TRUE(strukton.running());
         // ... and closing that ends the program.
         ASSERT_TRUE(platform::desktop::postClose(windowOf(strukton.pid())));
-        EXPECT_EQ(strukton.wait(30s), 0);
+        EXPECT_EQ(strukton.wait(30s), 0) << Scratch::read(scratch.path("strukton.log"));
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <random>
 
+#include "myfunctions/key_rules.h"
 #include "myfunctions/settings.h"
 #include "platform/failure.h"
 #include "platform/zip.h"
@@ -192,6 +193,26 @@ std::string unbuiltSaveMessage(const std::string& buildFailure) {
            buildFailure + "\n\nThe container keeps what it holds.";
 }
 
+std::optional<std::string> lineBreakInRecords(const BomSession& session) {
+    const LineList& records = session.records.lines;
+    for (size_t line = 1; line < records.size(); ++line) {
+        const std::string_view record = records[line];
+        if (record.find_first_of("\r\n") == std::string_view::npos) continue;
+        const Cells cells = splitRecord(record);
+        for (int field = 0; field < kFieldCount; ++field) {
+            const size_t at = cells[field].find_first_of("\r\n");
+            if (at == std::string::npos) continue;
+            std::string_view header = kHeaders[field];
+            header.remove_prefix(std::min(header.find_first_not_of(' '), header.size()));
+            return "The " + std::string(header) + " of \"" +
+                   std::string(ownName(cells[FieldName])) + "\" holds " +
+                   MyFunctions::CharacterName(static_cast<unsigned char>(cells[field][at])) +
+                   ". Please change it with \"Modify Values\" and save again.";
+        }
+    }
+    return std::nullopt;
+}
+
 bool builtInSingleLevel(const fs::path& folder) {
     TextLines forCompare;
     if (!readTextLines(folder / files::kForCompare, forCompare, nullptr)) return false;
@@ -231,6 +252,8 @@ bool saveContainer(BomSession& session, const SaveRequest& request,
                    const ContainerProgress& progress, std::string* error) {
     const fs::path& folder = session.folder;
     if (!session.buildFailure.empty()) return fail(error, unbuiltSaveMessage(session.buildFailure));
+    // A line break inside a field would split its record in every file written below.
+    if (std::optional<std::string> held = lineBreakInRecords(session)) return fail(error, *held);
     // A container always holds the single-level compare file: the compare, the version check and
     // the family BOM read it as such.
     if (!builtInSingleLevel(folder))

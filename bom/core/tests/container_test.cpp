@@ -216,6 +216,26 @@ TEST(Container, OnlySingleLevelRowsArePacked) {
     ASSERT_TRUE(saveContainer(built.session, {container, false, true, ""}, {}, &error)) << error;
 }
 
+// A line break that reached a record field (a value of an older version) is named with its field
+// and part: the save says what to mend, not that the BOM was built in another view, and nothing
+// is written.
+TEST(Container, ALineBreakInARecordFieldIsNamedAndNothingIsSaved) {
+    Built built;
+    makeBom(built);
+    Cells cells = splitRecord(built.session.records.lines[2]);
+    cells[FieldMaterial] = "St_eel\r\nX 1.4301";
+    built.session.replaceRecord(2, joinCells(cells));
+    const std::string exportBefore = Scratch::read(built.session.exportFile());
+    const fs::path container = built.scratch.path("box.bom");
+    std::string error;
+    EXPECT_FALSE(saveContainer(built.session, {container, false, true, ""}, {}, &error));
+    EXPECT_EQ(error,
+              "The Material of \"4711+A01+Geh\xC3\xA4use\" holds a carriage return (CR). Please "
+              "change it with \"Modify Values\" and save again.");
+    EXPECT_FALSE(fs::exists(container));
+    EXPECT_EQ(Scratch::read(built.session.exportFile()), exportBefore);
+}
+
 TEST(Container, FailedSaveAsLeavesCreatorLockAndHeader) {
     Built built;
     makeBom(built);

@@ -13,6 +13,7 @@
 
 #include "colorbutton/colorbutton.h"
 #include "form_parts.h"
+#include "myfunctions/key_rule_field.h"
 #include "myfunctions/messages.h"
 #include "platform/window_class.h"
 
@@ -47,41 +48,23 @@ bool isCharacterKey(const QKeyEvent* key) {
     return text.size() == 1 && text[0].isPrint();
 }
 
-// Key filters shared by the edits of all dialogs.
-class SemicolonFilter : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return false;
-        return static_cast<QKeyEvent*>(event)->text() == ";";
-    }
-};
-
-class DecimalFilter : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (!isCharacterKey(key) || key->key() == Qt::Key_Backspace) return false;
-        const QChar c = key->text()[0];
-        if (c == ',') {
-            // A decimal comma is typed as a point.
-            static_cast<QLineEdit*>(watched)->insert(".");
-            return true;
-        }
-        return !(c.isDigit() || c == '.');
-    }
-};
+// A decimal number: digits and "."; a decimal comma is taken as a point.
+std::string decimalKey(char32_t c) {
+    if (c == ',') return ".";
+    if ((c >= '0' && c <= '9') || c == '.') return std::string(1, char(c));
+    return {};
+}
 
 }  // namespace
 
+// The key rules shared by the edits of all dialogs. A pasted ";" stays for Apply, which makes it
+// "_"; a pasted number goes through the rule as typed keys do.
 void refuseSemicolon(QLineEdit* edit) {
-    edit->installEventFilter(new SemicolonFilter(edit));
+    MyFunctions::SetKeyRule(edit, MyFunctions::RefusesSeparator(), {.rulePastedText = false});
 }
 
 void acceptDecimalKeys(QLineEdit* edit) {
-    edit->installEventFilter(new DecimalFilter(edit));
+    MyFunctions::SetKeyRule(edit, decimalKey);
 }
 
 // ---- name and material ----
@@ -156,9 +139,9 @@ TFormWeightDensity::TFormWeightDensity(QWidget* parent) : QDialog(parent) {
     layout->addWidget(CheckBoxNoWeight);
     std::tie(ApplyBtn, CancelBtn) = buttonRow(layout, this, "Apply");
 
-    // The weight edit first asks for a density, then filters like the density edit.
+    // The weight edit first asks for a density, then takes keys like the density edit.
     acceptDecimalKeys(Edit1);
-    Edit1->installEventFilter(this);  // called before the key filter
+    Edit1->installEventFilter(this);
     acceptDecimalKeys(Edit2);
     connect(Edit2, &QLineEdit::textChanged, this, [this] {
         if (Edit1->hasFocus()) return;

@@ -23,6 +23,7 @@
 #include "outlookbtn/outlookbtn.h"
 #include "strukton_test_support.h"
 #include "testing/child.h"
+#include "testing/one_line_fields.h"
 
 using namespace strukton;
 using namespace strukton::test;
@@ -417,6 +418,97 @@ TEST(EditsWindow, ValueListShowsTheSelectedRowAndRefusesSemicolons) {
     EXPECT_EQ(bom::fieldView(recordWithKey(form, "10"), bom::FieldMaterial), "SteelX");
     EXPECT_EQ(bom::tagTailOf(recordWithKey(form, "10")), bom::tagTailOf(before));
     form.FormValueList->close();
+}
+
+// What a user pastes from a mail into the value edits reaches the records as one line: the row
+// keeps one line in forcompare.dat, and Save goes through.
+TEST(EditsWindow, PastedValuesReachTheRecordsAsOneLine) {
+    OpenFixture fixture;
+    TForm1& form = fixture.form;
+    auto paste = [](QLineEdit* edit, const QString& text) {
+        edit->clear();
+        EXPECT_TRUE(testing_support::pasteWithCtrlV(edit, text));
+    };
+    const fs::path forCompare = form.session.folder / bom::files::kForCompare;
+    const size_t linesBefore = QString::fromStdString(Scratch::read(forCompare)).count("\r\n");
+
+    form.selectRow(rowWithKey(form, "11"));  // the clip
+    fixture.script.text = [&](TFormTextValue* d) {
+        paste(d->Edit1, "St;eel\r\nX 1.4301");
+        EXPECT_EQ(d->Edit1->text(), "St;eelX 1.4301");
+        click(d->ApplyBtn);
+    };
+    form.Material1->trigger();
+    EXPECT_EQ(bom::fieldView(recordWithKey(form, "11"), bom::FieldMaterial), "St_eelX 1.4301");
+    EXPECT_EQ(form.session.grid.cell(rowWithKey(form, "11"), bom::FieldMaterial), "St_eelX 1.4301");
+    form.selectRow(rowWithKey(form, "10"));  // the plate
+    fixture.script.text = [&](TFormTextValue* d) {
+        paste(d->Edit1, "4711-200+5+Pl;ate\t\r\n");
+        click(d->ApplyBtn);
+    };
+    EXPECT_EQ(form.PartProductName1Click(), "4711-200+4+Pl_ate");
+
+    form.RefreshBtnClick();
+    ASSERT_TRUE(fixture.window.waitForBuilds(2));
+    const std::string compared = Scratch::read(forCompare);
+    EXPECT_EQ(QString::fromStdString(compared).count("\r\n"), linesBefore);
+    EXPECT_NE(compared.find(";St_eelX 1.4301;"), std::string::npos) << compared;
+    EXPECT_EQ(compared.find_first_of("\t"), std::string::npos);
+    EXPECT_TRUE(form.Save1Click());
+    for (const auto& message : fixture.answerer.messages)
+        ADD_FAILURE() << message.text.toStdString();
+}
+
+// The merge dialog takes the same paste: name and material on one line (their ";" made "_" by
+// the merge), weight and density as numbers.
+TEST(EditsWindow, MergeValuesArePastedAsOneLine) {
+    Sandbox sandbox;
+    TFormMerge merge;
+    merge.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&merge));
+    const std::pair<QLineEdit*, const char*> pastes[] = {{merge.EditNewName, "Frame;\r\nWelded"},
+                                                         {merge.EditNewMaterial, "Mix\ted"},
+                                                         {merge.EditNewWeight, "1,5 kg\r\n"},
+                                                         {merge.EditNewDensity, "7.85\n g/ccm"}};
+    for (const auto& [edit, text] : pastes) {
+        edit->clear();
+        ASSERT_TRUE(testing_support::pasteWithMiddleButton(edit, text));
+    }
+    const bom::MergeValues values = merge.values();
+    EXPECT_EQ(values.name, "Frame;Welded");
+    EXPECT_EQ(values.material, "Mixed");
+    EXPECT_EQ(values.weight, "1.5");
+    EXPECT_EQ(values.density, "7.85");
+    merge.close();
+}
+
+// Every field of Strukton's edit dialogs and of its main window holds one line; those whose text
+// becomes a record field never hold a typed or pasted ";" once applied (checked above).
+TEST(EditsWindow, EveryFieldHoldsOneLine) {
+    OpenFixture fixture;
+    TForm1& form = fixture.form;
+    std::vector<QString> walked = testing_support::expectFieldsHoldOneLine(&form);
+    TFormPartProductName name;
+    TFormMaterialName material;
+    TFormWeightDensity weight;
+    weight.prepare(bom::weightDialogStart("12.5", "7.85"));
+    TFormMerge merge;
+    for (QDialog* dialog : {static_cast<QDialog*>(&name), static_cast<QDialog*>(&material),
+                            static_cast<QDialog*>(&weight), static_cast<QDialog*>(&merge)}) {
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        for (const QString& field : testing_support::expectFieldsHoldOneLine(dialog))
+            walked.push_back(field);
+        dialog->close();
+    }
+    form.ShowValueList1->trigger();
+    form.selectRow(rowNamed(form, "4711-200+A01+Plate+X"));
+    const std::vector<QString> values =
+        testing_support::expectFieldsHoldOneLine(form.FormValueList);
+    form.FormValueList->close();
+    // The search field, the edits of the four dialogs, and the value list's 16 fields.
+    EXPECT_EQ(walked.size(), 1u + 1 + 1 + 2 + 4) << walked.size();
+    EXPECT_EQ(values.size(), 16u);
 }
 
 TEST(EditsWindow, VersionCheckEditsTheNameOfTheSelectedRow) {

@@ -21,6 +21,7 @@
 #include "myfunctions/colors.h"
 #include "outlookbtn/outlookbtn.h"
 #include "strukton_test_support.h"
+#include "testing/one_line_fields.h"
 
 using namespace strukton;
 using namespace strukton::test;
@@ -284,6 +285,14 @@ TEST(MatrixWindow, SearchStartsBelowTheTopRowMissesRedAndSwallowsEnter) {
     matrix.removeEventFilter(&spy);
     matrix.GroupBox1->removeEventFilter(&spy);
     EXPECT_TRUE(f.answerer.messages.empty());
+}
+
+TEST(MatrixWindow, TheSearchFieldHoldsOneLine) {
+    Family f;
+    ASSERT_TRUE(f.window->waitForBuilds(1));
+    f.form().MatrixBOM1->trigger();
+    ASSERT_TRUE(f.matrix().isVisible());
+    EXPECT_EQ(testing_support::expectFieldsHoldOneLine(&f.matrix()).size(), 1u);
 }
 
 TEST(MatrixWindow, FamilyContainerSavedAndOpenedThroughBothWindows) {

@@ -22,6 +22,7 @@
 #include "bom/thumbnails.h"
 #include "bom_test_util.h"
 #include "bom_ui/form_main.h"
+#include "myfunctions/key_rule_field.h"
 #include "platform/excel.h"
 #include "testing/scratch.h"
 #include "testing/user_input.h"
@@ -40,7 +41,11 @@ inline QApplication& app() {
     static int argc = 1;
     static char arg0[] = "strukton_tests";
     static char* argv[] = {arg0, nullptr};
-    static QApplication* instance = new QApplication(argc, argv);
+    static QApplication* instance = [] {
+        auto* made = new QApplication(argc, argv);
+        MyFunctions::InstallOneLineFields();  // as the program does
+        return made;
+    }();
     return *instance;
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "densilook_form.h"
+#include "myfunctions/key_rule_field.h"
 #include "platform/screens.h"
 #include "resources/embedded.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
+    MyFunctions::InstallOneLineFields();
     QApplication::setApplicationName("densilook");
     platform::desktop::keepWindowsOnScreen();
     QStringList arguments = QApplication::arguments();

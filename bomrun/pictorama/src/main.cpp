@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "myfunctions/key_rule_field.h"
 #include "pictorama_form.h"
 #include "platform/screens.h"
 #include "platform/window_class.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
     platform::desktop::keepWindowsOnScreen();
+    MyFunctions::InstallOneLineFields();
     QApplication::setApplicationName("Pictorama");
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

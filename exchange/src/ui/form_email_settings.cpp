@@ -7,9 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "myfunctions/key_rule_field.h"
 #include "myfunctions/settings.h"
 #include "platform/mail.h"
 #include "platform/window_class.h"
@@ -41,7 +41,7 @@ TFormEMailSettings::TFormEMailSettings(const Hooks& hooks, QWidget* exchangeWind
     Edit3 = editBox(smtp, "Edit3");
     EPort = editBox(smtp, "EPort");
     EPort->setText("25");
-    EPort->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), EPort));
+    MyFunctions::SetKeyRule(EPort, MyFunctions::TakesDigitsOnly());
     CBSsl = new QCheckBox("Use SSL", smtp);
     CBSsl->setObjectName("CBSsl");
     Edit4 = editBox(smtp, "Edit4");

@@ -9,13 +9,13 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/recipients.h"
+#include "myfunctions/key_rule_field.h"
 #include "platform/ftp.h"
 #include "platform/window_class.h"
 
@@ -63,9 +63,9 @@ public:
     }
 };
 
-// No ";" in a field: it separates the fields of the list.
+// No ";" in a field, typed or pasted: it separates the fields of the list.
 void refuseSemicolon(QLineEdit* edit) {
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[^;]*"), edit));
+    MyFunctions::SetKeyRule(edit, MyFunctions::RefusesSeparator());
 }
 
 QToolButton* tool(QWidget* parent, const char* name, QStyle::StandardPixmap pixmap,
@@ -112,7 +112,7 @@ TFormRecipient::TFormRecipient(const Hooks& hooks, QWidget* exchangeWindow,
     Edit6 = editBox(this, "Edit6");
     Edit6->setEchoMode(QLineEdit::PasswordEchoOnEdit);
     Edit7 = editBox(this, "Edit7");
-    Edit7->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), Edit7));
+    MyFunctions::SetKeyRule(Edit7, MyFunctions::TakesDigitsOnly());
     for (QLineEdit* edit : {Edit8, Edit1, Edit2, Edit4, Edit5, Edit6})
         refuseSemicolon(edit);
     TryBtn = new QPushButton(" Try to connect server", this);

@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "form_toolbar.h"
+#include "myfunctions/key_rule_field.h"
 #include "platform/screens.h"
 #include "platform/single_instance.h"
 
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     platform::desktop::keepWindowsOnScreen();
+    MyFunctions::InstallOneLineFields();
     QApplication::setApplicationName("Tessarix");
     // The bar is a tool window; the program ends through the bar's own close.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -7,6 +7,7 @@
 
 #include "launcher/group_file.h"
 #include "myfunctions/files.h"
+#include "myfunctions/key_rules.h"
 #include "platform/codepage.h"
 
 namespace launcher {
@@ -51,10 +52,18 @@ const char* NameCheckMessage(NameCheck check) {
             return NameForbiddenMessage;
         case NameCheck::Empty:
             return NameEmptyMessage;
+        case NameCheck::ControlCharacter:
         case NameCheck::Ok:
             break;
     }
     return "";
+}
+
+std::string NameCheckMessage(NameCheck check, std::string_view name) {
+    if (check != NameCheck::ControlCharacter) return NameCheckMessage(check);
+    const std::optional<char32_t> c = MyFunctions::FirstControlCharacter(name);
+    return "Group name contains " + MyFunctions::CharacterName(c.value_or(U'\n')) +
+           ". Please use only numbers and letters.";
 }
 
 std::vector<std::string> GroupNamesIn(const fs::path& folder) {
@@ -237,6 +246,8 @@ NameCheck ButtonGroups::CheckName(std::string_view name) const {
     for (char32_t c : platform::utf8ToCodePoints(name))
         if (ForbiddenNameCharacters.find(c) != std::u32string_view::npos)
             return NameCheck::Forbidden;
+    // A name is a file name and a line of the order file.
+    if (MyFunctions::FirstControlCharacter(name)) return NameCheck::ControlCharacter;
     if (std::all_of(name.begin(), name.end(), [](char c) { return c == ' '; }))
         return NameCheck::Empty;
     return NameCheck::Ok;

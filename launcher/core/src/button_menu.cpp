@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "myfunctions/key_rules.h"
+
 namespace launcher {
 
 namespace fs = std::filesystem;
@@ -80,10 +82,18 @@ HelpAction HelpFor(const TBtnRecord& record, const fs::path& programFolder) {
 std::optional<std::string> CheckButtonEdit(const std::string& toolPath,
                                            const std::string& helpPath) {
     std::error_code ec;
+    // A path that holds a control character (a tab a group file kept) is named for it.
+    auto holds = [](const char* field, const std::string& path) -> std::optional<std::string> {
+        if (const std::optional<char32_t> c = MyFunctions::FirstControlCharacter(path))
+            return std::string(field) + " holds " + MyFunctions::CharacterName(*c) +
+                   ". Please remove it.";
+        return std::nullopt;
+    };
     const bool fileOrFolder = !toolPath.empty() && fs::exists(toolPath, ec);
     if (!fileOrFolder && !IsUrl(toolPath) && !IsCatiaCommand(toolPath))
-        return TargetMissingEditMessage;
-    if (!helpPath.empty() && !fs::exists(helpPath, ec)) return HelpMissingMessage;
+        return holds("Tool path", toolPath).value_or(TargetMissingEditMessage);
+    if (!helpPath.empty() && !fs::exists(helpPath, ec))
+        return holds("Help document", helpPath).value_or(HelpMissingMessage);
     return std::nullopt;
 }
 

@@ -404,6 +404,8 @@ TEST(GroupList, NameValidation) {
         {"", NameCheck::Empty},
         {" Blöcke ", NameCheck::Ok},
         {"Gruppe 2", NameCheck::Ok},
+        {"A\tB", NameCheck::ControlCharacter},
+        {"A\nB", NameCheck::ControlCharacter},
     };
     for (const Case& c : cases)
         EXPECT_EQ(groups.CheckName(c.name), c.expected) << c.name;
@@ -414,6 +416,10 @@ TEST(GroupList, NameValidation) {
         EXPECT_EQ(groups.CheckName(name), NameCheck::Forbidden) << static_cast<uint32_t>(c);
     }
     EXPECT_STREQ(NameCheckMessage(NameCheck::Exists), "Name already exists.");
+    // A name that holds a control character (a group file of an older version) says which.
+    EXPECT_EQ(NameCheckMessage(NameCheck::ControlCharacter, "A\tB\nC"),
+              "Group name contains a tab. Please use only numbers and letters.");
+    EXPECT_EQ(NameCheckMessage(NameCheck::Forbidden, "a/b"), NameForbiddenMessage);
 }
 
 TEST(GroupList, AddRenameMoveRemove) {

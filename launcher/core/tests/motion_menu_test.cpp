@@ -257,6 +257,10 @@ TEST(ButtonEditor, ChecksAndProposals) {
         {macro.string(), "", std::nullopt},
         {scratch.path("t").string(), "", std::nullopt},
         {macro.string(), scratch.path("t/none.pdf").string(), HelpMissingMessage},
+        // A path that holds a line break or a tab (kept by a group file) is refused for it.
+        {macro.string() + "\n", "", "Tool path holds a line break (LF). Please remove it."},
+        {macro.string(), scratch.path("t/Slot_Mark_2.txt").string() + "\t",
+         "Help document holds a tab. Please remove it."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckButtonEdit(c.tool, c.help), c.problem) << c.tool;

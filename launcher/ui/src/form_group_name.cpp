@@ -53,10 +53,11 @@ void TFormGroupName::showEvent(QShowEvent* event) {
 }
 
 void TFormGroupName::ApplyBtnClick() {
-    const launcher::NameCheck check = groups_.CheckName(Edit1->text().toStdString());
+    const std::string name = Edit1->text().toStdString();
+    const launcher::NameCheck check = groups_.CheckName(name);
     if (check != launcher::NameCheck::Ok) {
         ShowMessage(hooks_, launcher::MessageKind::Information, "Error",
-                    launcher::NameCheckMessage(check));
+                    QString::fromStdString(launcher::NameCheckMessage(check, name)));
         return;  // the dialog stays open
     }
     Abbruch = 0;

@@ -16,6 +16,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "launcher/ini_file.h"
+#include "myfunctions/key_rule_field.h"
 #include "myfunctions/process.h"
 
 namespace launcher_ui {
@@ -91,6 +92,8 @@ TFormSettings::TFormSettings(launcher::ButtonGroups& groups, std::filesystem::pa
     EditPort = new QLineEdit("5000", network);
     EditPort->setObjectName("EditPort");
     EditPort->setEnabled(false);
+    // A port is a number: nothing else goes into its line of Client.ini.
+    MyFunctions::SetKeyRule(EditPort, MyFunctions::TakesDigitsOnly());
     EditHost = new QLineEdit("Localhost", network);
     EditHost->setObjectName("EditHost");
     EditHost->setEnabled(false);

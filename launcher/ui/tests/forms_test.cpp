@@ -18,8 +18,10 @@
 #include "launcher_ui/form_help.h"
 #include "launcher_ui/form_set_button.h"
 #include "launcher_ui/form_settings.h"
+#include "myfunctions/key_rule_field.h"
 #include "platform/desktop.h"
 #include "testing/message_check.h"
+#include "testing/one_line_fields.h"
 #include "testing/scratch.h"
 #include "testing/user_input.h"
 #include "testing/wait.h"
@@ -37,7 +39,10 @@ QApplication& app() {
     static int argc = 1;
     static char arg0[] = "launcher_ui_tests";
     static char* argv[] = {arg0, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    if (!QApplication::instance()) {
+        new QApplication(argc, argv);
+        MyFunctions::InstallOneLineFields();
+    }
     return *qApp;
 }
 
@@ -144,6 +149,81 @@ TEST(FormGroupName, ItsMessageShowsWhole) {
     ASSERT_TRUE(seen->shown);
     EXPECT_EQ(seen->title, "Error");
     EXPECT_TRUE(dialog.isVisible());
+}
+
+// Every field of the launcher's dialogs holds one line, whatever is pasted; the port takes digits
+// only, so that its line of Client.ini holds a number and nothing more.
+TEST(LauncherFields, EveryFieldOfTheDialogsHoldsOneLine) {
+    Fixture f;
+    f.userGroup("G");
+    ButtonGroups groups(f.folders);
+    f.loadFirstGroup(groups);
+    TFormGroupName name(groups, f.hooks);
+    TFormSettings settings(groups, f.folders.data / "Client.ini", f.hooks);
+    settings.CBServer->setChecked(true);  // the port and host fields take text while ticked
+    TFormSetButton editor(groups, f.folders.program, f.hooks, {});
+    std::vector<QString> walked;
+    for (QDialog* dialog : {static_cast<QDialog*>(&name), static_cast<QDialog*>(&settings),
+                            static_cast<QDialog*>(&editor)}) {
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        for (const QString& field :
+             testing_support::expectFieldsHoldOneLine(dialog, {"EditPort"}, QChar(';')))
+            walked.push_back(field);
+        dialog->hide();
+    }
+    EXPECT_EQ(walked, (std::vector<QString>{"Edit1", "EditPort", "EditHost", "EToolPath",
+                                            "EIconPath", "EHelpPath", "EHint"}));
+}
+
+// What the user pasted reaches the files as one line: the group name as the group's file
+// name and a line of the order file, the port as a number in Client.ini, the tool path without
+// its line break.
+TEST(LauncherFields, PastedGroupNamePortAndToolPathReachTheFilesAsOneLine) {
+    Fixture f;
+    f.userGroup("G");
+    const fs::path macro = f.scratch.write("prog/Tools/Slot_Mark.CATScript", "x");
+    ButtonGroups groups(f.folders);
+    f.loadFirstGroup(groups);
+
+    TFormGroupName name(groups, f.hooks);
+    name.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&name));
+    ASSERT_TRUE(testing_support::pasteWithCtrlV(name.Edit1, "A\tB\nC"));
+    QTest::mouseClick(name.ApplyBtn, Qt::LeftButton);
+    EXPECT_EQ(name.Abbruch, 0);
+    ASSERT_TRUE(groups.AddGroup(name.Edit1->text().toStdString()));
+    ASSERT_TRUE(groups.WriteOrderFile());
+    EXPECT_EQ(Scratch::read(f.folders.user / "CBGroupList.dat"), "G\r\nABC\r\n");
+    EXPECT_TRUE(fs::is_regular_file(f.folders.user / "ABC.grp"));
+
+    const fs::path ini = f.folders.data / "Client.ini";
+    TFormSettings settings(groups, ini, f.hooks);
+    settings.CBServer->setChecked(true);
+    for (const auto& [pasted, port] : {std::pair<const char*, const char*>{"55;11\n", "5511"},
+                                       {"5000\nTalkToServer=1", "50001"}}) {
+        SCOPED_TRACE(pasted);
+        settings.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&settings));
+        settings.EditPort->clear();
+        ASSERT_TRUE(testing_support::pasteWithCtrlV(settings.EditPort, pasted));
+        ASSERT_TRUE(settings.CloseBtnClick());
+        EXPECT_EQ(Scratch::read(ini), std::string("[Server]\r\nPort=") + port +
+                                          "\r\nHost=Localhost\r\nTalkToServer=1\r\n");
+    }
+
+    TFormSetButton editor(groups, f.folders.program, f.hooks, {});
+    editor.editButton(3);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    ASSERT_TRUE(testing_support::pasteWithCtrlV(editor.EToolPath,
+                                                QString::fromStdString(macro.string()) + "\r\n"));
+    EXPECT_TRUE(editor.ApplyBtnClick());
+    EXPECT_TRUE(f.messages.empty()) << f.messages.front().toStdString();
+    std::vector<std::string> lines;
+    ASSERT_TRUE(launcher::ReadTextLines(f.folders.user / "ABC.grp", lines));
+    ASSERT_EQ(lines.size(), 120u);
+    EXPECT_EQ(lines[12], "<RelPath>Tools/Slot_Mark.CATScript");
 }
 
 namespace {

@@ -103,6 +103,9 @@ CMainFrame::CMainFrame(CFacetraViewerDoc& document, QWidget* parent)
         dialog.exec();
     };
     view_->SetHooks(hooks);
+    // The stored profile was chosen with the scene, before there was a status bar to name it.
+    if (CMouseNavigationProfile* profile = view_->GetActiveProfile())
+        SetRestingStatusText(profile->GetDescription());
 
     // The frame translates the keys of both tables itself: the view's own shortcuts go.
     const std::vector<stAccelEntry> viewTable = ViewAccelerators(*view_);

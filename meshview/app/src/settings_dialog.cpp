@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QMessageBox>
@@ -17,6 +18,8 @@ namespace {
 
 constexpr const wchar_t* kNavigationKey = L"Preferences\\MouseNavigation";
 constexpr const wchar_t* kLanguageKey = L"Language";
+// The longest language name shown whole, in average letters.
+constexpr int kLanguageNameLetters = 40;
 
 stTranslationService* TranslationService() {
     IServiceRegistry* registry = GetServiceRegistry();
@@ -109,9 +112,14 @@ CColorSettingsDialog::CColorSettingsDialog(C3DView* view,
         profileList_->setCurrentIndex(view_->ProfileIndexByName(active->GetName()));
     ProfileChanged();
 
+    // A language file may give its language a name of any length: long names are cut short, so
+    // that the list and the window keep a width that fits the screen.
     BuildLanguageList(languages_, programFolder);
+    const QFontMetrics listFont(languageList_->font());
+    const int longestName = kLanguageNameLetters * listFont.averageCharWidth();
     for (const stLanguageEntry& entry : languages_)
-        languageList_->addItem(QString::fromStdWString(entry.displayName));
+        languageList_->addItem(listFont.elidedText(QString::fromStdWString(entry.displayName),
+                                                   Qt::ElideRight, longestName));
     currentLanguage_ = L"none";
     if (cBase3DScene* scene = Scene(); scene && scene->Settings())
         if (!RegReadString(*scene->Settings(), kLanguageKey, L"Current", currentLanguage_))

@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "meshview/formats/formats.h"
+#include "myfunctions/key_rule_field.h"
 #include "platform/screens.h"
 
 namespace meshview {
@@ -30,6 +31,7 @@ void AddRecentFile(QStringList& list, const QString& path) {
 }
 
 CFacetraViewerApp::CFacetraViewerApp(int& argc, char** argv) : QApplication(argc, argv) {
+    MyFunctions::InstallOneLineFields();
     setApplicationName(QStringLiteral("FacetraViewer"));
     platform::desktop::keepWindowsOnScreen();
     InitRegistryPath(settingsKey_, kViewerApplication, kViewerCompany);

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QColorDialog>
+#include <QScreen>
+#include <QTest>
 
 #include <testing/forms.h>
 #include <testing/scratch.h>
+#include <testing/window_check.h>
 
 #include <filesystem>
 #include <fstream>
@@ -117,6 +120,44 @@ TEST_F(SettingsDialogTest, ColourChangesActOnSceneAndStoreAtOnce) {
                   std::to_wstring(entry.defaultColour));
     }
     dialog.reject();
+}
+
+TEST_F(SettingsDialogTest, ALongLanguageNameIsCutShortAndTheWindowFitsTheScreen) {
+    // A language file that names its language with 6,000 letters.
+    const std::u16string text = u"\uFEFFLANGUAGE=" + std::u16string(6000, u'W') + u"\r\n";
+    std::ofstream(programFolder / "Language" / "long.lng", std::ios::binary)
+        .write(reinterpret_cast<const char*>(text.data()), std::streamsize(text.size() * 2));
+    CColorSettingsDialog dialog(view, programFolder);
+    const int row = dialog.LanguageList()->findText(QStringLiteral("WWW"), Qt::MatchStartsWith);
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(dialog.LanguageList()->itemText(row).endsWith(QChar(0x2026)));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QRect screen = dialog.screen()->availableGeometry();
+    EXPECT_LE(dialog.frameGeometry().width(), screen.width() / 2);
+    expectShownWhole(&dialog);
+    dialog.reject();
+}
+
+TEST(StatusBar, NamesTheStoredProfileFromTheStart) {
+    // A frame made afresh on settings that hold the Polyworks profile: its status bar names that
+    // profile before the window first shows, and when it shows.
+    stRegistryKey& key = TestApp().SettingsKey();
+    RegWriteString(key, kNavigation, L"ActiveProfile", L"Polyworks");
+    const std::string polyworks =
+        "LEFT Button or Shift + LEFT Button = Rotate | MIDDLE Button = Translate | RIGHT Button = "
+        "Zoom In / Out";
+    {
+        CFacetraViewerDoc document(&key);
+        CMainFrame frame(document);
+        EXPECT_EQ(frame.StatusBar()->currentMessage().toStdString(), polyworks);
+        frame.resize(640, 480);
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        EXPECT_EQ(frame.GetAppView()->GetActiveProfile()->GetName(), L"Polyworks");
+        EXPECT_EQ(frame.StatusBar()->currentMessage().toStdString(), polyworks);
+    }
+    RegWriteString(key, kNavigation, L"ActiveProfile", L"Default");
 }
 
 // Last: a notice this test does not expect would otherwise be answered for a later one.

@@ -193,11 +193,15 @@ TEST(Pictures, ResizeKeepsRowsAligned) {
     ASSERT_TRUE(ResizeImage(image, 4, 1, 4));
     EXPECT_EQ(image.stride, 12u);
     image.pixels[5] = 9;
-    uint8_t* kept = image.pixels;
-    ASSERT_TRUE(ResizeImage(image, 1, 4, 4));  // same byte size: same buffer, cleared
-    EXPECT_EQ(image.pixels, kept);
-    EXPECT_EQ(image.pixels[5], 0);
+    // Each row starts on the alignment, and what the old picture held is cleared.
+    ASSERT_TRUE(ResizeImage(image, 1, 4, 4));
+    EXPECT_EQ(image.stride, 4u);
+    EXPECT_EQ(image.ByteSize(), 16u);
+    for (uint32_t i = 0; i < image.ByteSize(); ++i)
+        EXPECT_EQ(image.pixels[i], 0) << "byte " << i;
     cRGBImage copy = image;
     EXPECT_NE(copy.pixels, image.pixels);
     EXPECT_EQ(copy.ByteSize(), image.ByteSize());
+    copy.pixels[0] = 7;
+    EXPECT_EQ(image.pixels[0], 0);
 }

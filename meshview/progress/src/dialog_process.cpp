@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cwchar>
 
@@ -14,31 +17,66 @@
 namespace meshview {
 
 namespace {
+
 constexpr QColor kBarColour(255, 139, 42);
-}
+
+// Dialog units in the pixels of a font: a quarter of its mean letter width across, an eighth of
+// its line height down.
+class cDialogUnits {
+public:
+    explicit cDialogUnits(const QFontMetrics& metrics)
+        : x_(metrics.horizontalAdvance(
+                 QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+             52.0),
+          y_(metrics.height()) {}
+    int X(int units) const { return int(std::lround(units * x_ / 4)); }
+    int Y(int units) const { return int(std::lround(units * y_ / 8)); }
+
+private:
+    double x_, y_;
+};
+
+}  // namespace
 
 CProcessIfaceDialog::CProcessIfaceDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName("CProcessIfaceDialog");
     setModal(false);
-    // 242 x 54 dialog units of the 8-point dialog font.
-    setFixedSize(363, 88);
     bar = new QProgressBar(this);
-    bar->setGeometry(6, 29, 350, 23);
+    bar->setObjectName("ProgressBar");
     bar->setTextVisible(false);
     bar->setRange(0, 20);
     QPalette palette = bar->palette();
     palette.setColor(QPalette::Highlight, kBarColour);
     bar->setPalette(palette);
     upperText = new QLabel(this);
-    upperText->setGeometry(6, 6, 221, 14);
+    upperText->setObjectName("UpperText");
     percentText = new QLabel(this);
-    percentText->setGeometry(275, 62, 81, 14);
+    percentText->setObjectName("PercentText");
     percentText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LayOut();
     ClearTexts();
     bar->reset();
     SetPercent(0);
+}
+
+void CProcessIfaceDialog::LayOut() {
+    // The template's 242 x 54 dialog units in this font. The two text lines run under and over
+    // the whole bar (the percentage right-aligned at its end, as the template has it), so that
+    // the longest percentage line fits whatever the font's letters are like.
+    const QFontMetrics metrics(font());
+    const cDialogUnits du(metrics);
+    const int line = metrics.height();
+    const int margin = du.X(4);
+    int width = du.X(233);
+    wchar_t text[128];
+    if (std::swprintf(text, 128, Localize(L"Completed %3d%%").c_str(), 100) > 0)
+        width = std::max(width, metrics.horizontalAdvance(QString::fromWCharArray(text)) + 2);
+    upperText->setGeometry(margin, du.Y(4), width, line);
+    bar->setGeometry(margin, du.Y(18), width, du.Y(14));
+    percentText->setGeometry(margin, du.Y(38), width, line);
+    setFixedSize(width + 2 * margin, std::max(du.Y(54), du.Y(38) + line + du.Y(4)));
 }
 
 void CProcessIfaceDialog::ClearTexts() {

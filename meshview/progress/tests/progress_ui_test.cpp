@@ -8,6 +8,10 @@
 
 #include "meshview/progress/dialog_process.h"
 #include "meshview/progress/status_bar_progress.h"
+#include "window_hints.h"
+
+#include <testing/wait.h>
+#include <testing/window_check.h>
 
 using namespace meshview;
 
@@ -141,4 +145,52 @@ TEST_F(ProgressUiTest, StatusBarShowsLabelAndBarWhileRunning) {
     QCoreApplication::processEvents();
     EXPECT_EQ(bar->Bar(), nullptr);
     EXPECT_EQ(bar->Label(), nullptr);
+}
+
+TEST_F(ProgressUiTest, ThePercentageLineShowsWhole) {
+    CDialogProcess progress;
+    progress.SetParentWindow(&main);
+    CProcessIfaceDialog* dialog = progress.Dialog();
+    progress.Begin(true);
+    progress.SetText(L"%ls", L"Loading ...");
+    for (int percent : {8, 55, 100}) {
+        progress.SetPosition(float(percent));
+        EXPECT_EQ(dialog->percentText->text(), QString::asprintf("Completed %3d%%", percent));
+        for (const std::string& cut : testing_support::clippedTexts(dialog))
+            ADD_FAILURE() << percent << " %: " << cut;
+    }
+    testing_support::expectShownWhole(dialog, "progress");
+    progress.End();
+}
+
+// Run again under the window manager (the _wm test), which offers a window's buttons.
+TEST_F(ProgressUiTest, TheProgressWindowHasOnlyItsCloseBox) {
+    using namespace meshview::testing;
+    CDialogProcess progress;
+    progress.SetParentWindow(&main);
+    progress.Begin(true);
+    const uint32_t window = uint32_t(progress.Dialog()->winId());
+    // What the window asks for: moving and its close box, no minimise or maximise button.
+    const std::optional<stMotifHints> hints = MotifHintsOf(window);
+    ASSERT_TRUE(hints.has_value());
+    ASSERT_TRUE(hints->flags & kMotifFunctionsGiven);
+    EXPECT_FALSE(hints->functions &
+                 (kMotifFunctionAll | kMotifFunctionMinimize | kMotifFunctionMaximize));
+    EXPECT_TRUE(hints->functions & kMotifFunctionClose);
+    ASSERT_TRUE(hints->flags & kMotifDecorationsGiven);
+    EXPECT_FALSE(hints->decorations & (kMotifDecorAll | kMotifDecorMinimize | kMotifDecorMaximize));
+    // What a window manager grants: closing, neither maximising nor resizing. (openbox offers
+    // every dialog its minimise button, whatever the window asks.)
+    if (WindowManagerRuns()) {
+        std::set<std::string> actions;
+        ASSERT_TRUE(testing_support::waitUntil([&] {
+            actions = AllowedActionsOf(window);
+            return !actions.empty();
+        }));
+        EXPECT_TRUE(actions.count("_NET_WM_ACTION_CLOSE"));
+        for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
+                                   "_NET_WM_ACTION_RESIZE"})
+            EXPECT_FALSE(actions.count(action)) << action;
+    }
+    progress.End();
 }

@@ -128,14 +128,38 @@ int cMeshGLRenderer::DrawSolid(int budget, uint8_t* complete) {
     const bool flat = a.displayMode & kDisplayFlat;
     const uint32_t count = mesh_->GetTriangleCount(), vertexCount = mesh_->GetVertexCount();
     tChunkArray<stMeshTriangle>& triangles = mesh_->Triangles();
-    bool metSelected = false;
-    for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1 && !metSelected) break;
+    // Render leaves culling off where back faces are to show. They are drawn in a pass of their
+    // own after the front faces, and only where the mesh is open: a closed mesh never shows its
+    // back. Drawn together with the front faces, a closed mesh's back faces would win the depth
+    // test here and there along its outline, where front and back faces meet at one depth (a
+    // seam of the back colour); and only a pass over all triangles tells whether it is closed.
+    const bool backFaces = !glIsEnabled(GL_CULL_FACE);
+    bool metSelected = false, open = false;
+    const GLboolean offset = glIsEnabled(GL_POLYGON_OFFSET_FILL);
+    GLfloat factor = 0, units = 0;
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    for (int pass = 0; pass < 3; ++pass) {
         if (pass == 0) {
             SetMaterial(GL_FRONT, front);
             SetMaterial(GL_BACK, a.back);
+        } else if (pass == 1) {
+            if (!backFaces || !open) continue;
+            // The back faces lie a little behind front faces at the same place (pushed back
+            // themselves while edges are drawn over them), so that the front faces win wherever
+            // both are drawn.
+            glCullFace(GL_FRONT);
+            if (offset) {
+                glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &factor);
+                glGetFloatv(GL_POLYGON_OFFSET_UNITS, &units);
+            }
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(factor + 2, units + 2);
         } else {
+            if (!metSelected) break;
             SetMaterial(GL_FRONT_AND_BACK, a.selection);
+            // Selected triangles show the selection colour on either face.
+            if (backFaces && open) glDisable(GL_CULL_FACE);
         }
         batch_.Begin(size_t(kTriangleSlice) * 3, true, false);
         for (uint32_t first = 0; first < count; first += kTriangleSlice) {
@@ -149,13 +173,17 @@ int cMeshGLRenderer::DrawSolid(int budget, uint8_t* complete) {
             const uint32_t n = std::min(kTriangleSlice, count - first);
             for (uint32_t i = 0; i < n; ++i) {
                 const stMeshTriangle& t = chunk[i];
+                // A hidden triangle or a missing neighbour leaves a hole.
+                if (pass == 0 && ((t.flags & kTriangleHidden) || !t.HasNeighbour(0) ||
+                                  !t.HasNeighbour(1) || !t.HasNeighbour(2)))
+                    open = true;
                 if (t.flags & kTriangleHidden) continue;
                 const bool selected = t.flags & kTriangleSelected;
-                if (pass == 0 && selected) {
+                if (pass < 2 && selected) {
                     metSelected = true;
                     continue;
                 }
-                if (pass == 1 && !selected) continue;
+                if (pass == 2 && !selected) continue;
                 if (!CornersStored(t, vertexCount)) continue;
                 for (int k = 0; k < 3; ++k) {
                     const cVertex& v = mesh_->Vertex(t.v[k]);
@@ -167,7 +195,13 @@ int cMeshGLRenderer::DrawSolid(int budget, uint8_t* complete) {
             }
             batch_.Flush(GL_TRIANGLES);
         }
+        if (pass == 1) {
+            glCullFace(GL_BACK);
+            glPolygonOffset(factor, units);
+            if (!offset) glDisable(GL_POLYGON_OFFSET_FILL);
+        }
     }
+    if (backFaces) glDisable(GL_CULL_FACE);
     if (colourMaterial) glEnable(GL_COLOR_MATERIAL);
     return 0;
 }

@@ -121,7 +121,10 @@ void cRenderGL::DrawCornerTriad() {
     glDisable(GL_LIGHTING);
     GLint v[4];
     glGetIntegerv(GL_VIEWPORT, v);
-    PushPixelProjection(0, v[2], 0, v[3], -70.00000476837158, 70.00000476837158);
+    // The triad's sizes are the view's own pixels; on a scaled screen each spans several pixels
+    // of the viewport.
+    PushPixelProjection(0, v[2] / screenScale_, 0, v[3] / screenScale_, -70.00000476837158,
+                        70.00000476837158);
     const int labelHeight = labelHeight_;
     const double corner = (labelHeight + 35.00000238418579) * 1.100000023841858;
     glTranslated(corner, corner, 0);

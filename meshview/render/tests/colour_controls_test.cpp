@@ -4,6 +4,7 @@
 #include <testing/display.h>
 #include <testing/wait.h>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -78,6 +79,21 @@ TEST(ColourControls, ItemsShowAFramedSwatchBeforeTheirText) {
     EXPECT_EQ(image.pixelColor(item.left() + 2, item.top() + h / 2), QColor(Qt::black));
     EXPECT_EQ(image.pixelColor(right - 1, item.top() + h / 2), QColor(Qt::black));
     EXPECT_NE(image.pixelColor(right, item.top() + h / 2), QColor(Qt::black));
+}
+
+TEST(ColourControls, ItemsAreHighEnoughForTheirTextsDescenders) {
+    meshview::testing::EnsureApplication();
+    CListBoxColorPickerST list;
+    list.resize(200, 120);
+    list.AddColorItem("Background Top", 0x3A3527);
+    list.AddColorItem("Object Back", 0xCC4444);
+    list.show();
+    const QFontMetrics metrics(list.font());
+    for (int row = 0; row < list.count(); ++row) {
+        // The text starts 2 pixels down; its line, below the baseline too, lies inside the item.
+        const QRect item = list.visualItemRect(list.item(row));
+        EXPECT_GE(item.bottom() + 1 - (item.top() + 2), metrics.height()) << row;
+    }
 }
 
 TEST(ColourControls, ColourButtonFaceIsItsColourInABlackFrame) {

@@ -28,12 +28,12 @@ inline cTexturedMeshObject* Square(float x0, float y0, float x1, float y1, float
     return object;
 }
 
-// A closed cube with outward faces.
-inline cTexturedMeshObject* Cube(float x0, float y0, float z0, float size) {
+// A closed box of sx x sy x sz from (x0, y0, z0), with outward faces.
+inline cTexturedMeshObject* Box(float x0, float y0, float z0, float sx, float sy, float sz) {
     auto* object = new cTexturedMeshObject();
     cTexturedMesh* mesh = object->GetModel();
     for (int i = 0; i < 8; ++i)
-        mesh->AddVertex(x0 + size * (i & 1), y0 + size * ((i >> 1) & 1), z0 + size * ((i >> 2) & 1),
+        mesh->AddVertex(x0 + sx * (i & 1), y0 + sy * ((i >> 1) & 1), z0 + sz * ((i >> 2) & 1),
                         false, 0);
     const uint32_t faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
                                   {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
@@ -43,6 +43,11 @@ inline cTexturedMeshObject* Cube(float x0, float y0, float z0, float size) {
     }
     mesh->Rebuild();
     return object;
+}
+
+// A closed cube with outward faces.
+inline cTexturedMeshObject* Cube(float x0, float y0, float z0, float size) {
+    return Box(x0, y0, z0, size, size, size);
 }
 
 // A sphere of `rings` x `segments` quads about the origin.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <testing/display.h>
+#include <cmath>
 #include <functional>
 
 #include "fixtures.h"
@@ -172,6 +173,106 @@ TEST_F(MeshRendererTest, ModesAndFlagsDecideWhatIsDrawn) {
                 << image.pixelColor(at).name().toStdString() << ", wanted hue " << int(probe.hue);
         }
     }
+}
+
+namespace {
+
+// A turn of `degrees` about the x (0), y (1) or z (2) axis.
+stTransform Turn(int axis, double degrees) {
+    const double a = degrees * M_PI / 180, c = std::cos(a), s = std::sin(a);
+    const int i = (axis + 1) % 3, j = (axis + 2) % 3;
+    stTransform t;
+    t.m[i][i] = c;
+    t.m[i][j] = -s;
+    t.m[j][i] = s;
+    t.m[j][j] = c;
+    return t;
+}
+
+// The pixels that show the object's back colour: those that change when the back colour does
+// (the axes drawn over the scene stay as they are).
+int BackColourPixels(cGLHost& host, cDecoratorObject& d) {
+    const stColour back = d.back;
+    host.Renderer().InvalidateCache(0);
+    host.Frame();
+    const QImage shown = host.ReadColour();
+    d.back = {0, 0, 1, 1};
+    host.Renderer().InvalidateCache(0);
+    host.Frame();
+    const QImage changed = host.ReadColour();
+    d.back = back;
+    int count = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            count += shown.pixel(x, y) != changed.pixel(x, y);
+    return count;
+}
+
+}  // namespace
+
+TEST_F(MeshRendererTest, AClosedMeshShowsNoBackColourEvenAlongItsSilhouette) {
+    // Turned off every axis, a closed plate, cube and sphere show no back colour, not even the
+    // one-pixel seam where their front and back faces meet at the outline; also while edges are
+    // drawn over the faces.
+    const struct {
+        const char* what;
+        std::function<cTexturedMeshObject*()> mesh;
+    } shapes[] = {{"plate", [] { return Box(-2.2f, -1.6f, -0.1f, 4.4f, 3.2f, 0.2f); }},
+                  {"cube", [] { return Cube(-1.3f, -1.3f, -1.3f, 2.6f); }},
+                  {"sphere", [] { return Sphere(2, 10, 14); }}};
+    const double turns[][3] = {{35, 20, 10}, {-62, 47, 0}, {81, -33, 26}, {12, 171, -5}};
+    for (const auto& shape : shapes)
+        for (const auto& turn : turns)
+            for (const auto& [mode, flags] :
+                 {std::pair{kDisplaySmooth, kDisplayBackFaces},
+                  std::pair{kDisplayFlat, kDisplayBackFaces | kDisplayBoundaries}}) {
+                cDecoratorObject& d = Show(shape.mesh());
+                d.displayMode = mode;
+                d.displayFlags = flags;
+                cRenderGL& r = host->Renderer();
+                r.SetViewMatrix(Turn(0, turn[0]) * Turn(1, turn[1]) * Turn(2, turn[2]));
+                r.SetWindow({-3, -2.5f, -3}, {3, 2.5f, 3});
+                if (const int back = BackColourPixels(*host, d))
+                    ADD_FAILURE() << back << " pixels of the back colour: " << shape.what
+                                  << " turned " << turn[0] << ", " << turn[1] << ", " << turn[2]
+                                  << (mode == kDisplayFlat ? ", flat" : ", smooth") << ", "
+                                  << SaveScreenshot(host->ReadColour(),
+                                                    std::string("closed-") + shape.what + ".png");
+            }
+}
+
+TEST_F(MeshRendererTest, AnOpenBoxShowsItsInsideInTheBackColour) {
+    // A cube without its top: seen from above, its floor and walls are seen from inside.
+    auto* open = new cTexturedMeshObject();
+    cTexturedMesh* mesh = open->GetModel();
+    for (int i = 0; i < 8; ++i)
+        mesh->AddVertex(-1.3f + 2.6f * (i & 1), -1.3f + 2.6f * ((i >> 1) & 1),
+                        -1.3f + 2.6f * ((i >> 2) & 1), false, 0);
+    const uint32_t faces[5][4] = {
+        {0, 2, 3, 1}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& f : faces) {
+        mesh->AddTriangle(f[0], f[1], f[2]);
+        mesh->AddTriangle(f[0], f[2], f[3]);
+    }
+    mesh->Rebuild();
+    cDecoratorObject& d = Show(open);
+    d.displayMode = kDisplaySmooth;
+    d.displayFlags = kDisplayBackFaces;
+    cRenderGL& r = host->Renderer();
+    r.SetViewMatrix(Turn(0, 20) * Turn(1, -15));
+    r.SetWindow({-3, -2.5f, -3}, {3, 2.5f, 3});
+    EXPECT_GT(BackColourPixels(*host, d), 2000);
+    r.InvalidateCache(0);
+    host->Frame();
+    const QImage image = host->ReadColour();
+    EXPECT_EQ(HueOf(image.pixelColor(PixelOf(r, 0, 0, -1.3f))), eHue::Green);
+
+    // Seen from below, where its opening is out of sight, its outline shows no seam of the back
+    // colour either.
+    r.SetViewMatrix(Turn(0, 160) * Turn(1, -15) * Turn(2, 10));
+    if (const int back = BackColourPixels(*host, d))
+        ADD_FAILURE() << back << " pixels of the back colour from below, "
+                      << SaveScreenshot(host->ReadColour(), "open-box-below.png");
 }
 
 TEST_F(MeshRendererTest, PointStepDrawsEveryNthVertex) {

@@ -169,3 +169,52 @@ TEST_F(ScaledViewTest, APickFindsThePointDrawnUnderTheCursor) {
         EXPECT_NEAR(picked.z, 30 * (1 - p.fy), 0.6);
     }
 }
+
+namespace {
+
+// Pixels of the arrows' red (0.7056, 0, 0), drawn unlit.
+bool ArrowRed(QRgb p) {
+    return std::abs(qRed(p) - 180) <= 6 && qGreen(p) <= 12 && qBlue(p) <= 12;
+}
+
+}  // namespace
+
+TEST_F(ScaledViewTest, TheAxesKeepTheirSizeInViewPixels) {
+    // The triad in the corner, alone on an empty scene seen from the front (x to the right, z
+    // upwards): from its origin to the ends of its x and z labels it spans the same view pixels
+    // at any scale, as the overlay and the part do.
+    Open(480, 360, false);
+    scale = view->devicePixelRatioF();
+    view->Overlay().SetEnabled(0);
+    view->RouteCommand(kCmdFrontView);
+    const QImage empty = Picture(false);
+    QRect triad;
+    for (int y = 0; y < empty.height(); ++y)
+        for (int x = 0; x < empty.width() / 3; ++x)
+            if (empty.pixel(x, y) != empty.pixel(empty.width() - 1, y)) triad |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(triad.isEmpty());
+    // 54 view pixels at 100 %: the labels' far edges lie 43 + 8 pixels from the origin, the
+    // arrows' heads reach 3 pixels behind it.
+    EXPECT_NEAR(triad.width() / scale, 54, 3);
+    EXPECT_NEAR(triad.height() / scale, 54, 3);
+    // Its origin 56 view pixels in from the lower left corner.
+    EXPECT_NEAR(triad.left() / scale, 53, 3);
+    EXPECT_NEAR((empty.height() - triad.bottom()) / scale, 53, 3);
+
+    // The origin arrows over the part: the x arrow runs from the part's corner at the origin to
+    // its tip 0.335 x 150 view pixels to the right.
+    view.reset();
+    Open(480, 360, true);
+    view->Overlay().SetEnabled(0);
+    view->RouteCommand(kCmdFrontView);
+    const QImage part = Picture(false);
+    stVector3 origin;
+    Camera().WorldToView(origin, {0, 0, 0}, false);
+    const stPoint at = Camera().ViewToScreen(origin.x, origin.y);
+    int tip = -1;
+    for (int y = int((at.y - 4) * scale); y <= int((at.y + 4) * scale); ++y)
+        for (int x = int(at.x * scale); x < part.width(); ++x)
+            if (y >= 0 && y < part.height() && ArrowRed(part.pixel(x, y))) tip = std::max(tip, x);
+    ASSERT_GE(tip, 0) << "no x arrow at the origin";
+    EXPECT_NEAR((tip - at.x * scale) / scale, 50, 3);
+}

@@ -1,6 +1,7 @@
 // TessaSetup: installs the suite it carries.
 #include <QApplication>
 
+#include "myfunctions/key_rule_field.h"
 #include "platform/screens.h"
 #include "wizard.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
     platform::desktop::keepWindowsOnScreen();
+    MyFunctions::InstallOneLineFields();
     QApplication::setApplicationName("TessaSetup");
     tessasetup::TFormMain form(tessasetup::Configuration{}, resources::embeddedResources());
     form.centreOnScreen();

@@ -23,8 +23,10 @@
 #include "testing/display.h"
 #include "testing/forms.h"
 #include "testing/message_check.h"
+#include "testing/one_line_fields.h"
 #include "testing/scratch.h"
 #include "testing/small_disk.h"
+#include "testing/user_input.h"
 #include "testing/wait.h"
 #include "testing/window_check.h"
 #include "wizard.h"
@@ -156,6 +158,7 @@ TEST(Wizard, InstallsThroughThePages) {
     click(form.FormLicense, "NextBtn");
     EXPECT_EQ(form.FormInstDirectory->Edit1->text(), standard);
     lookAt(form.FormInstDirectory);
+    EXPECT_EQ(testing_support::expectFieldsHoldOneLine(form.FormInstDirectory).size(), 1u);
 
     // Special characters keep the page.
     form.FormInstDirectory->Edit1->setText("/tmp/with blank");
@@ -163,7 +166,9 @@ TEST(Wizard, InstallsThroughThePages) {
     click(form.FormInstDirectory, "NextBtn");
     EXPECT_EQ(seen->title, "Setup");
     EXPECT_TRUE(form.FormInstDirectory->isVisible());
-    form.FormInstDirectory->Edit1->setText(standard);
+    // A folder pasted with its line break is taken without it.
+    form.FormInstDirectory->Edit1->clear();
+    ASSERT_TRUE(testing_support::pasteWithCtrlV(form.FormInstDirectory->Edit1, standard + "\r\n"));
     click(form.FormInstDirectory, "NextBtn");
     ASSERT_TRUE(form.FormOptions->isVisible());
     lookAt(form.FormOptions);

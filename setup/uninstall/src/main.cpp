@@ -3,6 +3,7 @@
 #include <QScreen>
 
 #include "form1.h"
+#include "myfunctions/key_rule_field.h"
 #include "myfunctions/process.h"
 #include "platform/process.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
+    MyFunctions::InstallOneLineFields();
     QApplication::setApplicationName("Unistall");
     uninstaller::TForm1 form(platform::process::ownProgramPath(),
                              [] { MyFunctions::SelfDelete(); });

@@ -417,10 +417,12 @@ TColorButton::TColorButton(QWidget* parent) : QPushButton(parent) {
         if (FModalResult == 0) return;
         if (auto* dialog = qobject_cast<QDialog*>(window())) dialog->done(FModalResult);
     });
-    connect(qApp, &QApplication::focusChanged, this, [this] { updateActive(); });
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this] { updateActive(); });
 }
 
-TColorButton::~TColorButton() = default;
+TColorButton::~TColorButton() {
+    disconnect(focusWatch_);
+}
 
 void TColorButton::setColor(const QColor& color) {
     if (color == FColor) return;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "logo.h"
+#include "myfunctions/key_rule_field.h"
 #include "myfunctions/scramble.h"
 #include "platform/process.h"
 #include "platform/screens.h"
@@ -72,6 +73,7 @@ int runToolProgram(int argc, char** argv, const ToolParameters& parameters,
     FontWarmUp fonts;
     QApplication app(argc, argv);
     platform::desktop::keepWindowsOnScreen();
+    MyFunctions::InstallOneLineFields();
     fonts.applicationReady();
     startReadingLogo();
     const auto warmUpsDone = qScopeGuard([&] {  // before the application

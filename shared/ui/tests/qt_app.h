@@ -4,10 +4,17 @@
 
 #include <QApplication>
 
+#include "myfunctions/key_rule_field.h"
+
+// Its line edits hold one line, as every program's do.
 inline QApplication& testApplication() {
     static int argc = 1;
     static char name[] = "myfunctions_ui_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = [] {
+        auto* made = new QApplication(argc, argv);
+        MyFunctions::InstallOneLineFields();
+        return made;
+    }();
     return *app;
 }

@@ -10,10 +10,12 @@
 #include <QTest>
 
 #include "meshbake_form.h"
+#include "myfunctions/key_rule_field.h"
 #include "myfunctions/settings.h"
 #include "outlookbtn/outlookbtn.h"
 #include "platform/shell.h"
 #include "testing/display.h"
+#include "testing/one_line_fields.h"
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_session.h"
 
@@ -75,6 +77,8 @@ TEST(MeshbakeDialog, FirstStartShowsTheDefaults) {
     EXPECT_TRUE(form->STLPath->isEnabled());
     EXPECT_EQ(pathColour(*form), QColor(244, 247, 245));
     EXPECT_TRUE(form->SaveBtn->isVisible());
+    // The destination holds one line, whatever is pasted.
+    EXPECT_EQ(testing_support::expectFieldsHoldOneLine(form.get()).size(), 1u);
     form->close();
     ASSERT_TRUE(waitUntilEnded(*form));
 }
@@ -216,5 +220,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     testing_support::requireDisplay();
     QApplication app(argc, argv);
+    MyFunctions::InstallOneLineFields();  // as the program does
     return RUN_ALL_TESTS();
 }

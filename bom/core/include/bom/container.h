@@ -123,6 +123,10 @@ struct SaveRequest {
 
 // True when the folder's forcompare.dat was written by a build in the Single Level view.
 bool builtInSingleLevel(const std::filesystem::path& folder);
+// Why the record list cannot be saved as it is: the first field that holds a line break (which
+// would split its record's line in the files), named with its part and the character; nullopt
+// when none does.
+std::optional<std::string> lineBreakInRecords(const BomSession& session);
 
 // Why a BOM whose last build failed is not saved.
 std::string unbuiltSaveMessage(const std::string& buildFailure);
@@ -130,10 +134,10 @@ std::string unbuiltSaveMessage(const std::string& buildFailure);
 // The steps of Save and Save as after the single-level rebuild: the record list written to
 // Strukton.dat (a failure stops the save), the thumbnail cache when missing or found unreadable,
 // for Save as the creator and the lock marker, then the archive. Refused when the last build
-// failed (a record it could not read would make the container one that no build opens) or
-// forcompare.dat was not written by a single-level build. A failure leaves the creator, the lock
-// marker and the header as they were. On success `session.container` is the file and
-// `session.containerStamp` its stamp.
+// failed (a record it could not read would make the container one that no build opens), when a
+// record field holds a line break, and when forcompare.dat was not written by a single-level
+// build. A failure leaves the creator, the lock marker and the header as they were. On success
+// `session.container` is the file and `session.containerStamp` its stamp.
 bool saveContainer(BomSession& session, const SaveRequest& request,
                    const ContainerProgress& progress, std::string* error);
 

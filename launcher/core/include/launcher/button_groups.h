@@ -62,8 +62,10 @@ struct GroupMenuState {
     bool moveDownEnabled = true;
 };
 
-enum class NameCheck { Ok, Exists, Forbidden, Empty };
+enum class NameCheck { Ok, Exists, Forbidden, ControlCharacter, Empty };
 const char* NameCheckMessage(NameCheck check);
+// The message for the name: a control character (a tab, a line break) is named.
+std::string NameCheckMessage(NameCheck check, std::string_view name);
 
 enum class DeployResult { Done, NotApplicable, NoWriteAccess, MoveFailed };
 

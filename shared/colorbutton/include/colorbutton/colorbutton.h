@@ -226,4 +226,6 @@ private:
     bool FCancel = false;
     int FModalResult = 0;
     class QShortcut* cancelShortcut_ = nullptr;
+    // Ended before the button's widget part goes: clearing the focus on the way signals it.
+    QMetaObject::Connection focusWatch_;
 };

@@ -9,6 +9,7 @@
 // whatever its rule says.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,8 @@ bool IsControlCharacter(char32_t c);
 KeyRule TakesEveryCharacter();
 // Every character but `separator`: for the fields whose text ends up as a field of a record.
 KeyRule RefusesSeparator(char separator = ';');
+// The digits 0 to 9 only: for a number such as a port.
+KeyRule TakesDigitsOnly();
 
 // The text as the field takes it when it is entered: every character through the rule, control
 // characters dropped.
@@ -42,5 +45,15 @@ bool EnteredTextFollowsKeyRule(std::string_view text, std::string_view programTe
 // True when the text can stand as a field of a record separated by `separator`: no separator,
 // no line break (nor another control character, which would change the line in the file).
 bool FitsRecordField(std::string_view text, char separator = ';');
+
+// The first character of the text that the rule does not take as it is, or that is a control
+// character; nullopt when there is none. For a check that refuses a text, so that its message can
+// name the character (CharacterName).
+std::optional<char32_t> FirstCharacterNotTaken(std::string_view text, const KeyRule& rule);
+// The first control character of the text; nullopt when there is none.
+std::optional<char32_t> FirstControlCharacter(std::string_view text);
+// A character as a message names it: "a line break (LF)", "a carriage return (CR)", "a tab",
+// "the control character U+0001"; any other character in double quotation marks ("\";\"").
+std::string CharacterName(char32_t c);
 
 }  // namespace MyFunctions

@@ -16,16 +16,22 @@
 #include <memory>
 #include <vector>
 
+#include "myfunctions/key_rule_field.h"
 #include "testing/wait.h"
 
 namespace testing_support {
 
 // Never destroyed: at exit Qt's own globals may be gone before a static application would be.
+// Its line edits hold one line, as every program's do.
 inline QApplication& testApplication() {
     static int argc = 1;
     static char name[] = "gui_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = [] {
+        auto* made = new QApplication(argc, argv);
+        MyFunctions::InstallOneLineFields();
+        return made;
+    }();
     return *app;
 }
 

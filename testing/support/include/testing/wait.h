@@ -14,6 +14,12 @@ namespace testing_support {
 
 using namespace std::chrono_literals;
 
+// Deadlines are stretched by one factor for slow builds and machines: TESSA_TEST_TIME_FACTOR when
+// set (1 to 100), else the build's own (the sanitizer build's is larger). Every wait of the harness
+// goes through waitUntil, so a test states the time a normal build needs.
+double deadlineFactor();
+std::chrono::milliseconds scaled(std::chrono::milliseconds timeout);
+
 // Polls `condition` until it holds (true) or the timeout passes (false); it is asked once more at
 // the deadline.
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s);

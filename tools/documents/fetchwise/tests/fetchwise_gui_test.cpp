@@ -20,6 +20,7 @@
 #include "myfunctions/settings.h"
 #include "platform/desktop.h"
 #include "testing/display.h"
+#include "testing/one_line_fields.h"
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_session.h"
 
@@ -153,6 +154,14 @@ TEST(FetchwiseForm, FilterSelectionAndViews) {
     open->DetailView->click();
     EXPECT_NE(model->index(q(folder / "view.png")).data(Qt::DecorationRole).typeId(),
               QMetaType::QPixmap);
+}
+
+// The name filter holds one line, whatever is pasted (the folder box only shows folders).
+TEST(FetchwiseForm, TheNameFilterHoldsOneLine) {
+    Session session({});
+    FormUnderTest<FetchwiseForm> open({"Fetchwise"});
+    ASSERT_TRUE(open.waitUntilPlaced());
+    EXPECT_EQ(testing_support::expectFieldsHoldOneLine(&*open), std::vector<QString>{"Edit1"});
 }
 
 // Thumbnails: a line drawing of one bit per pixel previews as the grey its lines make, not as

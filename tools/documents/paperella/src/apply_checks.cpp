@@ -65,7 +65,13 @@ std::optional<ApplyOutcome> enteredBoxRefused(const ApplyInput& in, const Design
             asShown ? MyFunctions::TakesEveryCharacter() : MyFunctions::KeyRule([&](char32_t c) {
                 return typedText(rule.input, c, in.edition);
             });
-        if (MyFunctions::FollowsKeyRule(text, keyRule)) continue;
+        const std::optional<char32_t> refused = MyFunctions::FirstCharacterNotTaken(text, keyRule);
+        if (!refused) continue;
+        // A control character (from argument 2, or a list) is named: no box holds one.
+        if (MyFunctions::IsControlCharacter(*refused))
+            return stop(std::string(rule.name) + " is not valid -> it holds " +
+                            MyFunctions::CharacterName(*refused) + "!",
+                        "Error!", MessageKind::Error, {rule.box});
         return stop(std::string(rule.name) + " is not valid -> it may hold " +
                         allowed(rule.input, in.edition) + " only!",
                     "Error!", MessageKind::Error, {rule.box});
@@ -109,11 +115,11 @@ ApplyOutcome runApplyChecks(ApplyInput& in) {
     // 6. The project folder.
     if (in.projectDirChecked && !in.placeholderShown) {
         // The folder is a field of the hand-back line.
-        if (!MyFunctions::FitsRecordField(in.projectDir))
-            return stop(
-                "The selected folder cannot be handed over: its path holds \";\" or a line "
-                "break. Please select another folder.",
-                "Error!", MessageKind::Error, {Box::ProjectDir});
+        if (const std::optional<char32_t> c =
+                MyFunctions::FirstCharacterNotTaken(in.projectDir, MyFunctions::RefusesSeparator()))
+            return stop("The selected folder cannot be handed over: its path holds " +
+                            MyFunctions::CharacterName(*c) + ". Please select another folder.",
+                        "Error!", MessageKind::Error, {Box::ProjectDir});
         if (!in.folderExists || !in.folderExists(in.projectDir))
             return stop("Selected folder dos not exist! Please select a valid folder.", "Error!",
                         MessageKind::Error, {Box::ProjectDir});

@@ -255,6 +255,7 @@ TEST(ApplyChecks, EnteredBoxesHoldWhatTheirKeysTake) {
         std::function<void(Designation&)> enter;
         bool asShown;
         std::optional<Box> refused;
+        const char* message = "is not valid -> it may hold";
     };
     const Case cases[] = {
         {"letters in the number", [](Designation& d) { d.partNumber = "MY_SHAFT"; }, false,
@@ -266,7 +267,7 @@ TEST(ApplyChecks, EnteredBoxesHoldWhatTheirKeysTake) {
          std::nullopt},
         {"a blank in the suffix", [](Designation& d) { d.suffix = " "; }, false, std::nullopt},
         {"a line break in the revision", [](Designation& d) { d.revision = "0\n1"; }, true,
-         Box::Revision},
+         Box::Revision, "Revision is not valid -> it holds a line break (LF)!"},
         {"a semicolon in the variant, cleaned", [](Designation& d) { d.variant = "23;101"; }, false,
          std::nullopt},
     };
@@ -283,14 +284,18 @@ TEST(ApplyChecks, EnteredBoxesHoldWhatTheirKeysTake) {
         EXPECT_EQ(out.kind, ApplyOutcome::Kind::Stopped);
         EXPECT_EQ(out.marked, std::vector<Box>{*c.refused});
         EXPECT_EQ(out.message.title, "Error!");
-        EXPECT_NE(out.message.text.find("is not valid -> it may hold"), std::string::npos);
+        EXPECT_NE(out.message.text.find(c.message), std::string::npos) << out.message.text;
     }
     ApplyInput folder = input(Mode::Blankora);
     folder.projectDirChecked = true;
     folder.projectDir = "/projects/a;b";
     const ApplyOutcome refused = runApplyChecks(folder);
     EXPECT_EQ(refused.marked, std::vector<Box>{Box::ProjectDir});
-    EXPECT_NE(refused.message.text.find("holds \";\" or a line break"), std::string::npos);
+    EXPECT_EQ(refused.message.text,
+              "The selected folder cannot be handed over: its path holds \";\". Please select "
+              "another folder.");
+    folder.projectDir = "/projects/a\tb";
+    EXPECT_NE(runApplyChecks(folder).message.text.find("its path holds a tab."), std::string::npos);
 
     ApplyInput velmora = input(Mode::Quintaro);
     velmora.edition = Edition::Velmora;

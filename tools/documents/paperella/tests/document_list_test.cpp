@@ -85,7 +85,7 @@ TEST(DocumentList, FileNameTable) {
         bool preNumberInUse;
         const char* preNumber;
         Edition edition;
-        const char* file;
+        std::string file;
     } cases[] = {
         {"/lists", true, "X", Edition::Standard, "/lists/DL_X.vzklist"},
         {"/lists/", true, "X-7", Edition::Standard, "/lists/DL_X-7.vzklist"},
@@ -93,7 +93,7 @@ TEST(DocumentList, FileNameTable) {
         {"/lists", true, "../a/b\\c", Edition::Dorventa, "/lists/DL_..abc.vzklist"},
         {"//server/share", true, "DV100", Edition::Dorventa, "//server/share/DL_DV100.vzklist"},
         {"/lists", true, kVelmoraPreNumbers[1], Edition::Velmora,
-         (std::string("/lists/DL_") + kVelmoraPreNumbers[1] + ".vzklist").c_str()},
+         std::string("/lists/DL_") + kVelmoraPreNumbers[1] + ".vzklist"},
         {"/lists", true, kVelmoraPreNumbers[2], Edition::Velmora, "/lists/DL_VLM.vzklist"},
         {"/lists", false, "", Edition::Velmora, "/lists/DL_VLM.vzklist"},
     };

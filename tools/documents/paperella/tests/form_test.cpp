@@ -39,6 +39,7 @@
 #include "platform/temp_folder.h"
 #include "testing/display.h"
 #include "testing/forms.h"
+#include "testing/one_line_fields.h"
 #include "testing/small_disk.h"
 #include "testing/tool_session.h"
 #include "testing/user_input.h"
@@ -724,7 +725,8 @@ TEST(PaperellaForm, BoxesAndHintHaveRoomForTheirTexts) {
 
 // Whatever way the user enters text into the designation boxes, the document list and hs.dat get
 // the designation only as the boxes take it: a number of digits, no ";" and no line break in a
-// field; a pasted name is cleaned, a name the cleaning cannot save is refused.
+// field; a pasted name is converted as typed keys are and cleaned, a name the cleaning cannot save
+// is refused.
 TEST(PaperellaForm, EnteredTextsReachTheListOnlyAsTheBoxesTakeThem) {
     using testing_support::InputPath;
     struct Case {
@@ -750,16 +752,20 @@ TEST(PaperellaForm, EnteredTextsReachTheListOnlyAsTheBoxesTakeThem) {
         {"EditName", InputPath::MiddleButton, "my.shaft", "MY.SHAFT", "",
          "Name is not valid -> it may hold letters, digits, \"!\", \"#\", \"-\" and \"_\" only!"},
         {"EditName", InputPath::Drop, "x;y\r\nz", "X;YZ", "00000042L;000;" + date, ""},
+        {"EditName", InputPath::CtrlV, "W\u00e4lzlager gro\u00df", "WAELZLAGER_GROSS",
+         "00000042L;000;" + date, ""},
+        {"EditName", InputPath::Drop, "\u00d6l", "OEL", "00000042L;000;" + date, ""},
         {"CBSa", InputPath::CtrlV, "R", "", "", ""},
         {"CBSa", InputPath::MiddleButton, ";R", "R", "00000042R;000;" + date, ""},
         {"EditRevision", InputPath::Drop, "0;1", "0;1", "00000042L;0_1;" + date, ""},
         {"EditRevision", InputPath::MiddleButton, "1\n2", "12", "",
          "Please enter a 3 digit number!"},
         {"EditVariant", InputPath::Drop, "2;0\n15", "2;015", "00000042L;000;2_015", ""},
+        {"EditVariant", InputPath::MiddleButton, "\u00fc 1", "UE_1", "00000042L;000;UE_1", ""},
     };
     Scratch scratch;
     WriteRegInteger(kPaperellaKey, "DocumentType", 1);
-    // Room for what is pasted: a box cuts what is longer than its room before its rule sees it.
+    // Room for what is pasted: a box takes what its rule leaves of a paste up to its room.
     WriteRegInteger(kPaperellaKey, "PartNumberMax", 20);
     WriteRegInteger(kPaperellaKey, "PreSuffixMax", 2);
     testing_support::ModalAnswers answers;  // every message answered with its first button
@@ -805,6 +811,21 @@ TEST(PaperellaForm, EnteredTextsReachTheListOnlyAsTheBoxesTakeThem) {
         EXPECT_EQ(lines[0], "Product;;Tessa Default;" + number + "+" + revision + "+" + name + "+" +
                                 variant + ";;InNewWindow");
     }
+}
+
+// Every field of the designation dialog holds one line, whatever is pasted. (Those of its settings
+// are read-only: their values are chosen.)
+TEST(PaperellaForm, EveryFieldHoldsOneLine) {
+    Scratch scratch;
+    WriteRegInteger(kPaperellaKey, "DocumentType", 1);
+    WriteRegBool(kPaperellaKey, "PreNumber", true);
+    WriteRegBool(kPaperellaKey, "Suffix", true);
+    prepareList(scratch);
+    Dialog dialog({"Blankora"});
+    const std::vector<QString> walked = testing_support::expectFieldsHoldOneLine(&*dialog);
+    for (const char* box :
+         {"EditPartNumber1", "EditPartNumber2", "CBSa", "EditRevision", "EditName", "EditVariant"})
+        EXPECT_NE(std::find(walked.begin(), walked.end(), box), walked.end()) << box;
 }
 
 // The secondary forms, opened as the user opens them, show every text whole in this desktop's

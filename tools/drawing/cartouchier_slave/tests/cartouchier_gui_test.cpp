@@ -14,9 +14,11 @@
 
 #include "cartouchier_form.h"
 #include "myfunctions/colors.h"
+#include "myfunctions/key_rule_field.h"
 #include "myfunctions/process.h"
 #include "myfunctions/settings.h"
 #include "testing/display.h"
+#include "testing/one_line_fields.h"
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_session.h"
 #include "testing/user_input.h"
@@ -299,6 +301,25 @@ TEST(CartouchierDialog, NumberFieldsTakeNumbersHoweverEntered) {
     EXPECT_EQ(actWritten("Tolerance"), "\u00B10.15");
 }
 
+// With every lock open, every field of the title block holds one line, whatever is pasted, and
+// Apply hands the macro one-line values.
+TEST(CartouchierDialog, EveryFieldHoldsOneLine) {
+    Session session({});
+    ASSERT_TRUE(session.startLauncher());
+    resetProductRoot("");
+    writeExchange();
+    for (const char* lock : {"Lock_PartNumber", "Lock_SymPartNumber", "Lock_Surface", "Lock_Volume",
+                             "Lock_Weight", "Lock_Material", "Lock_Creator", "Lock_Approver"})
+        WriteRegBool(kKey, lock, true);
+    auto form = showToolDialog<OptionFormTB>(kStart);
+    EXPECT_EQ(testing_support::expectFieldsHoldOneLine(form.get()).size(), 17u);
+    form->edit("Scale")->clear();
+    ASSERT_TRUE(testing_support::pasteWithCtrlV(form->edit("Scale"), "1:2\r\n\t"));
+    ASSERT_TRUE(clickButton(form.get(), "ApplyBtn"));
+    ASSERT_TRUE(waitUntilEnded(*form));
+    EXPECT_EQ(actWritten("Scale"), "1:2");
+}
+
 // The size is the macro's: restored (the width only when GUIOnly is false), never stored.
 TEST(CartouchierDialog, StoredSizeIsOnlyRead) {
     Session session({});
@@ -386,5 +407,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     testing_support::requireDisplay();
     QApplication app(argc, argv);
+    MyFunctions::InstallOneLineFields();  // as the program does
     return RUN_ALL_TESTS();
 }

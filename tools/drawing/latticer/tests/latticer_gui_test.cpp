@@ -12,8 +12,10 @@
 #include <QTest>
 
 #include "latticer_form.h"
+#include "myfunctions/key_rule_field.h"
 #include "myfunctions/settings.h"
 #include "testing/display.h"
+#include "testing/one_line_fields.h"
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_session.h"
 #include "testing/user_input.h"
@@ -110,6 +112,7 @@ TEST(LatticerDialog, OnlyDigitsReachTheLayer) {
     auto form = showToolDialog<OptionFormTB>(kOptionStart);
     QLineEdit* layer = form->EditLayer;
     EXPECT_EQ(layer->text(), "4");
+    EXPECT_EQ(testing_support::expectFieldsHoldOneLine(form.get()).size(), 1u);
     ASSERT_TRUE(testing_support::pressKey(layer, Qt::Key_End));
     const std::tuple<InputPath, const char*, const char*> entered[] = {
         {InputPath::Typed, "1a2B-3 ", "4123"},  {InputPath::CtrlV, "56", "4123"},
@@ -165,5 +168,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     testing_support::requireDisplay();
     QApplication app(argc, argv);
+    MyFunctions::InstallOneLineFields();  // as the program does
     return RUN_ALL_TESTS();
 }

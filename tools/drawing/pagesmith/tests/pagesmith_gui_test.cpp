@@ -9,13 +9,16 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "myfunctions/key_rule_field.h"
 #include "myfunctions/settings.h"
 #include "outlookbtn/outlookbtn.h"
 #include "pagesmith_form.h"
 #include "pagesmith_options.h"
 #include "testing/display.h"
+#include "testing/one_line_fields.h"
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_session.h"
+#include "testing/user_input.h"
 
 using namespace tool_session;
 using MyFunctions::ReadRegBool;
@@ -47,6 +50,27 @@ struct InProcess {
 };
 
 }  // namespace
+
+// The folder boxes hold one line: a folder pasted with its line break is stored without it.
+TEST(PagesmithDialog, FoldersPastedWithALineBreakAreStoredOnOneLine) {
+    InProcess f;
+    ModalAnswers answers;
+    const fs::path target = f.scratch().path("pdf");
+    fs::create_directories(target);
+    auto form = showToolDialog<OptionFormTB>(kOptionStart);
+    ASSERT_EQ(form->state(), tooldialog::DialogState::Open);
+    form->RBFolder->setChecked(true);
+    form->RBFolderClick();
+    EXPECT_EQ(testing_support::expectFieldsHoldOneLine(form.get()).size(), 2u);
+    form->EditSource->setText(QString::fromStdString(target.string()));
+    form->EditTarget->clear();
+    ASSERT_TRUE(testing_support::pasteWithCtrlV(form->EditTarget,
+                                                QString::fromStdString(target.string()) + "\r\n"));
+    ASSERT_TRUE(clickButton(form.get(), "ApplyBtn"));
+    EXPECT_TRUE(answers.messages.empty());
+    ASSERT_TRUE(waitUntilEnded(*form));
+    EXPECT_EQ(ReadRegString(kKey, "TargetDir", ""), target.string() + "/");
+}
 
 // Mode x source exists x target (missing, not writable, fine) x final "/" typed or not: the
 // message of the first failed check with nothing written, or the six values.
@@ -276,5 +300,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     testing_support::requireDisplay();
     QApplication app(argc, argv);
+    MyFunctions::InstallOneLineFields();  // as the program does
     return RUN_ALL_TESTS();
 }

@@ -14,10 +14,12 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "myfunctions/key_rule_field.h"
 #include "myfunctions/settings.h"
 #include "sheetbinder_form.h"
 #include "sheetbinder_options.h"
 #include "testing/display.h"
+#include "testing/one_line_fields.h"
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_session.h"
 
@@ -77,6 +79,8 @@ TEST(SheetbinderDialog, ListsOpenPartsAndProductsAndFiltersThem) {
     EXPECT_EQ(listed(form->ListBox1), (QStringList{"A.CATPart", "B.CATProduct"}));
     EXPECT_EQ(form->openDialogFolder().toStdString(),
               session.scratch().path("work").string() + "/");
+    // The filter holds one line, whatever is pasted (the pointed document is never typed).
+    EXPECT_EQ(testing_support::expectFieldsHoldOneLine(form.get()).size(), 1u);
 
     // Enter in the filter box filters; it does not apply.
     form->EditFilter->setFocus();
@@ -276,5 +280,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     testing_support::requireDisplay();
     QApplication app(argc, argv);
+    MyFunctions::InstallOneLineFields();  // as the program does
     return RUN_ALL_TESTS();
 }

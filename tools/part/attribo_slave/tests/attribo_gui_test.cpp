@@ -17,6 +17,7 @@
 #include "attribo_form.h"
 #include "myfunctions/settings.h"
 #include "testing/display.h"
+#include "testing/one_line_fields.h"
 #include "testing/tool_form.h"
 #include "testing/user_input.h"
 
@@ -134,6 +135,21 @@ TEST(AttriboForm, DimensionsTakeNumbersHoweverEntered) {
     EXPECT_EQ(ReadRegString("Tessa\\Attribo", "#Tessa_Width", ""), "4.5");
     EXPECT_EQ(ReadRegString("Tessa\\Attribo", "#Tessa_Height", ""), "62");
     EXPECT_EQ(ReadRegString("Tessa\\Attribo", "#Tessa_ModelType", ""), "Part Model");
+}
+
+// Every field holds one line, whatever is pasted; a milestone pasted with its line break is
+// stored without it.
+TEST(AttriboForm, EveryFieldHoldsOneLine) {
+    Session session({});
+    WriteRegString("Tessa\\Attribo", "#Tessa_ModelType", "Part Model");
+    OpenForm open(session);
+    const std::vector<QString> walked = testing_support::expectFieldsHoldOneLine(&*open);
+    for (const char* field : {"CBCommodity", "EMilestone", "EDueDate", "EThickness", "EHeight"})
+        EXPECT_NE(std::find(walked.begin(), walked.end(), field), walked.end()) << field;
+    open->EMilestone->clear();
+    ASSERT_TRUE(testing_support::pasteWithCtrlV(open->EMilestone, "Design freeze\r\n"));
+    ASSERT_TRUE(testing_support::pressKey(open->EThickness, Qt::Key_Return));  // applies
+    EXPECT_EQ(ReadRegString("Tessa\\Attribo", "#Tessa_Milestone", ""), "Design freeze");
 }
 
 TEST(AttriboForm, DueDateColourCaretAndCalendar) {

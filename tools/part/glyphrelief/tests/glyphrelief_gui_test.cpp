@@ -13,6 +13,7 @@
 #include "glyphrelief_form.h"
 #include "myfunctions/settings.h"
 #include "testing/display.h"
+#include "testing/one_line_fields.h"
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_form.h"
 #include "testing/user_input.h"
@@ -45,6 +46,21 @@ TEST(GlyphreliefForm, FirstStartShowsTheDefaults) {
     EXPECT_EQ(open->CBSize->currentText(), "30");
     EXPECT_EQ(open->CBThickness->currentText(), "10");
     EXPECT_EQ(open->Edit1->text(), "MyText");
+}
+
+// The text and the thickness hold one line, whatever is pasted, and are written so.
+TEST(GlyphreliefForm, PastedTextAndThicknessAreWrittenOnOneLine) {
+    Session session({});
+    OpenForm open(session);
+    EXPECT_EQ(testing_support::expectFieldsHoldOneLine(&*open).size(), 2u);
+    open->Edit1->clear();
+    ASSERT_TRUE(testing_support::pasteWithCtrlV(open->Edit1, "My\r\nText\t"));
+    open->CBThickness->setEditText("");
+    ASSERT_TRUE(testing_support::dropText(open->CBThickness, "0,5\n"));
+    open.apply()->click();
+    ASSERT_TRUE(testing_support::waitUntilEnded(*open));
+    EXPECT_EQ(ReadRegString("Tessa\\xxx", "Text", ""), "MyText");
+    EXPECT_EQ(ReadRegString("Tessa\\xxx", "sThickness", ""), "0,5");
 }
 
 // A refused thickness or an empty text: the message, the control marked red, nothing written.

@@ -16,6 +16,7 @@
 #include "myfunctions/colors.h"
 #include "myfunctions/controls.h"
 #include "myfunctions/form_place.h"
+#include "myfunctions/key_rule_field.h"
 #include "myfunctions/messages.h"
 #include "myfunctions/settings.h"
 
@@ -115,8 +116,12 @@ FormMore::FormMore(QWidget* owner) : QDialog(owner) {
     layout->addLayout(buttons);
     fitToTexts();
 
-    EditSeparator->installEventFilter(this);
-    EditPos->installEventFilter(this);
+    // EditSeparatorKeyPress, EditPosKeyPress: no comma in the separator, one digit from 1 to 9 as
+    // position, also when pasted.
+    MyFunctions::SetKeyRule(EditSeparator, MyFunctions::RefusesSeparator(','));
+    MyFunctions::SetKeyRule(EditPos, [](char32_t c) {
+        return c >= '1' && c <= '9' ? std::string(1, char(c)) : std::string();
+    });
     connect(CBJustAPart, &QCheckBox::clicked, this, [this] { CBJustAPartClick(); });
     connect(EditSeparator, &QLineEdit::textChanged, this, [this] { EditSeparatorChange(); });
     connect(EditPos, &QLineEdit::textChanged, this, [this] { EditPosChange(); });
@@ -143,16 +148,6 @@ void FormMore::EditSeparatorChange() {
 
 void FormMore::EditPosChange() {
     setEditColour(EditPos, kEditColour);
-}
-
-bool FormMore::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    const QString text = key->text();
-    if (text.isEmpty() || key->key() == Qt::Key_Backspace) return false;
-    if (watched == EditSeparator) return text == ",";  // the comma is discarded
-    if (watched == EditPos) return !(text.size() == 1 && text[0] >= '1' && text[0] <= '9');
-    return false;
 }
 
 OptionFormTB::OptionFormTB(const QStringList& arguments)

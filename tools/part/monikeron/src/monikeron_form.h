@@ -52,9 +52,6 @@ public:
     void EditPosChange();
     // 394 x 159 as designed, or larger where the texts need it in the desktop's fonts.
     void fitToTexts();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 class OptionFormTB : public tooldialog::ToolDialog {

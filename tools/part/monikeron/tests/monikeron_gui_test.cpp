@@ -13,7 +13,9 @@
 #include "myfunctions/colors.h"
 #include "myfunctions/settings.h"
 #include "testing/display.h"
+#include "testing/one_line_fields.h"
 #include "testing/tool_form.h"
+#include "testing/user_input.h"
 
 using namespace tool_session;
 using namespace std::chrono_literals;
@@ -109,6 +111,33 @@ TEST(MonikeronForm, MoreFormShowsItsTextsWhole) {
     });
     ASSERT_TRUE(testing_support::clickButton(&*open, "MoreBtn"));
     EXPECT_TRUE(shownWhole);
+}
+
+// The separator and the position take what their keys take however entered, on one line: no
+// comma, one digit from 1 to 9.
+TEST(MonikeronForm, SeparatorAndPositionKeepTheirRulesWhenPasted) {
+    Session session({});
+    WriteRegBool("Tessa\\xxx", "CBJustAPart", true);
+    OpenForm open(session);
+    bool walked = false;
+    testing_support::whenModalShows<monikeron::FormMore>([&](monikeron::FormMore* shown) {
+        EXPECT_EQ(
+            testing_support::expectFieldsHoldOneLine(shown, {"EditSeparator"}, QChar(',')).size(),
+            2u);
+        shown->EditSeparator->clear();
+        EXPECT_TRUE(testing_support::pasteWithCtrlV(shown->EditSeparator, ",_\r\n"));
+        shown->EditPos->clear();
+        EXPECT_TRUE(testing_support::dropText(shown->EditPos, "0 7"));
+        walked = true;
+        shown->OKBtn->click();
+    });
+    ASSERT_TRUE(testing_support::clickButton(&*open, "MoreBtn"));
+    ASSERT_TRUE(walked);
+    EXPECT_EQ(open->moreForm()->EditSeparator->text(), "_");
+    EXPECT_EQ(open->moreForm()->EditPos->text(), "7");
+    open.apply()->click();
+    EXPECT_EQ(ReadRegString("Tessa\\xxx", "EditSeparator", ""), "_");
+    EXPECT_EQ(ReadRegInteger("Tessa\\xxx", "EditPos", -1), 7);
 }
 
 TEST(MonikeronForm, StoredPositionZeroShowsAndWritesOne) {

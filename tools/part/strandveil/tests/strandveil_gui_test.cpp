@@ -10,6 +10,7 @@
 #include "myfunctions/settings.h"
 #include "strandveil_form.h"
 #include "testing/display.h"
+#include "testing/one_line_fields.h"
 #include "testing/tool_form.h"
 
 using namespace tool_session;
@@ -77,6 +78,8 @@ TEST(StrandveilForm, MoreCloseRefusesExceptWithoutAName) {
         EXPECT_FALSE(shown->EditGeoSet->isEnabled());
         shown->CBExcept->click();
         EXPECT_TRUE(shown->EditGeoSet->isEnabled());
+        // The set's name holds one line, whatever is pasted.
+        EXPECT_EQ(testing_support::expectFieldsHoldOneLine(shown).size(), 1u);
         seen = answerNextMessage();
         shown->CloseBtn->click();  // refused: still open
         refused = shown->isVisible();

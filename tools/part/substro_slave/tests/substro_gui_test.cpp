@@ -24,6 +24,7 @@
 #include "substro_form.h"
 #include "testing/display.h"
 #include "testing/message_check.h"
+#include "testing/one_line_fields.h"
 #include "testing/small_disk.h"
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_form.h"
@@ -804,6 +805,52 @@ void enterAndApply(QDialog* dialog, QWidget* field, const char* text, InputPath 
 }
 
 }  // namespace
+
+// Every field of the material dialogs holds one line, whatever is pasted; those whose text becomes
+// a field of the list or of the hand-back file never hold its ";".
+TEST(SubstroForm, EveryFieldOfTheMaterialDialogsHoldsOneLine) {
+    Session session({});
+    session.scratch().write("temp/hs.dat", kHandBack);
+    registerMetals(session.scratch());
+    WriteRegInteger(kKey, "Mode", 1);
+    OpenForm open(session);
+    testing_support::ModalAnswers answers;  // a refusal would otherwise wait for its OK
+    std::vector<QString> walked = testing_support::expectFieldsHoldOneLine(&*open);
+    auto walk = [&](QWidget* dialog, const std::vector<QString>& refusing) {
+        for (const QString& field : testing_support::expectFieldsHoldOneLine(dialog, refusing))
+            walked.push_back(field);
+    };
+    whenModalShows<substro::FormMatList>([&](substro::FormMatList* list) {
+        walk(list, {});
+        list->Grid->setCurrentCell(0, 0);
+        whenModalShows<substro::FormAddMat>([&](substro::FormAddMat* add) {
+            walk(add, {"Group", "Designation", "Density", "Remark"});
+            add->reject();
+        });
+        list->AddClick();
+        list->Grid->setCurrentCell(0, 1);
+        whenModalShows<substro::FormModify>([&](substro::FormModify* modify) {
+            walk(modify, {"Designation"});
+            modify->reject();
+        });
+        testing_support::clickButton(list, "ApplyBtn");
+        if (list->isVisible()) list->CancelBtn->click();
+    });
+    open->Grid->setCurrentCell(0, 0);
+    open->MatListBtn->click();
+    whenModalShows<substro::FormCustomMat>([&](substro::FormCustomMat* custom) {
+        walk(custom, {"Designation"});
+        custom->reject();
+    });
+    open->CustomMatBtn->click();
+    whenModalShows<substro::FormFakeWeight>([&](substro::FormFakeWeight* fixed) {
+        walk(fixed, {"Designation"});
+        fixed->reject();
+    });
+    QTest::mouseClick(open->FixedWeightBtn, Qt::LeftButton);
+    for (const char* field : {"EditFilter", "Group", "Density", "Remark", "Tolerance", "Weight"})
+        EXPECT_NE(std::find(walked.begin(), walked.end(), field), walked.end()) << field;
+}
 
 // The list-item dialog: whatever the user enters into group, designation, density and remark, the
 // registered list keeps nine fields a line and a density the check reads.

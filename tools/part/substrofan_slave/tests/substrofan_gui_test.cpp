@@ -16,6 +16,7 @@
 #include "myfunctions/settings.h"
 #include "substrofan_form.h"
 #include "testing/display.h"
+#include "testing/one_line_fields.h"
 #include "testing/tool_form.h"
 
 using namespace tool_session;
@@ -79,6 +80,14 @@ TEST(SubstrofanForm, ListFilterAndHintCounter) {
     EXPECT_EQ(open->HintsCounter->text(), "0");
     EXPECT_EQ(open->HintsCounter->palette().color(QPalette::Window), QColor(Qt::white));
     EXPECT_EQ(open->HintsCaption->palette().color(QPalette::WindowText), QColor(128, 128, 128));
+}
+
+// The search field holds one line, whatever is pasted.
+TEST(SubstrofanForm, TheSearchFieldHoldsOneLine) {
+    Session session({});
+    session.scratch().write("temp/hs.dat", kHandBack);
+    OpenForm open(session);
+    EXPECT_EQ(testing_support::expectFieldsHoldOneLine(&*open).size(), 1u);
 }
 
 TEST(SubstrofanForm, SearchBeginsAfterTheCurrentRowAndWraps) {

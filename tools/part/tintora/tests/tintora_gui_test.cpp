@@ -15,10 +15,12 @@
 #include <fstream>
 
 #include "catia_host/record.h"
+#include "myfunctions/fields.h"
 #include "myfunctions/settings.h"
 #include "palette_dialogs.h"
 #include "platform/process.h"
 #include "testing/display.h"
+#include "testing/one_line_fields.h"
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_form.h"
 #include "testing/user_input.h"
@@ -231,6 +233,54 @@ TEST(TintoraForm, CustomFieldEditedThroughTheDialogIsKept) {
     click(open->panel(1));
     click(field);
     EXPECT_EQ(open->PanelColor->text(), "Dark");
+}
+
+// The palette dialogs' fields hold one line, whatever is pasted; the label and the hint never
+// hold the ";" of the palette's lines, so that the field's line keeps its fields.
+TEST(TintoraForm, PastedLabelHintAndNameStayOnOneLine) {
+    Session session({});
+    Places places(session);
+    const fs::path mine = writePalette(places.user / "Mine.cpt", {});
+    WriteRegInteger("Tessa\\xxx", "ColorPalettIndex", 1);
+    OpenForm open(session);
+    ASSERT_EQ(open->CBPalette->currentText(), "Mine");
+    tintora::ColorField* field = open->panel(19);
+    bool walked = false;
+    whenModalShows<tintora::FormCustomColor>([&](tintora::FormCustomColor* dialog) {
+        EXPECT_EQ(
+            testing_support::expectFieldsHoldOneLine(dialog, {"EditLabel", "EditHint"}).size(), 5u);
+        dialog->EditLabel->clear();
+        EXPECT_TRUE(testing_support::pasteWithCtrlV(dialog->EditLabel, "Dark\r\n"));
+        dialog->EditHint->clear();
+        EXPECT_TRUE(testing_support::pasteWithMiddleButton(dialog->EditHint, "Frame\tcolour"));
+        walked = true;
+        dialog->ApplyBtn->click();
+    });
+    int before = open->activations();
+    QTest::mouseDClick(field, Qt::LeftButton, {}, field->rect().center());
+    ASSERT_TRUE(walked);
+    ASSERT_TRUE(activatedAgain(*open, before));
+    tintora::PaletteLines lines;
+    ASSERT_TRUE(tintora::readPaletteFile(mine, lines, nullptr));
+    ASSERT_EQ(lines.size(), 40u);
+    EXPECT_EQ(MyFunctions::CountChar(';', lines[2]), 3);
+    EXPECT_EQ(MyFunctions::GetField(lines[2], 1), "Dark");
+    EXPECT_EQ(MyFunctions::GetField(lines[2], 2), "Framecolour");
+
+    walked = false;
+    whenModalShows<tintora::FormEdit>([&](tintora::FormEdit* edit) {
+        EXPECT_EQ(testing_support::expectFieldsHoldOneLine(edit).size(), 1u);
+        edit->Edit1->clear();
+        EXPECT_TRUE(testing_support::dropText(edit->Edit1, "Works\r\nhop"));
+        walked = true;
+        edit->ApplyBtn->click();
+    });
+    before = open->activations();
+    QTest::mouseClick(open->RenameBtn, Qt::LeftButton);
+    ASSERT_TRUE(walked);
+    ASSERT_TRUE(activatedAgain(*open, before));
+    EXPECT_EQ(open->CBPalette->currentText(), "Workshop");
+    EXPECT_TRUE(fs::is_regular_file(places.user / "Workshop.cpt"));
 }
 
 // The palette dialogs grow to long texts they show (a field's hint, a palette's name) and back to

@@ -1,6 +1,7 @@
 #pragma once
 // The progress window of mesh loading and STL saving: a caption, one text line, a bar in 5 %
-// steps and a "Completed %3d%%" line. The close box and the Escape key ask to cancel.
+// steps and a "Completed %3d%%" line. The close box (the window's only button) and the Escape
+// key ask to cancel.
 
 #include <QDialog>
 #include <QPointer>
@@ -32,6 +33,10 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override { OnCancel(); }
+
+private:
+    // Sizes the window and places its controls for its font.
+    void LayOut();
 };
 
 class CDialogProcess : public cProcProgressImpl {

@@ -58,8 +58,10 @@ private:
                    const QModelIndex& index) const override {
             list_->DrawColorItem(*painter, option, index);
         }
+        // The text starts 2 pixels down and needs the font's whole line below that, descenders
+        // included; the swatch keeps 2 pixels free at the bottom as at the top.
         QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-            return {option.rect.width(), option.fontMetrics.height()};
+            return {option.rect.width(), option.fontMetrics.height() + 4};
         }
 
     private:
