@@ -239,10 +239,8 @@ TEST(Walk, DensilookWindows) {
     const auto unknown = scratch.write("Unknown.CATPart", "QEV111UNKNWN");
     auto form = showForm({});
     testing_support::expectShownWhole(form.get(), "Densilook waiting for a part");
+    // The warning of two keys is looked at as the walk's answers meet it.
     testing_support::ModalAnswers answers;
-    answers.whileShowing = [](QWidget* window) {
-        if (qobject_cast<QMessageBox*>(window)) testing_support::expectShownWhole(window);
-    };
     for (const auto& part : {twoKeys, unknown}) {
         answers.fileAnswer = QString::fromStdString(part.string());
         QTest::mouseClick(form->GetMat, Qt::LeftButton);

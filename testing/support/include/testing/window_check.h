@@ -46,6 +46,7 @@
 #include "platform/desktop.h"
 #include "platform/screens.h"
 #include "testing/artefacts.h"
+#include "testing/forms.h"
 #include "testing/wait.h"
 
 namespace testing_support {
@@ -585,6 +586,7 @@ inline bool startWalk() {
     const char* setup = std::getenv("TESSA_SCREEN_SETUP");
     if (!setup || !*setup) return false;
     platform::desktop::keepWindowsOnScreen();
+    lookAtEachMessage() = [](QWidget* box) { expectShownWhole(box); };
     return true;
 }
 
