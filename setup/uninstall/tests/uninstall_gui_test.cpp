@@ -90,3 +90,43 @@ TEST(UninstallWindow, WithoutALogThereIsNoWindow) {
     Window window(installed);
     EXPECT_FALSE(window.form.FormShow());
 }
+
+// The window walk: the window before and after it removed an install, and its two messages (a
+// component of the install still runs; the log went before Uninstall was pressed).
+TEST(Walk, UninstallWindowAndMessages) {
+    TESSA_WALK_ONLY();
+    testApplication();
+    Scratch scratch(Scratch::Home::Own);
+    Installed installed(scratch, ".tsx", "Tessa");
+    installed.writeLog();
+    const fs::path program = fs::path(installed.folder) / "Tessa";
+    fs::remove(program);
+    idleProgramNamed(installed.folder, "Tessa");
+    auto idle = std::make_unique<Child>(program, std::vector<std::string>{"600"});
+    ASSERT_TRUE(waitUntil(
+        [&] { return platform::process::programPath(uint32_t(idle->pid())) == program; }));
+    {
+        Window window(installed);
+        ASSERT_TRUE(window.form.FormShow());
+        window.form.show();
+        expectShownWhole(&window.form, "Uninstall before");
+        auto running = answerNextMessage("OK");
+        ASSERT_TRUE(clickButton(&window.form, "UninstallBtn"));
+        EXPECT_TRUE(running->shown);
+        idle.reset();
+        ASSERT_TRUE(clickButton(&window.form, "UninstallBtn"));
+        ASSERT_TRUE(waitUntil(
+            [&] { return window.form.headText() == "Setup successfully removed Tessarix"; },
+            std::chrono::seconds(10)));
+        expectShownWhole(&window.form, "Uninstall done");
+    }
+    Installed again(scratch);
+    again.writeLog();
+    Window window(again);
+    ASSERT_TRUE(window.form.FormShow());
+    window.form.show();
+    fs::remove(fs::path(again.folder) / uninstaller::kLogName);
+    auto noLog = answerNextMessage("OK");
+    ASSERT_TRUE(clickButton(&window.form, "UninstallBtn"));
+    EXPECT_TRUE(noLog->shown);
+}
