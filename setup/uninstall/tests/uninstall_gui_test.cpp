@@ -94,8 +94,8 @@ TEST(UninstallWindow, WithoutALogThereIsNoWindow) {
 // The window walk: the window before and after it removed an install, and its two messages (a
 // component of the install still runs; the log went before Uninstall was pressed).
 TEST(Walk, UninstallWindowAndMessages) {
+    testApplication();  // before the walk puts its rule in force on the application
     TESSA_WALK_ONLY();
-    testApplication();
     Scratch scratch(Scratch::Home::Own);
     Installed installed(scratch, ".tsx", "Tessa");
     installed.writeLog();
