@@ -502,20 +502,24 @@ void TForm1::layoutControls() {
     // The close button keeps to the right end of the status bar.
     CloseButton->setGeometry(GroupBox5->width() - 88, 6, 80, 24);
     Label3->setGeometry(10, 13, CloseButton->x() - 20, 16);
-    // The section bar between the view and the status bar; its end button keeps to the right.
-    GroupBox10->setGeometry(kPanelLeft, GroupBox5->y() - kSectionBarHeight - 2,
-                            width() - 2 * kPanelLeft, kSectionBarHeight);
+    // The options panel right of the tool bar's lower row where that leaves room for it: the
+    // panel is as high as it was designed.
+    const int optionsLeft = width() - kPanelLeft - kOptionsWidth;
+    GroupBox7->setGeometry(optionsLeft, lowerToolRowsEnd_ < optionsLeft ? kPanelTop : panelTop,
+                           kOptionsWidth, kOptionsHeight);
+    // The section bar between the view and the status bar, left of the options panel where a
+    // low window brings the two level; its end button keeps to the right.
+    const int barTop = GroupBox5->y() - kSectionBarHeight - 2;
+    const bool besideOptions = optionsShown_ && barTop < GroupBox7->geometry().bottom();
+    GroupBox10->setGeometry(kPanelLeft, barTop,
+                            besideOptions ? optionsLeft - 4 - kPanelLeft : width() - 2 * kPanelLeft,
+                            kSectionBarHeight);
     const int barWidth = GroupBox10->width();
     ScrollBar1->setGeometry(66, 20, std::max(barWidth - 66 - 300, 40), 18);
     CheckBox3->setGeometry(ScrollBar1->geometry().right() + 10, 20, 70, 18);
     CheckBox4->setGeometry(CheckBox3->geometry().right() + 6, 20, 140, 18);
     if (auto* end = GroupBox10->findChild<TOutlookBtn*>("Button8"))
         end->move(barWidth - 8 - end->width(), kSectionBarHeight - 4 - end->height());
-    // The options panel right of the tool bar's lower row where that leaves room for it: the
-    // panel is as high as it was designed.
-    const int optionsLeft = width() - kPanelLeft - kOptionsWidth;
-    GroupBox7->setGeometry(optionsLeft, lowerToolRowsEnd_ < optionsLeft ? kPanelTop : panelTop,
-                           kOptionsWidth, kOptionsHeight);
 }
 
 void TForm1::setOptionsPanelShown(bool shown) {

@@ -558,8 +558,10 @@ TEST(Walk, SolidscopeWindowAndMessages) {
         testing_support::expectShownWhole(viewer.form.get(), "Solidscope with a part");
         viewer.form->setOptionsPanelShown(true);
         testing_support::expectShownWhole(viewer.form.get(), "Solidscope with its options");
-        viewer.form->setOptionsPanelShown(false);
         viewer.form->Button1Click();
+        testing_support::expectShownWhole(viewer.form.get(),
+                                          "Solidscope in section mode with its options");
+        viewer.form->setOptionsPanelShown(false);
         testing_support::expectShownWhole(viewer.form.get(), "Solidscope in section mode");
         viewer.form->Button1Click();
         auto notYet = testing_support::answerNextMessage("OK");
