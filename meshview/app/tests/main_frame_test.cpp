@@ -592,7 +592,8 @@ TEST_F(MainFrameTest, TheStatusBarsLockPanesFollowTheLockKeys) {
 // The window walk: the main window with a mesh and its information panel, the progress window,
 // the settings window that "Customize Colour Appearance" opens (with a language whose name is
 // long), its colour chooser, the render engine's window, and the messages: a file that cannot be
-// loaded, one loaded in part, a Save As to a name that is no STL file, the restart notice.
+// loaded, one loaded in part, a Save As to a name that is no STL file or onto a full disk, the
+// restart notice.
 class Walk : public MainFrameTest {};
 
 TEST_F(Walk, FacetraViewerWindowsAndMessages) {
@@ -626,6 +627,19 @@ TEST_F(Walk, FacetraViewerWindowsAndMessages) {
     auto notStl = answerNextMessage("OK");
     frame->OnFileSaveAs();
     EXPECT_TRUE(notStl->shown);
+    // A save onto a full disk, where the machine lets the test make one.
+    SmallDisk disk(folder / "disk", 16 * 1024);
+    if (disk.mounted()) {
+        disk.fill(256);
+        const fs::path full = disk.folder() / "Getriebegehäuse Deckel rechts.stl";
+        whenModalShows<QFileDialog>([full](QFileDialog* dialog) {
+            dialog->selectFile(QString::fromStdString(full.string()));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        auto failed = answerNextMessage("OK");
+        frame->OnFileSaveAs();
+        EXPECT_TRUE(failed->shown);
+    }
 
     const fs::path program = folder / "program";
     fs::create_directories(program / "Language");
