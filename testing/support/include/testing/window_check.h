@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -33,8 +34,12 @@
 #include <QStyleOptionGroupBox>
 #include <QStyleOptionHeader>
 #include <QStyleOptionTab>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
+#include <QTreeView>
 #include <QWidget>
 #include <QWindow>
 #include <cstdlib>
@@ -239,6 +244,125 @@ inline void checkListEntries(std::vector<std::string>& clipped, const QListView*
     }
 }
 
+// Reads the protected option builders of a view and of Qt's item delegate, to lay out a cell as
+// the view paints it.
+struct ViewOptionReader : QAbstractItemView {
+    using QAbstractItemView::initViewItemOption;
+};
+struct DelegateOptionReader : QStyledItemDelegate {
+    using QStyledItemDelegate::initStyleOption;
+};
+
+// The size a cell's picture takes on the screen, in the view's pixels; empty for an icon, which
+// the view scales to its icon size.
+inline QSize pictureSize(const QVariant& decoration) {
+    if (decoration.canConvert<QImage>() && decoration.typeId() == QMetaType::QImage) {
+        const QImage image = decoration.value<QImage>();
+        return image.deviceIndependentSize().toSize();
+    }
+    if (decoration.typeId() == QMetaType::QPixmap) {
+        const QPixmap pixmap = decoration.value<QPixmap>();
+        return pixmap.deviceIndependentSize().toSize();
+    }
+    return {};
+}
+
+// The cells of a table or tree view that cut their text or picture, in the rows the view shows
+// and in every column: a text wider or higher than the room Qt's item delegate gives it (where it
+// elides it: "05.03.2024 ..."), a picture larger than its cell, a cell that the view's right edge
+// cuts where it cannot scroll sideways. Cells whose text the program shortened itself (ending in
+// "..." or "…") or shows whole in a tool tip are left out, and so are the texts of cells that a
+// delegate of the program's own paints (it may draw them as it likes); columns of no width are
+// hidden on purpose. One line per column at most.
+inline void checkCells(std::vector<std::string>& clipped, const QAbstractItemView* view,
+                       const QHeaderView* header) {
+    const QAbstractItemModel* model = view->model();
+    if (!model || !header) return;
+    const QWidget* viewport = view->viewport();
+    const bool sideways = scrollsSideways(view);
+    // A point in a column that shows, to find the rows by.
+    int probe = -1;
+    for (int visual = 0; visual < header->count() && probe < 0; ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (header->isSectionHidden(logical) || header->sectionSize(logical) <= 0) continue;
+        const int at = header->sectionViewportPosition(logical);
+        if (at + header->sectionSize(logical) > 0 && at < viewport->width()) probe = logical;
+    }
+    if (probe < 0) return;
+    const int probeX = std::max(0, header->sectionViewportPosition(probe));
+    std::vector<QModelIndex> rows;
+    for (int y = 0; y < viewport->height() && rows.size() < 200;) {
+        const QModelIndex index = view->indexAt(QPoint(probeX, y));
+        if (!index.isValid()) break;
+        rows.push_back(index);
+        const QRect rect = view->visualRect(index);
+        y = std::max(y + 1, rect.bottom() + 1);
+    }
+    const int textMargin =
+        view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    for (int logical = 0; logical < header->count(); ++logical) {
+        if (header->isSectionHidden(logical) || header->sectionSize(logical) <= 0) continue;
+        for (const QModelIndex& row : rows) {
+            const QModelIndex cell = row.sibling(row.row(), logical);
+            if (!cell.isValid()) continue;
+            // Without the grid lines of a table.
+            QRect rect = view->visualRect(cell);
+            if (rect.isEmpty()) continue;
+            const bool cutByEdge = !sideways && rect.right() >= viewport->width();
+            if (cutByEdge) rect.setRight(viewport->width() - 1);
+            const QAbstractItemDelegate* delegate = view->itemDelegateForIndex(cell);
+            const QSize picture = pictureSize(model->data(cell, Qt::DecorationRole));
+            if (!picture.isEmpty() &&
+                (picture.width() > rect.width() || picture.height() > rect.height())) {
+                clipped.push_back(name(view) + " row " + std::to_string(cell.row()) + " column " +
+                                  std::to_string(logical) + ": its picture needs " +
+                                  std::to_string(picture.width()) + " x " +
+                                  std::to_string(picture.height()) + " px, has " +
+                                  std::to_string(std::max(0, rect.width())) + " x " +
+                                  std::to_string(rect.height()));
+                break;
+            }
+            if (!delegate ||
+                std::string(delegate->metaObject()->className()) != "QStyledItemDelegate")
+                continue;
+            QStyleOptionViewItem option;
+            (view->*(&ViewOptionReader::initViewItemOption))(&option);
+            option.rect = rect;
+            (static_cast<const QStyledItemDelegate*>(delegate)
+                 ->*(&DelegateOptionReader::initStyleOption))(&option, cell);
+            const QString text = option.text;
+            if (text.isEmpty() || text.endsWith("...") || text.endsWith(QChar(0x2026))) continue;
+            if (model->data(cell, Qt::ToolTipRole).toString().contains(text)) continue;
+            const QRect textRect =
+                view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
+            const QFontMetrics metrics(option.font);
+            const int room = rect.width() > 0 ? textRect.width() - 2 * textMargin : 0;
+            int needed = textWidth(metrics, text);
+            int neededHeight = textHeight(metrics, text);
+            if (option.features & QStyleOptionViewItem::WrapText && room > 0) {
+                // Wrapped at its spaces: only a word wider than the cell, or more lines than
+                // the cell is high, cut it.
+                const QRect wrapped =
+                    metrics.boundingRect(QRect(0, 0, room, 1 << 20), Qt::TextWordWrap, text);
+                needed = wrapped.width();
+                neededHeight = wrapped.height();
+            }
+            const std::string where = " row " + std::to_string(cell.row()) + " column " +
+                                      std::to_string(logical) +
+                                      (cutByEdge ? " (cut by the list's edge)" : "");
+            if (needed > room) {
+                clipped.push_back(describe(view, text, needed, std::max(0, room)) + where);
+                break;
+            }
+            if (neededHeight > textRect.height()) {
+                clipped.push_back(
+                    describe(view, text, neededHeight, textRect.height(), " in height") + where);
+                break;
+            }
+        }
+    }
+}
+
 // Whether a widget is seen in that window: shown, not in another (secondary) window it owns.
 inline bool seen(const QWidget* widget, const QWidget* window) {
     return widget->window() == window && widget->isVisible() && widget->width() > 0 &&
@@ -252,7 +376,9 @@ inline bool seen(const QWidget* widget, const QWidget* window) {
 // buttons, check boxes and radio buttons cut in width or height, combo box entries wider than the
 // drop-down list, group box titles wider than their box, entry fields (also read-only ones that
 // show a value) whose text is wider than the field, tab texts, and the header sections and last
-// columns of lists and tables narrower than their header text. Empty when every text shows whole.
+// columns of lists and tables narrower than their header text, and the cells of tables and trees
+// that cut their texts or pictures (in the rows shown, every column). Empty when every text shows
+// whole.
 // Word-wrapped and rich-text labels are left out: they break their lines themselves; so are
 // labels with the property "elidesToToolTip" set, which show a cut text whole in a tool tip.
 inline std::vector<std::string> clippedTexts(const QWidget* window) {
@@ -356,6 +482,10 @@ inline std::vector<std::string> clippedTexts(const QWidget* window) {
             checkHeader(clipped, header);
         } else if (const auto* list = qobject_cast<const QListView*>(widget)) {
             checkListEntries(clipped, list);
+        } else if (const auto* table = qobject_cast<const QTableView*>(widget)) {
+            checkCells(clipped, table, table->horizontalHeader());
+        } else if (const auto* tree = qobject_cast<const QTreeView*>(widget)) {
+            checkCells(clipped, tree, tree->header());
         }
     }
     return clipped;
