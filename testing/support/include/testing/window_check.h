@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QPixmap>
@@ -42,6 +43,7 @@
 #include <QTreeView>
 #include <QWidget>
 #include <QWindow>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -623,7 +625,8 @@ inline std::vector<std::string> magentaPixels(const QWidget* window, const QImag
 // Under a window manager: what is wrong with the place of the window's title bar, as the X
 // server has it, in the free part of the monitor it stands on (the work area on the primary
 // monitor); empty when nothing is. The title bar lies inside it; a window that fits into it lies
-// there whole, frame included; one that is larger has its top left corner inside. A window
+// there whole, frame included; one that is larger has its top left corner inside, and is no
+// larger than its controls need where they fit (as its layout arranges them). A window
 // without a frame (a bar, a splash picture) is taken as its own title bar. Waits a few seconds
 // for the window manager to frame and place the window, as the program may move it once it knows
 // its frame.
@@ -655,10 +658,25 @@ inline std::string titleBarOffTheScreen(const QWidget* window) {
                             titleBottom <= area.bottom() && frame->left < area.right() &&
                             (!fitsAcross || frame->right() <= area.right()) &&
                             (!fitsDown || frame->bottom() <= area.bottom());
-        wrong = inside ? std::string()
-                       : "the window " + describe(*frame) + " (client " + describe(*client) +
-                             ") stands outside the free part of the screen " + describe(area);
-        return inside;
+        // A window larger than the free part whose controls would fit into it, as its layout
+        // arranges them at the least: it hides controls that it could show.
+        const QSize needs = window->layout() ? window->layout()->totalMinimumSize() : QSize();
+        const qreal ratio = window->devicePixelRatioF();
+        const auto couldFit = [&](int need, int frameExtra, int room) {
+            return need > 0 && int(std::ceil(need * ratio)) + frameExtra <= room;
+        };
+        const bool tooLarge =
+            (!fitsAcross && couldFit(needs.width(), frame->width - client->width, area.width)) ||
+            (!fitsDown && couldFit(needs.height(), frame->height - client->height, area.height));
+        wrong = !inside ? "the window " + describe(*frame) + " (client " + describe(*client) +
+                              ") stands outside the free part of the screen " + describe(area)
+                : tooLarge
+                    ? "the window " + describe(*frame) +
+                          " is larger than the free part of the screen " + describe(area) +
+                          ", though its controls need only " + std::to_string(needs.width()) +
+                          " x " + std::to_string(needs.height()) + " of its pixels"
+                    : std::string();
+        return wrong.empty();
     };
     waitUntil(placed, std::chrono::seconds(5));
     return wrong;
