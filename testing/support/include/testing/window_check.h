@@ -48,6 +48,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/desktop.h"
@@ -324,9 +325,9 @@ inline void checkCells(std::vector<std::string>& clipped, const QAbstractItemVie
                                   std::to_string(rect.height()));
                 break;
             }
-            if (!delegate ||
-                std::string(delegate->metaObject()->className()) != "QStyledItemDelegate")
-                continue;
+            // Qt's own delegate, not one of the program's (which need not declare a class of
+            // its own to Qt's meta objects).
+            if (!delegate || typeid(*delegate) != typeid(QStyledItemDelegate)) continue;
             QStyleOptionViewItem option;
             (view->*(&ViewOptionReader::initViewItemOption))(&option);
             option.rect = rect;
