@@ -41,6 +41,10 @@ function(tessa_test name)
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_DEPS} tessa_test_support GTest::gtest GTest::gtest_main
                           Threads::Threads)
+    # A GUI test looks at its windows as the X server has them (testing/window_check.h).
+    if(T_GUI)
+        target_link_libraries(${name} PRIVATE tessa_desktop)
+    endif()
     _tessa_test_compile(${name})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
@@ -105,13 +109,17 @@ endfunction()
 # name from TESSA_SCREEN_SETUP.
 #   two_monitors      a 1920 x 1080 monitor and right of it the primary one, 1280 x 1024
 #   two_monitors_150  the same at a display scale of 150 %
+#   small             one 1366 x 768 monitor
 #   small_150         one 1366 x 768 monitor at 150 %
 #   small_200         one 1366 x 768 monitor at 200 %
+#   full_hd           one 1920 x 1080 monitor
 #   full_hd_200       one 1920 x 1080 monitor at 200 %
 set(TESSA_SCREEN_two_monitors "MONITORS;1920x1080+0+0,*1280x1024+1920+0")
 set(TESSA_SCREEN_two_monitors_150 "MONITORS;1920x1080+0+0,*1280x1024+1920+0;SCALE;1.5")
+set(TESSA_SCREEN_small "SCREEN;1366x768;SCALE;1")
 set(TESSA_SCREEN_small_150 "SCREEN;1366x768;SCALE;1.5")
 set(TESSA_SCREEN_small_200 "SCREEN;1366x768;SCALE;2")
+set(TESSA_SCREEN_full_hd "SCREEN;1920x1080;SCALE;1")
 set(TESSA_SCREEN_full_hd_200 "SCREEN;1920x1080;SCALE;2")
 
 # tessa_add_screen_tests(program SETUPS name... [TIMEOUT s] [FILTER gtest-filter])
@@ -137,6 +145,26 @@ function(tessa_add_screen_tests program)
                            ${TESSA_SCREEN_${setup}} ${arguments})
         set_property(TEST ${program}_${setup} APPEND PROPERTY ENVIRONMENT
                      "TESSA_SCREEN_SETUP=${setup}")
+    endforeach()
+endfunction()
+
+# tessa_add_window_walk(program [TIMEOUT s])
+# The window walk: the tests named Walk.* of a GUI test program, each of which opens the windows
+# and messages of a program once and looks at them (testing/window_check.h), run on the screens of
+# the walk, 1920 x 1080 and 1366 x 768, each at a display scale of 100 and 200 % (label "walk");
+# elsewhere they skip themselves (TESSA_WALK_ONLY).
+set(TESSA_WALK_SETUPS full_hd full_hd_200 small small_200)
+function(tessa_add_window_walk program)
+    cmake_parse_arguments(W "" "TIMEOUT" "" ${ARGN})
+    if(NOT W_TIMEOUT)
+        set(W_TIMEOUT 180)
+    endif()
+    tessa_add_screen_tests(${program} SETUPS ${TESSA_WALK_SETUPS} TIMEOUT ${W_TIMEOUT}
+                           FILTER "Walk.*")
+    foreach(setup ${TESSA_WALK_SETUPS})
+        if(TEST ${program}_${setup})
+            set_property(TEST ${program}_${setup} APPEND PROPERTY LABELS walk)
+        endif()
     endforeach()
 endfunction()
 

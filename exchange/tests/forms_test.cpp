@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <cstdlib>
 #include <optional>
@@ -490,4 +491,77 @@ TEST(ExchangeWindow, AbbortStopsTheUploadAndACloseWaitsForTheSend) {
         }
     }
     EXPECT_TRUE(mail.mailsBeforeSentinel().empty());
+}
+
+// The window walk: the exchange window, its mail settings and its recipient list with their FTP
+// boxes, and their messages, each shown in the program's own box: the checks before a Send, a
+// Send that cannot connect and one that went out, the mail and FTP tests that fail for each of
+// their reasons and that succeed, and a logo that is no bitmap.
+TEST(Walk, ExchangeWindowsAndMessages) {
+    TESSA_WALK_ONLY();
+    Scratch servers;
+    test_servers::SmtpServer mail(servers.path("mail"));
+    test_servers::FtpServer ftp(servers.path("ftp"));
+    ASSERT_TRUE(mail.ready() && ftp.ready());
+    ExchangeFixture f;
+    f.hooks.message = nullptr;  // the program's own message boxes
+    f.storeAccount(1);          // port 1: nobody listens
+    writeList(f, kList);
+    testing_support::ModalAnswers answers;
+    auto form = f.open();
+    // Placed at its first activation, after it showed: fitted into the free part of the screen as
+    // well, frame included.
+    const QRect area = form->screen()->availableGeometry();
+    EXPECT_TRUE(waitUntil([&] { return area.contains(form->frameGeometry()); }))
+        << form->frameGeometry().height() << " px high in " << area.height();
+    testing_support::expectShownWhole(form.get(), "Parcelwing main window");
+
+    form->ComboBoxRecipient->setCurrentIndex(-1);
+    form->SendBtnClick();  // no recipient
+    form->ComboBoxRecipient->setCurrentIndex(0);
+    f.send(*form);  // nobody listens
+    EXPECT_EQ(answers.messages.size(), 2u);
+
+    TFormEMailSettings* settings = form->settingsForm();
+    settings->show();
+    // The note on the keyring keeps all its lines however small the window was made.
+    const auto noteWhole = [](const QLabel* note) {
+        return waitUntil([&] { return note->height() >= note->heightForWidth(note->width()); });
+    };
+    EXPECT_TRUE(noteWhole(settings->KeyringNote));
+    testing_support::expectShownWhole(settings);
+    settings->Edit7->setText("max@acme");
+    settings->TryBtnClick();
+    settings->Edit7->setText("max@acme.example");
+    settings->Edit3->clear();
+    settings->TryBtnClick();
+    settings->Edit3->setText("127.0.0.1");
+    settings->TryBtnClick();  // nobody listens
+    settings->EPort->setText(QString::number(mail.port()));
+    settings->TryBtnClick();  // connected and sent: two messages
+    const fs::path text =
+        f.scratch.write("Firmenlogo der Zulieferer Maschinenbau GmbH.bmp", "text");
+    f.chosenFile = QString::fromStdString(text.string());
+    settings->LoadLogoBtnClick();
+    EXPECT_EQ(answers.messages.size(), 8u);
+    settings->hide();
+    f.send(*form);  // sent
+    EXPECT_EQ(answers.messages.size(), 9u);
+
+    TFormRecipient editor(f.hooks, form.get(), kList, 1);
+    editor.setKeyringNote(settings->KeyringNote->text());
+    editor.show();
+    EXPECT_TRUE(noteWhole(editor.KeyringNote));
+    testing_support::expectShownWhole(&editor);
+    editor.Edit4->clear();
+    editor.TryBtnClick();
+    editor.Edit4->setText("127.0.0.1");
+    editor.Edit7->clear();
+    editor.TryBtnClick();
+    editor.Edit7->setText("1");
+    editor.TryBtnClick();  // nobody listens
+    editor.Edit7->setText(QString::number(ftp.port()));
+    editor.TryBtnClick();
+    EXPECT_EQ(answers.messages.size(), 13u);
+    form->close();
 }

@@ -224,10 +224,11 @@ TForm1::TForm1(StartOptions options, QWidget* parent)
 
     Panel2 = new QWidget(this);
     Panel2->setObjectName("Panel2");
-    // Under the view: it only takes the keyboard focus after each tool action.
+    // Under the view: it only takes the keyboard focus after each tool action. It is never seen,
+    // so it takes no room: neither its face nor its caption, cut short, can show anywhere.
     Button6 = new QPushButton("zum focus catchen button", this);
     Button6->setObjectName("Button6");
-    Button6->setGeometry(kPanelLeft + 10, kPanelTop + 10, 40, 20);
+    Button6->setGeometry(kPanelLeft + 10, kPanelTop + 10, 0, 0);
     Button6->lower();
 
     view_ = new TglPanel(renderer_, Panel2);
@@ -468,29 +469,57 @@ void TForm1::createOptionsPanel() {
                   {kOptionsWidth - 8 - 32, kOptionsHeight - 6 - 32, 32, 32}, &TForm1::Button9Click);
 }
 
+int TForm1::layoutToolBar() {
+    // The groups side by side as designed; a group that would reach past the form's right edge
+    // (a form fitted to a small screen at a high display scale) begins a second row, so that
+    // every tool stays on the screen.
+    int left = kPanelLeft, top = 2;
+    lowerToolRowsEnd_ = 0;
+    for (QGroupBox* group : {GroupBox12, GroupBox2, GroupBox6, GroupBox3, GroupBox4, GroupBox8}) {
+        if (left > kPanelLeft && left + group->width() > width() - kPanelLeft) {
+            left = kPanelLeft;
+            top += kPanelTop - 2;
+        }
+        group->move(left, top);
+        if (top > 2) lowerToolRowsEnd_ = std::max(lowerToolRowsEnd_, group->geometry().right());
+        left = group == GroupBox12 ? left + 90 : group->geometry().right() + 6;
+    }
+    return top + kPanelTop - 2;
+}
+
 void TForm1::layoutControls() {
     const int formWidth = width() + kFrameWidth, formHeight = height() + kFrameHeight;
+    const int panelTop = layoutToolBar();
     const int panelWidth = formWidth - (optionsShown_ ? kViewWidthLessWithOptions : kViewWidthLess);
-    const int panelHeight =
-        formHeight - (sectionMode_ ? kViewHeightLessWithSection : kViewHeightLess);
-    Panel2->setGeometry(kPanelLeft, kPanelTop, std::max(panelWidth, 10), std::max(panelHeight, 10));
+    const int panelHeight = formHeight -
+                            (sectionMode_ ? kViewHeightLessWithSection : kViewHeightLess) -
+                            (panelTop - kPanelTop);
+    Panel2->setGeometry(kPanelLeft, panelTop, std::max(panelWidth, 10), std::max(panelHeight, 10));
+    Button6->move(kPanelLeft + 10, panelTop + 10);
     view_->setGeometry(2, 2, Panel2->width() - 4, Panel2->height() - 2);
     GroupBox5->setGeometry(kPanelLeft, height() - kStatusHeight, width() - 2 * kPanelLeft,
                            kStatusHeight - 2);
     // The close button keeps to the right end of the status bar.
     CloseButton->setGeometry(GroupBox5->width() - 88, 6, 80, 24);
     Label3->setGeometry(10, 13, CloseButton->x() - 20, 16);
-    // The section bar between the view and the status bar; its end button keeps to the right.
-    GroupBox10->setGeometry(kPanelLeft, GroupBox5->y() - kSectionBarHeight - 2,
-                            width() - 2 * kPanelLeft, kSectionBarHeight);
+    // The options panel right of the tool bar's lower row where that leaves room for it: the
+    // panel is as high as it was designed.
+    const int optionsLeft = width() - kPanelLeft - kOptionsWidth;
+    GroupBox7->setGeometry(optionsLeft, lowerToolRowsEnd_ < optionsLeft ? kPanelTop : panelTop,
+                           kOptionsWidth, kOptionsHeight);
+    // The section bar between the view and the status bar, left of the options panel where a
+    // low window brings the two level; its end button keeps to the right.
+    const int barTop = GroupBox5->y() - kSectionBarHeight - 2;
+    const bool besideOptions = optionsShown_ && barTop < GroupBox7->geometry().bottom();
+    GroupBox10->setGeometry(kPanelLeft, barTop,
+                            besideOptions ? optionsLeft - 4 - kPanelLeft : width() - 2 * kPanelLeft,
+                            kSectionBarHeight);
     const int barWidth = GroupBox10->width();
     ScrollBar1->setGeometry(66, 20, std::max(barWidth - 66 - 300, 40), 18);
     CheckBox3->setGeometry(ScrollBar1->geometry().right() + 10, 20, 70, 18);
     CheckBox4->setGeometry(CheckBox3->geometry().right() + 6, 20, 140, 18);
     if (auto* end = GroupBox10->findChild<TOutlookBtn*>("Button8"))
         end->move(barWidth - 8 - end->width(), kSectionBarHeight - 4 - end->height());
-    GroupBox7->setGeometry(width() - kPanelLeft - kOptionsWidth, kPanelTop, kOptionsWidth,
-                           kOptionsHeight);
 }
 
 void TForm1::setOptionsPanelShown(bool shown) {

@@ -176,6 +176,8 @@ private:
     void leaveSectionMode();
     void measuringChanged();
     void layoutControls();
+    // Places the tool bar's groups; returns where the view's panel begins below them.
+    int layoutToolBar();
     void setView(solidview::scope::ViewDirection view);
     void focusCatcher();
     void showError(const std::string& message);
@@ -194,6 +196,7 @@ private:
     bool shownOnce_ = false;
     bool optionsShown_ = false;
     bool sectionMode_ = false;
+    int lowerToolRowsEnd_ = 0;  // the right end of the tool bar's groups below its first row
     solidview::scope::SectionSettings section_;
     std::array<double, 4> clipPlane_{};  // nothing cut until the first computation
     solidview::scope::Measuring measuring_;

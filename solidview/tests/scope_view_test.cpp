@@ -29,6 +29,7 @@
 #include "testing/hostile_files.h"
 #include "testing/scratch.h"
 #include "testing/wait.h"
+#include "testing/window_check.h"
 
 using namespace solidview::scope;
 using solidscope::TForm1;
@@ -220,6 +221,28 @@ TEST(SolidscopeView, APictureOfTheCubeWithItsEdgesAndOverlays) {
         }
     EXPECT_GT(ballPixels, 100);
     EXPECT_NEAR(farthest, radius, 2.5);
+}
+
+// The Close button's picture is higher than the button: it is drawn inside the button's edge,
+// whose lines show above and below it as on the same button without a picture.
+TEST(SolidscopeView, TheCloseGlyphLeavesTheButtonsEdgeWhole) {
+    Scratch scratch;
+    Viewer viewer(scratch, {});
+    TColorButton* close = viewer.form->CloseButton;
+    const QImage withGlyph = close->grab().toImage();
+    EXPECT_GT(countPixels(withGlyph, QColor(200, 40, 40), {}, 40), 20) << "the red cross shows";
+    close->setGlyph(QImage());
+    const QImage plain = close->grab().toImage();
+    ASSERT_EQ(withGlyph.size(), plain.size());
+    const int w = plain.width(), h = plain.height();
+    int differing = 0;
+    for (int y : {0, 1, h - 2, h - 1})
+        for (int x = 0; x < w; ++x)
+            differing += withGlyph.pixel(x, y) != plain.pixel(x, y);
+    for (int x : {0, 1, w - 2, w - 1})
+        for (int y = 0; y < h; ++y)
+            differing += withGlyph.pixel(x, y) != plain.pixel(x, y);
+    EXPECT_EQ(differing, 0) << "edge pixels painted over by the picture";
 }
 
 TEST(SolidscopeView, APartWhoseFileCarriesNoNormalsIsLitAsOneThatDoes) {
@@ -512,4 +535,50 @@ TEST(SolidscopeProgram, WithoutOpenGlItEndsWithAnErrorLine) {
     EXPECT_NE(*code, 0);
     EXPECT_NE(Scratch::read(scratch.path("output.txt")).find("no OpenGL context"),
               std::string::npos);
+}
+
+// The window walk: the window with a part, with its options panel and in section mode, and its
+// messages: an error (a part file that is missing, with a weight that is no number), the font
+// that will not load and the function that is not yet there.
+TEST(Walk, SolidscopeWindowAndMessages) {
+    application();  // before the walk puts its rule in force on the application
+    TESSA_WALK_ONLY();
+    Scratch scratch;
+    {
+        Viewer viewer(scratch, {writeCube(scratch).string(), "Gear", "S235", "12,5"});
+        viewer.load();
+        // However narrow the screen made the window, each tool button lies inside it.
+        for (TOutlookBtn* button : viewer.form->toolButtons) {
+            if (!button->isVisibleTo(viewer.form.get())) continue;
+            const QRect place(button->mapTo(viewer.form.get(), QPoint(0, 0)), button->size());
+            EXPECT_TRUE(viewer.form->rect().contains(place))
+                << button->objectName().toStdString() << " at " << place.x() << " in "
+                << viewer.form->width();
+        }
+        testing_support::expectShownWhole(viewer.form.get(), "Solidscope with a part");
+        viewer.form->setOptionsPanelShown(true);
+        testing_support::expectShownWhole(viewer.form.get(), "Solidscope with its options");
+        viewer.form->Button1Click();
+        testing_support::expectShownWhole(viewer.form.get(),
+                                          "Solidscope in section mode with its options");
+        viewer.form->setOptionsPanelShown(false);
+        testing_support::expectShownWhole(viewer.form.get(), "Solidscope in section mode");
+        viewer.form->Button1Click();
+        auto notYet = testing_support::answerNextMessage("OK");
+        viewer.form->SpeedButton11Click();
+        EXPECT_TRUE(notYet->shown);
+    }
+    {
+        Viewer viewer(
+            scratch,
+            {scratch.path("a folder of parts that is not there/Gearbox housing.vzk3d").string(),
+             "Gear", "S235", "12kg"});
+        testing_support::ModalAnswers answers;
+        viewer.load();
+        EXPECT_EQ(answers.messages.size(), 2u);
+    }
+    std::filesystem::create_directories(scratch.path("bare"));
+    auto fontMessage = testing_support::answerNextMessage("OK");
+    Viewer viewer(scratch, {}, scratch.path("bare"));
+    EXPECT_TRUE(fontMessage->shown);
 }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -80,14 +81,15 @@ TForm1::TForm1(const QStringList& arguments, MaterialTable table) : table_(std::
     surface_ = arguments.value(2);
     startedWithFile_ = !partFile_.isEmpty();
 
-    auto* materialGroup = new QGroupBox(" Material ", this);
+    auto* materialGroup = MaterialGroup = new QGroupBox(" Material ", this);
     Material = valueBox("Material", materialGroup);
     ColorButton1 = copyButton("ColorButton1", materialGroup);
     auto* materialRow = new QHBoxLayout(materialGroup);
     materialRow->addWidget(Material, 1);
     materialRow->addWidget(ColorButton1);
 
-    auto* massGroup = new QGroupBox(" Mass and Wetted Surface   (of entire Part!) ", this);
+    auto* massGroup = MassGroup =
+        new QGroupBox(" Mass and Wetted Surface   (of entire Part!) ", this);
     Masse = valueBox("Masse", massGroup);
     Oberflaeche = valueBox("Oberflaeche", massGroup);
     ColorButton2 = copyButton("ColorButton2", massGroup);
@@ -119,9 +121,11 @@ TForm1::TForm1(const QStringList& arguments, MaterialTable table) : table_(std::
     CloseBtn = new QPushButton("   Close ", this);
     CloseBtn->setObjectName("CloseBtn");
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(materialGroup, 1);
-    top->addWidget(massGroup);
+    auto* top = top_ = new QGridLayout;
+    top->setSpacing(6);
+    top->addWidget(materialGroup, 0, 0);
+    top->addWidget(massGroup, 0, 1);
+    top->setColumnStretch(0, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel("Material list:", this));
     bottom->addWidget(LabelMatListDate);
@@ -188,6 +192,16 @@ void TForm1::FormShow() {
     LabelMatListDate->setText(QString::fromStdString(table_.date()));
 }
 
+QPoint placeUnderLauncher(const QRect& launcher, const QSize& size, const QRect& screen) {
+    QPoint at(launcher.left() + (launcher.width() - size.width()) / 2, launcher.bottom() + 1 + 10);
+    const int screenRight = screen.left() + screen.width();
+    const int screenBottom = screen.top() + screen.height();
+    if (at.x() + size.width() > screenRight) at.setX(screenRight - size.width() - 25);
+    if (at.x() < screen.left()) at.setX(screen.left() + 25);
+    if (at.y() + size.height() > screenBottom) at.setY(screenBottom - size.height() - 30);
+    return at;
+}
+
 void TForm1::place() {
     namespace desktop = platform::desktop;
     const desktop::Rect screen = desktop::formPrimaryScreen();
@@ -198,14 +212,13 @@ void TForm1::place() {
         if (const auto shown = desktop::windowRect(launcher)) {
             // In the form's own pixels, which a display scale makes larger than the screen's.
             const desktop::Rect rect = desktop::toFormPixels(*shown);
-            // Under the launcher, centred on it, and held on the screen.
-            at = QPoint(rect.left + (rect.width - width()) / 2, rect.top + rect.height + 10);
-            if (at.x() + width() > screen.width) at.setX(screen.width - width() - 25);
-            if (at.x() < 0) at.setX(25);
-            if (at.y() + height() > screen.height) at.setY(screen.height - height() - 30);
+            at = placeUnderLauncher(QRect(rect.left, rect.top, rect.width, rect.height), size(),
+                                    QRect(screen.left, screen.top, screen.width, screen.height));
         }
     }
     move(at);
+    // A window wider than the screen (a large display scale) keeps its title bar on it.
+    desktop::fitIntoWorkArea(this);
 }
 
 void TForm1::showMaterial(const QString& text) {
@@ -213,20 +226,42 @@ void TForm1::showMaterial(const QString& text) {
     // The start of the text where the screen is too narrow for all of it.
     Material->setCursorPosition(0);
     const QMargins margins = Material->textMargins();
-    const int frame = Material->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    const int boxFrame = Material->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
     // The box keeps 2 pixels beside its text, the cursor 1 more.
     const int needed = Material->fontMetrics().horizontalAdvance(text) + margins.left() +
-                       margins.right() + 2 * frame + 2 * 2 + 2;
-    const int missing = needed - Material->width();
+                       margins.right() + 2 * boxFrame + 2 * 2 + 2;
+    int missing = needed - Material->width();
     if (missing <= 0) return;
     namespace desktop = platform::desktop;
-    const desktop::Rect screen = desktop::formPrimaryScreen();
-    const int wanted = std::min(width() + missing, screen.width);
+    const desktop::Rect free = desktop::formWorkArea();
+    const QRect area(free.left, free.top, free.width, free.height);
+    // The window's place (x(), y()) is that of its frame, which the window manager puts around it.
+    const QMargins frame = desktop::expectedFrame(this);
+    const int room = area.width() - frame.left() - frame.right();
+    if (!stacked_ && width() + missing > room) {
+        // Too wide for the screen beside the mass and surface: the material takes the whole
+        // width, the mass and surface go below it.
+        top_->removeWidget(MassGroup);
+        top_->addWidget(MassGroup, 1, 0, 1, 2, Qt::AlignLeft);
+        stacked_ = true;
+        layout()->invalidate();
+        setFixedHeight(std::max(height(), layout()->minimumSize().height()));
+        layout()->activate();
+        missing = needed - Material->width();
+        // Held on the screen as it grows downwards.
+        const int outerHeight = height() + frame.top() + frame.bottom();
+        if (y() + outerHeight > area.bottom() + 1)
+            move(x(), std::max(area.top(), area.bottom() + 1 - outerHeight));
+        if (missing <= 0) return;
+    }
+    const int wanted = std::min(width() + missing, room);
     if (wanted <= width()) return;
     setFixedWidth(wanted);
     layout()->activate();
     // Held on the screen as it grows to the right.
-    if (x() + width() > screen.right()) move(std::max(screen.left, screen.right() - width()), y());
+    const int outerWidth = width() + frame.left() + frame.right();
+    if (x() + outerWidth > area.right() + 1)
+        move(std::max(area.left(), area.right() + 1 - outerWidth), y());
 }
 
 void TForm1::GetMatClick() {

@@ -9,6 +9,8 @@
 
 #include "material_table.h"
 
+class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -19,6 +21,12 @@ namespace densilook {
 
 // Part files larger than this are not scanned (a sparse or runaway file would fill the memory).
 inline constexpr uint64_t kMaxPartFileBytes = uint64_t(4) << 30;
+
+// The top left corner of a window of `size` under the launcher window `launcher`: 10 pixels
+// below it and centred on it, held on `screen` (the primary monitor, its offset included): 25
+// pixels inside its right edge where it would stand beyond it, 25 inside its left edge, and 30
+// above its bottom.
+QPoint placeUnderLauncher(const QRect& launcher, const QSize& size, const QRect& screen);
 
 class TForm1 : public QWidget {
 public:
@@ -41,6 +49,8 @@ public:
     QPushButton* GetMat = nullptr;
     QPushButton* HelpBtn = nullptr;
     QPushButton* CloseBtn = nullptr;
+    QGroupBox* MaterialGroup = nullptr;
+    QGroupBox* MassGroup = nullptr;
     QTimer Timer1;
 
 protected:
@@ -49,16 +59,19 @@ protected:
 
 private:
     void place();
-    // Shows the text whole in the material box, the window grown for it where it needs room.
+    // Shows the text whole in the material box, the window grown for it where it needs room:
+    // wider up to the screen's width, then with the mass and surface below the material.
     void showMaterial(const QString& text);
     void showLookup(const Lookup& lookup);
 
+    QGridLayout* top_ = nullptr;
     MaterialTable table_;
     QString partFile_;
     QString mass_;
     QString surface_;
     bool startedWithFile_ = false;
     bool shown_ = false;
+    bool stacked_ = false;
 };
 
 }  // namespace densilook

@@ -4,6 +4,7 @@
 
 #include "densilook_form.h"
 #include "myfunctions/key_rule_field.h"
+#include "platform/screens.h"
 #include "resources/embedded.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     MyFunctions::InstallOneLineFields();
     QApplication::setApplicationName("densilook");
+    platform::desktop::keepWindowsOnScreen();
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     const resources::Resource* list =

@@ -4,9 +4,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QTableWidget>
 #include <QTest>
@@ -80,7 +83,9 @@ TEST(DensilookWindow, StartedWithAPartShowsItsMaterial) {
     EXPECT_EQ(QApplication::clipboard()->text(), "D-BBBBBB");
 }
 
-// The three copy buttons show their picture (carried in the form's library), not a plain face.
+// The three copy buttons show their picture (carried in the form's library), not a plain face,
+// and no magenta of its transparent colour: neither the colour itself nor the shades of the
+// shadow drawn on it.
 TEST(DensilookWindow, CopyButtonsShowTheirPicture) {
     Scratch scratch;
     const auto part = scratch.write("Bracket.CATPart", std::string("QEV111BBBBBB"));
@@ -88,13 +93,17 @@ TEST(DensilookWindow, CopyButtonsShowTheirPicture) {
     for (QWidget* button :
          {static_cast<QWidget*>(form->ColorButton1), static_cast<QWidget*>(form->ColorButton2),
           static_cast<QWidget*>(form->ColorButton3)}) {
+        SCOPED_TRACE(button->objectName().toStdString());
         const QImage face = button->grab().toImage();
-        QSet<QRgb> colours;
+        int outline = 0, magenta = 0;
         for (int y = 0; y < face.height(); ++y)
-            for (int x = 0; x < face.width(); ++x)
-                colours.insert(face.pixel(x, y));
-        // A face with a frame has a few colours; the glyph brings many more.
-        EXPECT_GT(colours.size(), 6) << button->objectName().toStdString();
+            for (int x = 0; x < face.width(); ++x) {
+                const QColor pixel = face.pixelColor(x, y);
+                outline += pixel == QColor(0x40, 0x40, 0x40);  // the pages' outline
+                magenta += pixel.red() > 0xC0 && pixel.blue() > 0xC0 && pixel.green() < 0x50;
+            }
+        EXPECT_GT(outline, 20);
+        EXPECT_EQ(magenta, 0);
     }
 }
 
@@ -132,22 +141,61 @@ TEST(DensilookWindow, TwoKeysWarnAndShowTheFirst) {
     EXPECT_EQ(form->Material->text(), QString::fromUtf8(" Stähl  Werk 1 vergütet"));
 }
 
-// A long material text widens the window until all of it shows; the window never gets narrower
-// than it was made.
+// A long material text widens the window until all of it shows, and one too long for the screen
+// beside the mass and surface puts them below it; the window never gets narrower than it was made
+// and stays on the screen.
 TEST(DensilookWindow, TheWholeMaterialTextShows) {
     Scratch scratch;
-    const auto part = scratch.write("Unknown.CATPart", "QEV111UNKNWN");
-    auto form = showForm({QString::fromStdString(part), "1", "2"});
-    ASSERT_TRUE(lookedUp(*form));
-    EXPECT_EQ(form->Material->text(),
-              "QEV111UNKNWN --> Material unknown. Please update to latest version!");
-    EXPECT_TRUE(showsWhole(form->Material))
-        << form->Material->width() << " px for \"" << form->Material->text().toStdString() << "\"";
-    EXPECT_GE(form->width(), 800);
-    EXPECT_GE(form->height(), 191);
-    // The start of the text, where its end would hide what the box is about.
-    EXPECT_EQ(form->Material->cursorPosition(), 0);
-    testing_support::expectShownWhole(form.get());
+    struct Case {
+        const char* key;
+        bool below;  // the mass and surface below the material
+    };
+    for (const Case& c : {Case{"QEV111UNKNWN", false}, Case{"QEV111LLLLLL", true}}) {
+        SCOPED_TRACE(c.key);
+        const auto part = scratch.write("Long.CATPart", c.key);
+        auto form = showForm({QString::fromStdString(part), "1", "2"});
+        ASSERT_TRUE(lookedUp(*form));
+        if (std::string(c.key) == "QEV111UNKNWN") {
+            EXPECT_EQ(form->Material->text(),
+                      "QEV111UNKNWN --> Material unknown. Please update to latest version!");
+        }
+        EXPECT_TRUE(showsWhole(form->Material)) << form->Material->width() << " px for \""
+                                                << form->Material->text().toStdString() << "\"";
+        if (c.below) EXPECT_GT(form->MassGroup->y(), form->MaterialGroup->y());
+        EXPECT_GE(form->width(), 800);
+        EXPECT_GE(form->height(), 191);
+        const QRect screen = form->screen()->availableGeometry();
+        EXPECT_LE(form->width(), std::max(800, screen.width()));
+        // The start of the text, where its end would hide what the box is about.
+        EXPECT_EQ(form->Material->cursorPosition(), 0);
+        testing_support::expectShownWhole(form.get());
+    }
+}
+
+// Under the older launcher the window stands 10 pixels below it, centred on it, and held on the
+// primary monitor wherever that monitor stands on the desktop.
+TEST(DensilookWindow, UnderTheLauncherHeldOnThePrimaryMonitor) {
+    const QSize size(800, 191);
+    const QRect alone(0, 0, 1920, 1080);
+    const QRect right(1920, 0, 1280, 1024);  // the primary monitor right of another one
+    struct Case {
+        QRect launcher;
+        QRect screen;
+        QPoint expected;
+    };
+    for (const Case& c : {
+             Case{QRect(500, 0, 600, 70), alone, QPoint(400, 80)},
+             Case{QRect(1700, 0, 200, 70), alone, QPoint(1920 - 800 - 25, 80)},
+             Case{QRect(-300, 0, 200, 70), alone, QPoint(25, 80)},
+             Case{QRect(500, 1000, 600, 70), alone, QPoint(400, 1080 - 191 - 30)},
+             Case{QRect(2240, 0, 600, 70), right, QPoint(2140, 80)},
+             Case{QRect(3000, 0, 200, 70), right, QPoint(1920 + 1280 - 800 - 25, 80)},
+             Case{QRect(1800, 0, 200, 70), right, QPoint(1920 + 25, 80)},
+             Case{QRect(2240, 960, 600, 70), right, QPoint(2140, 1024 - 191 - 30)},
+         }) {
+        EXPECT_EQ(placeUnderLauncher(c.launcher, size, c.screen), c.expected)
+            << c.launcher.x() << "," << c.launcher.y() << " on " << c.screen.x();
+    }
 }
 
 TEST(DensilookWindow, DamagedKeyLeavesTheTitleRowAlone) {
@@ -181,6 +229,26 @@ TEST(DensilookWindow, WithoutArgumentsAPartIsChosen) {
     QTest::mouseClick(form->GetMat, Qt::LeftButton);
     EXPECT_EQ(form->Material->text(), " Material entry not found!");
     EXPECT_EQ(form->windowTitle(), "Densilook - B.CATPart");
+}
+
+// The window walk: one window, first waiting for a part, then with two keys in the part (the
+// warning) and with the longest text the lookup shows.
+TEST(Walk, DensilookWindows) {
+    TESSA_WALK_ONLY();
+    Scratch scratch;
+    const auto twoKeys = scratch.write("Two.CATPart", "QEV111AAAAAA and later QEV111CCCCCC");
+    const auto unknown = scratch.write("Unknown.CATPart", "QEV111UNKNWN");
+    auto form = showForm({});
+    testing_support::expectShownWhole(form.get(), "Densilook waiting for a part");
+    // The warning of two keys is looked at as the walk's answers meet it.
+    testing_support::ModalAnswers answers;
+    for (const auto& part : {twoKeys, unknown}) {
+        answers.fileAnswer = QString::fromStdString(part.string());
+        QTest::mouseClick(form->GetMat, Qt::LeftButton);
+        ASSERT_TRUE(lookedUp(*form));
+    }
+    ASSERT_EQ(answers.messages.size(), 1u);
+    testing_support::expectShownWhole(form.get());
 }
 
 int main(int argc, char** argv) {

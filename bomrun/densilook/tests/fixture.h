@@ -25,8 +25,9 @@ inline std::string row(const std::string& key, const std::string& group, const s
     return line + "\n";
 }
 
-// Titles, field names, the date line, and four materials; "St\xe4hl" is "Stähl" in
-// Windows-1252. The first material's remarks name the third material's key.
+// Titles, field names, the date line, and five materials; "St\xe4hl" is "Stähl" in
+// Windows-1252. The first material's remarks name the third material's key; the last one has a
+// designation longer than most screens are wide.
 inline std::string table() {
     std::string titles, fields;
     for (int i = 0; i < 19; ++i) {
@@ -37,7 +38,13 @@ inline std::string table() {
            row("QEV111AAAAAA", "St\xe4hl", "Werk 1", "verg\xfctet", "ersetzt QEV111CCCCCC") +
            row("QEV111BBBBBB", "Aluminium", "", "T6", "") +
            row("QEV111CCCCCC", "Kupfer", "Werk 3", "hart", "") +
-           row("QEV111ZZZZZZ", "Elastomer", "Werk 9", "vulkanisiert", "");
+           row("QEV111ZZZZZZ", "Elastomer", "Werk 9", "vulkanisiert", "") +
+           row("QEV111LLLLLL", "Edelstahl nichtrostend austenitisch mit Stickstoff legiert",
+               "Brevik Autoteile Werkstoffblatt 4711 Ausgabe 2024 Blatt 3 von 7",
+               "l\xf6sungsgegl\xfcht, abgeschreckt, kaltverfestigt und anschlie\xdf"
+               "end "
+               "spannungsarm gegl\xfcht",
+               "");
 }
 
 }  // namespace densilook_test

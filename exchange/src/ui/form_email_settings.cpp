@@ -91,6 +91,7 @@ TFormEMailSettings::TFormEMailSettings(const Hooks& hooks, QWidget* exchangeWind
     layout->addWidget(smtp);
     layout->addWidget(logoGroup);
     layout->addLayout(buttons);
+    keepLinesWhole(this);  // the note on the keyring
 
     connect(ApplyBtn, &QPushButton::clicked, this, &TFormEMailSettings::ApplyBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TFormEMailSettings::CancelBtnClick);

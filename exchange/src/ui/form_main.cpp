@@ -235,6 +235,10 @@ void TForm1::firstActivation() {
     const tooldialog::FormPosition at = tooldialog::placeForm(
         toolSettings_.storedTop(), toolSettings_.storedLeft(), width(), height(), primary, primary);
     MyFunctions::PlaceForm(this, QPoint(at.left, at.top));
+    // Out of sight when it showed, it is kept on the screen now that it stands there: fitted
+    // into the free part of it where the screen is smaller than the window (at a high display
+    // scale).
+    platform::desktop::fitIntoWorkArea(this);
     activateWindow();
 }
 

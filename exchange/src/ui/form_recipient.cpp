@@ -166,6 +166,7 @@ TFormRecipient::TFormRecipient(const Hooks& hooks, QWidget* exchangeWindow,
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(buttons);
+    keepLinesWhole(this);  // the note on the keyring
 
     connect(ListBoxRecipient, &QListWidget::itemSelectionChanged, this,
             &TFormRecipient::ListBoxRecipientClick);

@@ -1,14 +1,40 @@
 #include "ui/ui_common.h"
 
+#include <QEvent>
 #include <QFileDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QWidget>
+#include <algorithm>
 
 #include "myfunctions/colors.h"
 #include "myfunctions/form_place.h"
 #include "myfunctions/messages.h"
 
 namespace exchange_ui {
+namespace {
+
+class LinesKeeper : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+            auto* window = static_cast<QWidget*>(watched);
+            QLayout* layout = window->layout();
+            // A size below the layout's least width is none the window was laid out at (a
+            // window not yet shown may report its first, made-up size).
+            if (layout && layout->hasHeightForWidth() &&
+                window->width() >= layout->totalMinimumSize().width()) {
+                const int needed = std::max(layout->totalMinimumSize().height(),
+                                            layout->totalHeightForWidth(window->width()));
+                if (window->minimumHeight() != needed) window->setMinimumHeight(needed);
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
 
 Hooks withDefaults(Hooks custom) {
     if (!custom.message)
@@ -52,6 +78,10 @@ void paintBox(QWidget* box, uint32_t windowsColor) {
 
 uint32_t boxColor(const QWidget* box) {
     return MyFunctions::WindowsColorNumber(box->palette().color(QPalette::Base));
+}
+
+void keepLinesWhole(QWidget* window) {
+    window->installEventFilter(new LinesKeeper(window));
 }
 
 void paintLabel(QWidget* label, uint32_t windowsColor) {

@@ -45,6 +45,10 @@ QLineEdit* editBox(QWidget* parent, const char* name);
 void placeBelowTop(QWidget* window, const QWidget* exchangeWindow);
 uint32_t boxColor(const QWidget* box);
 void paintLabel(QWidget* label, uint32_t windowsColor);
+// The window keeps the height that the lines of its word-wrapped labels need at its width: a
+// layout gives a window its least height for labels of no particular width, so a window made
+// smaller than it was laid out for (fitted to a small screen) would cut their lines.
+void keepLinesWhole(QWidget* window);
 
 // Runs `work` on a worker thread; the window goes on painting and taking clicks until it ends.
 template <typename Work>

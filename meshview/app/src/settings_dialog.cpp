@@ -7,6 +7,8 @@
 #include <QGroupBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "meshview/app/translate_window_texts.h"
@@ -26,6 +28,26 @@ stTranslationService* TranslationService() {
     return registry ? registry->FindTranslationService(L"Localisation") : nullptr;
 }
 
+// The groups of the window, as high as they are where the screen has room, with a scroll bar
+// where it has not; never narrower than the groups.
+class GroupsArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        if (!widget()) return QScrollArea::sizeHint();
+        return widget()->sizeHint() + QSize(barWidth(), 0) +
+               QSize(2 * frameWidth(), 2 * frameWidth());
+    }
+    QSize minimumSizeHint() const override {
+        if (!widget()) return QScrollArea::minimumSizeHint();
+        return {widget()->minimumSizeHint().width() + barWidth() + 2 * frameWidth(),
+                3 * fontMetrics().height()};
+    }
+
+private:
+    int barWidth() const { return verticalScrollBar()->sizeHint().width(); }
+};
+
 QLabel* Label(const char* text, QWidget* parent) {
     return new QLabel(QString::fromUtf8(text), parent);
 }
@@ -37,7 +59,11 @@ CColorSettingsDialog::CColorSettingsDialog(C3DView* view,
                                            QWidget* parent)
     : QDialog(parent ? parent : view), view_(view) {
     setWindowTitle(QStringLiteral("Software Personalization"));
-    auto* layout = new QVBoxLayout(this);
+    // The groups scroll above the buttons where the screen is lower than they are (at a high
+    // display scale), so that no row is squeezed and OK and Cancel stay on the screen.
+    auto* content = new QWidget(this);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
 
     auto* mouse = new QGroupBox(this);
     auto* mouseGrid = new QGridLayout(mouse);
@@ -84,10 +110,18 @@ CColorSettingsDialog::CColorSettingsDialog(C3DView* view,
     languageGrid->addWidget(languageList_, 0, 1);
     layout->addWidget(language);
 
+    auto* groups = new GroupsArea(this);
+    groups->setObjectName(QStringLiteral("Groups"));
+    groups->setFrameShape(QFrame::NoFrame);
+    groups->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    groups->setWidgetResizable(true);
+    groups->setWidget(content);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
-    layout->addWidget(buttons);
+    auto* windowLayout = new QVBoxLayout(this);
+    windowLayout->addWidget(groups);
+    windowLayout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &CColorSettingsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -138,6 +172,10 @@ CColorSettingsDialog::CColorSettingsDialog(C3DView* view,
     connect(allDefaults, &QPushButton::clicked, this, &CColorSettingsDialog::AllToDefaults);
     connect(profileList_, &QComboBox::currentIndexChanged, this,
             &CColorSettingsDialog::ProfileChanged);
+    // As large as its groups, not two thirds of the screen at most as windows otherwise open: on
+    // a screen too low for it, the rule that keeps windows on the screen makes it as high as the
+    // screen allows.
+    resize(sizeHint());
 }
 
 cBase3DScene* CColorSettingsDialog::Scene() const {
@@ -165,8 +203,12 @@ void CColorSettingsDialog::ChooseColour() {
     if (!scene || selected < 0 || size_t(selected) >= scene->ColourEntries().size()) return;
     stColourEntry& entry = scene->ColourEntries()[selected];
     const uint32_t old = entry.currentColour;
-    const QColor chosen = QColorDialog::getColor(
-        QColor(int(old & 0xFF), int((old >> 8) & 0xFF), int((old >> 16) & 0xFF)), nullptr);
+    QColorDialog chooser(QColor(int(old & 0xFF), int((old >> 8) & 0xFF), int((old >> 16) & 0xFF)),
+                         nullptr);
+    // Its palette holds every colour, magenta among them.
+    chooser.setProperty("showsAnyColour", true);
+    if (chooser.exec() != QDialog::Accepted) return;
+    const QColor chosen = chooser.selectedColor();
     if (!chosen.isValid()) return;
     entry.currentColour =
         uint32_t(chosen.red()) | (uint32_t(chosen.green()) << 8) | (uint32_t(chosen.blue()) << 16);

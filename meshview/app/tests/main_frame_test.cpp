@@ -2,6 +2,7 @@
 // extension, the keys of the two tables, Save As, and loads asked for while one runs.
 #include <gtest/gtest.h>
 
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <testing/scratch.h>
 #include <testing/small_disk.h>
 #include <testing/wait.h>
+#include <testing/window_check.h>
 
 #include <cstring>
 #include <filesystem>
@@ -25,6 +27,7 @@
 
 #include "full_screen.h"
 #include "meshview/render/gl_renderer.h"
+#include "settings_dialog.h"
 #include "test_meshes.h"
 #include "viewer_app.h"
 #include "x_keyboard.h"
@@ -584,4 +587,83 @@ TEST_F(MainFrameTest, TheStatusBarsLockPanesFollowTheLockKeys) {
     EXPECT_EQ(pane("CAP")->text(), before ? "" : "CAP");
     tapCapsLock();
     EXPECT_EQ(pane("CAP")->text(), before ? "CAP" : "");
+}
+
+// The window walk: the main window with a mesh and its information panel, the progress window,
+// the settings window that "Customize Colour Appearance" opens (with a language whose name is
+// long), its colour chooser, the render engine's window, and the messages: a file that cannot be
+// loaded, one loaded in part, a Save As to a name that is no STL file or onto a full disk, the
+// restart notice.
+class Walk : public MainFrameTest {};
+
+TEST_F(Walk, FacetraViewerWindowsAndMessages) {
+    TESSA_WALK_ONLY();
+    std::string cut = BinaryStlBox();
+    cut.resize(84 + 8 * 50);
+    for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"broken.stl", "solid"},
+                                      {"Getriebegehäuse Deckel links (Stand März).stl", cut}}) {
+        SCOPED_TRACE(name);
+        auto message = answerNextMessage("OK");
+        frame->LoadMeshFile(Q(Write(name, bytes)));
+        EXPECT_TRUE(message->shown);
+    }
+    frame->LoadMeshFile(Q(Write("Getriebegehäuse Deckel rechts.stl", BinaryStlBox())));
+    ASSERT_TRUE(view->InfoPanel()->IsVisible());
+    expectShownWhole(frame, "FacetraViewer with a mesh");
+
+    CDialogProcess& progress = frame->Progress();
+    progress.Begin(true);
+    progress.SetText(L"Loading ...");
+    progress.SetPosition(55);
+    ASSERT_NE(progress.Dialog(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return progress.Dialog()->isVisible(); }));
+    expectShownWhole(progress.Dialog(), "FacetraViewer progress");
+    progress.End();
+
+    whenModalShows<QFileDialog>([this](QFileDialog* dialog) {
+        dialog->selectFile(Q(folder / "Getriebegehäuse Deckel rechts.txt"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    auto notStl = answerNextMessage("OK");
+    frame->OnFileSaveAs();
+    EXPECT_TRUE(notStl->shown);
+    // A save onto a full disk, where the machine lets the test make one.
+    SmallDisk disk(folder / "disk", 16 * 1024);
+    if (disk.mounted()) {
+        disk.fill(256);
+        const fs::path full = disk.folder() / "Getriebegehäuse Deckel rechts.stl";
+        whenModalShows<QFileDialog>([full](QFileDialog* dialog) {
+            dialog->selectFile(QString::fromStdString(full.string()));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        auto failed = answerNextMessage("OK");
+        frame->OnFileSaveAs();
+        EXPECT_TRUE(failed->shown);
+    }
+
+    const fs::path program = folder / "program";
+    fs::create_directories(program / "Language");
+    std::u16string text =
+        u"\uFEFFLANGUAGE=Deutsch (Deutschland, Österreich, Schweiz, Liechtenstein) - "
+        u"Übersetzung der Oberfläche\r\n";
+    std::ofstream(program / "Language" / "deutsch.lng", std::ios::binary)
+        .write(reinterpret_cast<const char*>(text.data()), std::streamsize(text.size() * 2));
+    CColorSettingsDialog settings(view, program);
+    settings.show();
+    expectShownWhole(&settings);
+    whenModalShows<QColorDialog>([](QColorDialog* chooser) {
+        expectShownWhole(chooser, "FacetraViewer colour chooser");
+        chooser->reject();
+    });
+    settings.ChooseColour();
+    {
+        cRenderEngineInfoDlg engine(view->GetRenderer(), view);
+        engine.show();
+        expectShownWhole(&engine, "FacetraViewer render engine");
+    }
+    const int language = settings.LanguageList()->currentIndex();
+    settings.LanguageList()->setCurrentIndex(language == 1 ? 0 : 1);
+    auto notice = answerNextMessage("OK");
+    settings.accept();
+    EXPECT_TRUE(notice->shown);
 }

@@ -635,3 +635,109 @@ TEST(Wizard, PagesStayInFrontAfterTheirMessagesAndShareOneSize) {
     page.hide();
     form.hide();
 }
+
+// The window walk: every page of the wizard, and each of its messages once: the exit question,
+// a folder that cannot be used, one with blanks, one that holds a link, one whose program runs,
+// one that exists; the registration without the rights; the folder that cannot be made; a user
+// name with special characters and a missing temporary folder.
+TEST(Walk, SetupPagesAndMessages) {
+    requireDisplay();
+    testApplication();  // before the walk puts its rule in force on the application
+    TESSA_WALK_ONLY();
+    Scratch scratch(Scratch::Home::OwnShort);
+    scratch.write("blocked", "a file, not a folder");
+    const std::string dataFolders =
+        std::getenv("XDG_DATA_DIRS") ? std::getenv("XDG_DATA_DIRS") : "";
+    ::setenv("XDG_DATA_DIRS", scratch.path("blocked/share").c_str(), 1);
+    const std::string name = ownConfiguration().dateiName;
+    Carried carried(scratch, name);
+    {
+        TFormMain form(ownConfiguration(), carried.table);
+        form.userName = "plain";
+        form.centreOnScreen();
+        form.show();
+        lookAt(&form);
+        click(&form, "OKBtn");
+        ASSERT_TRUE(form.FormWelcome->isVisible());
+        lookAt(form.FormWelcome);
+        auto no = answerNextMessage("No");
+        click(form.FormWelcome, "CancelBtn");
+        EXPECT_TRUE(no->shown);
+        click(form.FormWelcome, "NextBtn");
+        ASSERT_TRUE(form.FormLicense->isVisible());
+        lookAt(form.FormLicense);
+        form.FormLicense->RBAccept->click();
+        click(form.FormLicense, "NextBtn");
+        TFormInstDirectory& page = *form.FormInstDirectory;
+        ASSERT_TRUE(page.isVisible());
+        lookAt(&page);
+
+        fs::create_directories(scratch.path("Linked"));
+        fs::create_directory_symlink(scratch.path("blocked"), scratch.path("Linked/Tools"));
+        const fs::path running = scratch.path("Running");
+        Child installed(idleProgramNamed(running, name), {"600"});
+        ASSERT_TRUE(waitUntil([&] {
+            return platform::process::programPath(uint32_t(installed.pid())) == running / name;
+        }));
+        for (const fs::path& folder :
+             {fs::path("~no-such-user-of-this-machine/Suite"), scratch.path("with blank"),
+              scratch.path("Linked"), running}) {
+            SCOPED_TRACE(folder.string());
+            auto refused = answerNextMessage("OK");
+            typeFolder(page, QString::fromStdString(folder.string()));
+            EXPECT_TRUE(refused->shown);
+            ASSERT_TRUE(page.isVisible());
+        }
+        fs::create_directories(scratch.path("Suite"));
+        auto exists = answerNextMessage("Yes");
+        typeFolder(page, QString::fromStdString(scratch.path("Suite").string()));
+        EXPECT_TRUE(exists->shown);
+        ASSERT_TRUE(form.FormOptions->isVisible());
+        lookAt(form.FormOptions);
+        form.FormOptions->CBDesktop->setChecked(false);
+        click(form.FormOptions, "NextBtn");
+        ASSERT_TRUE(form.FormOverview->isVisible());
+        lookAt(form.FormOverview);
+        // The registration's message comes while the progress page shows.
+        auto noRights = std::make_shared<SeenMessage>();
+        whenModalShows<QMessageBox>([&form, noRights](QMessageBox* box) {
+            lookAt(form.FormProgress);
+            keepAndAnswer(box, "OK", *noRights);
+        });
+        click(form.FormOverview, "InstallBtn");
+        ASSERT_TRUE(
+            waitUntil([&] { return form.FormFinish->isVisible(); }, std::chrono::seconds(20)));
+        EXPECT_TRUE(noRights->shown);
+        lookAt(form.FormFinish);
+        form.FormFinish->CBLaunch->setChecked(false);
+        click(form.FormFinish, "FinishBtn");
+        spendQuitRequest();
+    }
+    {
+        TFormMain form(ownConfiguration(), carried.table);
+        toDestination(form);
+        typeFolder(*form.FormInstDirectory,
+                   QString::fromStdString(scratch.path("blocked/Suite").string()));
+        ASSERT_TRUE(form.FormOptions->isVisible());
+        form.FormOptions->hide();
+        auto notMade = answerNextMessage("OK");
+        form.FormProgress->show();
+        ASSERT_TRUE(waitUntil([&] { return notMade->shown; }, std::chrono::seconds(20)));
+        spendQuitRequest();
+    }
+    ::setenv("XDG_DATA_DIRS", dataFolders.c_str(), 1);
+    // A temporary folder below a file cannot be made.
+    for (const char* user : {"with blank", "plain"}) {
+        SCOPED_TRACE(user);
+        const std::string temp = std::getenv("TEMP") ? std::getenv("TEMP") : "";
+        if (std::string(user) == "plain") ::setenv("TEMP", scratch.path("blocked/temp").c_str(), 1);
+        TFormMain form(ownConfiguration(), carried.table);
+        form.userName = user;
+        form.show();
+        auto refused = answerNextMessage("OK");
+        click(&form, "OKBtn");
+        ::setenv("TEMP", temp.c_str(), 1);
+        EXPECT_TRUE(refused->shown);
+        spendQuitRequest();
+    }
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -30,6 +31,19 @@ struct Window {
     bool selfDeleted = false;
     uninstaller::TForm1 form;
 };
+
+// The installed program "Tessa" itself, running; none when it did not come up.
+std::unique_ptr<Child> runInstalledProgram(const Installed& installed) {
+    const fs::path program = fs::path(installed.folder) / "Tessa";
+    fs::remove(program);
+    idleProgramNamed(installed.folder, "Tessa");
+    auto idle = std::make_unique<Child>(program, std::vector<std::string>{"600"});
+    if (!idle->started() || !waitUntil([&] {
+            return platform::process::programPath(uint32_t(idle->pid())) == program;
+        }))
+        return nullptr;
+    return idle;
+}
 
 }  // namespace
 
@@ -64,14 +78,8 @@ TEST(UninstallWindow, ARunningComponentBlocks) {
     Scratch scratch(Scratch::Home::Own);
     Installed installed(scratch, ".tsx", "Tessa");
     installed.writeLog();
-    // The installed program itself runs.
-    const fs::path program = fs::path(installed.folder) / "Tessa";
-    fs::remove(program);
-    idleProgramNamed(installed.folder, "Tessa");
-    Child idle(program, {"600"});
-    ASSERT_TRUE(idle.started());
-    ASSERT_TRUE(
-        waitUntil([&] { return platform::process::programPath(uint32_t(idle.pid())) == program; }));
+    auto idle = runInstalledProgram(installed);
+    ASSERT_TRUE(idle);
     Window window(installed);
     ASSERT_TRUE(window.form.FormShow());
     window.form.show();
@@ -89,4 +97,40 @@ TEST(UninstallWindow, WithoutALogThereIsNoWindow) {
     Installed installed(scratch);
     Window window(installed);
     EXPECT_FALSE(window.form.FormShow());
+}
+
+// The window walk: the window before and after it removed an install, and its two messages (a
+// component of the install still runs; the log went before Uninstall was pressed).
+TEST(Walk, UninstallWindowAndMessages) {
+    testApplication();  // before the walk puts its rule in force on the application
+    TESSA_WALK_ONLY();
+    Scratch scratch(Scratch::Home::Own);
+    Installed installed(scratch, ".tsx", "Tessa");
+    installed.writeLog();
+    auto idle = runInstalledProgram(installed);
+    ASSERT_TRUE(idle);
+    {
+        Window window(installed);
+        ASSERT_TRUE(window.form.FormShow());
+        window.form.show();
+        expectShownWhole(&window.form, "Uninstall before");
+        auto running = answerNextMessage("OK");
+        ASSERT_TRUE(clickButton(&window.form, "UninstallBtn"));
+        EXPECT_TRUE(running->shown);
+        idle.reset();
+        ASSERT_TRUE(clickButton(&window.form, "UninstallBtn"));
+        ASSERT_TRUE(waitUntil(
+            [&] { return window.form.headText() == "Setup successfully removed Tessarix"; },
+            std::chrono::seconds(10)));
+        expectShownWhole(&window.form, "Uninstall done");
+    }
+    Installed again(scratch);
+    again.writeLog();
+    Window window(again);
+    ASSERT_TRUE(window.form.FormShow());
+    window.form.show();
+    fs::remove(fs::path(again.folder) / uninstaller::kLogName);
+    auto noLog = answerNextMessage("OK");
+    ASSERT_TRUE(clickButton(&window.form, "UninstallBtn"));
+    EXPECT_TRUE(noLog->shown);
 }

@@ -48,6 +48,16 @@ void replaceColor(QImage& image, const QColor& from, const QColor& to) {
     }
 }
 
+// Every pixel that shows the transparent colour (TButtonGlyph::IsTransparent) becomes `to`.
+void replaceTransparent(QImage& image, const QColor& transparent, const QColor& to) {
+    const QRgb with = to.rgb() | 0xFF000000u;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (TButtonGlyph::IsTransparent(line[x], transparent)) line[x] = with;
+    }
+}
+
 QColor highlightColor() {
     return QGuiApplication::palette().color(QPalette::Light);
 }
@@ -154,10 +164,11 @@ int TGlyphList::Add(const QImage& image, const QImage& mask) {
 int TGlyphList::AddMasked(const QImage& image, const QColor& maskColor) {
     QImage mask(image.size(), QImage::Format_RGB32);
     const QImage source = image.convertToFormat(QImage::Format_RGB32);
-    const QRgb key = maskColor.rgb() & 0xFFFFFF;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            mask.setPixel(x, y, (source.pixel(x, y) & 0xFFFFFF) == key ? 0xFFFFFFFFu : 0xFF000000u);
+            mask.setPixel(x, y,
+                          TButtonGlyph::IsTransparent(source.pixel(x, y), maskColor) ? 0xFFFFFFFFu
+                                                                                     : 0xFF000000u);
     return Add(image, mask);
 }
 
@@ -209,6 +220,15 @@ void TButtonGlyph::Invalidate() {
     FGlyphList = nullptr;
 }
 
+bool TButtonGlyph::IsTransparent(QRgb pixel, const QColor& transparent) {
+    // The shades that a drawing program leaves next to the transparent colour (the soft edge or
+    // shadow of a picture drawn on it) are no colour of the picture.
+    constexpr int kTolerance = 24;
+    return std::abs(qRed(pixel) - transparent.red()) <= kTolerance &&
+           std::abs(qGreen(pixel) - transparent.green()) <= kTolerance &&
+           std::abs(qBlue(pixel) - transparent.blue()) <= kTolerance;
+}
+
 void TButtonGlyph::SetGlyph(const QImage& bitmap) {
     Invalidate();
     FOriginal = bitmap;
@@ -246,7 +266,7 @@ int TButtonGlyph::CreateButtonGlyph(TButtonState state, const QColor& color) {
     switch (state) {
         case bsUp:
         case bsDown:
-            replaceColor(image, FTransparentColor, color);
+            replaceTransparent(image, FTransparentColor, color);
             slot = FGlyphList->Add(image);
             break;
         case bsExclusive:
@@ -257,16 +277,16 @@ int TButtonGlyph::CreateButtonGlyph(TButtonState state, const QColor& color) {
                 // The drawn disabled picture, in this system's colours.
                 replaceColor(image, kWhite, highlightColor());
                 replaceColor(image, kGrey, shadowColor());
-                replaceColor(image, FTransparentColor, color);
+                replaceTransparent(image, FTransparentColor, color);
             } else {
                 // Embossed: the glyph's shape in the highlight colour one pixel right and down,
                 // then in the shadow colour in place. White and transparent pixels are background.
                 QImage embossed(size, QImage::Format_ARGB32);
                 embossed.fill(color);
-                const QRgb transparent = FTransparentColor.rgb() & 0xFFFFFF;
                 auto shape = [&](int x, int y) {
-                    const QRgb pixel = image.pixel(x, y) & 0xFFFFFF;
-                    return pixel != 0xFFFFFF && pixel != transparent;
+                    const QRgb pixel = image.pixel(x, y);
+                    return (pixel & 0xFFFFFF) != 0xFFFFFF &&
+                           !IsTransparent(pixel, FTransparentColor);
                 };
                 for (int y = 0; y < size.height(); ++y)
                     for (int x = 0; x < size.width(); ++x)
@@ -601,7 +621,11 @@ void TColorButton::paintEvent(QPaintEvent*) {
     p.setFont(font());
     p.setPen(pal.color(QPalette::ButtonText));
     if (isDown()) r.translate(1, 1);
+    // A glyph larger than the face stays inside the button's edge.
+    p.save();
+    p.setClipRect(rect().adjusted(2, 2, -2, -2));
     FGlyph.Draw(p, r, text(), FLayout, FMargin, FSpacing, state, FColor);
+    p.restore();
     if (FIsFocused) {
         QPen dotted(pal.color(QPalette::ButtonText), 1, Qt::DotLine);
         p.setPen(dotted);

@@ -167,6 +167,71 @@ TEST(ColorButton, StateImagesAndDisabledPixels) {
     EXPECT_EQ(embossed.pixelColor(2, 0), face);
 }
 
+// The shades a drawing program leaves next to the transparent colour (a soft shadow drawn on
+// magenta) show the face like the transparent colour itself; colours of the picture stay.
+TEST(ColorButton, ShadesOfTheTransparentColourShowTheFace) {
+    AppFirst first;
+    const QColor face(198, 231, 247);
+    const QColor magenta(255, 0, 255);
+    struct Case {
+        QColor pixel;
+        bool transparent;
+    };
+    for (const Case& c : {Case{magenta, true}, Case{QColor(243, 4, 243), true},
+                          Case{QColor(231, 24, 255), true}, Case{QColor(230, 0, 255), false},
+                          Case{QColor(64, 64, 64), false}, Case{QColor(243, 243, 243), false}}) {
+        SCOPED_TRACE(c.pixel.name().toStdString());
+        TButtonGlyph glyph;
+        glyph.SetGlyph(imageOf(2, {c.pixel, kRed,  //
+                                   magenta, kRed}));
+        ASSERT_EQ(glyph.TransparentColor(), magenta);
+        const QColor expected = c.transparent ? face : c.pixel;
+        EXPECT_EQ(glyph.StateImage(bsUp, face).pixelColor(0, 0), expected);
+        EXPECT_EQ(glyph.StateImage(bsExclusive, face).pixelColor(0, 0).alpha(),
+                  c.transparent ? 0 : 255);
+        // Embossed, a shade is background like the transparent colour.
+        EXPECT_EQ(glyph.StateImage(bsDisabled, face).pixelColor(0, 0),
+                  c.transparent ? face : shadow());
+    }
+}
+
+// A glyph higher than the face is drawn inside the button's edge: the edge's lines show whole
+// above and below it, focused or not.
+TEST(ColorButton, AHighGlyphLeavesTheEdgeWhole) {
+    AppFirst first;
+    QWidget form;
+    form.resize(200, 80);
+    auto* plain = new TColorButton(&form);
+    auto* withGlyph = new TColorButton(&form);
+    QImage high(26, 26, QImage::Format_RGB32);
+    high.fill(QColor(20, 20, 160));
+    high.setPixelColor(0, 25, kOlive);
+    for (TColorButton* button : {plain, withGlyph}) {
+        button->setText("Close");
+        button->setColor(QColor(247, 231, 198));
+    }
+    withGlyph->setGlyph(high);
+    plain->setGeometry(10, 10, 80, 24);
+    withGlyph->setGeometry(100, 10, 80, 24);
+    form.show();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return withGlyph->isVisible(); }));
+    for (bool focused : {false, true}) {
+        SCOPED_TRACE(focused);
+        if (focused) {
+            plain->SetButtonStyle(true);
+            withGlyph->SetButtonStyle(true);
+        }
+        const QImage a = plain->grab().toImage();
+        const QImage b = withGlyph->grab().toImage();
+        for (int y : {0, 1, a.height() - 2, a.height() - 1})
+            for (int x = 0; x < a.width(); ++x)
+                ASSERT_EQ(a.pixelColor(x, y), b.pixelColor(x, y)) << x << "," << y;
+        for (int x : {0, 1, a.width() - 2, a.width() - 1})
+            for (int y = 0; y < a.height(); ++y)
+                ASSERT_EQ(a.pixelColor(x, y), b.pixelColor(x, y)) << x << "," << y;
+    }
+}
+
 TEST(ColorButton, GlyphListsReuseSlotsAndTheCacheLivesWithTheGlyphs) {
     AppFirst first;
     TGlyphList list(2, 2);

@@ -13,6 +13,7 @@ std::filesystem::path artefactFolder() {
     else
         folder = std::filesystem::current_path() / "artefacts";
     if (const char* sub = std::getenv("TESSA_ARTEFACTS_SUBFOLDER"); sub && *sub) folder /= sub;
+    if (const char* setup = std::getenv("TESSA_SCREEN_SETUP"); setup && *setup) folder /= setup;
     std::filesystem::create_directories(folder);
     return folder;
 }

@@ -95,6 +95,10 @@ public:
     void SetNumGlyphs(int count);
     int NumGlyphs() const { return FNumGlyphs; }
     QColor TransparentColor() const { return FTransparentColor; }
+    // Whether a pixel of a glyph shows its transparent colour: that colour and the shades next
+    // to it (within 24 of it in each of red, green and blue), which a picture's soft edges and
+    // shadows drawn on it leave behind.
+    static bool IsTransparent(QRgb pixel, const QColor& transparent);
 
     // Releases the cached state images.
     void Invalidate();

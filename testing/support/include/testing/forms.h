@@ -21,6 +21,13 @@
 
 namespace testing_support {
 
+// Runs on every message box the harness answers, before it is answered: the window walk
+// (testing/window_check.h) looks at each there; empty elsewhere.
+inline std::function<void(QWidget*)>& lookAtEachMessage() {
+    static std::function<void(QWidget*)> look;
+    return look;
+}
+
 // Never destroyed: at exit Qt's own globals may be gone before a static application would be.
 // Its line edits hold one line, as every program's do.
 inline QApplication& testApplication() {
@@ -101,6 +108,7 @@ struct SeenMessage {
 // Keeps what the message box says in `seen` and answers it with the button captioned `button`
 // ("OK", "Yes", "No"); a box without that button is rejected.
 inline void keepAndAnswer(QMessageBox* box, const QString& button, SeenMessage& seen) {
+    if (lookAtEachMessage()) lookAtEachMessage()(box);
     seen.shown = true;
     seen.title = box->windowTitle();
     seen.text = box->text();
@@ -153,6 +161,7 @@ private:
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (!widget->isVisible() || !widget->isModal()) continue;
             if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+                if (lookAtEachMessage()) lookAtEachMessage()(box);
                 if (whileShowing) whileShowing(box);
                 messages.push_back({true, box->windowTitle(), box->text(), box->icon()});
                 if (!box->buttons().isEmpty()) box->buttons().constFirst()->click();

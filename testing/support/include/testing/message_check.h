@@ -16,7 +16,8 @@ namespace testing_support {
 inline std::shared_ptr<SeenMessage> lookAtAndAnswerNextMessage(const QString& button = "OK") {
     auto seen = std::make_shared<SeenMessage>();
     whenModalShows<QMessageBox>([seen, button](QMessageBox* box) {
-        expectShownWhole(box);
+        // The walk looks at every message already.
+        if (!lookAtEachMessage()) expectShownWhole(box);
         keepAndAnswer(box, button, *seen);
     });
     return seen;

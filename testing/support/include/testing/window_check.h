@@ -1,9 +1,10 @@
 #pragma once
 // A window as a person sees it on the screen: the texts it cuts short in the fonts of this
 // desktop (in width or in height, in labels, buttons, boxes, group titles, entry fields, tabs and
-// the headers and last columns of lists and tables), the pictures that show as one flat colour,
-// and a PNG of it in the artefact folder, so that all windows can be looked at in one place.
-// Header-only, for GUI test programs that link Qt Widgets.
+// the headers and last columns of lists and tables), the pictures that show as one flat colour or
+// with the magenta of a transparent colour left in them, its title bar off the free part of the
+// screen, and a PNG of it in the artefact folder, so that all windows can be looked at in one
+// place. Header-only, for GUI test programs (which link Qt Widgets and the desktop layer).
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,10 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -32,16 +35,27 @@
 #include <QStyleOptionGroupBox>
 #include <QStyleOptionHeader>
 #include <QStyleOptionTab>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
+#include <QTreeView>
 #include <QWidget>
 #include <QWindow>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
+#include "platform/desktop.h"
+#include "platform/screens.h"
 #include "testing/artefacts.h"
+#include "testing/forms.h"
+#include "testing/wait.h"
 
 namespace testing_support {
 
@@ -233,6 +247,125 @@ inline void checkListEntries(std::vector<std::string>& clipped, const QListView*
     }
 }
 
+// Reads the protected option builders of a view and of Qt's item delegate, to lay out a cell as
+// the view paints it.
+struct ViewOptionReader : QAbstractItemView {
+    using QAbstractItemView::initViewItemOption;
+};
+struct DelegateOptionReader : QStyledItemDelegate {
+    using QStyledItemDelegate::initStyleOption;
+};
+
+// The size a cell's picture takes on the screen, in the view's pixels; empty for an icon, which
+// the view scales to its icon size.
+inline QSize pictureSize(const QVariant& decoration) {
+    if (decoration.canConvert<QImage>() && decoration.typeId() == QMetaType::QImage) {
+        const QImage image = decoration.value<QImage>();
+        return image.deviceIndependentSize().toSize();
+    }
+    if (decoration.typeId() == QMetaType::QPixmap) {
+        const QPixmap pixmap = decoration.value<QPixmap>();
+        return pixmap.deviceIndependentSize().toSize();
+    }
+    return {};
+}
+
+// The cells of a table or tree view that cut their text or picture, in the rows the view shows
+// and in every column: a text wider or higher than the room Qt's item delegate gives it (where it
+// elides it: "05.03.2024 ..."), a picture larger than its cell, a cell that the view's right edge
+// cuts where it cannot scroll sideways. Cells whose text the program shortened itself (ending in
+// "..." or "…") or shows whole in a tool tip are left out, and so are the texts of cells that a
+// delegate of the program's own paints (it may draw them as it likes); columns of no width are
+// hidden on purpose. One line per column at most.
+inline void checkCells(std::vector<std::string>& clipped, const QAbstractItemView* view,
+                       const QHeaderView* header) {
+    const QAbstractItemModel* model = view->model();
+    if (!model || !header) return;
+    const QWidget* viewport = view->viewport();
+    const bool sideways = scrollsSideways(view);
+    // A point in a column that shows, to find the rows by.
+    int probe = -1;
+    for (int visual = 0; visual < header->count() && probe < 0; ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (header->isSectionHidden(logical) || header->sectionSize(logical) <= 0) continue;
+        const int at = header->sectionViewportPosition(logical);
+        if (at + header->sectionSize(logical) > 0 && at < viewport->width()) probe = logical;
+    }
+    if (probe < 0) return;
+    const int probeX = std::max(0, header->sectionViewportPosition(probe));
+    std::vector<QModelIndex> rows;
+    for (int y = 0; y < viewport->height() && rows.size() < 200;) {
+        const QModelIndex index = view->indexAt(QPoint(probeX, y));
+        if (!index.isValid()) break;
+        rows.push_back(index);
+        const QRect rect = view->visualRect(index);
+        y = std::max(y + 1, rect.bottom() + 1);
+    }
+    const int textMargin =
+        view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    for (int logical = 0; logical < header->count(); ++logical) {
+        if (header->isSectionHidden(logical) || header->sectionSize(logical) <= 0) continue;
+        for (const QModelIndex& row : rows) {
+            const QModelIndex cell = row.sibling(row.row(), logical);
+            if (!cell.isValid()) continue;
+            // Without the grid lines of a table.
+            QRect rect = view->visualRect(cell);
+            if (rect.isEmpty()) continue;
+            const bool cutByEdge = !sideways && rect.right() >= viewport->width();
+            if (cutByEdge) rect.setRight(viewport->width() - 1);
+            const QAbstractItemDelegate* delegate = view->itemDelegateForIndex(cell);
+            const QSize picture = pictureSize(model->data(cell, Qt::DecorationRole));
+            if (!picture.isEmpty() &&
+                (picture.width() > rect.width() || picture.height() > rect.height())) {
+                clipped.push_back(name(view) + " row " + std::to_string(cell.row()) + " column " +
+                                  std::to_string(logical) + ": its picture needs " +
+                                  std::to_string(picture.width()) + " x " +
+                                  std::to_string(picture.height()) + " px, has " +
+                                  std::to_string(std::max(0, rect.width())) + " x " +
+                                  std::to_string(rect.height()));
+                break;
+            }
+            // Qt's own delegate, not one of the program's (which need not declare a class of
+            // its own to Qt's meta objects).
+            if (!delegate || typeid(*delegate) != typeid(QStyledItemDelegate)) continue;
+            QStyleOptionViewItem option;
+            (view->*(&ViewOptionReader::initViewItemOption))(&option);
+            option.rect = rect;
+            (static_cast<const QStyledItemDelegate*>(delegate)
+                 ->*(&DelegateOptionReader::initStyleOption))(&option, cell);
+            const QString text = option.text;
+            if (text.isEmpty() || text.endsWith("...") || text.endsWith(QChar(0x2026))) continue;
+            if (model->data(cell, Qt::ToolTipRole).toString().contains(text)) continue;
+            const QRect textRect =
+                view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
+            const QFontMetrics metrics(option.font);
+            const int room = rect.width() > 0 ? textRect.width() - 2 * textMargin : 0;
+            int needed = textWidth(metrics, text);
+            int neededHeight = textHeight(metrics, text);
+            if (option.features & QStyleOptionViewItem::WrapText && room > 0) {
+                // Wrapped at its spaces: only a word wider than the cell, or more lines than
+                // the cell is high, cut it.
+                const QRect wrapped =
+                    metrics.boundingRect(QRect(0, 0, room, 1 << 20), Qt::TextWordWrap, text);
+                needed = wrapped.width();
+                neededHeight = wrapped.height();
+            }
+            const std::string where = " row " + std::to_string(cell.row()) + " column " +
+                                      std::to_string(logical) +
+                                      (cutByEdge ? " (cut by the list's edge)" : "");
+            if (needed > room) {
+                clipped.push_back(describe(view, text, needed, std::max(0, room)) + where);
+                break;
+            }
+            if (neededHeight > textRect.height()) {
+                clipped.push_back(
+                    describe(view, text, neededHeight, textRect.height(), " in height") + where);
+                break;
+            }
+        }
+    }
+}
+
 // Whether a widget is seen in that window: shown, not in another (secondary) window it owns.
 inline bool seen(const QWidget* widget, const QWidget* window) {
     return widget->window() == window && widget->isVisible() && widget->width() > 0 &&
@@ -246,7 +379,9 @@ inline bool seen(const QWidget* widget, const QWidget* window) {
 // buttons, check boxes and radio buttons cut in width or height, combo box entries wider than the
 // drop-down list, group box titles wider than their box, entry fields (also read-only ones that
 // show a value) whose text is wider than the field, tab texts, and the header sections and last
-// columns of lists and tables narrower than their header text. Empty when every text shows whole.
+// columns of lists and tables narrower than their header text, and the cells of tables and trees
+// that cut their texts or pictures (in the rows shown, every column). Empty when every text shows
+// whole.
 // Word-wrapped and rich-text labels are left out: they break their lines themselves; so are
 // labels with the property "elidesToToolTip" set, which show a cut text whole in a tool tip.
 inline std::vector<std::string> clippedTexts(const QWidget* window) {
@@ -350,6 +485,10 @@ inline std::vector<std::string> clippedTexts(const QWidget* window) {
             checkHeader(clipped, header);
         } else if (const auto* list = qobject_cast<const QListView*>(widget)) {
             checkListEntries(clipped, list);
+        } else if (const auto* table = qobject_cast<const QTableView*>(widget)) {
+            checkCells(clipped, table, table->horizontalHeader());
+        } else if (const auto* tree = qobject_cast<const QTreeView*>(widget)) {
+            checkCells(clipped, tree, tree->header());
         }
     }
     return clipped;
@@ -436,10 +575,118 @@ inline bool showsOneColour(const QWidget* widget) {
     return colours.size() <= 1;
 }
 
+namespace window_check_detail {
+
+// A colour a person takes for the magenta that pictures use as their transparent colour: the
+// colour itself and the shades next to it that a picture's edge or shadow leaves when it was
+// drawn on it.
+inline bool nearMagenta(QRgb pixel) {
+    const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
+    return r >= 0xC0 && b >= 0xC0 && g <= 0x50 && std::abs(r - b) <= 0x40;
+}
+
+// Whether a widget shows colours chosen by the user (a palette, a colour swatch), where magenta
+// is a colour like any other.
+inline bool showsAnyColour(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w->property("showsAnyColour").toBool()) return true;
+    return false;
+}
+
+}  // namespace window_check_detail
+
+// The places of the window where its picture on the screen (`shown`, as onScreen gives it) holds
+// a near-magenta pixel, one line each for the controls that show them ("QPushButton CopyBtn shows
+// 28 near-magenta pixels, the first at 10,4"); empty when none does. Widgets with the property
+// "showsAnyColour" (palettes, colour swatches) are left out.
+inline std::vector<std::string> magentaPixels(const QWidget* window, const QImage& shown) {
+    using namespace window_check_detail;
+    std::map<const QWidget*, std::pair<int, QPoint>> found;
+    const double ratio = shown.width() > 0 && window->width() > 0
+                             ? double(shown.width()) / double(window->width())
+                             : 1.0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            if (!nearMagenta(shown.pixel(x, y))) continue;
+            const QPoint at(int(x / ratio), int(y / ratio));
+            const QWidget* under = window->childAt(at);
+            if (!under) under = window;
+            if (showsAnyColour(under)) continue;
+            auto& [count, first] = found[under];
+            if (count++ == 0) first = under->mapFrom(window, at);
+        }
+    std::vector<std::string> lines;
+    for (const auto& [widget, where] : found)
+        lines.push_back(control(widget) + " shows " + std::to_string(where.first) +
+                        " near-magenta pixels, the first at " + std::to_string(where.second.x()) +
+                        "," + std::to_string(where.second.y()));
+    return lines;
+}
+
+// Under a window manager: what is wrong with the place of the window's title bar, as the X
+// server has it, in the free part of the monitor it stands on (the work area on the primary
+// monitor); empty when nothing is. The title bar lies inside it; a window that fits into it lies
+// there whole, frame included; one that is larger has its top left corner inside, and is no
+// larger than its controls need where they fit (as its layout arranges them). A window
+// without a frame (a bar, a splash picture) is taken as its own title bar. Waits a few seconds
+// for the window manager to frame and place the window, as the program may move it once it knows
+// its frame.
+inline std::string titleBarOffTheScreen(const QWidget* window) {
+    namespace desktop = platform::desktop;
+    if (!window->windowHandle() || !desktop::windowManagerRunning()) return {};
+    const auto handle = desktop::WindowHandle(window->windowHandle()->winId());
+    const bool frameless = window->windowFlags().testFlag(Qt::FramelessWindowHint) ||
+                           window->windowType() == Qt::Popup ||
+                           window->windowType() == Qt::ToolTip ||
+                           window->windowType() == Qt::SplashScreen;
+    std::string wrong = "the window manager shows no frame";
+    const auto describe = [](const desktop::Rect& r) {
+        return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" +
+               std::to_string(r.left) + "+" + std::to_string(r.top);
+    };
+    const auto placed = [&] {
+        const auto frame = desktop::frameRect(handle);
+        const auto client = desktop::windowRect(handle);
+        if (!frame || !client || (!frameless && frame->top >= client->top)) return false;
+        const desktop::Point centre{frame->left + frame->width / 2, frame->top + frame->height / 2};
+        const desktop::Rect monitor = desktop::monitorAt(centre);
+        const desktop::Rect area =
+            monitor == desktop::primaryScreen() ? desktop::workArea() : monitor;
+        const int titleBottom = frameless ? frame->top + std::min(frame->height, 20) : client->top;
+        const bool fitsAcross = frame->width <= area.width;
+        const bool fitsDown = frame->height <= area.height;
+        const bool inside = frame->left >= area.left && frame->top >= area.top &&
+                            titleBottom <= area.bottom() && frame->left < area.right() &&
+                            (!fitsAcross || frame->right() <= area.right()) &&
+                            (!fitsDown || frame->bottom() <= area.bottom());
+        // A window larger than the free part whose controls would fit into it, as its layout
+        // arranges them at the least: it hides controls that it could show.
+        const QSize needs = window->layout() ? window->layout()->totalMinimumSize() : QSize();
+        const qreal ratio = window->devicePixelRatioF();
+        const auto couldFit = [&](int need, int frameExtra, int room) {
+            return need > 0 && int(std::ceil(need * ratio)) + frameExtra <= room;
+        };
+        const bool tooLarge =
+            (!fitsAcross && couldFit(needs.width(), frame->width - client->width, area.width)) ||
+            (!fitsDown && couldFit(needs.height(), frame->height - client->height, area.height));
+        wrong = !inside ? "the window " + describe(*frame) + " (client " + describe(*client) +
+                              ") stands outside the free part of the screen " + describe(area)
+                : tooLarge
+                    ? "the window " + describe(*frame) +
+                          " is larger than the free part of the screen " + describe(area) +
+                          ", though its controls need only " + std::to_string(needs.width()) +
+                          " x " + std::to_string(needs.height()) + " of its pixels"
+                    : std::string();
+        return wrong.empty();
+    };
+    waitUntil(placed, std::chrono::seconds(5));
+    return wrong;
+}
+
 // Saves what the screen shows of the window, its frame left out, as "<name>.png" in the artefact
 // folder; returns the file. A "/" of a caption becomes "-" in the file name, and a second window
 // of the same name in one test program gets "-2", "-3", ... so that neither hides the other.
-inline std::filesystem::path saveWindowPicture(const QWidget* window, const std::string& name) {
+inline std::filesystem::path saveWindowPicture(const QImage& shown, const std::string& name) {
     std::string fileName = name;
     for (char& c : fileName)
         if (c == '/' || static_cast<unsigned char>(c) < 0x20) c = '-';
@@ -447,18 +694,24 @@ inline std::filesystem::path saveWindowPicture(const QWidget* window, const std:
     if (const int earlier = saved[fileName]++; earlier > 0)
         fileName += "-" + std::to_string(earlier + 1);
     const std::filesystem::path file = artefactFolder() / (fileName + ".png");
-    onScreen(window).save(QString::fromStdString(file.string()), "PNG");
+    shown.save(QString::fromStdString(file.string()), "PNG");
     return file;
 }
+inline std::filesystem::path saveWindowPicture(const QWidget* window, const std::string& name) {
+    return saveWindowPicture(onScreen(window), name);
+}
 
-// Every text of the window shows whole in this desktop's fonts, no control lies over another, and
-// its logo (where it has one) is a picture; a PNG of the window is left for a person to look at,
-// named by its caption, or by `name` (a popup has no caption).
+// Every text of the window shows whole in this desktop's fonts, no control lies over another, its
+// logo (where it has one) is a picture, no picture shows the magenta of a transparent colour, and
+// under a window manager its title bar stands in the free part of the screen; a PNG of the window
+// is left for a person to look at, named by its caption, or by `name` (a popup has no caption).
 inline void expectShownWhole(const QWidget* window, std::string name = {}) {
     if (name.empty()) name = window->windowTitle().toStdString();
     // Drawn and where Qt put it, before the screen is read.
     if (window->windowHandle() && !QTest::qWaitForWindowExposed(window->windowHandle()))
         ADD_FAILURE() << name << ": the window does not show";
+    if (const std::string off = titleBarOffTheScreen(window); !off.empty())
+        ADD_FAILURE() << name << ": " << off;
     QTest::qWait(100);
     for (const std::string& clipped : clippedTexts(window))
         ADD_FAILURE() << name << ": " << clipped;
@@ -469,7 +722,26 @@ inline void expectShownWhole(const QWidget* window, std::string name = {}) {
         if (!window_check_detail::seen(logo, window)) continue;
         EXPECT_FALSE(showsOneColour(logo)) << name << ": the logo shows as a box";
     }
-    saveWindowPicture(window, "window-" + name);
+    const QImage shown = onScreen(window);
+    for (const std::string& magenta : magentaPixels(window, shown))
+        ADD_FAILURE() << name << ": " << magenta;
+    saveWindowPicture(shown, "window-" + name);
+}
+
+// On the screens of the window walk (tessa_add_window_walk): true, with the rule in force that
+// every program of the suite keeps its windows on the screen by (platform/screens.h), as the
+// windows are made in the test program.
+inline bool startWalk() {
+    const char* setup = std::getenv("TESSA_SCREEN_SETUP");
+    if (!setup || !*setup) return false;
+    platform::desktop::keepWindowsOnScreen();
+    lookAtEachMessage() = [](QWidget* box) { expectShownWhole(box); };
+    return true;
 }
 
 }  // namespace testing_support
+
+// The first line of a test of the window walk: elsewhere it skips itself, as the walk's screens
+// run it.
+#define TESSA_WALK_ONLY() \
+    if (!testing_support::startWalk()) GTEST_SKIP() << "walked on the walk's screens only"

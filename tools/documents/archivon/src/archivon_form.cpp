@@ -145,9 +145,12 @@ void OptionFormTB::ReleaseBtnClick(bool release) {
 }
 
 void OptionFormTB::FitGridColumns() {
-    // Status, owner, the 20-pixel icon and the hidden path; the name takes the rest.
+    // Status, owner (wider where a long user name needs it), the 20-pixel icon and the hidden
+    // path; the name takes the rest.
+    using MyFunctions::TextColumnWidth;
     MyFunctions::FitGridColumns(
-        StringGrid1, {70, 63, MyFunctions::PictureCellDelegate::ColumnWidth(StringGrid1, 20), 0});
+        StringGrid1, {TextColumnWidth(StringGrid1, 1, 70), TextColumnWidth(StringGrid1, 2, 63),
+                      MyFunctions::PictureCellDelegate::ColumnWidth(StringGrid1, 20), 0});
 }
 
 void OptionFormTB::resizeEvent(QResizeEvent* event) {

@@ -158,3 +158,13 @@ TEST(ArchivonSession, EscapeClosesAndNoLauncherEndsAtOnce) {
     EXPECT_EQ(Scratch::read(session.scratch().temp() / "hs.dat"), documents.list);
     EXPECT_EQ(modeOf(documents.b), 0444u);
 }
+
+// A long user name shows whole: the owner column is as wide as its texts need.
+TEST(ArchivonForm, LongOwnersShowWhole) {
+    Session session({});
+    const std::string a = session.scratch().write("P1/a.CATPart", "a").string();
+    session.scratch().write("temp/hs.dat",
+                            "a.CATPart;saved;Maximilian.Schwarzenberger;yes;" + a + "\r\n");
+    ToolFormUnderTest<archivon::OptionFormTB> open(session, {"Archivon"});
+    EXPECT_EQ(testing_support::clippedTexts(&*open), std::vector<std::string>{});
+}

@@ -202,3 +202,17 @@ TEST(KeepwiseForm, StatusIconsShowWhole) {
         EXPECT_LT(cell.right(), grid->viewport()->width());
     }
 }
+
+// However long the system writes its dates and the users' names are, the grid shows its texts
+// whole: a text column is as wide as its texts need.
+TEST(KeepwiseForm, LongDatesAndOwnersShowWhole) {
+    Session session({});
+    const std::string a = session.scratch().write("P1/a.CATPart", "x").string();
+    session.scratch().write("temp/hs.dat",
+                            "a.CATPart;saved;write-protected;Maximilian.Schwarzenberger;"
+                            "05.03.2024 14:22:10;" +
+                                a + "\r\n");
+    OpenForm open(session);
+    EXPECT_EQ(open.cell(0, 4), "05.03.2024 14:22:10");
+    EXPECT_EQ(testing_support::clippedTexts(&*open), std::vector<std::string>{});
+}
