@@ -558,7 +558,7 @@ bool cPointCloud::WeldVertices(const tPositionBlocks& read, size_t count, float 
         ParallelRanges(count, parts, [&](size_t begin, size_t end, unsigned part) {
             stHeads& heads = partHeads[part];
             std::copy(heads.xyz.begin(), heads.xyz.begin() + 3 * heads.count,
-                      &headPos[3 * headStart[part]]);
+                      headPos.data() + 3 * headStart[part]);
             heads.xyz.Release();
             const uint32_t base = uint32_t(headStart[part]);
             for (size_t i = begin; i < end; ++i)
