@@ -379,6 +379,7 @@ TEST(AsciiStl, TextFilesByTheirByteOrderMark) {
 // Memory that runs out for the facets (on any of the parsing threads, or for another thread) is
 // an error of the text, not the end of the program; the vertex lines are still counted.
 TEST(AsciiStl, MemoryThatRunsOutIsAnErrorOfItsOwn) {
+    SKIP_WHERE_A_FAILED_ALLOCATION_ENDS_THE_PROGRAM();
     std::string text = "solid x\n";
     const size_t facets = 100000;
     for (size_t i = 0; i < facets; ++i)

@@ -13,6 +13,15 @@
 #include <optional>
 #include <string>
 
+// AddressSanitizer ends a program whose allocation fails instead of throwing std::bad_alloc, so
+// what a program does then cannot be tested in that build: the test skips itself there.
+#if defined(__SANITIZE_ADDRESS__)
+#define SKIP_WHERE_A_FAILED_ALLOCATION_ENDS_THE_PROGRAM() \
+    GTEST_SKIP() << "a failed allocation ends a program built with AddressSanitizer"
+#else
+#define SKIP_WHERE_A_FAILED_ALLOCATION_ENDS_THE_PROGRAM() (void)0
+#endif
+
 namespace solidview_test {
 
 // A size of the process's memory in bytes from its /proc status ("VmSize", "VmPeak"; "self" or

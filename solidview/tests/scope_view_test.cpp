@@ -386,10 +386,7 @@ TEST(SolidscopeProgram, ANameThatIsNoPartFileIsReported) {
 // file, instead of ending the program. The program runs with an address space that leaves room
 // for its own work but not for such a part, so that the allocation fails at once.
 TEST(SolidscopeProgram, APartTooLargeForTheMemoryIsReported) {
-#if defined(__SANITIZE_ADDRESS__)
-    // AddressSanitizer ends a program whose allocation fails, where the program would be told.
-    GTEST_SKIP() << "an allocation that fails ends a program built with AddressSanitizer";
-#endif
+    SKIP_WHERE_A_FAILED_ALLOCATION_ENDS_THE_PROGRAM();
     Scratch scratch;
     application();
     const std::vector<std::string> environment{"XDG_DATA_HOME=" + scratch.path("data").string()};

@@ -211,6 +211,7 @@ TEST(Vzk3d, WhatIsNoPartFileIsRefusedWithTheReason) {
 // reason that names the file and the count, instead of ending the program: the arrays are sized
 // before the body is read, so the refusal comes at once.
 TEST(Vzk3d, APartTooLargeForTheMemoryIsRefusedWithTheReason) {
+    SKIP_WHERE_A_FAILED_ALLOCATION_ENDS_THE_PROGRAM();
     Scratch scratch;
     const std::filesystem::path file = scratch.path("large.vzk3d");
     const int32_t facets = 42900000;
