@@ -321,6 +321,11 @@ TEST(FormSettings, TickingWithTheMouseSendsToolbarStartedAndShowsThePlainReply) 
     EXPECT_FALSE(answered.at(1).at(0).toBool());
     EXPECT_EQ(settings.Serverantwort->text(), "Connection failure - please check server!");
     EXPECT_TRUE(settings.Serverantwort->styleSheet().contains("255, 0, 0"));
+    // On its one line, whole.
+    EXPECT_LE(
+        settings.Serverantwort->fontMetrics().horizontalAdvance(settings.Serverantwort->text()),
+        settings.Serverantwort->contentsRect().width());
+    testing_support::expectShownWhole(&settings);
 }
 
 TEST(FormSettings, DeployAndCheckOutSwitchTheLockAndClose) {
@@ -571,3 +576,4 @@ TEST(FormSetButton, OpensReadyToTypeAfterCancelAndApply) {
         editor.hide();
     }
 }
+
