@@ -664,3 +664,23 @@ TEST(MatrixWindow, PaintsThumbnailsCentredQuantitiesAndBoldProducts) {
     EXPECT_NEAR(boldName.width(), QFontMetrics(bold).boundingRect(frameName).width(), 3);
     EXPECT_GT(boldName.width(), QFontMetrics(grid.font()).boundingRect(frameName).width());
 }
+
+// The logo stands whole in the band below the tables, also once the user made the window taller
+// or as low as it goes.
+TEST(MatrixWindow, TheLogoShowsWholeBelowTheTables) {
+    Family f;
+    ASSERT_TRUE(f.window->waitForBuilds(1));
+    f.form().MatrixBOM1->trigger();
+    TFormMatrixBOM& matrix = f.matrix();
+    ASSERT_TRUE(matrix.isVisible());
+    ASSERT_GT(matrix.Logo->height(), 30);
+    for (const int height : {matrix.height(), matrix.height() + 150, matrix.minimumHeight()}) {
+        SCOPED_TRACE(height);
+        matrix.resize(matrix.width(), height);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return matrix.height() == height; }));
+        EXPECT_TRUE(matrix.rect().contains(matrix.Logo->geometry()));
+        EXPECT_GE(matrix.Logo->y(), matrix.ScrollBox1->geometry().bottom());
+    }
+    testing_support::expectShownWhole(&matrix);
+}
+
