@@ -35,15 +35,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The harness's application: its helpers (the modal answers) use the same one.
 QApplication& app() {
-    static int argc = 1;
-    static char arg0[] = "launcher_ui_tests";
-    static char* argv[] = {arg0, nullptr};
-    if (!QApplication::instance()) {
-        new QApplication(argc, argv);
-        MyFunctions::InstallOneLineFields();
-    }
-    return *qApp;
+    return testing_support::testApplication();
 }
 
 struct Fixture {
@@ -580,6 +574,7 @@ TEST(FormSetButton, OpensReadyToTypeAfterCancelAndApply) {
 // The window walk: each dialog of the launcher's forms as the user meets it, and each of their
 // messages in the suite's own message box.
 TEST(Walk, LauncherDialogs) {
+    app();  // the rule of the walk's screens is put on the application
     TESSA_WALK_ONLY();
     Fixture f;
     f.hooks.message = nullptr;
