@@ -367,6 +367,7 @@ TEST(Walk, StruktonrunWindows) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     testing_support::requireDisplay();
-    QApplication app(argc, argv);
+    // The one application of the program, which the harness's helpers use as well.
+    testing_support::testApplication();
     return RUN_ALL_TESTS();
 }
