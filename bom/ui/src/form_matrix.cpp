@@ -401,9 +401,15 @@ void TFormMatrixBOM::fitWidth() {
     setMaximumWidth(maximum);
     // Never wider than the screen: the scroll box scrolls what does not fit.
     int width = maximum;
-    if (const QScreen* screen = this->screen())
-        width = std::min(width, screen->availableGeometry().width() - kFrameWidth);
+    const QScreen* screen = this->screen();
+    if (screen) width = std::min(width, screen->availableGeometry().width() - kFrameWidth);
     resize(std::max(width, minimumWidth()), height());
+    // Widened on the screen, it moves left as far as its right edge would leave the free part.
+    if (screen && isVisible()) {
+        const QRect area = screen->availableGeometry();
+        const int over = frameGeometry().right() - area.right();
+        if (over > 0) move(std::max(area.left(), x() - over), y());
+    }
     FormPaint();
 }
 
