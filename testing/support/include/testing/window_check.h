@@ -739,6 +739,9 @@ inline void expectShownWhole(const QWidget* window, std::string name = {}) {
 inline bool startWalk() {
     const char* setup = std::getenv("TESSA_SCREEN_SETUP");
     if (!setup || !*setup) return false;
+    // The rule watches the application's windows: the application first, where the test
+    // program makes it only with its first form.
+    if (!qApp) testApplication();
     platform::desktop::keepWindowsOnScreen();
     lookAtEachMessage() = [](QWidget* box) { expectShownWhole(box); };
     return true;
