@@ -164,22 +164,39 @@ TEST(ExcelWindow, StruktonviewExportsAndEnds) {
     EXPECT_EQ(book.worksheet(1).cell(4, 2)->value.toString(), "Level");
 }
 
-// A missing logo is named, ends the export with the error, and what was written is still shown.
-TEST(ExcelWindow, MissingLogoEndsTheExportShowingWhatWasWritten) {
+namespace {
+
+// The velmora edition's export with its first logo only, built in a window whose transfer dialog
+// is applied.
+struct WithoutSecondLogo {
     Sandbox sandbox;
-    const fs::path exportFile = writeFixtureExport(sandbox);
-    sandbox.write("-BOMtemp/customerid.vzk", "velmora");
-    sandbox.write("-BOMtemp/logo1.bmp", Scratch::read(sandbox.path("-BOMtemp/top.jpg")));
-    MyFunctions::WriteRegString("Tessa", "CurrentRegKey", "Strukton");
+    fs::path exportFile = [this] {
+        const fs::path file = writeFixtureExport(sandbox);
+        sandbox.write("-BOMtemp/customerid.vzk", "velmora");
+        sandbox.write("-BOMtemp/logo1.bmp", Scratch::read(sandbox.path("-BOMtemp/top.jpg")));
+        MyFunctions::WriteRegString("Tessa", "CurrentRegKey", "Strukton");
+        return file;
+    }();
     Window window{StartOptions{{exportFile.string(), "macrostart"},
                                sandbox.write("prog/Strukton", "program")}};
-    ASSERT_TRUE(window.waitForBuilds(1));
     Answerer answerer;
-    answerer.onDialog = [](QWidget* dialog) {
-        auto* mode = qobject_cast<TFormTransferMode*>(dialog);
-        if (mode) mode->ApplyBtn->click();
-        return mode != nullptr;
-    };
+
+    WithoutSecondLogo() {
+        EXPECT_TRUE(window.waitForBuilds(1));
+        answerer.onDialog = [](QWidget* dialog) {
+            auto* mode = qobject_cast<TFormTransferMode*>(dialog);
+            if (mode) mode->ApplyBtn->click();
+            return mode != nullptr;
+        };
+    }
+};
+
+}  // namespace
+
+// A missing logo is named, ends the export with the error, and what was written is still shown.
+TEST(ExcelWindow, MissingLogoEndsTheExportShowingWhatWasWritten) {
+    WithoutSecondLogo f;
+    auto [sandbox, window, answerer] = std::tie(f.sandbox, f.window, f.answerer);
     answerer.answers = {"OK", "OK"};
     window.form->SendtoExcel1->trigger();
     ASSERT_EQ(answerer.messages.size(), 2u);
@@ -206,27 +223,14 @@ TEST(Walk, StruktonExcelAndStruktonviewWindows) {
         EXPECT_TRUE(answerer.answers.empty());
     }
     {
-        Sandbox sandbox;
-        const fs::path exportFile = writeFixtureExport(sandbox);
-        sandbox.write("-BOMtemp/customerid.vzk", "velmora");
-        sandbox.write("-BOMtemp/logo1.bmp", Scratch::read(sandbox.path("-BOMtemp/top.jpg")));
-        MyFunctions::WriteRegString("Tessa", "CurrentRegKey", "Strukton");
-        Window window{StartOptions{{exportFile.string(), "macrostart"},
-                                   sandbox.write("prog/Strukton", "program")}};
-        ASSERT_TRUE(window.waitForBuilds(1));
-        Answerer answerer;
-        answerer.onDialog = [](QWidget* dialog) {
-            auto* mode = qobject_cast<TFormTransferMode*>(dialog);
-            if (mode) mode->ApplyBtn->click();
-            return mode != nullptr;
-        };
-        answerer.answers = {"OK", "OK"};
-        window.form->SendtoExcel1->trigger();
-        EXPECT_TRUE(answerer.answers.empty());
+        WithoutSecondLogo f;
+        f.answerer.answers = {"OK", "OK"};
+        f.window.form->SendtoExcel1->trigger();
+        EXPECT_TRUE(f.answerer.answers.empty());
         // The macro start's BOM is not saved: closing asks.
-        answerer.answers = {"No"};
-        window.form->close();
-        EXPECT_TRUE(answerer.answers.empty());
+        f.answerer.answers = {"No"};
+        f.window.form->close();
+        EXPECT_TRUE(f.answerer.answers.empty());
     }
     Sandbox sandbox;
     x::setOpener(nullptr);

@@ -54,6 +54,23 @@ fs::path writeMemberContainer(const Sandbox& sandbox, const std::string& name,
     return container;
 }
 
+// A member whose BOM has two versions of a part, its version check left open: the flag as a
+// single-level build with the conflict left open leaves it.
+fs::path writeMismatchMember(const Sandbox& sandbox) {
+    auto conflicting = fixtureRecords();
+    conflicting.push_back(
+        part("bolt2", 1, "4711-101+A02+Bolt+X*IP4711-000+A01+Box.1[ZID1]", "12", "13"));
+    const fs::path mismatch = writeMemberContainer(sandbox, "mismatch.bom", conflicting);
+    const fs::path folder = sandbox.path("mismatch-open");
+    std::string error;
+    EXPECT_TRUE(bom::openContainer(mismatch, folder, bom::containerPassword(), {}, &error))
+        << error;
+    sandbox.write("mismatch-open/" + std::string(bom::files::kVersionMismatch), "true\r\n");
+    EXPECT_TRUE(bom::packContainer(folder, mismatch, bom::containerPassword(), {}, &error))
+        << error;
+    return mismatch;
+}
+
 // The cells a table of the window shows, row by row.
 std::vector<std::vector<std::string>> shown(QTableView* table) {
     std::vector<std::vector<std::string>> cells;
@@ -378,20 +395,7 @@ TEST(MatrixWindow, RefusedMembersAndCraftedFamilyContainers) {
     const Snapshot before = snapshot(matrix);
 
     // Members: a damaged container, and one whose BOM has version conflicts.
-    auto conflicting = fixtureRecords();
-    conflicting.push_back(
-        part("bolt2", 1, "4711-101+A02+Bolt+X*IP4711-000+A01+Box.1[ZID1]", "12", "13"));
-    const fs::path mismatch = writeMemberContainer(f.sandbox, "mismatch.bom", conflicting);
-    {
-        // The flag as a single-level build with the conflict left open leaves it.
-        const fs::path folder = f.sandbox.path("mismatch-open");
-        std::string error;
-        ASSERT_TRUE(bom::openContainer(mismatch, folder, bom::containerPassword(), {}, &error))
-            << error;
-        f.sandbox.write("mismatch-open/" + std::string(bom::files::kVersionMismatch), "true\r\n");
-        ASSERT_TRUE(bom::packContainer(folder, mismatch, bom::containerPassword(), {}, &error))
-            << error;
-    }
+    const fs::path mismatch = writeMismatchMember(f.sandbox);
     f.answerer.answers = {"OK", "OK"};
     f.insert(f.sandbox.write("damaged.bom", "not a container"));
     f.insert(mismatch);
@@ -712,20 +716,7 @@ TEST(Walk, StruktonMatrixWindow) {
         matrix.SearchBtnClick();
         testing_support::expectShownWhole(&matrix, "Matrix BOM after a search that missed");
 
-        auto conflicting = fixtureRecords();
-        conflicting.push_back(
-            part("bolt2", 1, "4711-101+A02+Bolt+X*IP4711-000+A01+Box.1[ZID1]", "12", "13"));
-        const fs::path mismatch = writeMemberContainer(f.sandbox, "mismatch.bom", conflicting);
-        {
-            const fs::path folder = f.sandbox.path("mismatch-open");
-            std::string error;
-            ASSERT_TRUE(bom::openContainer(mismatch, folder, bom::containerPassword(), {}, &error))
-                << error;
-            f.sandbox.write("mismatch-open/" + std::string(bom::files::kVersionMismatch),
-                            "true\r\n");
-            ASSERT_TRUE(bom::packContainer(folder, mismatch, bom::containerPassword(), {}, &error))
-                << error;
-        }
+        const fs::path mismatch = writeMismatchMember(f.sandbox);
         f.answerer.answers = {"OK", "OK"};
         f.insert(f.sandbox.write("damaged.bom", "not a container"));
         f.insert(mismatch);
