@@ -156,6 +156,22 @@ void expectTextsWhole(const QWidget* window, const std::string& name) {
         window, "window-" + window->windowTitle().toStdString() + " - " + name);
 }
 
+// The same on the walk's screens, where the window's title bar must stand in the free part of
+// the screen and no picture may show the magenta of a transparent colour; its controls lie on
+// its pictures by design.
+void lookAtPictureWindow(const QWidget* window, const std::string& name) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->windowHandle()));
+    if (const std::string off = testing_support::titleBarOffTheScreen(window); !off.empty())
+        ADD_FAILURE() << name << ": " << off;
+    QTest::qWait(100);
+    for (const std::string& clipped : testing_support::clippedTexts(window))
+        ADD_FAILURE() << name << ": " << clipped;
+    const QImage shown = testing_support::onScreen(window);
+    for (const std::string& magenta : testing_support::magentaPixels(window, shown))
+        ADD_FAILURE() << name << ": " << magenta;
+    testing_support::saveWindowPicture(shown, "window-" + name);
+}
+
 std::vector<std::string> commandLineOf(uint32_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
     std::vector<std::string> arguments;
@@ -1009,9 +1025,113 @@ TEST(TessaProgram, SpecialCharactersInItsPathEndItAfterOneMessageEach) {
     EXPECT_NE(MyFunctions::ReadRegInteger("Tessa", "Left", -1), -1);
 }
 
+// The window walk: the bar and its start picture, the dialogs the bar opens, its scale warning
+// and the messages of its menus and buttons, each in the suite's own message box at the mouse.
+TEST(Walk, LauncherWindows) {
+    TESSA_WALK_ONLY();
+    launcher::ButtonRecords records;
+    records[0] = {"<RelPath>Tools/Broken.CATScript", "", "", "Broken"};
+    records[1] = {"<RelPath>Tools/Missing.CATScript", "", "", "Missing"};
+    records[2] = {"https://example.org/machine-elements", "", "", "Machine elements"};
+    int ppi = 96;
+    Bar f(
+        [&](Install& install) {
+            userGroup(launcherGroupBytes(records))(install);
+            install.scratch.write("Tessa/Tools/Broken.CATScript", "x");
+            // Executable, but no program the system can run.
+            const fs::path program = install.scratch.write("Tessa/Tools/Broken", "no program\n");
+            fs::permissions(program, fs::perms::owner_all);
+        },
+        [&](tessa_app::ToolBarOptions& options) {
+            options.message = nullptr;
+            options.confirm = nullptr;
+            options.pixelsPerInch = [&] { return ppi; };
+        });
+    TFormToolBar& bar = *f.bar;
+    f.cursor = bar.geometry().center();
+    lookAtPictureWindow(&bar, "Tessa bar");
+    bar.FormIntro->show();
+    lookAtPictureWindow(bar.FormIntro, "Tessa start picture");
+    bar.FormIntro->close();
+
+    // The dialogs of the menus, each looked at while it waits for the user.
+    whileShowing(bar.FormGroupName, [&] {
+        bar.FormGroupName->Edit1->setText("Machine Elements");
+        testing_support::expectShownWhole(bar.FormGroupName);
+        bar.FormGroupName->CancelBtn->click();
+    });
+    bar.AddGroup1Click();
+    bar.CurrentBtn = 5;
+    whileShowing(bar.FormSetButton, [&] {
+        bar.FormSetButton->EToolPath->setText("/opt/Tessa/Tools/Slot_Mark.CATScript");
+        bar.FormSetButton->EHint->setText("Slot Mark");
+        testing_support::expectShownWhole(bar.FormSetButton, "Add-Modify Tool");
+        bar.FormSetButton->CancelBtn->click();
+    });
+    bar.AddTool1Click();
+    whileShowing(bar.FormSettings, [&] {
+        testing_support::expectShownWhole(bar.FormSettings);
+        bar.FormSettings->CancelBtn->click();
+    });
+    bar.Settings1Click();
+
+    // The scale warning, answered once it is in front.
+    bool lookedAtWarning = false;
+    QTimer warning;
+    warning.setInterval(20);
+    QObject::connect(&warning, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(w);
+            if (!dialog || dialog->objectName() != "ScaleWarning" || !dialog->isVisible() ||
+                lookedAtWarning)
+                continue;
+            lookedAtWarning = true;
+            testing_support::expectShownWhole(dialog);
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        }
+    });
+    warning.start();
+    // Above 96 pixels per inch, as a screen at this display scale has them.
+    ppi = std::max(120, qRound(96 * bar.devicePixelRatioF()));
+    bar.FormActivate();
+    EXPECT_TRUE(lookedAtWarning);
+    warning.stop();
+    ppi = 96;
+    ASSERT_TRUE(waitUntil([&] { return bar.isActiveWindow(); }, 5s));
+
+    // The messages: a program that cannot start, a missing tool, a missing help document, and the
+    // questions before a tool and a group are removed.
+    testing_support::ModalAnswers answers;
+    QTest::mouseClick(bar.Btn[0], Qt::LeftButton);
+    QTest::mouseClick(bar.Btn[1], Qt::LeftButton);
+    bar.CurrentBtn = 3;
+    bar.Help1Click();
+    bar.RemoveTool1Click();
+    bar.RemoveGroup1Click();
+    std::string seen;
+    for (const auto& message : answers.messages)
+        seen += "\n" + message.title.toStdString() + ": " + message.text.toStdString();
+    // Each start says first that CATIA's window class is not known, as no CATIA runs.
+    EXPECT_EQ(answers.messages.size(), 7u) << seen;
+}
+
+// The message of a settings store that cannot be used, at the bar's start.
+TEST(Walk, LauncherSettingsStoreMessage) {
+    TESSA_WALK_ONLY();
+    testing_support::ModalAnswers answers;
+    Bar f([](Install& install) { fs::create_directories(install.scratch.registry()); },
+          [](tessa_app::ToolBarOptions& options) {
+              options.message = nullptr;
+              options.pixelsPerInch = [] { return 96; };  // the scale warning is walked above
+          });
+    ASSERT_TRUE(waitUntil([&] { return !answers.messages.empty(); }, 5s));
+    EXPECT_TRUE(answers.messages.front().text.contains("will not be kept"));
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     testing_support::requireDisplay();
-    QApplication app(argc, argv);
+    // The one application of the program, which the harness's helpers use as well.
+    testing_support::testApplication();
     return RUN_ALL_TESTS();
 }

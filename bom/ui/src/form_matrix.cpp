@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
+#include <algorithm>
 #include <cmath>
 
 #include "bom/excel_sheets.h"
@@ -278,6 +279,7 @@ TFormMatrixBOM::TFormMatrixBOM(TForm1& main)
     StringGrid1->viewport()->installEventFilter(this);
 
     Logo = new QLabel(this);
+    Logo->setObjectName("Logo");
     Logo->setPixmap(QPixmap::fromImage(StruktonPicture("Logo")));
     Logo->adjustSize();
     CloseBtn = colorButton("Close", this);
@@ -399,9 +401,15 @@ void TFormMatrixBOM::fitWidth() {
     setMaximumWidth(maximum);
     // Never wider than the screen: the scroll box scrolls what does not fit.
     int width = maximum;
-    if (const QScreen* screen = this->screen())
-        width = std::min(width, screen->availableGeometry().width() - kFrameWidth);
+    const QScreen* screen = this->screen();
+    if (screen) width = std::min(width, screen->availableGeometry().width() - kFrameWidth);
     resize(std::max(width, minimumWidth()), height());
+    // Widened on the screen, it moves left as far as its right edge would leave the free part.
+    if (screen && isVisible()) {
+        const QRect area = screen->availableGeometry();
+        const int over = frameGeometry().right() - area.right();
+        if (over > 0) move(std::max(area.left(), x() - over), y());
+    }
     FormPaint();
 }
 
@@ -412,8 +420,12 @@ void TFormMatrixBOM::resizeEvent(QResizeEvent* event) {
 
 void TFormMatrixBOM::FormPaint() {
     const int windowHeight = height() + kFrameHeight;
-    Logo->move(kScrollBoxLeft, windowHeight - 64);
+    // The band below the scroll box holds the logo whole, centred on the close button's row.
+    const int boxBottom = kScrollBoxTop + windowHeight - 132;
     CloseBtn->move(width() - CloseBtn->width() - kScrollBoxLeft, windowHeight - 68);
+    const int row = CloseBtn->y() + CloseBtn->height() / 2;
+    Logo->move(kScrollBoxLeft,
+               std::clamp(row - Logo->height() / 2, boxBottom, height() - Logo->height()));
     Progressbar->move((width() - Progressbar->width()) / 2, (height() - Progressbar->height()) / 2);
     const int boxHeight = windowHeight - 132;
     ScrollBox1->setGeometry(kScrollBoxLeft, kScrollBoxTop, width() - 2 * kScrollBoxLeft + 1,

@@ -21,12 +21,21 @@ inline std::string withoutLineEnds(std::string text) {
     return text;
 }
 
-// A button of the small windows: light grey face, at least 90 x 26.
+// A button of the small windows: at least 90 x 26, wider where its caption needs it in this
+// desktop's fonts; a layout never squeezes it below that (a fixed minimum size would let it).
+class FormButton : public TColorButton {
+public:
+    using TColorButton::TColorButton;
+    QSize sizeHint() const override { return TColorButton::sizeHint().expandedTo(QSize(90, 26)); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+// A button of the small windows: light grey face, sized for its caption.
 inline TColorButton* colorButton(const QString& caption, QWidget* parent) {
-    auto* button = new TColorButton(parent);
+    auto* button = new FormButton(parent);
     button->setText(caption);
     button->setColor(QColor(240, 240, 240));
-    button->setMinimumSize(90, 26);
+    button->resize(button->sizeHint());
     return button;
 }
 

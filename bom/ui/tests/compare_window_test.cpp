@@ -493,3 +493,66 @@ TEST(CompareWindow, PicturesFitTheBoxOrShowThePlaceholder) {
               placeholder);
     EXPECT_EQ(TFormCompareDetails::fittedPicture({}), placeholder);
 }
+
+// The window walk: the compare window with an older version, the details of a part on both
+// sides and the old side's comment, and the compare's messages: no BOM loaded, the unsaved BOM,
+// a newer container, a date that is none, a damaged container, and a version conflict's row.
+TEST(Walk, StruktonCompareWindows) {
+    app();  // the rule of the walk\'s screens is put on the application
+    TESSA_WALK_ONLY();
+    Sandbox sandbox;
+    const fs::path box = writeFixtureContainer(sandbox, "box.bom");
+    std::vector<std::string> records = olderRecords();
+    records.push_back(
+        part("clip", 1, "4711-300+A02+Clip+LH*IP4711-000+A01+Box.1[ZID1]", "3", "14", "X"));
+    const fs::path older = writeContainer(sandbox, "older.bom", records, kOlderDate);
+    const fs::path newer =
+        writeContainer(sandbox, "newer.bom", fixtureRecords(), " 01.02.2026 10:11:13\r\n");
+    const fs::path broken = writeContainer(sandbox, "broken.bom", fixtureRecords(), "yesterday");
+    Answerer answerer;
+    {
+        Window empty({{}, sandbox.write("prog/Strukton", "")});
+        answerer.answers = {"OK"};
+        empty.form->CompareBtnClick();
+        empty.form->close();
+    }
+    Window window({{box.string()}, sandbox.write("prog/Strukton", "")});
+    ASSERT_TRUE(window.waitForBuilds(1));
+    TForm1& form = *window.form;
+    form.ProjektGeaendert = true;
+    answerer.answers = {"No"};
+    form.CompareBtnClick();
+    form.ProjektGeaendert = false;
+    for (const fs::path& refused : {newer, broken, sandbox.write("damaged.bom", "no container")}) {
+        answerer.answers = {"OK"};
+        EXPECT_EQ(compareWith(window, refused), nullptr);
+    }
+
+    TFormCompare* compare = compareWith(window, older);
+    ASSERT_NE(compare, nullptr);
+    testing_support::expectShownWhole(compare);
+    TFormCompareDetails& details = *compare->FormCompareDetails;
+    sandbox.write((form.CompContainerPfad / "plate.txt").string(),
+                  "Older plate: aluminium sheet, deburred on all edges\r\n");
+    answerer.onDialog = [&](QWidget* dialog) {
+        if (auto* comment = qobject_cast<TFormComment*>(dialog)) {
+            comment->SaveBtn->click();
+            return true;
+        }
+        if (dialog != &details) return false;
+        details.BtnCommentNewClick(details.Old.BtnComment);
+        details.CloseBtn->click();
+        return true;
+    };
+    compare->StringGrid1->setCurrentIndex(
+        compare->model()->index(rowNamed(*compare, "4711-200+A01+Plate+X"), 1));
+    compare->StringGrid1DblClick();
+    answerer.answers = {"OK"};
+    compare->StringGrid1->setCurrentIndex(
+        compare->model()->index(rowNamed(*compare, "4711-300+A01+Clip+LH"), 1));
+    compare->StringGrid1DblClick();
+    EXPECT_EQ(answerer.messages.size(), 6u);
+    EXPECT_TRUE(answerer.answers.empty());
+    compare->close();
+    form.close();
+}

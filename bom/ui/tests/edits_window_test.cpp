@@ -718,3 +718,85 @@ TEST(EditsWindow, PerPartFilesAndTheirFlags) {
     EXPECT_FALSE(form.View2DBtn->isEnabled());
     EXPECT_TRUE(answerer.answers.empty());
 }
+
+// The window walk: the main window with a BOM in both views, each dialog its menus open (each
+// looked at as it shows, then cancelled), and the questions and messages of the row commands.
+TEST(Walk, StruktonMainWindowAndItsDialogs) {
+    app();  // the rule of the walk\'s screens is put on the application
+    TESSA_WALK_ONLY();
+    OpenFixture fixture;
+    auto [form, window, answerer, script] =
+        std::tie(fixture.form, fixture.window, fixture.answerer, fixture.script);
+    answerer.onDialog = [](QWidget* dialog) {
+        QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->reject(); });
+        return true;
+    };
+    testing_support::expectShownWhole(&form, "Strukton single level");
+
+    form.selectRow(rowNamed(form, "4711-200+A01+Plate+X"));
+    for (QAction* command :
+         {form.Details1, form.About1, form.PartProductName1, form.Material1, form.Weight1,
+          form.ShowEditComment1, form.DeleteNoneVolumes1, form.SendtoExcel1})
+        command->trigger();
+    form.ShowValueList1->trigger();
+    ASSERT_TRUE(form.FormValueList->isVisible());
+    testing_support::expectShownWhole(form.FormValueList);
+    form.FormValueList->close();
+
+    // Questions and refusals: a part used six times cannot go one by one; the plate, the whole
+    // product's mirror.
+    form.selectRow(rowNamed(form, "4711-101+A01+Bolt+X"));
+    answerer.answers = {"OK"};
+    form.RemovePart1->trigger();
+    form.selectRow(rowNamed(form, "4711-200+A01+Plate+X"));
+    answerer.answers = {"No"};
+    form.RemovePart1->trigger();
+    answerer.answers = {"No"};
+    form.SymmetryProduct1->trigger();
+
+    form.CBViewModeChange(1);
+    ASSERT_TRUE(window.waitForBuilds(2));
+    testing_support::expectShownWhole(&form, "Strukton multi level");
+    form.selectRow(rowWithKey(form, "6"));
+    form.MergeProduct1->trigger();
+    form.selectRow(rowOfAny(form, {"7", "8", "9"}));
+    form.RemovePart1->trigger();
+    answerer.answers = {"No"};
+    form.MirrorFlag1->trigger();
+
+    // A comment saved empty; the save options of an unsaved change, cancelled.
+    script.comment = nullptr;
+    answerer.onDialog = [&](QWidget* dialog) {
+        if (auto* comment = qobject_cast<TFormComment*>(dialog)) {
+            answerer.answers = {"OK"};
+            comment->Memo1->clear();
+            comment->SaveBtnClick(comment->SaveBtn);
+        }
+        QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->reject(); });
+        return true;
+    };
+    form.AddComment1->trigger();
+    form.ProjektGeaendert = true;
+    form.Save1->trigger();
+    EXPECT_TRUE(answerer.answers.empty());
+}
+
+// The weight dialog's refusals: a weight without a density, and values that are no numbers.
+TEST(Walk, StruktonWeightDialogMessages) {
+    app();  // the rule of the walk\'s screens is put on the application
+    TESSA_WALK_ONLY();
+    Sandbox sandbox;
+    Answerer answerer;
+    TFormWeightDensity form;
+    form.prepare({"785", "7.85", "100", false});
+    form.show();
+    form.Edit2->setText("0");
+    form.Edit1->setFocus();
+    answerer.answers = {"OK"};
+    QTest::keyClicks(form.Edit1, "5");
+    form.Edit2->setText("");
+    answerer.answers = {"OK"};
+    form.ApplyBtnClick();
+    EXPECT_EQ(answerer.messages.size(), 2u);
+    form.close();
+}

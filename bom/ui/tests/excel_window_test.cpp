@@ -164,22 +164,39 @@ TEST(ExcelWindow, StruktonviewExportsAndEnds) {
     EXPECT_EQ(book.worksheet(1).cell(4, 2)->value.toString(), "Level");
 }
 
-// A missing logo is named, ends the export with the error, and what was written is still shown.
-TEST(ExcelWindow, MissingLogoEndsTheExportShowingWhatWasWritten) {
+namespace {
+
+// The velmora edition's export with its first logo only, built in a window whose transfer dialog
+// is applied.
+struct WithoutSecondLogo {
     Sandbox sandbox;
-    const fs::path exportFile = writeFixtureExport(sandbox);
-    sandbox.write("-BOMtemp/customerid.vzk", "velmora");
-    sandbox.write("-BOMtemp/logo1.bmp", Scratch::read(sandbox.path("-BOMtemp/top.jpg")));
-    MyFunctions::WriteRegString("Tessa", "CurrentRegKey", "Strukton");
+    fs::path exportFile = [this] {
+        const fs::path file = writeFixtureExport(sandbox);
+        sandbox.write("-BOMtemp/customerid.vzk", "velmora");
+        sandbox.write("-BOMtemp/logo1.bmp", Scratch::read(sandbox.path("-BOMtemp/top.jpg")));
+        MyFunctions::WriteRegString("Tessa", "CurrentRegKey", "Strukton");
+        return file;
+    }();
     Window window{StartOptions{{exportFile.string(), "macrostart"},
                                sandbox.write("prog/Strukton", "program")}};
-    ASSERT_TRUE(window.waitForBuilds(1));
     Answerer answerer;
-    answerer.onDialog = [](QWidget* dialog) {
-        auto* mode = qobject_cast<TFormTransferMode*>(dialog);
-        if (mode) mode->ApplyBtn->click();
-        return mode != nullptr;
-    };
+
+    WithoutSecondLogo() {
+        EXPECT_TRUE(window.waitForBuilds(1));
+        answerer.onDialog = [](QWidget* dialog) {
+            auto* mode = qobject_cast<TFormTransferMode*>(dialog);
+            if (mode) mode->ApplyBtn->click();
+            return mode != nullptr;
+        };
+    }
+};
+
+}  // namespace
+
+// A missing logo is named, ends the export with the error, and what was written is still shown.
+TEST(ExcelWindow, MissingLogoEndsTheExportShowingWhatWasWritten) {
+    WithoutSecondLogo f;
+    auto [sandbox, window, answerer] = std::tie(f.sandbox, f.window, f.answerer);
     answerer.answers = {"OK", "OK"};
     window.form->SendtoExcel1->trigger();
     ASSERT_EQ(answerer.messages.size(), 2u);
@@ -190,4 +207,43 @@ TEST(ExcelWindow, MissingLogoEndsTheExportShowingWhatWasWritten) {
     ASSERT_EQ(sandbox.excelOpened.size(), 1u);
     const x::Workbook book = readBook(sandbox.excelOpened[0]);
     EXPECT_EQ(book.worksheet(1).pictures().size(), window.form->session.grid.rowCount() + 1);
+}
+
+// The window walk: the transfer dialog, the spreadsheet messages (no BOM, a missing logo and the
+// error it ends the export with), and Struktonview's progress window while it builds and exports.
+TEST(Walk, StruktonExcelAndStruktonviewWindows) {
+    app();  // the rule of the walk\'s screens is put on the application
+    TESSA_WALK_ONLY();
+    {
+        Sandbox sandbox;
+        Window window{StartOptions{{}, sandbox.write("prog/Strukton", "program")}};
+        Answerer answerer;
+        answerer.answers = {"OK"};
+        window.form->SendtoExcel1->trigger();
+        EXPECT_TRUE(answerer.answers.empty());
+    }
+    {
+        WithoutSecondLogo f;
+        f.answerer.answers = {"OK", "OK"};
+        f.window.form->SendtoExcel1->trigger();
+        EXPECT_TRUE(f.answerer.answers.empty());
+        // The macro start's BOM is not saved: closing asks.
+        f.answerer.answers = {"No"};
+        f.window.form->close();
+        EXPECT_TRUE(f.answerer.answers.empty());
+    }
+    Sandbox sandbox;
+    x::setOpener(nullptr);
+    ::setenv("TESSA_EXCEL_OPENER", (fs::path(VIEWER_STANDINS) / "recording_opener").c_str(), 1);
+    ::setenv("TESSA_VIEWER_LOG", sandbox.path("opened.jsonl").c_str(), 1);
+    MyFunctions::WriteRegString("Tessa", "CurrentRegKey", "Struktonview");
+    const fs::path exportFile = writeFixtureExport(sandbox);
+    {
+        Window window{StartOptions{{exportFile.string(), "macrostart"},
+                                   sandbox.write("prog/Strukton", "program")}};
+        testing_support::expectShownWhole(window.form.get(), "Struktonview building");
+        ASSERT_TRUE(waitUntil([&] { return window.ended == 1; }, std::chrono::seconds(30)));
+    }
+    ::unsetenv("TESSA_EXCEL_OPENER");
+    ::unsetenv("TESSA_VIEWER_LOG");
 }

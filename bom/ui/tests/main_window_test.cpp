@@ -741,3 +741,30 @@ TEST(MainWindow, AfterABuildTheTopRowIsHighlightedAndInView) {
     }
     form.close();
 }
+
+// The window walk: the version check with two versions of a part, the question when it is closed
+// with the conflict left, and the question of a BOM not saved at the close.
+TEST(Walk, StruktonVersionCheck) {
+    app();  // the rule of the walk\'s screens is put on the application
+    TESSA_WALK_ONLY();
+    auto records = fixtureRecords();
+    records.push_back(
+        part("bolt2", 1, "4711-101+A02+Bolt+X*IP4711-000+A01+Box.1[ZID1]", "12", "13"));
+    Sandbox sandbox;
+    const fs::path exportFile = writeFixtureExport(sandbox, "-BOMtemp", true, records);
+    Answerer answerer;
+    answerer.onDialog = [&](QWidget* dialog) {
+        auto* check = qobject_cast<TFormVersionCheck*>(dialog);
+        if (!check) return false;
+        answerer.answers = {"Yes"};
+        QTimer::singleShot(0, check, [check] { check->reject(); });
+        return true;
+    };
+    Window window({{exportFile.string(), "macrostart"}, sandbox.write("prog/Strukton", "")});
+    ASSERT_TRUE(window.waitForBuilds(1));
+    testing_support::expectShownWhole(window.form.get(), "Strukton after a macro start");
+    answerer.answers = {"No"};
+    window.form->close();
+    EXPECT_EQ(answerer.messages.size(), 2u);
+    EXPECT_TRUE(answerer.answers.empty());
+}

@@ -54,6 +54,23 @@ fs::path writeMemberContainer(const Sandbox& sandbox, const std::string& name,
     return container;
 }
 
+// A member whose BOM has two versions of a part, its version check left open: the flag as a
+// single-level build with the conflict left open leaves it.
+fs::path writeMismatchMember(const Sandbox& sandbox) {
+    auto conflicting = fixtureRecords();
+    conflicting.push_back(
+        part("bolt2", 1, "4711-101+A02+Bolt+X*IP4711-000+A01+Box.1[ZID1]", "12", "13"));
+    const fs::path mismatch = writeMemberContainer(sandbox, "mismatch.bom", conflicting);
+    const fs::path folder = sandbox.path("mismatch-open");
+    std::string error;
+    EXPECT_TRUE(bom::openContainer(mismatch, folder, bom::containerPassword(), {}, &error))
+        << error;
+    sandbox.write("mismatch-open/" + std::string(bom::files::kVersionMismatch), "true\r\n");
+    EXPECT_TRUE(bom::packContainer(folder, mismatch, bom::containerPassword(), {}, &error))
+        << error;
+    return mismatch;
+}
+
 // The cells a table of the window shows, row by row.
 std::vector<std::vector<std::string>> shown(QTableView* table) {
     std::vector<std::vector<std::string>> cells;
@@ -378,20 +395,7 @@ TEST(MatrixWindow, RefusedMembersAndCraftedFamilyContainers) {
     const Snapshot before = snapshot(matrix);
 
     // Members: a damaged container, and one whose BOM has version conflicts.
-    auto conflicting = fixtureRecords();
-    conflicting.push_back(
-        part("bolt2", 1, "4711-101+A02+Bolt+X*IP4711-000+A01+Box.1[ZID1]", "12", "13"));
-    const fs::path mismatch = writeMemberContainer(f.sandbox, "mismatch.bom", conflicting);
-    {
-        // The flag as a single-level build with the conflict left open leaves it.
-        const fs::path folder = f.sandbox.path("mismatch-open");
-        std::string error;
-        ASSERT_TRUE(bom::openContainer(mismatch, folder, bom::containerPassword(), {}, &error))
-            << error;
-        f.sandbox.write("mismatch-open/" + std::string(bom::files::kVersionMismatch), "true\r\n");
-        ASSERT_TRUE(bom::packContainer(folder, mismatch, bom::containerPassword(), {}, &error))
-            << error;
-    }
+    const fs::path mismatch = writeMismatchMember(f.sandbox);
     f.answerer.answers = {"OK", "OK"};
     f.insert(f.sandbox.write("damaged.bom", "not a container"));
     f.insert(mismatch);
@@ -663,4 +667,72 @@ TEST(MatrixWindow, PaintsThumbnailsCentredQuantitiesAndBoldProducts) {
     const QRect boldName = inked(cellImage(grid, frame, 1));
     EXPECT_NEAR(boldName.width(), QFontMetrics(bold).boundingRect(frameName).width(), 3);
     EXPECT_GT(boldName.width(), QFontMetrics(grid.font()).boundingRect(frameName).width());
+}
+
+// The logo stands whole in the band below the tables, also once the user made the window taller
+// or as low as it goes.
+TEST(MatrixWindow, TheLogoShowsWholeBelowTheTables) {
+    Family f;
+    ASSERT_TRUE(f.window->waitForBuilds(1));
+    f.form().MatrixBOM1->trigger();
+    TFormMatrixBOM& matrix = f.matrix();
+    ASSERT_TRUE(matrix.isVisible());
+    ASSERT_GT(matrix.Logo->height(), 30);
+    for (const int height : {matrix.height(), matrix.height() + 150, matrix.minimumHeight()}) {
+        SCOPED_TRACE(height);
+        matrix.resize(matrix.width(), height);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return matrix.height() == height; }));
+        EXPECT_TRUE(matrix.rect().contains(matrix.Logo->geometry()));
+        EXPECT_GE(matrix.Logo->y(), matrix.ScrollBox1->geometry().bottom());
+    }
+    testing_support::expectShownWhole(&matrix);
+}
+
+// The window walk: the matrix window with three members, its search that misses, and its
+// messages: members it refuses, a family container without weights, the start's refusals.
+TEST(Walk, StruktonMatrixWindow) {
+    app();  // the rule of the walk\'s screens is put on the application
+    TESSA_WALK_ONLY();
+    {
+        Family f;
+        ASSERT_TRUE(f.window->waitForBuilds(1));
+        TForm1& form = f.form();
+        const fs::path flag = form.session.folder / bom::files::kVersionMismatch;
+        writeText(flag, "true\r\n");
+        f.answerer.answers = {"OK"};
+        form.MatrixBOM1->trigger();
+        form.ProjektGeaendert = true;
+        f.answerer.answers = {"No"};
+        form.MatrixBOM1->trigger();
+        form.ProjektGeaendert = false;
+
+        form.MatrixBOM1->trigger();
+        TFormMatrixBOM& matrix = f.matrix();
+        ASSERT_TRUE(matrix.isVisible());
+        f.insert(writeMemberContainer(f.sandbox, "second.bom", otherMemberRecords()));
+        f.insert(writeMemberContainer(f.sandbox, "third.bom", fixtureRecords()));
+        testing_support::expectShownWhole(&matrix, "Matrix BOM with three members");
+        matrix.Edit1->setText("Housing");
+        matrix.SearchBtnClick();
+        testing_support::expectShownWhole(&matrix, "Matrix BOM after a search that missed");
+
+        const fs::path mismatch = writeMismatchMember(f.sandbox);
+        f.answerer.answers = {"OK", "OK"};
+        f.insert(f.sandbox.write("damaged.bom", "not a container"));
+        f.insert(mismatch);
+        matrix.close();
+        EXPECT_TRUE(f.answerer.answers.empty());
+    }
+
+    // A family container of one member opens without the top product weights.
+    Family single;
+    ASSERT_TRUE(single.window->waitForBuilds(1));
+    single.form().MatrixBOM1->trigger();
+    const fs::path fom = single.sandbox.path("single.fom");
+    single.files.push_back(fom);
+    single.matrix().SaveProjectBtnClick();
+    single.answerer.answers = {"OK"};
+    single.files.push_back(fom);
+    single.matrix().OpenBtnClick();
+    EXPECT_TRUE(single.answerer.answers.empty());
 }

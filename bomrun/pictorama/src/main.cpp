@@ -1,7 +1,6 @@
 // Pictorama: shows one part picture of the bill of materials (argument 1).
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include "myfunctions/key_rule_field.h"
 #include "pictorama_form.h"
@@ -18,10 +17,7 @@ int main(int argc, char** argv) {
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     if (!pictorama::TForm1::pictureFound(arguments.value(0))) {
-        QMessageBox box(QMessageBox::Warning, "Pictorama", "Image wurde nicht gefunden!",
-                        QMessageBox::Ok);
-        platform::desktop::setFormClassName(&box, "TMessageForm");
-        box.exec();
+        pictorama::TForm1::showPictureNotFound();
         return 0;
     }
     pictorama::TForm1 form(arguments);

@@ -158,6 +158,13 @@ bool TForm1::pictureFound(const QString& file) {
     return !file.isEmpty() && QFileInfo(file).isFile();
 }
 
+void TForm1::showPictureNotFound() {
+    QMessageBox box(QMessageBox::Warning, "Pictorama", "Image wurde nicht gefunden!",
+                    QMessageBox::Ok);
+    platform::desktop::setFormClassName(&box, "TMessageForm");
+    box.exec();
+}
+
 bool TForm1::FormShow() {
     // Any format the picture readers know; Strukton's pictures are JPEG files.
     platform::image::Image image;

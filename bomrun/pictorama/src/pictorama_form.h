@@ -59,6 +59,8 @@ public:
 
     // False when the picture's file does not exist: the program then ends without its window.
     static bool pictureFound(const QString& file);
+    // Says that there is no picture to show (before the program ends without its window).
+    static void showPictureNotFound();
     // Loads the picture into the view; false after the reader's error was shown (a cut or empty
     // file, or one that is no picture): the program then ends without its window.
     bool FormShow();

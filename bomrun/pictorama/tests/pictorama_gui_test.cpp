@@ -16,6 +16,7 @@
 #include "testing/forms.h"
 #include "testing/message_check.h"
 #include "testing/tool_session.h"
+#include "testing/window_check.h"
 
 using namespace pictorama;
 using testing_support::Child;
@@ -200,9 +201,33 @@ TEST(PictoramaView, ShowsItsLogo) {
     testing_support::expectShownWhole(shown.form.get());
 }
 
+// The window walk: the window with a picture, zoomed in, and the three messages: no picture, a
+// picture the reader refuses, and a picture that is no JPEG for the clipboard.
+TEST(Walk, PictoramaWindows) {
+    TESSA_WALK_ONLY();
+    Scratch scratch;
+    {
+        ShownForm shown(writePicture(scratch, "Bracket_4711-101.jpg"));
+        testing_support::expectShownWhole(shown.form.get());
+        for (int notch = 0; notch < 5; ++notch)
+            wheel(shown.form.get(), -120);
+        testing_support::expectShownWhole(shown.form.get(), "Pictorama zoomed in");
+    }
+    testing_support::ModalAnswers answers;
+    TForm1::showPictureNotFound();
+    TForm1 broken(QStringList{QString::fromStdString(brokenPictures(scratch)[0].file.string())});
+    EXPECT_FALSE(broken.FormShow());
+    const auto png = scratch.path("part.png");
+    ASSERT_TRUE(QImage(40, 30, QImage::Format_RGB32).save(QString::fromStdString(png), "PNG"));
+    ShownForm shown(png);
+    QTest::mouseClick(shown.form->Button1, Qt::LeftButton);
+    ASSERT_EQ(answers.messages.size(), 3u);
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     testing_support::requireDisplay();
-    QApplication app(argc, argv);
+    // The one application of the program, which the harness's helpers use as well.
+    testing_support::testApplication();
     return RUN_ALL_TESTS();
 }

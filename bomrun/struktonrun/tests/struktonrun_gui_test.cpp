@@ -17,6 +17,7 @@
 #include "testing/display.h"
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_session.h"
+#include "testing/window_check.h"
 
 using namespace tool_session;
 using namespace struktonrun;
@@ -321,9 +322,52 @@ TEST(StruktonrunProgram, StruktonviewRunsItsMacroAndSharesTheGuard) {
     EXPECT_TRUE(ReadRegBool("Tessa\\Struktonview", "SingleBOM", false));
 }
 
+// The window walk: the dialog in both layouts, and its two messages: a Strukton of the run still
+// open at Apply, and "Open App" where Strukton cannot be unpacked.
+TEST(Walk, StruktonrunWindows) {
+    TESSA_WALK_ONLY();
+    Session session({});
+    ASSERT_TRUE(session.startLauncher());
+    struct Layout {
+        const char* key;
+        QStringList arguments;
+    };
+    for (const Layout& layout :
+         {Layout{"Struktonrun", {}}, Layout{"Struktonview", {"Struktonview", "OptionStart"}}}) {
+        startAs(layout.key);
+        auto form = testing_support::showToolDialog<OptionFormTB>(layout.arguments);
+        testing_support::expectShownWhole(form.get(), std::string("Strukton as ") + layout.key);
+        form->close();
+        ASSERT_TRUE(waitUntilEnded(*form));
+    }
+    startAs("Struktonrun");
+    const fs::path unpack = session.scratch().temp() / "-OldVZKStuff";
+    {
+        Child strukton(testing_support::idleProgramNamed(unpack, "Strukton"), {"300"});
+        ASSERT_TRUE(waitUntil([] { return struktonRunning(); }));
+        auto form = testing_support::showToolDialog<OptionFormTB>({});
+        auto seen = testing_support::answerNextMessage();
+        ASSERT_TRUE(clickButton(form.get(), "ApplyBtn"));
+        ASSERT_TRUE(waitUntil([&] { return seen->shown; }));
+        form->close();
+        ASSERT_TRUE(waitUntilEnded(*form));
+    }
+    // A file where the unpack folder belongs.
+    fs::remove_all(unpack);
+    session.scratch().write("temp/-OldVZKStuff", "no folder");
+    auto form = testing_support::showToolDialog<OptionFormTB>({});
+    auto seen = testing_support::answerNextMessage();
+    ASSERT_TRUE(clickButton(form.get(), "BitBtn1"));
+    ASSERT_TRUE(waitUntil([&] { return seen->shown; }));
+    EXPECT_TRUE(seen->text.startsWith("Strukton could not be started: "))
+        << seen->text.toStdString();
+    ASSERT_TRUE(waitUntilEnded(*form));
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     testing_support::requireDisplay();
-    QApplication app(argc, argv);
+    // The one application of the program, which the harness's helpers use as well.
+    testing_support::testApplication();
     return RUN_ALL_TESTS();
 }

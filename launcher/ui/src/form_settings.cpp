@@ -98,7 +98,11 @@ TFormSettings::TFormSettings(launcher::ButtonGroups& groups, std::filesystem::pa
     EditHost->setObjectName("EditHost");
     EditHost->setEnabled(false);
     Serverantwort = dashLabel("Serverantwort", network);
-    Serverantwort->setWordWrap(true);
+    // One line with room for the failure, the longest text the client shows of its own; a
+    // server's answer does not widen the dialog.
+    Serverantwort->setMinimumWidth(
+        Serverantwort->fontMetrics().horizontalAdvance(launcher::ConnectionFailureMessage) + 2);
+    Serverantwort->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* grid = new QGridLayout(network);
     grid->addWidget(CBServer, 0, 0, 1, 2);
     grid->addWidget(new QLabel("CurrentIP:", network), 1, 0);
@@ -109,8 +113,9 @@ TFormSettings::TFormSettings(launcher::ButtonGroups& groups, std::filesystem::pa
     grid->addWidget(EditPort, 3, 1);
     grid->addWidget(new QLabel("Server IP:", network), 4, 0);
     grid->addWidget(EditHost, 4, 1);
-    grid->addWidget(new QLabel("Last server answer:", network), 5, 0);
-    grid->addWidget(Serverantwort, 5, 1);
+    // The answer on a line of its own below its caption, where the failure fits the frame.
+    grid->addWidget(new QLabel("Last server answer:", network), 5, 0, 1, 2);
+    grid->addWidget(Serverantwort, 6, 0, 1, 2);
 
     CancelBtn = new QPushButton("Cancel", this);
     CancelBtn->setObjectName("CancelBtn");
@@ -130,7 +135,8 @@ TFormSettings::TFormSettings(launcher::ButtonGroups& groups, std::filesystem::pa
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(frames);
     layout->addLayout(buttons);
-    setFixedSize(722, 229);
+    // The size of the form, or more where the texts need it in this desktop's fonts.
+    setFixedSize(QSize(722, 229).expandedTo(minimumSizeHint()));
 
     connect(CBServer, &QCheckBox::toggled, this, &TFormSettings::CBServerClick);
     box->onMouseUpTicked = [this] { ConnectToServer(launcher::StatusToolbarStarted); };

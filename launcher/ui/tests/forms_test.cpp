@@ -35,15 +35,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The harness's application: its helpers (the modal answers) use the same one.
 QApplication& app() {
-    static int argc = 1;
-    static char arg0[] = "launcher_ui_tests";
-    static char* argv[] = {arg0, nullptr};
-    if (!QApplication::instance()) {
-        new QApplication(argc, argv);
-        MyFunctions::InstallOneLineFields();
-    }
-    return *qApp;
+    return testing_support::testApplication();
 }
 
 struct Fixture {
@@ -321,6 +315,11 @@ TEST(FormSettings, TickingWithTheMouseSendsToolbarStartedAndShowsThePlainReply) 
     EXPECT_FALSE(answered.at(1).at(0).toBool());
     EXPECT_EQ(settings.Serverantwort->text(), "Connection failure - please check server!");
     EXPECT_TRUE(settings.Serverantwort->styleSheet().contains("255, 0, 0"));
+    // On its one line, whole.
+    EXPECT_LE(
+        settings.Serverantwort->fontMetrics().horizontalAdvance(settings.Serverantwort->text()),
+        settings.Serverantwort->contentsRect().width());
+    testing_support::expectShownWhole(&settings);
 }
 
 TEST(FormSettings, DeployAndCheckOutSwitchTheLockAndClose) {
@@ -570,4 +569,82 @@ TEST(FormSetButton, OpensReadyToTypeAfterCancelAndApply) {
         EXPECT_EQ(editor.focusWidget(), editor.EToolPath);
         editor.hide();
     }
+}
+
+// The window walk: each dialog of the launcher's forms as the user meets it, and each of their
+// messages in the suite's own message box.
+TEST(Walk, LauncherDialogs) {
+    app();  // the rule of the walk's screens is put on the application
+    TESSA_WALK_ONLY();
+    Fixture f;
+    f.hooks.message = nullptr;
+    f.userGroup("Team");
+    ButtonGroups groups(f.folders);
+    f.loadFirstGroup(groups);
+    testing_support::ModalAnswers answers;
+    const auto shownWhole = [](QWidget* dialog, const std::string& name = {}) {
+        dialog->show();
+        testing_support::expectShownWhole(dialog, name);
+    };
+
+    // The settings with the status client's failure, then its messages.
+    ServerPeer peer("unused\r\n");
+    const QString port = peer.port();
+    peer.server.close();
+    TFormSettings settings(groups, f.folders.data / "Client.ini", f.hooks);
+    settings.CBServer->setChecked(true);
+    settings.EditPort->setText(port);
+    settings.EditHost->setText("127.0.0.1");
+    QSignalSpy answered(&settings, &TFormSettings::serverAnswered);
+    settings.ConnectToServer("Toolbar renewed");
+    ASSERT_TRUE(answered.wait(5000));
+    shownWhole(&settings, "Settings with a connection failure");
+    settings.OpenInIFileBtnClick();
+    fs::create_directories(f.folders.data / "Team.grp" / "taken");
+    settings.DeployGrpBtnClick();  // the group's name is taken by a folder
+    fs::remove_all(f.folders.data);
+    settings.show();
+    settings.DeployGrpBtnClick();  // no data folder to write to
+    TFormSettings unwritable(groups, f.scratch.path("folder"), f.hooks);
+    fs::create_directories(f.scratch.path("folder"));
+    unwritable.CloseBtnClick();
+    settings.hide();
+
+    // The button editor with an installation's paths, then its refusals.
+    TFormSetButton editor(groups, f.folders.program, f.hooks, {});
+    editor.editButton(1);
+    editor.EToolPath->setText("/opt/Tessa/Tools/Slot_Mark.CATScript");
+    editor.EIconPath->setText("/opt/Tessa/Tools/Slot_Mark.bmp");
+    editor.EHelpPath->setText("/opt/Tessa/Tools/Slot_Mark.txt");
+    editor.EHint->setText("Slot Mark");
+    shownWhole(&editor, "Add-Modify Tool");
+    editor.ApplyBtnClick();  // the tool does not exist
+    editor.EToolPath->setText("c:Plane");
+    editor.ApplyBtnClick();  // the help document does not exist
+    editor.hide();
+
+    // The help viewer with a tool's help text, and a help text it cannot read or save.
+    const fs::path helpFile = f.scratch.write(
+        "h.txt", "Slotmark\r\n\r\nPlaces slots on a sheet along the selected edge.\r\n");
+    TFormHelp help(f.hooks);
+    help.Path = QString::fromStdString(helpFile.string());
+    help.setWindowTitle("Slotmark");
+    shownWhole(&help);
+    help.hide();
+    help.Path = QString::fromStdString(f.scratch.path("missing.txt").string());
+    help.show();
+    fs::create_directories(f.scratch.path("missing.txt"));
+    help.SaveBtnClick();
+    help.hide();
+
+    // The group name dialog and its three refusals.
+    TFormGroupName name(groups, f.hooks);
+    name.Edit1->setText("Machine Elements");
+    shownWhole(&name);
+    for (const char* bad : {"team", "a/b", "   "}) {
+        name.Edit1->setText(bad);
+        QTest::keyClick(name.Edit1, Qt::Key_Return);
+    }
+    name.hide();
+    EXPECT_EQ(answers.messages.size(), 11u);
 }

@@ -224,7 +224,8 @@ inline void checkHeader(std::vector<std::string>& clipped, const QHeaderView* he
 }
 
 // The entries of a list (QListWidget, a combo box's drop-down list) that are wider than the list
-// where it cannot scroll sideways.
+// where it cannot scroll sideways; not those the program shortened itself or shows whole in a
+// tool tip.
 inline void checkListEntries(std::vector<std::string>& clipped, const QListView* list) {
     const QAbstractItemModel* model = list->model();
     if (!model || list->viewMode() != QListView::ListMode || list->isWrapping()) return;
@@ -237,6 +238,10 @@ inline void checkListEntries(std::vector<std::string>& clipped, const QListView*
         if (list->isRowHidden(row)) continue;
         const QModelIndex index = model->index(row, list->modelColumn(), list->rootIndex());
         const QString text = model->data(index, Qt::DisplayRole).toString();
+        // Shortened by the program, or shown whole in its tool tip.
+        if (text.endsWith("...") || text.endsWith(QChar(0x2026)) ||
+            (!text.isEmpty() && model->data(index, Qt::ToolTipRole).toString().contains(text)))
+            continue;
         int needed = textWidth(metrics, text) + margins;
         const QVariant icon = model->data(index, Qt::DecorationRole);
         if (icon.isValid() && !icon.isNull()) needed += list->iconSize().width() + 4;
@@ -734,6 +739,9 @@ inline void expectShownWhole(const QWidget* window, std::string name = {}) {
 inline bool startWalk() {
     const char* setup = std::getenv("TESSA_SCREEN_SETUP");
     if (!setup || !*setup) return false;
+    // The rule watches the application's windows: the application first, where the test
+    // program makes it only with its first form.
+    if (!qApp) testApplication();
     platform::desktop::keepWindowsOnScreen();
     lookAtEachMessage() = [](QWidget* box) { expectShownWhole(box); };
     return true;

@@ -35,6 +35,8 @@ QVariant DocumentModel::data(const QModelIndex& index, int role) const {
     const DocumentRow& row = *record;
     if (role == Qt::DecorationRole && index.column() == OptionFormTB::kIconColumn)
         return picture(pictureName(row.state));
+    // The name takes the width the other columns leave: a longer one shows whole in its tool tip.
+    if (role == Qt::ToolTipRole && index.column() == 0) return q(row.name);
     if (role != Qt::DisplayRole) return {};
     const std::string* cells[] = {&row.name, &row.status, &row.owner, &row.state, &row.path};
     return index.column() < 5 ? q(*cells[index.column()]) : QVariant();

@@ -47,6 +47,8 @@ QVariant DocumentModel::data(const QModelIndex& index, int role) const {
         if (row.line < 0) return {};
         return picture(pictureName(statusIconOf(row, user_)));
     }
+    // The name takes the width the other columns leave: a longer one shows whole in its tool tip.
+    if (role == Qt::ToolTipRole && index.column() == 0) return q(row.name);
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
         case 0:
