@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -254,8 +255,13 @@ TForm1::TForm1(const StartOptions& options, QWidget* parent)
 TForm1::~TForm1() = default;
 
 void TForm1::createControls() {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
+    // A window smaller than its bands (a small screen at a large scale) scrolls them; one that
+    // holds them shows no scroll bars and looks as designed.
+    auto* scroller = new QScrollArea(this);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    setCentralWidget(scroller);
+    auto* central = bands_ = new QWidget;
     header_ = new QWidget(central);
 
     auto label = [this](const QString& text) {
@@ -433,8 +439,18 @@ void TForm1::createControls() {
     connect(HelpBtn, &QPushButton::clicked, this, &TForm1::HelpBtnClick);
     connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
 
-    Progressbar = new ProgressPanel(central);
+    // The bands keep the design's width; the grid may shrink to one row, as it scrolls.
+    central->setMinimumSize(minimumWidth(),
+                            kHeaderHeight + kBottomHeight +
+                                StringGrid1->verticalHeader()->defaultSectionSize() +
+                                StringGrid1->horizontalScrollBar()->sizeHint().height() +
+                                2 * StringGrid1->frameWidth());
+    scroller->setWidget(central);
+
+    // Over the part of the window in sight, not the scrolled bands.
+    Progressbar = new ProgressPanel(scroller);
     Progressbar->resize(420, 64);
+    central->installEventFilter(this);
     setNeedWeightRefresh(false);
 }
 
@@ -582,8 +598,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::layoutControls() {
-    QWidget* central = centralWidget();
-    const int w = central->width(), h = central->height();
+    const int w = bands_->width(), h = bands_->height();
     header_->setGeometry(0, 0, w, kHeaderHeight - 22);
     const int headerRow = StringGrid2->horizontalHeader()->sizeHint().height();
     StringGrid2->setGeometry(4, kHeaderHeight - headerRow, w - 8, headerRow);
@@ -596,7 +611,9 @@ void TForm1::layoutControls() {
     if (Struktonview) {
         Progressbar->setGeometry(0, 0, width(), height());
     } else {
-        Progressbar->move((w - Progressbar->width()) / 2, (h - Progressbar->height()) / 2);
+        const QWidget* inSight = centralWidget();
+        Progressbar->move((inSight->width() - Progressbar->width()) / 2,
+                          (inSight->height() - Progressbar->height()) / 2);
     }
 }
 
@@ -1016,6 +1033,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == Edit1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter) setSearchColor(kSearchNormal);
+    } else if (watched == bands_ && event->type() == QEvent::Resize) {
+        layoutControls();
     } else if (watched == Logo && event->type() == QEvent::MouseButtonDblClick) {
         // A double click arms the logo's hidden menu.
         if (Logo->contextMenuPolicy() != Qt::CustomContextMenu) {

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
@@ -21,6 +22,7 @@
 #include "bom/record.h"
 #include "bom_ui/forms.h"
 #include "bom_ui/grid_model.h"
+#include "bom_ui/progress_panel.h"
 #include "colorbutton/colorbutton.h"
 #include "myfunctions/colors.h"
 #include "myfunctions/settings.h"
@@ -739,6 +741,56 @@ TEST(MainWindow, AfterABuildTheTopRowIsHighlightedAndInView) {
         EXPECT_TRUE(form.StringGrid1->viewport()->rect().contains(top.topLeft())) << top.y();
         EXPECT_TRUE(form.ShowImgBtn->isEnabled());
     }
+    form.close();
+}
+
+TEST(MainWindow, AWindowSmallerThanItsBandsScrollsThemWhole) {
+    Sandbox sandbox;
+    const fs::path box = writeFixtureContainer(sandbox, "box.bom");
+    Window window({{box.string()}, sandbox.write("prog/Strukton", "")});
+    ASSERT_TRUE(window.waitForBuilds(1));
+    TForm1& form = *window.form;
+    auto* scroller = qobject_cast<QScrollArea*>(form.centralWidget());
+    ASSERT_NE(scroller, nullptr);
+    QWidget* bands = form.Logo->parentWidget();
+    QWidget* header = form.ModellName->parentWidget();
+
+    // As designed: no scroll bar, the bands fill the window.
+    form.resize(1024, 672);
+    ASSERT_TRUE(waitUntil([&] { return bands->size() == scroller->viewport()->size(); }));
+    EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scroller->verticalScrollBar()->isVisible());
+    EXPECT_EQ(bands->width(), 1024);
+
+    // Smaller than the bands both ways (as a small screen at a large scale fits it): each
+    // control keeps its size and can be scrolled into sight whole; the grid keeps one row.
+    form.setMinimumSize(0, 0);
+    form.resize(760, 260);
+    ASSERT_TRUE(waitUntil([&] {
+        return scroller->horizontalScrollBar()->isVisible() &&
+               scroller->verticalScrollBar()->isVisible();
+    }));
+    EXPECT_EQ(bands->width(), 1024);
+    EXPECT_GE(form.StringGrid1->viewport()->height(), 100);
+    std::vector<QWidget*> controls = {form.Logo, form.LabelVorkommen, form.HelpBtn, form.CloseBtn,
+                                      form.StringGrid2};
+    for (QWidget* child : header->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible()) controls.push_back(child);
+    const QRect inSight = scroller->viewport()->rect();
+    for (QWidget* control : controls) {
+        SCOPED_TRACE(control->metaObject()->className() + (" " + control->toolTip()).toStdString());
+        const QRect place(control->mapTo(bands, QPoint()), control->size());
+        EXPECT_TRUE(bands->rect().contains(place));
+        if (control->width() > inSight.width()) continue;
+        scroller->ensureVisible(place.center().x(), place.center().y(), place.width() / 2 + 1,
+                                place.height() / 2 + 1);
+        EXPECT_TRUE(inSight.contains(
+            QRect(control->mapTo(scroller->viewport(), QPoint()), control->size())));
+    }
+    // The progress shows in the middle of what is in sight, wherever the bands are scrolled.
+    form.Progressbar->start("Generating Bill of Material...", 1);
+    EXPECT_TRUE(scroller->rect().contains(form.Progressbar->geometry()));
+    form.Progressbar->finish();
     form.close();
 }
 

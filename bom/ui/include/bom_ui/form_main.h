@@ -369,7 +369,10 @@ private:
     int busy_ = 0;
     class QActionGroup* bomCommands_ = nullptr;  // disabled while busy
     QWidget* header_ = nullptr;                  // the header group, disabled while busy
-    std::string startError_;                     // the export file could not be read
+    // The bands (header, grids, logo and buttons) in the design's places; they scroll where the
+    // window is smaller than they need.
+    QWidget* bands_ = nullptr;
+    std::string startError_;  // the export file could not be read
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
 };
