@@ -625,7 +625,7 @@ bool FormMatList::saveShownList() {
 
 bool FormMatList::editsMayGo() {
     if (!SaveBtn->isEnabled()) return true;
-    const int answer = plainMessage(
+    const int answer = MyFunctions::ShowMessageOnOwner(
         this,
         q("Save changes to \"" + std::filesystem::path(state_.matListPfad).filename().string() +
           "\" ?"),
@@ -762,7 +762,8 @@ void FormMatListePfad::ExpToExcelClick() {
     QGuiApplication::restoreOverrideCursor();
     if (message) {
         if (message->plain)
-            plainMessage(this, q(message->text), kTitle, QMessageBox::NoIcon, QMessageBox::Ok);
+            MyFunctions::ShowMessageOnOwner(this, q(message->text), kTitle, QMessageBox::NoIcon,
+                                            QMessageBox::Ok);
         else
             atCursor(message->text, kMaterialManagement, MyFunctions::mtError);
         return;
@@ -783,7 +784,8 @@ void FormMatListePfad::ImpFromExcelClick() {
         return;
     }
     if (sheet.failure)
-        plainMessage(this, q(sheet.failure->text), kTitle, QMessageBox::NoIcon, QMessageBox::Ok);
+        MyFunctions::ShowMessageOnOwner(this, q(sheet.failure->text), kTitle, QMessageBox::NoIcon,
+                                        QMessageBox::Ok);
     if (atCursor("Are you sure overwriting the current material list?", kTitle,
                  MyFunctions::mtConfirmation,
                  MyFunctions::mbYes | MyFunctions::mbNo) != MyFunctions::mrYes)

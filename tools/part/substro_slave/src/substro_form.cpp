@@ -259,10 +259,11 @@ void OptionFormTB::afterChange() {
 
 void OptionFormTB::MaterialListClick(bool custom) {
     if (!MatListBtn->isEnabled()) {
-        plainMessage(this,
-                     "Parameters applies to PartBody only! Change settings to \"Apply CATMaterial "
-                     "on Bodies\" in order to apply material on selected Body.",
-                     "Material Management", QMessageBox::Information, QMessageBox::Ok);
+        MyFunctions::ShowMessageOnOwner(
+            this,
+            "Parameters applies to PartBody only! Change settings to \"Apply CATMaterial "
+            "on Bodies\" in order to apply material on selected Body.",
+            "Material Management", QMessageBox::Information, QMessageBox::Ok);
         return;
     }
     const std::optional<size_t> row = currentBody();

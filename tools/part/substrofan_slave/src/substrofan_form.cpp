@@ -19,13 +19,14 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "myfunctions/colors.h"
 #include "myfunctions/hand_back.h"
+#include "myfunctions/messages.h"
 #include "platform/catia.h"
 #include "platform/message_text.h"
 #include "platform/temp_folder.h"
-#include "platform/window_class.h"
 
 namespace substrofan {
 namespace {
@@ -43,9 +44,7 @@ QString q(const std::string& s) {
 // A plain message box (not at the cursor), found by other programs as a message form.
 int plainMessage(QWidget* owner, const QString& text, const QString& title,
                  QMessageBox::StandardButtons buttons) {
-    QMessageBox box(QMessageBox::Information, title, text, buttons, owner);
-    platform::desktop::setFormClassName(&box, "TMessageForm");
-    return box.exec();
+    return MyFunctions::ShowMessageOnOwner(owner, text, title, QMessageBox::Information, buttons);
 }
 
 }  // namespace
