@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -111,11 +112,11 @@ Form1::Form1(const QStringList& arguments) : ToolDialog(substrofan::parameters()
     Grid = new QTableWidget(0, 4, area);
     Grid->setObjectName("Grid");
     Grid->setHorizontalHeaderLabels({"Part Number/Name/Version", "Material", "Density", "Hint"});
-    const int widths[] = {377, 220, 48, 107};
     for (int c = 0; c < 4; ++c)
-        Grid->setColumnWidth(c, widths[c]);
+        Grid->setColumnWidth(c, kColumnWidths[c]);
     // Column 4 takes the rest of the grid's width.
     Grid->horizontalHeader()->setStretchLastSection(true);
+    Grid->viewport()->installEventFilter(this);
     Grid->verticalHeader()->setDefaultSectionSize(18);
     Grid->verticalHeader()->hide();
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -309,7 +310,21 @@ void Form1::handOver(const GeneratedMacro& macro, const char* what) {
                     MessageKind::Error);
 }
 
+void Form1::fitFirstColumn() {
+    // The designed width where the grid has room; on a narrow screen the part numbers give way,
+    // so that the last column keeps room for its title.
+    QFont bold = Grid->horizontalHeader()->font();
+    bold.setBold(true);
+    const int hint = QFontMetrics(bold).horizontalAdvance(Grid->horizontalHeaderItem(3)->text()) +
+                     4 * style()->pixelMetric(QStyle::PM_HeaderMargin);
+    const int room = Grid->viewport()->width() - Grid->columnWidth(1) - Grid->columnWidth(2) - hint;
+    const int width =
+        std::clamp(room, Grid->horizontalHeader()->minimumSectionSize(), kColumnWidths[0]);
+    if (width != Grid->columnWidth(0)) Grid->setColumnWidth(0, width);
+}
+
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Grid->viewport() && event->type() == QEvent::Resize) fitFirstColumn();
     if (watched == SearchEdit && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
