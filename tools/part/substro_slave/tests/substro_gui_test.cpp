@@ -1111,7 +1111,7 @@ TEST(Walk, SubstroWindows) {
     TESSA_WALK_ONLY();
     Session session({});
     session.scratch().write("temp/hs.dat", kWalkHandBack);
-    registerMetals(session.scratch());
+    const auto metals = registerMetals(session.scratch());
     installTreatments(session);
     // A registered list that is gone: the window says so when it is picked.
     WriteRegInteger(kKey, "#OfMatList", 2);
@@ -1141,9 +1141,16 @@ TEST(Walk, SubstroWindows) {
         });
     tool_walk::walkWindow<substro::FormMatList>(
         [&] { open->MatListBtn->click(); },
-        [](substro::FormMatList* list) {
-            tool_walk::walkMessages({{"list gone", [&] {
+        [&metals](substro::FormMatList* list) {
+            tool_walk::walkMessages({{"list gone",
+                                      [&] {
                                           list->CBMatFiles->setCurrentIndex(1);
+                                          list->CBMatFilesChange();
+                                      }},
+                                     {"list corrupted", [&] {
+                                          std::ofstream(metals, std::ios::binary)
+                                              << "G;D;De;R;;;;\r\n";
+                                          list->CBMatFiles->setCurrentIndex(0);
                                           list->CBMatFilesChange();
                                       }}});
             list->reject();
@@ -1152,9 +1159,18 @@ TEST(Walk, SubstroWindows) {
     paths->refresh();
     const QString sameName =
         QString::fromStdString(session.scratch().write("other/METALS.mat", kMetals).string());
+    const QString foams =
+        QString::fromStdString(session.scratch().write("other/Foams.mat", kMetals).string());
     tool_walk::walkMessages(
         {{"same name",
           [&] { tool_walk::walkFileDialog([&] { paths->OpenNewClick(); }, sameName); }},
+         {"remove a list",
+          [&] {
+              tool_walk::walkFileDialog([&] { paths->OpenNewClick(); }, foams);
+              paths->LBMatLists->setCurrentRow(1);
+              paths->RemoveListClick();
+          },
+          "Yes"},
          {"no list selected",
           [&] {
               paths->LBMatLists->setCurrentRow(-1);

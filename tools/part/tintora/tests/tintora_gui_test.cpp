@@ -648,6 +648,15 @@ TEST(Walk, TintoraWindows) {
     ASSERT_TRUE(activatedAgain(*open, before));
     tool_walk::walkMessages({{"reset all", [&] { open->Resetallfields1->trigger(); }, "No"},
                              {"delete", [&] { open->DeleteBtn->click(); }, "No"}});
+    // A file of the new name that the list does not show is never replaced.
+    std::ofstream(places.user / "Other.cpt", std::ios::binary) << "1;;;clLime\r\n";
+    tool_walk::walkMessages({{"file of the name exists", [&] {
+                                  whenModalShows<tintora::FormEdit>([](tintora::FormEdit* edit) {
+                                      edit->Edit1->setText("Other");
+                                      edit->ApplyBtn->click();
+                                  });
+                                  open->RenameBtn->click();
+                              }}});
     // The palette chosen is gone by the time it is read.
     const fs::path gone = writePalette(session.scratch().path("Shared.cpt"), {});
     tool_walk::walkMessages({{"palette unreadable", [&] {
