@@ -155,9 +155,10 @@ TEST(DensilookWindow, TheWholeMaterialTextShows) {
         const auto part = scratch.write("Long.CATPart", c.key);
         auto form = showForm({QString::fromStdString(part), "1", "2"});
         ASSERT_TRUE(lookedUp(*form));
-        if (std::string(c.key) == "QEV111UNKNWN")
+        if (std::string(c.key) == "QEV111UNKNWN") {
             EXPECT_EQ(form->Material->text(),
                       "QEV111UNKNWN --> Material unknown. Please update to latest version!");
+        }
         EXPECT_TRUE(showsWhole(form->Material)) << form->Material->width() << " px for \""
                                                 << form->Material->text().toStdString() << "\"";
         if (c.below) EXPECT_GT(form->MassGroup->y(), form->MaterialGroup->y());

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -284,14 +285,31 @@ void fitIntoWorkArea(QWidget* window) {
     window->setProperty(kFitted, true);
 
     QSize size = client.size();
-    const bool resizable = window->minimumSize() != window->maximumSize();
-    if (resizable) {
-        const QSize room(std::max(1, area.width() - frame.left() - frame.right()),
-                         std::max(1, area.height() - frame.top() - frame.bottom()));
-        const QSize least = window->minimumSize();
-        if (least.width() > room.width() || least.height() > room.height())
-            window->setMinimumSize(least.boundedTo(room));
-        size = size.boundedTo(room);
+    const QSize room(std::max(1, area.width() - frame.left() - frame.right()),
+                     std::max(1, area.height() - frame.top() - frame.bottom()));
+    if (size.width() > room.width() || size.height() > room.height()) {
+        // What the window's controls need at the least, as its layout arranges them.
+        const QSize needs =
+            window->layout() ? window->layout()->totalMinimumSize() : window->minimumSizeHint();
+        QSize least = window->minimumSize();
+        QSize most = window->maximumSize();
+        // Each way on its own: a window that can be resized gives way down to the free area,
+        // its minimum size too; one of a fixed size as far as its layout lets it (without a
+        // layout, not at all).
+        const auto giveWay = [](int& at, int& lo, int& hi, int fits, int layoutNeeds) {
+            if (at <= fits) return;
+            if (lo != hi) {
+                lo = std::min(lo, fits);
+                at = std::max(lo, fits);
+                return;
+            }
+            at = std::min(at, std::max(fits, layoutNeeds > 0 ? layoutNeeds : at));
+            lo = hi = at;
+        };
+        giveWay(size.rwidth(), least.rwidth(), most.rwidth(), room.width(), needs.width());
+        giveWay(size.rheight(), least.rheight(), most.rheight(), room.height(), needs.height());
+        window->setMinimumSize(least);
+        window->setMaximumSize(most);
         window->resize(size);
         size = window->size();
     }

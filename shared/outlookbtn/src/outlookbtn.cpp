@@ -4,6 +4,10 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 TOutlookBtn::TOutlookBtn(QWidget* parent) : QWidget(parent) {
     resize(30, 30);
@@ -48,13 +52,88 @@ void TOutlookBtn::setCaption(const QString& caption) {
 
 namespace {
 
+// The shades that a drawing program leaves next to the transparent colour are no colour of the
+// picture either.
+constexpr int kTolerance = 24;
+
+bool nearKey(QRgb pixel, QRgb key) {
+    return std::abs(qRed(pixel) - qRed(key)) <= kTolerance &&
+           std::abs(qGreen(pixel) - qGreen(key)) <= kTolerance &&
+           std::abs(qBlue(pixel) - qBlue(key)) <= kTolerance;
+}
+
+// Whether a pixel looks like a shade of the transparent colour: its colour leans the same way
+// from grey (a dark or pale magenta for magenta), clearly.
+bool tintedLike(QRgb pixel, QRgb key) {
+    const double p[] = {double(qRed(pixel)), double(qGreen(pixel)), double(qBlue(pixel))};
+    const double k[] = {double(qRed(key)), double(qGreen(key)), double(qBlue(key))};
+    const double pGrey = (p[0] + p[1] + p[2]) / 3, kGrey = (k[0] + k[1] + k[2]) / 3;
+    double dot = 0, pLength = 0, kLength = 0;
+    for (int c = 0; c < 3; ++c) {
+        dot += (p[c] - pGrey) * (k[c] - kGrey);
+        pLength += (p[c] - pGrey) * (p[c] - pGrey);
+        kLength += (k[c] - kGrey) * (k[c] - kGrey);
+    }
+    constexpr double kClearly = 32.0;
+    return pLength >= kClearly * kClearly && kLength > 0 &&
+           dot >= 0.9 * std::sqrt(pLength) * std::sqrt(kLength);
+}
+
+// A pixel of a soft edge as the mix of the picture's colour next to it and the transparent
+// colour: that colour, as opaque as its share in the mix.
+QRgb unmixed(QRgb pixel, QRgb key, QRgb picture) {
+    const int p[] = {qRed(pixel), qGreen(pixel), qBlue(pixel)};
+    const int k[] = {qRed(key), qGreen(key), qBlue(key)};
+    const int c[] = {qRed(picture), qGreen(picture), qBlue(picture)};
+    double along = 0, length = 0;
+    for (int i = 0; i < 3; ++i) {
+        along += double(p[i] - c[i]) * (k[i] - c[i]);
+        length += double(k[i] - c[i]) * (k[i] - c[i]);
+    }
+    const double share = length > 0 ? std::clamp(along / length, 0.0, 1.0) : 1.0;
+    return qRgba(c[0], c[1], c[2], int(std::lround((1.0 - share) * 255)));
+}
+
 QImage withoutColour(const QImage& image, QColor transparentColour) {
     QImage masked = image.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = transparentColour.rgb() & 0x00FFFFFF;
-    for (int row = 0; row < masked.height(); ++row) {
+    const QRgb key = transparentColour.rgb();
+    const int w = masked.width(), h = masked.height();
+    std::vector<bool> clear(size_t(w) * size_t(h));
+    for (int row = 0; row < h; ++row) {
         auto* line = reinterpret_cast<QRgb*>(masked.scanLine(row));
-        for (int col = 0; col < masked.width(); ++col)
-            if ((line[col] & 0x00FFFFFF) == key) line[col] = 0;
+        for (int col = 0; col < w; ++col)
+            if (nearKey(line[col], key)) {
+                line[col] = 0;
+                clear[size_t(row) * w + col] = true;
+            }
+    }
+    // From there, through the shades of the transparent colour that a soft edge leaves (also a
+    // band of them), each keeps its own colour, as translucent as its share of the transparent
+    // colour: no fringe of that colour on the button's face.
+    std::vector<std::pair<int, int>> reached;
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col)
+            if (clear[size_t(row) * w + col]) reached.emplace_back(row, col);
+    while (!reached.empty()) {
+        const auto [row, col] = reached.back();
+        reached.pop_back();
+        for (int y = std::max(0, row - 1); y <= std::min(h - 1, row + 1); ++y)
+            for (int x = std::max(0, col - 1); x <= std::min(w - 1, col + 1); ++x) {
+                QRgb& pixel = reinterpret_cast<QRgb*>(masked.scanLine(y))[x];
+                if (clear[size_t(y) * w + x] || !tintedLike(pixel, key)) continue;
+                clear[size_t(y) * w + x] = true;
+                reached.emplace_back(y, x);
+                // The picture's own colour beside it, where there is one.
+                QRgb picture = 0;
+                bool found = false;
+                for (int v = std::max(0, y - 1); v <= std::min(h - 1, y + 1) && !found; ++v)
+                    for (int u = std::max(0, x - 1); u <= std::min(w - 1, x + 1) && !found; ++u) {
+                        const QRgb next = reinterpret_cast<const QRgb*>(masked.constScanLine(v))[u];
+                        found = !clear[size_t(v) * w + u] && !tintedLike(next, key);
+                        if (found) picture = next;
+                    }
+                pixel = found ? unmixed(pixel, key, picture) : 0;
+            }
     }
     return masked;
 }

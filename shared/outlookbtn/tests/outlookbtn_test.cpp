@@ -123,6 +123,42 @@ TEST(OutlookBtn, TransparentBitmapForIcons) {
     EXPECT_TRUE(TOutlookBtn::TransparentBitmap(QImage()).isNull());
 }
 
+// A picture drawn on magenta leaves a soft edge of magenta shades around its dark outline: on the
+// button the edge keeps its own colour and no shade of magenta shows.
+TEST(OutlookBtn, SoftEdgeShowsNoShadeOfTheTransparentColour) {
+    Fixture f;
+    QPalette pal = f.parent.palette();
+    pal.setColor(QPalette::Window, QColor(212, 208, 200));
+    f.parent.setPalette(pal);
+    f.button->setStyle(TOutlookBtn::bsNone);
+    QImage edged(10, 10, QImage::Format_RGB32);
+    edged.fill(QColor(255, 0, 255));
+    for (int y = 2; y < 8; ++y)
+        for (int x = 2; x < 8; ++x)
+            edged.setPixelColor(x, y, kDark);
+    // The soft edge: shades between the outline and the magenta, nearer to either.
+    const QColor shades[] = {{208, 43, 208}, {246, 6, 246}, {193, 46, 193}, {247, 5, 239}};
+    for (int i = 0; i < 6; ++i) {
+        edged.setPixelColor(2 + i, 1, shades[i % 4]);
+        edged.setPixelColor(8, 2 + i, shades[(i + 1) % 4]);
+    }
+    f.button->setBitmap(edged);
+    const QImage shot = f.shot();
+    // Every pixel is the grey face, the grey outline or a mix of both: no magenta, nor the
+    // green that is left where magenta is taken out of a grey.
+    int coloured = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            coloured += std::max({std::abs(c.red() - c.green()), std::abs(c.green() - c.blue()),
+                                  std::abs(c.red() - c.blue())}) > 12;
+        }
+    EXPECT_EQ(coloured, 0);
+    // The outline and the button's face as they were.
+    EXPECT_EQ(shot.pixelColor(12, 12), kDark);
+    EXPECT_EQ(shot.pixelColor(0, 0), QColor(212, 208, 200));
+}
+
 TEST(OutlookBtn, PushMovesPictureAndCaptionOnePixel) {
     Fixture f;
     f.button->resize(40, 40);

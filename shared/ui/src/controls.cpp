@@ -1,6 +1,7 @@
 #include "myfunctions/controls.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QFileIconProvider>
@@ -10,6 +11,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTableWidget>
 #include <QWidget>
@@ -88,6 +90,34 @@ void FitGridColumns(QTableView* grid, std::initializer_list<int> otherWidths) {
     grid->setColumnWidth(0, std::max(0, grid->viewport()->width() - fixed));
 }
 
+int TextColumnWidth(const QTableView* grid, int column, int least) {
+    if (!grid || !grid->model()) return least;
+    const QAbstractItemModel* model = grid->model();
+    QStyle* style = grid->style();
+    // The margins an item view keeps beside a cell's text, and the grid line the cell gives up.
+    const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) +
+                        (grid->showGrid() ? 1 : 0);
+    const QFontMetrics metrics(grid->font());
+    int width = least;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString text = model->index(row, column).data().toString();
+        if (!text.isEmpty()) width = std::max(width, metrics.horizontalAdvance(text) + margins);
+    }
+    const QHeaderView* header = grid->horizontalHeader();
+    const QString title = model->headerData(column, Qt::Horizontal).toString();
+    if (header && !header->isHidden() && !title.isEmpty()) {
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.section = column;
+        option.text = title;
+        option.orientation = Qt::Horizontal;
+        option.state |= QStyle::State_Horizontal;
+        width = std::max(
+            width, style->sizeFromContents(QStyle::CT_HeaderSection, &option, {}, header).width());
+    }
+    return width;
+}
+
 namespace {
 
 // The width of a drop-down list that shows every entry of the box whole: the widest entry, the
@@ -128,11 +158,17 @@ int PictureCellDelegate::ColumnWidth(const QTableView* grid, int pictureWidth) {
 
 void PictureCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
+    // The cell's background and selection as the style draws them, without its text and
+    // picture: Qt's delegate would lay the picture out a second time, at the cell's left edge.
     QStyleOptionViewItem background = option;
     initStyleOption(&background, index);
     background.text.clear();
     background.icon = QIcon();
-    QStyledItemDelegate::paint(painter, background, QModelIndex());
+    background.features &=
+        ~(QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
     const QImage image = index.data(Qt::DecorationRole).value<QImage>();
     if (image.isNull()) return;
     // Centred, with any odd pixel of room on the right and at the bottom: a picture as large as

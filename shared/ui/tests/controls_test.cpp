@@ -221,3 +221,41 @@ TEST(Controls, PictureColumnShowsTheWholePicture) {
             frame += QColor(shown.pixel(x, y)) == QColor(Qt::blue);
     EXPECT_EQ(frame, 4 * 19);
 }
+
+// A picture with transparent parts (a round status icon) shows once, centred on the cell's
+// background: nothing of the cell's picture is drawn a second time beside it.
+TEST(Controls, PictureCellShowsItsPictureOnce) {
+    testApplication();
+    QTableWidget grid(2, 3);
+    SetUpStringGrid(&grid);
+    grid.resize(300, 100);
+    grid.setItemDelegateForColumn(1, new PictureCellDelegate(&grid));
+    QImage picture(20, 20, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    for (int y = 3; y < 17; ++y)
+        for (int x = 3; x < 17; ++x)
+            if ((x - 10) * (x - 10) + (y - 10) * (y - 10) <= 36)
+                picture.setPixelColor(x, y, Qt::blue);
+    auto* item = new QTableWidgetItem("new-yes");
+    item->setData(Qt::DecorationRole, picture);
+    grid.setItem(1, 1, item);
+    grid.show();
+    FitGridColumns(&grid, {PictureCellDelegate::ColumnWidth(&grid, 20), 0});
+    QApplication::processEvents();
+
+    const QImage shown = grid.viewport()->grab().toImage();
+    const QRect cell = grid.visualRect(grid.model()->index(1, 1));
+    ASSERT_EQ(cell.width(), picture.width());
+    ASSERT_GE(cell.height(), picture.height());
+    const QColor background = shown.pixelColor(cell.topLeft());
+    const int top = (cell.height() - picture.height()) / 2;
+    int wrong = 0;
+    for (int y = 0; y < cell.height(); ++y)
+        for (int x = 0; x < cell.width(); ++x) {
+            const bool inPicture = y >= top && y < top + picture.height() &&
+                                   picture.pixelColor(x, y - top).alpha() > 0;
+            wrong += shown.pixelColor(cell.left() + x, cell.top() + y) !=
+                     (inPicture ? QColor(Qt::blue) : background);
+        }
+    EXPECT_EQ(wrong, 0);
+}

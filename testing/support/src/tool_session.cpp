@@ -41,6 +41,12 @@ bool Session::startCatia(const std::vector<std::string>& arguments) {
 }
 
 bool Session::startLauncher() {
+    // One that runs already stays: a dialog of the test looking for it meanwhile would find none
+    // and end.
+    if (launcher_ && launcher_->running()) {
+        const auto info = desktop::windowInfo(desktop::findWindow("TFormToolBar"));
+        if (info && info->processId == uint32_t(launcher_->pid())) return true;
+    }
     launcher_ = std::make_unique<Child>(catia_host::toolbarProgram(), std::vector<std::string>{});
     const uint32_t pid = uint32_t(launcher_->pid());
     return waitUntil(

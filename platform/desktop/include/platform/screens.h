@@ -52,8 +52,10 @@ QMargins expectedFrame(const QWidget* window);
 
 // The rule that keeps every top-level window of this program usable: a window that does not fit
 // into the free part of its monitor, frame and title bar included, is made to fit where it can be
-// resized (its minimum size gives way where it is larger than the monitor), and has its top left
-// corner, title bar first, moved onto the monitor where it cannot. Windows that fit are left
+// resized (its minimum size gives way where it is larger than the monitor); a window of a fixed
+// size is made as small as the free part needs where its layout's minimum still fits, and only
+// down to that minimum where it does not; what still does not fit has its top left corner,
+// title bar first, moved onto the monitor. Windows that fit are left
 // where their program put them (a tool dialog waits out of sight). Applied when a window shows
 // and again once its frame is known. Call once, after the application is made.
 void keepWindowsOnScreen();

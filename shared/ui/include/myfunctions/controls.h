@@ -35,6 +35,10 @@ void SetUpStringGrid(QTableView* grid, bool range = false);
 // columns take their widths as given, also below the header's usual smallest section.
 void FitGridColumns(QTableView* grid, std::initializer_list<int> otherWidths);
 
+// The width of a grid's text column: at least `least`, wider where its header or a cell's text
+// needs more in the grid's font (a date in the system's long format, a long user name).
+int TextColumnWidth(const QTableView* grid, int column, int least);
+
 // A grid column that shows a picture in place of its text: the cell's QImage (decoration role)
 // centred on the cell's background.
 class PictureCellDelegate : public QStyledItemDelegate {

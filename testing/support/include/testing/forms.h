@@ -76,6 +76,9 @@ public:
     explicit FormUnderTest(const QStringList& arguments)
         : form_((testApplication(), std::make_unique<Form>(arguments))) {
         form_->show();
+        // As a program's first window: a window manager need not give the focus to a later
+        // window of this test program by itself.
+        form_->activateWindow();
     }
     ~FormUnderTest() {
         if (form_->isVisible()) form_->close();

@@ -51,7 +51,7 @@ public:
     bool startCatia(const std::vector<std::string>& arguments = {});
     platform::desktop::WindowHandle catiaWindow() const { return catiaWindow_; }
     pid_t catiaPid() const { return catia_ ? catia_->pid() : 0; }
-    // The stand-in launcher window.
+    // The stand-in launcher window; one this session started that still runs stays.
     bool startLauncher();
     void stopLauncher();
 

@@ -19,8 +19,10 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -33,14 +35,20 @@
 #include <QStyleOptionGroupBox>
 #include <QStyleOptionHeader>
 #include <QStyleOptionTab>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
+#include <QTreeView>
 #include <QWidget>
 #include <QWindow>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/desktop.h"
@@ -216,7 +224,8 @@ inline void checkHeader(std::vector<std::string>& clipped, const QHeaderView* he
 }
 
 // The entries of a list (QListWidget, a combo box's drop-down list) that are wider than the list
-// where it cannot scroll sideways.
+// where it cannot scroll sideways; not those the program shortened itself or shows whole in a
+// tool tip.
 inline void checkListEntries(std::vector<std::string>& clipped, const QListView* list) {
     const QAbstractItemModel* model = list->model();
     if (!model || list->viewMode() != QListView::ListMode || list->isWrapping()) return;
@@ -229,12 +238,135 @@ inline void checkListEntries(std::vector<std::string>& clipped, const QListView*
         if (list->isRowHidden(row)) continue;
         const QModelIndex index = model->index(row, list->modelColumn(), list->rootIndex());
         const QString text = model->data(index, Qt::DisplayRole).toString();
+        // Shortened by the program, or shown whole in its tool tip.
+        if (text.endsWith("...") || text.endsWith(QChar(0x2026)) ||
+            (!text.isEmpty() && model->data(index, Qt::ToolTipRole).toString().contains(text)))
+            continue;
         int needed = textWidth(metrics, text) + margins;
         const QVariant icon = model->data(index, Qt::DecorationRole);
         if (icon.isValid() && !icon.isNull()) needed += list->iconSize().width() + 4;
         if (needed > room) {
             clipped.push_back(describe(list, text, needed, room));
             return;
+        }
+    }
+}
+
+// Reads the protected option builders of a view and of Qt's item delegate, to lay out a cell as
+// the view paints it.
+struct ViewOptionReader : QAbstractItemView {
+    using QAbstractItemView::initViewItemOption;
+};
+struct DelegateOptionReader : QStyledItemDelegate {
+    using QStyledItemDelegate::initStyleOption;
+};
+
+// The size a cell's picture takes on the screen, in the view's pixels; empty for an icon, which
+// the view scales to its icon size.
+inline QSize pictureSize(const QVariant& decoration) {
+    if (decoration.canConvert<QImage>() && decoration.typeId() == QMetaType::QImage) {
+        const QImage image = decoration.value<QImage>();
+        return image.deviceIndependentSize().toSize();
+    }
+    if (decoration.typeId() == QMetaType::QPixmap) {
+        const QPixmap pixmap = decoration.value<QPixmap>();
+        return pixmap.deviceIndependentSize().toSize();
+    }
+    return {};
+}
+
+// The cells of a table or tree view that cut their text or picture, in the rows the view shows
+// and in every column: a text wider or higher than the room Qt's item delegate gives it (where it
+// elides it: "05.03.2024 ..."), a picture larger than its cell, a cell that the view's right edge
+// cuts where it cannot scroll sideways. Cells whose text the program shortened itself (ending in
+// "..." or "…") or shows whole in a tool tip are left out, and so are the texts of cells that a
+// delegate of the program's own paints (it may draw them as it likes); columns of no width are
+// hidden on purpose. One line per column at most.
+inline void checkCells(std::vector<std::string>& clipped, const QAbstractItemView* view,
+                       const QHeaderView* header) {
+    const QAbstractItemModel* model = view->model();
+    if (!model || !header) return;
+    const QWidget* viewport = view->viewport();
+    const bool sideways = scrollsSideways(view);
+    // A point in a column that shows, to find the rows by.
+    int probe = -1;
+    for (int visual = 0; visual < header->count() && probe < 0; ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (header->isSectionHidden(logical) || header->sectionSize(logical) <= 0) continue;
+        const int at = header->sectionViewportPosition(logical);
+        if (at + header->sectionSize(logical) > 0 && at < viewport->width()) probe = logical;
+    }
+    if (probe < 0) return;
+    const int probeX = std::max(0, header->sectionViewportPosition(probe));
+    std::vector<QModelIndex> rows;
+    for (int y = 0; y < viewport->height() && rows.size() < 200;) {
+        const QModelIndex index = view->indexAt(QPoint(probeX, y));
+        if (!index.isValid()) break;
+        rows.push_back(index);
+        const QRect rect = view->visualRect(index);
+        y = std::max(y + 1, rect.bottom() + 1);
+    }
+    const int textMargin =
+        view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    for (int logical = 0; logical < header->count(); ++logical) {
+        if (header->isSectionHidden(logical) || header->sectionSize(logical) <= 0) continue;
+        for (const QModelIndex& row : rows) {
+            const QModelIndex cell = row.sibling(row.row(), logical);
+            if (!cell.isValid()) continue;
+            // Without the grid lines of a table.
+            QRect rect = view->visualRect(cell);
+            if (rect.isEmpty()) continue;
+            const bool cutByEdge = !sideways && rect.right() >= viewport->width();
+            if (cutByEdge) rect.setRight(viewport->width() - 1);
+            const QAbstractItemDelegate* delegate = view->itemDelegateForIndex(cell);
+            const QSize picture = pictureSize(model->data(cell, Qt::DecorationRole));
+            if (!picture.isEmpty() &&
+                (picture.width() > rect.width() || picture.height() > rect.height())) {
+                clipped.push_back(name(view) + " row " + std::to_string(cell.row()) + " column " +
+                                  std::to_string(logical) + ": its picture needs " +
+                                  std::to_string(picture.width()) + " x " +
+                                  std::to_string(picture.height()) + " px, has " +
+                                  std::to_string(std::max(0, rect.width())) + " x " +
+                                  std::to_string(rect.height()));
+                break;
+            }
+            // Qt's own delegate, not one of the program's (which need not declare a class of
+            // its own to Qt's meta objects).
+            if (!delegate || typeid(*delegate) != typeid(QStyledItemDelegate)) continue;
+            QStyleOptionViewItem option;
+            (view->*(&ViewOptionReader::initViewItemOption))(&option);
+            option.rect = rect;
+            (static_cast<const QStyledItemDelegate*>(delegate)
+                 ->*(&DelegateOptionReader::initStyleOption))(&option, cell);
+            const QString text = option.text;
+            if (text.isEmpty() || text.endsWith("...") || text.endsWith(QChar(0x2026))) continue;
+            if (model->data(cell, Qt::ToolTipRole).toString().contains(text)) continue;
+            const QRect textRect =
+                view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
+            const QFontMetrics metrics(option.font);
+            const int room = rect.width() > 0 ? textRect.width() - 2 * textMargin : 0;
+            int needed = textWidth(metrics, text);
+            int neededHeight = textHeight(metrics, text);
+            if (option.features & QStyleOptionViewItem::WrapText && room > 0) {
+                // Wrapped at its spaces: only a word wider than the cell, or more lines than
+                // the cell is high, cut it.
+                const QRect wrapped =
+                    metrics.boundingRect(QRect(0, 0, room, 1 << 20), Qt::TextWordWrap, text);
+                needed = wrapped.width();
+                neededHeight = wrapped.height();
+            }
+            const std::string where = " row " + std::to_string(cell.row()) + " column " +
+                                      std::to_string(logical) +
+                                      (cutByEdge ? " (cut by the list's edge)" : "");
+            if (needed > room) {
+                clipped.push_back(describe(view, text, needed, std::max(0, room)) + where);
+                break;
+            }
+            if (neededHeight > textRect.height()) {
+                clipped.push_back(
+                    describe(view, text, neededHeight, textRect.height(), " in height") + where);
+                break;
+            }
         }
     }
 }
@@ -252,7 +384,9 @@ inline bool seen(const QWidget* widget, const QWidget* window) {
 // buttons, check boxes and radio buttons cut in width or height, combo box entries wider than the
 // drop-down list, group box titles wider than their box, entry fields (also read-only ones that
 // show a value) whose text is wider than the field, tab texts, and the header sections and last
-// columns of lists and tables narrower than their header text. Empty when every text shows whole.
+// columns of lists and tables narrower than their header text, and the cells of tables and trees
+// that cut their texts or pictures (in the rows shown, every column). Empty when every text shows
+// whole.
 // Word-wrapped and rich-text labels are left out: they break their lines themselves; so are
 // labels with the property "elidesToToolTip" set, which show a cut text whole in a tool tip.
 inline std::vector<std::string> clippedTexts(const QWidget* window) {
@@ -356,6 +490,10 @@ inline std::vector<std::string> clippedTexts(const QWidget* window) {
             checkHeader(clipped, header);
         } else if (const auto* list = qobject_cast<const QListView*>(widget)) {
             checkListEntries(clipped, list);
+        } else if (const auto* table = qobject_cast<const QTableView*>(widget)) {
+            checkCells(clipped, table, table->horizontalHeader());
+        } else if (const auto* tree = qobject_cast<const QTreeView*>(widget)) {
+            checkCells(clipped, tree, tree->header());
         }
     }
     return clipped;
@@ -493,7 +631,8 @@ inline std::vector<std::string> magentaPixels(const QWidget* window, const QImag
 // Under a window manager: what is wrong with the place of the window's title bar, as the X
 // server has it, in the free part of the monitor it stands on (the work area on the primary
 // monitor); empty when nothing is. The title bar lies inside it; a window that fits into it lies
-// there whole, frame included; one that is larger has its top left corner inside. A window
+// there whole, frame included; one that is larger has its top left corner inside, and is no
+// larger than its controls need where they fit (as its layout arranges them). A window
 // without a frame (a bar, a splash picture) is taken as its own title bar. Waits a few seconds
 // for the window manager to frame and place the window, as the program may move it once it knows
 // its frame.
@@ -525,10 +664,25 @@ inline std::string titleBarOffTheScreen(const QWidget* window) {
                             titleBottom <= area.bottom() && frame->left < area.right() &&
                             (!fitsAcross || frame->right() <= area.right()) &&
                             (!fitsDown || frame->bottom() <= area.bottom());
-        wrong = inside ? std::string()
-                       : "the window " + describe(*frame) + " (client " + describe(*client) +
-                             ") stands outside the free part of the screen " + describe(area);
-        return inside;
+        // A window larger than the free part whose controls would fit into it, as its layout
+        // arranges them at the least: it hides controls that it could show.
+        const QSize needs = window->layout() ? window->layout()->totalMinimumSize() : QSize();
+        const qreal ratio = window->devicePixelRatioF();
+        const auto couldFit = [&](int need, int frameExtra, int room) {
+            return need > 0 && int(std::ceil(need * ratio)) + frameExtra <= room;
+        };
+        const bool tooLarge =
+            (!fitsAcross && couldFit(needs.width(), frame->width - client->width, area.width)) ||
+            (!fitsDown && couldFit(needs.height(), frame->height - client->height, area.height));
+        wrong = !inside ? "the window " + describe(*frame) + " (client " + describe(*client) +
+                              ") stands outside the free part of the screen " + describe(area)
+                : tooLarge
+                    ? "the window " + describe(*frame) +
+                          " is larger than the free part of the screen " + describe(area) +
+                          ", though its controls need only " + std::to_string(needs.width()) +
+                          " x " + std::to_string(needs.height()) + " of its pixels"
+                    : std::string();
+        return wrong.empty();
     };
     waitUntil(placed, std::chrono::seconds(5));
     return wrong;
@@ -585,6 +739,9 @@ inline void expectShownWhole(const QWidget* window, std::string name = {}) {
 inline bool startWalk() {
     const char* setup = std::getenv("TESSA_SCREEN_SETUP");
     if (!setup || !*setup) return false;
+    // The rule watches the application's windows: the application first, where the test
+    // program makes it only with its first form.
+    if (!qApp) testApplication();
     platform::desktop::keepWindowsOnScreen();
     lookAtEachMessage() = [](QWidget* box) { expectShownWhole(box); };
     return true;

@@ -35,6 +35,8 @@ QVariant DocumentModel::data(const QModelIndex& index, int role) const {
     const DocumentRow& row = *record;
     if (role == Qt::DecorationRole && index.column() == OptionFormTB::kIconColumn)
         return picture(pictureName(row.state));
+    // The name takes the width the other columns leave: a longer one shows whole in its tool tip.
+    if (role == Qt::ToolTipRole && index.column() == 0) return q(row.name);
     if (role != Qt::DisplayRole) return {};
     const std::string* cells[] = {&row.name, &row.status, &row.owner, &row.state, &row.path};
     return index.column() < 5 ? q(*cells[index.column()]) : QVariant();
@@ -145,9 +147,12 @@ void OptionFormTB::ReleaseBtnClick(bool release) {
 }
 
 void OptionFormTB::FitGridColumns() {
-    // Status, owner, the 20-pixel icon and the hidden path; the name takes the rest.
+    // Status, owner (wider where a long user name needs it), the 20-pixel icon and the hidden
+    // path; the name takes the rest.
+    using MyFunctions::TextColumnWidth;
     MyFunctions::FitGridColumns(
-        StringGrid1, {70, 63, MyFunctions::PictureCellDelegate::ColumnWidth(StringGrid1, 20), 0});
+        StringGrid1, {TextColumnWidth(StringGrid1, 1, 70), TextColumnWidth(StringGrid1, 2, 63),
+                      MyFunctions::PictureCellDelegate::ColumnWidth(StringGrid1, 20), 0});
 }
 
 void OptionFormTB::resizeEvent(QResizeEvent* event) {

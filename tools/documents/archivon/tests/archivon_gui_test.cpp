@@ -16,6 +16,7 @@
 #include "testing/display.h"
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_form.h"
+#include "testing/window_check.h"
 
 using namespace tool_session;
 using namespace std::chrono_literals;
@@ -157,4 +158,56 @@ TEST(ArchivonSession, EscapeClosesAndNoLauncherEndsAtOnce) {
     EXPECT_FALSE(stored("Tessa", "UserAbort"));
     EXPECT_EQ(Scratch::read(session.scratch().temp() / "hs.dat"), documents.list);
     EXPECT_EQ(modeOf(documents.b), 0444u);
+}
+
+// A long user name shows whole: the owner column is as wide as its texts need.
+TEST(ArchivonForm, LongOwnersShowWhole) {
+    Session session({});
+    const std::string a = session.scratch().write("P1/a.CATPart", "a").string();
+    session.scratch().write("temp/hs.dat",
+                            "a.CATPart;saved;Maximilian.Schwarzenberger;yes;" + a + "\r\n");
+    ToolFormUnderTest<archivon::OptionFormTB> open(session, {"Archivon"});
+    EXPECT_EQ(testing_support::clippedTexts(&*open), std::vector<std::string>{});
+}
+
+// The window walk: the dialog with a list as the release macro writes it, and each of its
+// messages.
+TEST(Walk, ArchivonWindows) {
+    TESSA_WALK_ONLY();
+    Session session({});
+    {
+        // The list that cannot be read, said once the dialog stands.
+        auto missing = testing_support::answerNextMessage("OK");
+        ToolFormUnderTest<archivon::OptionFormTB> open(session, {"Archivon"});
+        ASSERT_TRUE(testing_support::waitUntil([&] { return missing->shown; }));
+    }
+    std::string list;
+    const char* const names[] = {"1234L+001+SHAFT+230101.CATPart",
+                                 "1234L+001+GEARBOX HOUSING LEFT+230101.CATProduct",
+                                 "1235L+002+BEARING SEAT+230101.CATDrawing", "Part7.CATPart"};
+    std::vector<std::filesystem::path> files;
+    for (const char* name : names) {
+        files.push_back(session.scratch().write("P1/" + std::string(name), "x"));
+        ::chmod(files.back().c_str(), files.size() % 2 ? 0644 : 0444);
+        list += std::string(name) + ";saved;" +
+                (files.size() == 2 ? "Maximilian.Schwarzenberger" : "none") + ";" +
+                (files.size() % 2 ? "yes" : "no") + ";" + files.back().string() + "\r\n";
+    }
+    list += "1236L+001+COVER+230101.CATPart;saved;none;yes;/gone/cover.CATPart\r\n";
+    session.scratch().write("temp/hs.dat", list);
+    {
+        // Files whose protection cannot be changed.
+        ToolFormUnderTest<LockedForm> open(session, {"Archivon"});
+        ModalAnswers answers;
+        open->StringGrid1->selectAll();
+        QTest::mouseClick(open->UnReleaseBtn, Qt::LeftButton);
+        ASSERT_EQ(answers.messages.size(), 1u);
+    }
+    // Unreleased documents that CATIA must load again.
+    ToolFormUnderTest<archivon::OptionFormTB> open(session, {"Archivon"});
+    ModalAnswers answers;
+    selectRows(open->StringGrid1, 1, 1);
+    QTest::mouseClick(open->UnReleaseBtn, Qt::LeftButton);
+    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_EQ(answers.messages[0].text.toStdString(), archivon::kReloadMessage);
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,6 +27,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "myfunctions/controls.h"
 #include "myfunctions/lists.h"
 #include "myfunctions/messages.h"
 #include "myfunctions/settings.h"
@@ -185,6 +187,10 @@ ShellList::ShellList(QWidget* parent) : QWidget(parent) {
     detail_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     detail_->setMouseTracking(true);
     detail_->viewport()->installEventFilter(this);
+    // Size, type and date as wide as what they show; the name's width is the user's.
+    for (int column = 1; column < model_->columnCount(); ++column)
+        detail_->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    detail_->header()->setStretchLastSection(false);
 
     icons_ = new QListView(this);
     icons_->setObjectName("IconList");
@@ -339,10 +345,15 @@ OptionFormTB::OptionFormTB(Build build, const QStringList& arguments)
     for (QRadioButton* button : {DetailView, CascadeView, ThumbnailView})
         connect(button, &QRadioButton::clicked, this, [this] { DetailViewClick(); });
 
-    auto* topRow = new QHBoxLayout;
-    topRow->addWidget(nameGroup, 1);
-    topRow->addWidget(typeGroup);
-    topRow->addWidget(viewGroup);
+    auto* topRow = new QGridLayout;
+    topRow->addWidget(nameGroup, 0, 0);
+    topRow->addWidget(typeGroup, 0, 1);
+    topRow->addWidget(viewGroup, 0, 2);
+    topRow->setColumnStretch(0, 1);
+    filters_ = topRow;
+    nameGroup_ = nameGroup;
+    typeGroup_ = typeGroup;
+    viewGroup_ = viewGroup;
 
     // The project folder: the folder box with its recent folders and the grip that widens it.
     pathRow_ = new QWidget(area);
@@ -375,6 +386,8 @@ OptionFormTB::OptionFormTB(Build build, const QStringList& arguments)
     LastPath->setEditable(true);  // shows any folder as its text; typing is ignored
     LastPath->lineEdit()->setReadOnly(true);
     LastPath->setInsertPolicy(QComboBox::NoInsert);
+    // The box is as wide as the user drags it; its recent folders show whole in the list.
+    MyFunctions::DropDownShowsEntriesWhole(LastPath);
     LastPath->setContextMenuPolicy(Qt::CustomContextMenu);
     PopupMenu1 = new QMenu(LastPath);
     Deleteitem1 = PopupMenu1->addAction("Remove current project folder  from list");
@@ -486,6 +499,8 @@ void OptionFormTB::place() {
     const tooldialog::FormPosition at =
         slavePlacement(launcher, frame.width(), frame.height(), bounds);
     setGeometry(QRect(QPoint(at.left, at.top), size()));
+    // A dialog larger than the screen (a large display scale) is fitted to it, its title bar on it.
+    desktop::fitIntoWorkArea(this);
 }
 
 void OptionFormTB::PartsClick() {
@@ -573,6 +588,9 @@ void OptionFormTB::OpenProjectBtnClick() {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
+    // Its list's columns as wide as their dates and types in this desktop's font.
+    for (QTreeView* list : dialog.findChildren<QTreeView*>())
+        list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const QString folder = dialog.selectedFiles().first();
     JamShellList1->setFolder(folder);
@@ -603,6 +621,29 @@ void OptionFormTB::layoutPathRow() {
     // The box starts 80 pixels in; the grip sits right of it.
     LastPath->setGeometry(80, 2, LastPath->width(), 24);
     ImageAnfasser->setGeometry(LastPath->width() + 80, 6, 16, 16);
+}
+
+void OptionFormTB::resizeEvent(QResizeEvent* event) {
+    // The view mode goes under the type filter where the window is too narrow for the three
+    // groups side by side (a small screen at a large display scale).
+    const int spacing = std::max(0, filters_->horizontalSpacing());
+    const int sideBySide = nameGroup_->minimumSizeHint().width() +
+                           typeGroup_->minimumSizeHint().width() +
+                           viewGroup_->minimumSizeHint().width() + 2 * spacing;
+    const QMargins margins = contentArea()->layout()->contentsMargins();
+    const bool narrow = contentArea()->width() - margins.left() - margins.right() < sideBySide;
+    const int row = narrow ? 1 : 0;
+    const int column = narrow ? 1 : 2;
+    if (filters_->indexOf(viewGroup_) >= 0) {
+        int atRow = 0, atColumn = 0, rows = 0, columns = 0;
+        filters_->getItemPosition(filters_->indexOf(viewGroup_), &atRow, &atColumn, &rows,
+                                  &columns);
+        if (atRow != row || atColumn != column) {
+            filters_->removeWidget(viewGroup_);
+            filters_->addWidget(viewGroup_, row, column);
+        }
+    }
+    ToolDialog::resizeEvent(event);
 }
 
 void OptionFormTB::paintEvent(QPaintEvent* event) {

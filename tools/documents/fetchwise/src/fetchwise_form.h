@@ -16,6 +16,7 @@
 class QAbstractItemView;
 class QAction;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -149,6 +150,7 @@ protected:
     void place() override;
     void storeGeometry() override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -163,6 +165,11 @@ private:
     Build build_;
     std::string key_;
     QWidget* pathRow_ = nullptr;
+    // The filter groups, side by side or in two rows.
+    QGridLayout* filters_ = nullptr;
+    QWidget* nameGroup_ = nullptr;
+    QWidget* typeGroup_ = nullptr;
+    QWidget* viewGroup_ = nullptr;
     QString DateiPfad;
     int ColumnWidth = 400;
     bool RememberThisPath = false;

@@ -23,6 +23,7 @@
 #include "testing/one_line_fields.h"
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_session.h"
+#include "testing/window_check.h"
 
 using namespace tool_session;
 using namespace std::chrono_literals;
@@ -414,3 +415,53 @@ TEST(FetchwiseSlave, HandsTheMacroToTheOlderLauncher) {
     EXPECT_EQ(logged("click TColorButton"), 1);
 }
 #endif
+
+// The window walk: the browser on a project folder in both views, its folder dialog, and each of
+// its messages.
+TEST(Walk, FetchwiseWindows) {
+    TESSA_WALK_ONLY();
+    Session session({});
+    ASSERT_TRUE(session.startCatia());
+    const auto folder = projectFolder(session.scratch(), "1234 gearbox housing left side");
+    session.scratch().write("1234 gearbox housing left side/a\nb.CATPart", "x");
+    WriteRegInteger(kKey, "LastPathItemsCount", 2);
+    WriteRegString(kKey, "LastPathItems0", session.scratch().path("gone").string());
+    WriteRegString(kKey, "LastPathItems1", folder.string());
+    WriteRegString(kKey, "Path", folder.string());
+    // The folder box as wide as a user drags it for such a folder.
+    WriteRegInteger(kKey, "LastPathWidth", 460);
+    FormUnderTest<FetchwiseForm> open({"Fetchwise"});
+    ASSERT_TRUE(open.waitUntilPlaced()) << open->x() << "," << open->y() << " " << open->width()
+                                        << "x" << open->height() << " state " << int(open->state());
+    open->All->click();
+    ASSERT_TRUE(
+        listShows(*open, {"Cover.model", "Frame.CATProduct", "Plate.CATPart", "Shaft_1.CATDrawing",
+                          "Shaft_1.CATPart", "Sub", "view.png", "a\nb.CATPart"}));
+    testing_support::expectShownWhole(&*open, "Fetchwise - details");
+    open->ThumbnailView->click();
+    testing_support::expectShownWhole(&*open, "Fetchwise - thumbnails");
+    open->DetailView->click();
+
+    bool chosen = false;
+    testing_support::whenModalShows<QFileDialog>([&](QFileDialog* choose) {
+        testing_support::expectShownWhole(choose);
+        chosen = true;
+        choose->reject();
+    });
+    QTest::mouseClick(open->OpenProjectBtn, Qt::LeftButton);
+    EXPECT_TRUE(chosen);
+
+    // A recent folder that is gone.
+    auto gone = answerNextMessage("No");
+    emit open->LastPath->activated(0);
+    ASSERT_TRUE(gone->shown);
+    // The macro that cannot be written for a path with a line break.
+    emit open->LastPath->activated(1);
+    ASSERT_TRUE(
+        testing_support::waitUntil([&] { return entries(*open).contains("a\nb.CATPart"); }));
+    select(*open, "a\nb.CATPart");
+    auto refused = answerNextMessage("OK");
+    open->LoadBtn->click();
+    ASSERT_TRUE(refused->shown);
+    EXPECT_TRUE(waitUntilEnded(*open));
+}

@@ -47,6 +47,8 @@ QVariant DocumentModel::data(const QModelIndex& index, int role) const {
         if (row.line < 0) return {};
         return picture(pictureName(statusIconOf(row, user_)));
     }
+    // The name takes the width the other columns leave: a longer one shows whole in its tool tip.
+    if (role == Qt::ToolTipRole && index.column() == 0) return q(row.name);
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
         case 0:
@@ -280,11 +282,14 @@ void OptionFormTB::closeEvent(QCloseEvent* event) {
 }
 
 void OptionFormTB::FitGridColumns() {
-    // Status, access, owner, date, the 20-pixel status icon and the last column; the name takes
+    // Status, access, owner, date (wider where their texts need it: a date in the system's
+    // format, a long user name), the 20-pixel status icon and the last column; the name takes
     // the rest.
+    using MyFunctions::TextColumnWidth;
     MyFunctions::FitGridColumns(
-        StringGrid1,
-        {70, 100, 80, 114, MyFunctions::PictureCellDelegate::ColumnWidth(StringGrid1, 20), 0});
+        StringGrid1, {TextColumnWidth(StringGrid1, 1, 70), TextColumnWidth(StringGrid1, 2, 100),
+                      TextColumnWidth(StringGrid1, 3, 80), TextColumnWidth(StringGrid1, 4, 114),
+                      MyFunctions::PictureCellDelegate::ColumnWidth(StringGrid1, 20), 0});
 }
 
 void OptionFormTB::resizeEvent(QResizeEvent* event) {

@@ -14,6 +14,7 @@
 #include "testing/display.h"
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_form.h"
+#include "testing/window_check.h"
 
 using namespace tool_session;
 using namespace std::chrono_literals;
@@ -201,4 +202,60 @@ TEST(KeepwiseForm, StatusIconsShowWhole) {
         EXPECT_GE(cell.height(), icon.height());
         EXPECT_LT(cell.right(), grid->viewport()->width());
     }
+}
+
+// However long the system writes its dates and the users' names are, the grid shows its texts
+// whole: a text column is as wide as its texts need.
+TEST(KeepwiseForm, LongDatesAndOwnersShowWhole) {
+    Session session({});
+    const std::string a = session.scratch().write("P1/a.CATPart", "x").string();
+    session.scratch().write("temp/hs.dat",
+                            "a.CATPart;saved;write-protected;Maximilian.Schwarzenberger;"
+                            "05.03.2024 14:22:10;" +
+                                a + "\r\n");
+    OpenForm open(session);
+    EXPECT_EQ(open.cell(0, 4), "05.03.2024 14:22:10");
+    EXPECT_EQ(testing_support::clippedTexts(&*open), std::vector<std::string>{});
+}
+
+// The window walk: the dialog with a list as the save macro writes it (designations of the suite,
+// drawings among them, the system's dates), and each of its messages.
+TEST(Walk, KeepwiseWindows) {
+    TESSA_WALK_ONLY();
+    Session session({});
+    {
+        // The list that cannot be read, said once the dialog stands.
+        auto missing = answerNextMessage("OK");
+        OpenForm open(session);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return missing->shown; }));
+    }
+    std::string list;
+    const char* const names[] = {"1234L+001+SHAFT+230101.CATPart",
+                                 "1234L+001+GEARBOX HOUSING LEFT+230101.CATProduct",
+                                 "1235L+002+BEARING SEAT+230101.CATPart",
+                                 "1235L+002+BEARING SEAT+230101.CATDrawing",
+                                 "Part7.CATPart",
+                                 "Product3.CATProduct"};
+    int i = 0;
+    for (const char* name : names) {
+        const auto file = session.scratch().write("P1/" + std::string(name), "x");
+        if (i == 0) std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+        list += std::string(name) + (i % 3 == 2 ? ";saved;yes;" : ";modified;yes;") +
+                (i == 1 ? "Maximilian.Schwarzenberger" : "none") + ";05.03.2024 14:22:10;" +
+                file.string() + "\r\n";
+        ++i;
+    }
+    list += "1236L+001+COVER+230101.CATPart;modified;yes;none;;/gone/cover.CATPart\r\n";
+    session.scratch().write("temp/hs.dat", list);
+    OpenForm open(session);
+    ASSERT_EQ(open->documents->rowCount(), 7);
+
+    // The warning about the write-protected and the other owner's documents, cancelled and then
+    // answered.
+    auto warning = answerNextMessage("Cancel");
+    open.apply()->click();
+    ASSERT_TRUE(warning->shown);
+    auto yes = answerNextMessage("Yes");
+    open.apply()->click();
+    EXPECT_TRUE(yes->shown);
 }

@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "form_controls.h"
@@ -148,9 +149,14 @@ TFormSetup::TFormSetup(TForm1* mainForm) : QDialog(mainForm), main_(mainForm) {
     layout->addLayout(note("(during version change)"));
     layout->addStretch();
     layout->addLayout(buttons);
-    fitToTexts();
-    for (QPushButton* b : {Button1, UpdateView, ApplyBtn, CancelBtn})
+    for (QPushButton* b : {Button1, UpdateView, ApplyBtn, CancelBtn}) {
         b->setAutoDefault(false);
+        // Qt's least width lets a long text touch the button's frame: the style's margin for a
+        // button's text at either side.
+        const int margin = b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
+        b->setMinimumWidth(std::max(b->minimumWidth(), b->sizeHint().width() + margin));
+    }
+    fitToTexts();
 
     for (QCheckBox* box : {CustomNomenclatur, PreNumber, Suffix})
         connect(box, &QCheckBox::toggled, this, &TFormSetup::UpdateViewClick);

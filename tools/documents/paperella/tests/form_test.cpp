@@ -20,6 +20,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QTest>
 #include <QTimer>
@@ -404,6 +405,32 @@ TEST(PaperellaForm, SettingsDialogRules) {
     });
     dialog->Settings1Click();
     EXPECT_FALSE(asked);
+}
+
+// The settings dialog's buttons leave their texts the style's margin for a button's text at
+// either side: "Reset to Default" does not touch its button's frame.
+TEST(PaperellaForm, SettingsButtonsGiveTheirTextsRoom) {
+    Scratch scratch;
+    prepareList(scratch);
+    Dialog dialog({"Blankora"});
+    int looked = 0;
+    testing_support::whenModalShows<TFormSetup>([&](TFormSetup* s) {
+        for (QPushButton* b : s->findChildren<QPushButton*>()) {
+            if (b->text().isEmpty() || !b->isVisible()) continue;
+            QStyleOptionButton option;
+            option.initFrom(b);
+            option.text = b->text();
+            const QRect contents =
+                b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b);
+            const int margin = b->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, b);
+            EXPECT_GE(contents.width() - b->fontMetrics().horizontalAdvance(b->text()), 2 * margin)
+                << b->text().toStdString();
+            ++looked;
+        }
+        s->CancelBtnClick();
+    });
+    dialog->Settings1Click();
+    EXPECT_EQ(looked, 4);
 }
 
 // "Reset to Default" stores each edition's reset values and closes as cancelled.

@@ -62,6 +62,8 @@ OptionFormTB::OptionFormTB(const QStringList& arguments)
     CheckListBox1->setObjectName("CheckListBox1");
     ListBox3 = new QListWidget(Panel);
     ListBox3->setObjectName("ListBox3");
+    // A path too long for the list keeps its start and the element's own body or set at its end.
+    ListBox3->setTextElideMode(Qt::ElideMiddle);
     ListBox2 = new QListWidget(area);
     ListBox2->setObjectName("ListBox2");
     ListBox2->setFixedWidth(110);
@@ -145,6 +147,11 @@ void OptionFormTB::DoHandShakeFileClick() {
         ListBox3->addItem(QString::fromStdString(element.text));
         ListBox2->addItem(QString::fromStdString(element.type));
     }
+    // The lists share one vertical scroll bar and none sideways: a text longer than its list
+    // shows whole in its tool tip.
+    for (QListWidget* list : {CheckListBox1, ListBox3, ListBox2})
+        for (int row = 0; row < list->count(); ++row)
+            list->item(row)->setToolTip(list->item(row)->text());
     AllBtnClick();
 }
 

@@ -11,8 +11,10 @@
 #include "myfunctions/settings.h"
 #include "swapwell_form.h"
 #include "testing/display.h"
+#include "testing/small_disk.h"
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_form.h"
+#include "testing/window_check.h"
 
 using namespace tool_session;
 using namespace std::chrono_literals;
@@ -146,4 +148,40 @@ TEST(SwapwellSession, NoLauncherEndsAtOnce) {
     EXPECT_EQ(answer(session), kElements);
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -1), 1);
     EXPECT_FALSE(stored(kKey, "Top"));
+}
+
+// The window walk: the dialog with elements as the rename macro lists them, and each of its
+// messages.
+TEST(Walk, SwapwellWindows) {
+    TESSA_WALK_ONLY();
+    Session session({});
+    // On a file system of its own, which turns read-only before Apply writes the answer.
+    testing_support::SmallDisk disk(session.scratch().temp(), 256 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    {
+        // The list that cannot be read, said once the dialog stands.
+        auto missing = testing_support::answerNextMessage("OK");
+        OpenForm open(session);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return missing->shown; }));
+    }
+    session.scratch().write(
+        "temp/hs.dat",
+        "1;1234L+001+GEARBOX HOUSING LEFT+230101\\PartBody;Pad;Bearing seat pad.1\r\n"
+        "2;1234L+001+GEARBOX HOUSING LEFT+230101;Publication;Bearing seat axis\r\n"
+        "3;1234L+001+GEARBOX HOUSING LEFT+230101\\PartBody;Pocket;Oil drain pocket.1\r\n"
+        "4;1234L+001+GEARBOX HOUSING LEFT+230101\\Geometrical Set.1;Plane;Plane.1\r\n");
+    OpenForm open(session);
+    // A publication cannot be renamed.
+    auto publication = testing_support::answerNextMessage("OK");
+    QListWidget* names = open->CheckListBox1;
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
+                      names->visualItemRect(names->item(1)).center());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return publication->shown; }));
+    // The answer that cannot be handed back.
+    ASSERT_TRUE(disk.makeReadOnly()) << disk.why();
+    auto failed = testing_support::answerNextMessage("OK");
+    open.apply()->click();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return failed->shown; }));
+    EXPECT_TRUE(failed->text.startsWith("The answer cannot be handed back"))
+        << failed->text.toStdString();
 }
