@@ -211,6 +211,7 @@ void OptionFormTB::showRow(size_t row) {
     const std::string cells[] = {body.name, body.material, body.density, body.weight};
     for (int c = 0; c < 4; ++c) {
         auto* item = new QTableWidgetItem(q(cells[c]));
+        item->setToolTip(item->text());  // whole where the column cuts it
         if (c == 0) {
             QFont bold = item->font();
             bold.setBold(true);

@@ -186,8 +186,11 @@ void Form1::DoHandShakeFileClick() {
     for (int r = 0; r < int(list_.rows.size()); ++r) {
         const PartRow& row = list_.rows[r];
         const std::string cells[] = {row.partNumber, row.material, row.density, row.hint};
-        for (int c = 0; c < 4; ++c)
-            Grid->setItem(r, c, new QTableWidgetItem(q(cells[c])));
+        for (int c = 0; c < 4; ++c) {
+            auto* item = new QTableWidgetItem(q(cells[c]));
+            item->setToolTip(item->text());  // whole where the column cuts it
+            Grid->setItem(r, c, item);
+        }
     }
     if (Grid->rowCount() > 0) Grid->setCurrentCell(0, 0);  // the first row is current
 
