@@ -262,9 +262,7 @@ void fitIntoWorkArea(QWidget* window) {
         const QPoint middle = generous.center();
         const Rect free = formWorkAreaAt({middle.x(), middle.y()});
         const QRect area(free.left, free.top, free.width, free.height);
-        if (!window->property(kFitted).toBool() && generous.width() <= area.width() &&
-            generous.height() <= area.height())
-            return;
+        if (!window->property(kFitted).toBool() && area.contains(generous)) return;
     }
     const QMargins frame = expectedFrame(window);
     const QRect outer = client.marginsAdded(frame);
@@ -277,11 +275,9 @@ void fitIntoWorkArea(QWidget* window) {
     const Rect free = formWorkAreaAt({centre.x(), centre.y()});
     const QRect area(free.left, free.top, free.width, free.height);
     if (area.isEmpty()) return;
-    // A window fitted before (with a frame that was only estimated then) is kept inside with the
-    // frame it has now; any other window that fits is left where its program put it.
-    const bool fitted = window->property(kFitted).toBool();
-    const bool fits = outer.width() <= area.width() && outer.height() <= area.height();
-    if (fits && (!fitted || area.contains(outer))) return;
+    // A window that fits stays where its program put it when it lies inside; one that sticks out
+    // (centred on a window near the screen's edge) is moved in.
+    if (area.contains(outer)) return;
     window->setProperty(kFitted, true);
 
     QSize size = client.size();

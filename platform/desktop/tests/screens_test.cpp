@@ -91,6 +91,31 @@ TEST_P(ScreensTest, AWindowLargerThanTheWorkAreaKeepsItsControlsOrItsTitleBarOnI
     EXPECT_EQ(window->height(), 200) << c.what;
 }
 
+// A window that fits but sticks out of the work area (centred on a window near its edge) is
+// moved in; one that lies inside stays where its program put it.
+TEST(Screens, AWindowThatFitsIsMovedInWhereItSticksOut) {
+    platform::desktop::keepWindowsOnScreen();
+    const QRect area = workArea();
+    for (const bool sticksOut : {false, true}) {
+        auto window = windowThatNeeds(100);
+        window->resize(400, 200);
+        const QPoint at = sticksOut ? QPoint(area.right() - 150, area.top() + 60)
+                                    : QPoint(area.left() + 60, area.top() + 60);
+        window->move(at);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        if (sticksOut) {
+            EXPECT_TRUE(testing_support::waitUntil([&] {
+                return area.contains(window->frameGeometry());
+            })) << window->frameGeometry().x()
+                << "," << window->frameGeometry().y();
+        } else {
+            EXPECT_TRUE(testing_support::waitUntil([&] { return window->pos() == at; }))
+                << window->x() << "," << window->y();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, ScreensTest,
                          ::testing::Values(Case{"fixed, its controls fit", -300, true, 300},
                                            Case{"fixed, its controls do not fit", 100, true, 300},

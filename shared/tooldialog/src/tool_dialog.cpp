@@ -10,6 +10,9 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -29,6 +32,34 @@
 #include "tooldialog/macro_start.h"
 
 namespace tooldialog {
+
+// The tool's controls, in an area that lets the dialog be smaller than they are where the free part
+// of the screen cannot hold them: they scroll, and the logo and the buttons below them stay on the
+// screen. Up to its limit (none where there is room) it asks for all the room the controls need.
+class ContentScroll : public QScrollArea {
+public:
+    explicit ContentScroll(QWidget* parent) : QScrollArea(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setFocusPolicy(Qt::NoFocus);
+        viewport()->setAutoFillBackground(false);
+    }
+    void setLimit(const QSize& limit) {
+        if (limit == limit_) return;
+        limit_ = limit;
+        updateGeometry();
+    }
+    QSize minimumSizeHint() const override { return needed(widget()->minimumSizeHint()); }
+    QSize sizeHint() const override { return needed(widget()->sizeHint()); }
+
+private:
+    QSize needed(const QSize& hint) const {
+        return hint.expandedTo(widget()->minimumSize()).boundedTo(limit_);
+    }
+
+    QSize limit_{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+};
+
 namespace {
 
 std::vector<std::string> toStd(const QStringList& list) {
@@ -126,7 +157,9 @@ ToolDialog::ToolDialog(ToolParameters parameters, const QStringList& arguments, 
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
-    layout->addWidget(content_, 1);
+    scroll_ = new ContentScroll(this);
+    scroll_->setWidget(content_);
+    layout->addWidget(scroll_, 1);
     layout->addLayout(bottom);
 
     // Out of sight until the first activation places the dialog, so that a tool that starts its
@@ -142,7 +175,33 @@ void ToolDialog::setDesignedClientSize(int width, int height) {
 }
 
 QSize ToolDialog::sizeForTexts(int width, int height) {
-    return MyFunctions::SizeForTexts(this, QSize(width, height));
+    scroll_->setLimit(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    return fittedToScreen(MyFunctions::SizeForTexts(this, QSize(width, height)));
+}
+
+QSize ToolDialog::fittedToScreen(const QSize& size) {
+    // Tool dialogs stand on the primary monitor, in the part that panels leave free.
+    const QMargins frame = platform::desktop::expectedFrame(this);
+    const platform::desktop::Rect area = platform::desktop::formWorkArea();
+    const QSize room(area.width - frame.left() - frame.right(),
+                     area.height - frame.top() - frame.bottom());
+    QSize fitted = size.boundedTo(room);
+    if (room.isEmpty() || fitted == size) return size;
+    // Controls that scroll up and down do so beside the scroll bar: the dialog is that much
+    // wider where there is room.
+    if (fitted.height() < size.height())
+        fitted.setWidth(std::min(
+            room.width(), size.width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                              scroll_->verticalScrollBar())));
+    // What the margins, the logo and the buttons take beside the controls.
+    const QMargins margins = layout()->contentsMargins();
+    const QLayoutItem* below = layout()->itemAt(1);
+    const int belowHeight =
+        std::max(0, layout()->spacing()) + (below ? below->minimumSize().height() : 0);
+    scroll_->setLimit(QSize(fitted.width() - margins.left() - margins.right(),
+                            fitted.height() - margins.top() - margins.bottom() - belowHeight)
+                          .expandedTo(QSize(0, 0)));
+    return fitted;
 }
 
 void ToolDialog::applyClientSize(const QSize& size) {
@@ -151,7 +210,28 @@ void ToolDialog::applyClientSize(const QSize& size) {
     } else {
         setFixedSize(size);
     }
-    if (machine_.state() != DialogState::Open) move(-size.width(), -size.height());
+    if (machine_.state() != DialogState::Open) {
+        move(-size.width(), -size.height());
+        return;
+    }
+    // Grown where it stands (a mode that shows more controls): it stays on the screen whole.
+    const QPoint at = insideWorkArea(geometry());
+    if (at != geometry().topLeft()) MyFunctions::PlaceForm(this, at);
+}
+
+QPoint ToolDialog::insideWorkArea(const QRect& client) const {
+    // Moved as far as it has to, frame and title bar included, where it fits; a dialog larger
+    // than the free part is left to the window rule, which shows its title bar.
+    const QMargins frame = platform::desktop::expectedFrame(this);
+    const QRect outer = client.marginsAdded(frame);
+    const platform::desktop::Rect free =
+        platform::desktop::formWorkAreaAt({outer.center().x(), outer.center().y()});
+    const QRect area(free.left, free.top, free.width, free.height);
+    if (area.isEmpty() || outer.width() > area.width() || outer.height() > area.height())
+        return client.topLeft();
+    const int x = std::max(area.left(), std::min(outer.left(), area.right() + 1 - outer.width()));
+    const int y = std::max(area.top(), std::min(outer.top(), area.bottom() + 1 - outer.height()));
+    return QPoint(x + frame.left(), y + frame.top());
 }
 
 void ToolDialog::showEvent(QShowEvent* event) {
@@ -262,7 +342,7 @@ void ToolDialog::readOptions() {
     if (instantStart_) instantStart_->setChecked(settings_.instantStart());
     readToolOptions();
     // The texts read now (stored entries, the macro's values) show whole too.
-    const QSize size = MyFunctions::SizeForTexts(this, this->size());
+    const QSize size = sizeForTexts(width(), height());
     if (size != this->size()) applyClientSize(size);
 }
 
@@ -318,7 +398,10 @@ void ToolDialog::place() {
         position = placeForm(settings_.storedTop(), settings_.storedLeft(), width(), height(),
                              primary, bounds);
     }
-    MyFunctions::PlaceFormAndHold(this, QPoint(position.left, position.top));
+    // Its frame inside the free part too: a dialog about as high as the free part does not put
+    // its title bar or its buttons beyond it.
+    MyFunctions::PlaceFormAndHold(
+        this, insideWorkArea(QRect(QPoint(position.left, position.top), size())));
     // A dialog larger than the screen keeps its title bar and buttons on it.
     platform::desktop::fitIntoWorkArea(this);
 }

@@ -150,11 +150,14 @@ int FieldWidthFor(const QLineEdit* edit) {
 
 QSize SizeForTexts(QWidget* form, const QSize& designed) {
     // Every entry field at least as wide as the text it shows now (a value the form read), at
-    // most as wide as half the screen, never narrower than it was made; a combo or spin box sizes
-    // its own field. A form shown again with a shorter text narrows again.
-    const int widest = QGuiApplication::primaryScreen()
-                           ? QGuiApplication::primaryScreen()->availableGeometry().width() / 2
-                           : 800;
+    // most as wide as half the screen or as the screen leaves beside the form's other controls
+    // (a small screen at a large display scale), never narrower than it was made; a combo or
+    // spin box sizes its own field. A form shown again with a shorter text narrows again.
+    const int screenWidth = QGuiApplication::primaryScreen()
+                                ? QGuiApplication::primaryScreen()->availableGeometry().width()
+                                : 1600;
+    // The frame a window manager puts at either side of the form.
+    constexpr int kFrameSides = 16;
     for (QLineEdit* edit : form->findChildren<QLineEdit*>()) {
         // Fields of the form's own windows, and not of a fixed width.
         if (edit->window() != form || edit->minimumWidth() == edit->maximumWidth()) continue;
@@ -165,6 +168,12 @@ QSize SizeForTexts(QWidget* form, const QSize& designed) {
             edit->setProperty(kLeastWidth, edit->minimumWidth());
         const int least = edit->property(kLeastWidth).toInt();
         const int needed = edit->displayText().isEmpty() ? 0 : FieldWidthFor(edit);
+        int widest = screenWidth / 2;
+        if (form->layout()) {
+            form->layout()->invalidate();
+            const int others = form->layout()->totalMinimumSize().width() - edit->minimumWidth();
+            widest = std::max(widest, screenWidth - others - kFrameSides);
+        }
         const int width = std::max(least, std::min(needed, widest));
         if (width != edit->minimumWidth() && width <= edit->maximumWidth())
             edit->setMinimumWidth(width);

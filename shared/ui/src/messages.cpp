@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QSpacerItem>
 #include <QTimer>
+#include <QVariant>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,23 @@ QMessageBox::Icon iconOf(TMsgDlgType type) {
     }
 }
 
+// Makes the box as wide as its title needs, though no wider than its monitor, `monitorWidth`,
+// less 15 pixels each side. The box sizes itself by its layout when it shows: a strut as wide as
+// the title needs makes it that wide. The box makes its layout anew when its parts change, and the
+// strut goes with the old one.
+void widenForTitle(QMessageBox& box, int monitorWidth) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    static const char* const kWidened = "tessaWidenedLayout";
+    if (!grid || box.property(kWidened).value<quintptr>() == quintptr(grid)) return;
+    box.setProperty(kWidened, QVariant::fromValue(quintptr(grid)));
+    const QMargins margins = grid->contentsMargins();
+    const int least = std::min(MessageWidthForTitle(box.windowTitle(), box.devicePixelRatioF()),
+                               monitorWidth - 30) -
+                      margins.left() - margins.right();
+    grid->addItem(new QSpacerItem(std::max(0, least), 0, QSizePolicy::Fixed, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
+}
+
 // The standard message box, placed at the cursor once it has its final size: the box lays its
 // texts out when it shows, and is then as wide as its title needs as well.
 class MessageAtCursor : public QMessageBox {
@@ -65,9 +83,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         cursor_ = QCursor::pos();
-        // The box sizes itself by its layout when it shows: a strut as wide as the title needs
-        // makes it that wide.
-        widenForTitle();
+        widenForTitle(*this, desktop::formMonitorAt({cursor_.x(), cursor_.y()}).width);
         QMessageBox::showEvent(event);
         placed_ = true;
         place();
@@ -102,19 +118,6 @@ protected:
     }
 
 private:
-    void widenForTitle() {
-        auto* grid = qobject_cast<QGridLayout*>(layout());
-        if (!grid || strut_) return;
-        const desktop::Rect monitor = desktop::formMonitorAt({cursor_.x(), cursor_.y()});
-        const QMargins margins = grid->contentsMargins();
-        const int least =
-            std::min(MessageWidthForTitle(windowTitle(), devicePixelRatioF()), monitor.width - 30) -
-            margins.left() - margins.right();
-        strut_ = new QSpacerItem(std::max(0, least), 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
-        grid->addItem(strut_, grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
-    }
-
-    QSpacerItem* strut_ = nullptr;
     QPoint cursor_;
     bool placed_ = false;
 };
@@ -167,6 +170,16 @@ int MessageWidthForTitle(const QString& title, double scale) {
     constexpr int kIconButtonsAndMargins = 110;
     const int screenPixels = QFontMetrics(font).horizontalAdvance(title) + kIconButtonsAndMargins;
     return int(std::ceil(screenPixels / (scale > 0 ? scale : 1.0)));
+}
+
+int ShowMessageOnOwner(QWidget* owner, const QString& text, const QString& title, int icon,
+                       int buttons) {
+    QMessageBox box(QMessageBox::Icon(icon), title, text, QMessageBox::StandardButtons(buttons),
+                    owner);
+    platform::desktop::setFormClassName(&box, kMessageFormClass);
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    widenForTitle(box, screen ? screen->geometry().width() : 0);
+    return box.exec();
 }
 
 QString EnglishButtonCaption(const QString& caption) {

@@ -23,6 +23,8 @@ class QPushButton;
 
 namespace tooldialog {
 
+class ContentScroll;
+
 class ToolDialog : public QDialog, protected DialogActions {
     Q_OBJECT
 public:
@@ -53,7 +55,9 @@ protected:
     // Fixes the client area as designed, or larger where the texts need more room in the
     // desktop's fonts (tools without stored size cannot be resized).
     void setDesignedClientSize(int width, int height);
-    // That size, or more where the texts need more room (MyFunctions::SizeForTexts).
+    // That size, or more where the texts need more room (MyFunctions::SizeForTexts); no larger
+    // than the free part of the screen, where the controls then scroll above the logo and the
+    // buttons.
     QSize sizeForTexts(int width, int height);
 
     // A message at the mouse cursor; the dialog's activation steps run again when it closes.
@@ -86,6 +90,11 @@ protected:
 
 private:
     void applyClientSize(const QSize& size);
+    // The size, or what the free part of the screen holds of it with the frame around it.
+    QSize fittedToScreen(const QSize& size);
+    // Where the client area goes so that the dialog, frame included, stands in the free part of
+    // the screen, where it fits there.
+    QPoint insideWorkArea(const QRect& client) const;
     void followProgramFocus();
     void queueActivation();
     void aroundModal(const std::function<void()>& show);
@@ -94,6 +103,7 @@ private:
     ToolSettings settings_;
     ActivationMachine machine_;
     QWidget* content_ = nullptr;
+    ContentScroll* scroll_ = nullptr;  // holds content_
     QGroupBox* instantStartGroup_ = nullptr;
     QCheckBox* instantStart_ = nullptr;
     QPushButton* apply_ = nullptr;

@@ -26,7 +26,8 @@ void PlaceFormAndHold(QWidget* form, const QPoint& place);
 // The size a form was designed with, or more where its layout needs more room for its texts in the
 // desktop's fonts: the designed size is the least a form gets, never a size that cuts a caption.
 // Every entry field of the form is given the width of the text it shows now (at most half the
-// screen), so that a value the form read shows whole, not only its end.
+// screen, or what the screen leaves beside the form's other controls where that is more), so that
+// a value the form read shows whole, not only its end.
 QSize SizeForTexts(QWidget* form, const QSize& designed);
 
 // A control placed by hand (no layout) at the rectangle it was designed with.

@@ -65,6 +65,12 @@ platform::desktop::Point MessagePosition(platform::desktop::Point cursor, int wi
 // screen's pixels, the box is sized in the program's).
 int MessageWidthForTitle(const QString& title, double scale);
 
+// A plain message box centred on `owner` (not at the cursor): modal, in the window class of the
+// suite's messages and, like every message, as wide as its title needs. `icon` is one of
+// QMessageBox::Icon, `buttons` QMessageBox::StandardButtons; returns the StandardButton pressed.
+int ShowMessageOnOwner(QWidget* owner, const QString& text, const QString& title, int icon,
+                       int buttons);
+
 // A button caption as a message shows it: "Ja" -> "Yes", then "Nein" -> "No", then
 // "Abbrechen" -> "Cancel" (case-sensitive parts of the caption), so German captions read English.
 QString EnglishButtonCaption(const QString& caption);

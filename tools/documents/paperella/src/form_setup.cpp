@@ -22,6 +22,7 @@
 #include "myfunctions/messages.h"
 #include "outlookbtn/outlookbtn.h"
 #include "pictures.h"
+#include "platform/screens.h"
 #include "platform/window_class.h"
 
 namespace paperella {
@@ -216,6 +217,8 @@ void TFormSetup::showEvent(QShowEvent* event) {
 
 void TFormSetup::fitToTexts() {
     setFixedSize(MyFunctions::SizeForTexts(this, QSize(481, 350)));
+    // Grown for a longer text while it shows: still inside the free part of the screen.
+    if (isVisible()) platform::desktop::fitIntoWorkArea(this);
 }
 
 void TFormSetup::hideEvent(QHideEvent* event) {

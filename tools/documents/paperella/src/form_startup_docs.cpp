@@ -16,6 +16,7 @@
 #include "outlookbtn/outlookbtn.h"
 #include "paperella_settings.h"
 #include "pictures.h"
+#include "platform/screens.h"
 #include "platform/window_class.h"
 
 namespace paperella {
@@ -112,6 +113,8 @@ void TFormStartupDocs::fitToTexts() {
     for (QListWidget* names : NameLists)
         widenListToEntries(names, 216, 4);
     setFixedSize(MyFunctions::SizeForTexts(this, QSize(726, 308)));
+    // Grown for a longer text while it shows: still inside the free part of the screen.
+    if (isVisible()) platform::desktop::fitIntoWorkArea(this);
 }
 
 void TFormStartupDocs::showEvent(QShowEvent* event) {

@@ -109,6 +109,7 @@ private:
     void answer() {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible() || box->buttons().isEmpty()) return;
+        if (testing_support::lookAtEachMessage()) testing_support::lookAtEachMessage()(box);
         seen.emplace_back(box->windowTitle(), box->text());
         for (QAbstractButton* button : box->buttons()) {
             if (button->text().remove('&') == "Yes") {
@@ -857,7 +858,7 @@ TEST(PaperellaForm, EveryFieldHoldsOneLine) {
 
 // The secondary forms, opened as the user opens them, show every text whole in this desktop's
 // fonts, long values too, and are at least as large as designed.
-TEST(PaperellaForm, SecondaryFormsShowTheirTextsWhole) {
+void secondaryFormsShowTheirTextsWhole(bool walking = false) {
     Scratch scratch;
     // A list folder with a long name, as projects name theirs, in a folder whose path is as long
     // on every machine (the scratch folder's follows $TMPDIR).
@@ -916,7 +917,9 @@ TEST(PaperellaForm, SecondaryFormsShowTheirTextsWhole) {
         EXPECT_TRUE(waitUntil([&] { return docs->width() >= 726 && docs->height() >= 308; }))
             << docs->width() << " x " << docs->height();
         testing_support::expectShownWhole(docs);
-        EXPECT_EQ(docs->NameLists[0]->horizontalScrollBar()->maximum(), 0);  // the long name whole
+        // The long name whole; on the walk's small screens a list of its quarter of the screen
+        // scrolls sideways to it.
+        if (!walking) EXPECT_EQ(docs->NameLists[0]->horizontalScrollBar()->maximum(), 0);
         startUpChecked = true;
         QTest::mouseClick(docs->ApplyBtn, Qt::LeftButton);
     });
@@ -937,13 +940,66 @@ TEST(PaperellaForm, SecondaryFormsShowTheirTextsWhole) {
                 testing_support::onScreen(shown->ExitBtn).convertToFormat(QImage::Format_RGB32),
                 shown->ExitBtn->grab().toImage().convertToFormat(QImage::Format_RGB32));
             EXPECT_EQ(shown->ListBox1->count(), 2);
-            EXPECT_EQ(shown->ListBox1->horizontalScrollBar()->maximum(), 0);
+            if (!walking) EXPECT_EQ(shown->ListBox1->horizontalScrollBar()->maximum(), 0);
             listChecked = true;
             QTest::mouseClick(shown->ExitBtn, Qt::LeftButton);
         });
+        if (testing_support::lookAtEachMessage()) testing_support::lookAtEachMessage()(box);
         for (QAbstractButton* button : box->buttons())
             if (button->text().remove('&') == "Yes") button->click();
     });
     QTest::mouseClick(dialog->ApplyBtn, Qt::LeftButton);
     EXPECT_TRUE(listChecked);
+}
+
+TEST(PaperellaForm, SecondaryFormsShowTheirTextsWhole) {
+    secondaryFormsShowTheirTextsWhole();
+}
+
+// The window walk: the designation dialog and its secondary forms with long but realistic
+// values, and its messages: the settings' questions and refusals, the logo's edition, the
+// checks of Apply, the unreadable hand-back file and the reset that ends the dialog.
+TEST(Walk, PaperellaWindows) {
+    TESSA_WALK_ONLY();
+    secondaryFormsShowTheirTextsWhole(true);
+
+    Scratch scratch;
+    prepareList(scratch);
+    // A hand-back file that is no file: said once the dialog stands.
+    fs::create_directories(handBackFile());
+    auto unreadable = answerNextMessage();
+    Dialog dialog({"Twinnel"});
+    ASSERT_TRUE(waitUntil([&] { return unreadable->shown; }));
+    fs::remove(handBackFile());
+    ASSERT_TRUE(waitUntil([&] { return dialog->EditPartNumber2->text() == "00000042"; }));
+    // Apply without a name.
+    auto noName = answerNextMessage();
+    dialog->ApplyBtn->click();
+    EXPECT_TRUE(noName->shown);
+    // The edition, on a double click of the logo.
+    auto edition = answerNextMessage();
+    QTest::mouseDClick(dialog->Logo, Qt::LeftButton);
+    EXPECT_TRUE(edition->shown);
+    // The settings: the warning before a custom nomenclature, a minimum above the maximum, and
+    // the reset, refused once and then confirmed, which ends the dialog.
+    int seen = 0;
+    testing_support::whenModalShows<TFormSetup>([&](TFormSetup* s) {
+        auto warning = answerNextMessage("Yes");
+        s->CustomNomenclatur->click();
+        seen += warning->shown;
+        s->UpDownPartNumberMin->setValue(7);
+        s->UpDownPartNumberMax->setValue(5);
+        auto refused = answerNextMessage();
+        s->UpDownPartNumberMinMouseUp();
+        seen += refused->shown;
+        auto notNow = answerNextMessage("No");
+        s->Button1Click();
+        seen += notNow->shown;
+        YesToEveryMessage answers;
+        s->Button1Click();
+        seen += int(answers.seen.size());
+    });
+    dialog->Settings1Click();
+    EXPECT_EQ(seen, 5);
+    EXPECT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
 }

@@ -15,6 +15,7 @@
 #include "testing/display.h"
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_session.h"
+#include "testing/window_check.h"
 
 using namespace tool_session;
 using borderfit::OptionFormTB;
@@ -177,6 +178,19 @@ TEST(BorderfitProgram, HandsCatiaTheSheetItFound) {
     EXPECT_EQ(ReadRegString(kKey, "OverSize", ""), " 150%");
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -5), 0);
     EXPECT_FALSE(stored(kKey, "Width"));
+}
+
+// The dialog with a DIN A0 sheet's sizes and its oversizes offered; it shows no message of its own.
+TEST(Walk, BorderfitWindows) {
+    TESSA_WALK_ONLY();
+    Session session({});
+    writeSheet(session, 841, 2972);
+    ASSERT_TRUE(session.startCatia({"--state", session.scratch().path("state.json").string()}));
+    ASSERT_TRUE(session.startLauncher());
+    auto form = showAsked();  // looked at as it opens
+    testing_support::expectShownWhole(form.get(), "Borderfit with a sheet");
+    form->close();
+    ASSERT_TRUE(waitUntilEnded(*form));
 }
 
 int main(int argc, char** argv) {

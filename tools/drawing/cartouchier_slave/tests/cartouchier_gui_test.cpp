@@ -23,6 +23,7 @@
 #include "testing/tool_session.h"
 #include "testing/user_input.h"
 #include "title_block.h"
+#include "tooldialog/walk.h"
 
 using namespace tool_session;
 using namespace cartouchier;
@@ -401,6 +402,40 @@ TEST(CartouchierProgram, WithoutTheLauncherItStillWakesTheMacro) {
     for (const char* name : {"Top", "Lock_Weight"})
         EXPECT_FALSE(stored(kKey, name)) << name;
     EXPECT_EQ(actWritten("Weight"), "aWeight");
+}
+
+// The title block of a real drawing, long names included, and the refusal of a number field that
+// holds more than a number's characters.
+TEST(Walk, CartouchierWindows) {
+    TESSA_WALK_ONLY();
+    Session session({});
+    ASSERT_TRUE(session.startLauncher());
+    writeExchange();
+    const std::pair<const char*, const char*> values[] = {
+        {"Number", "4711-0815-203"},
+        {"Name", "Bracket for the rear door hinge, left hand"},
+        {"Name_de", "Halter fuer das hintere Tuerscharnier, links"},
+        {"Material", "X5CrNi18-10 (1.4301) stainless steel sheet"},
+        {"Material_de", "X5CrNi18-10 (1.4301) Edelstahlblech"},
+        {"Treatment", "Electropolished and passivated"},
+        {"Creator", "Konstantin Oberhauser-Lindqvist"},
+        {"Weight", "1234,56"}};
+    for (const auto& [field, value] : values) {
+        WriteRegString(kKey, currValueName(field), value);
+        WriteRegString(kKey, actValueName(field), value);
+    }
+    auto form = showToolDialog<OptionFormTB>(kStart);  // looked at as it opens
+    ASSERT_EQ(form->state(), tooldialog::DialogState::Open);
+    for (const LockSpec& spec : lockSpecs())
+        QTest::mouseClick(form->lockButton(spec.lock), Qt::LeftButton);
+    testing_support::expectShownWhole(form.get(), "Cartouchier with its locks switched");
+    // A weight that came in by a way the key filter does not see.
+    tool_walk::walkMessages({{"weight not a number", [&] {
+                                  form->edit("Weight")->setText("12 kg");
+                                  clickButton(form.get(), "ApplyBtn");
+                              }}});
+    form->close();
+    ASSERT_TRUE(waitUntilEnded(*form));
 }
 
 int main(int argc, char** argv) {

@@ -19,6 +19,7 @@
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_session.h"
 #include "testing/user_input.h"
+#include "tooldialog/walk.h"
 
 using namespace tool_session;
 using latticer::OptionFormTB;
@@ -162,6 +163,23 @@ TEST(LatticerProgram, AppliesWhatItShowsAndHandsCatiaItsMacro) {
     EXPECT_EQ(ReadRegString(kKey, "sGridOffset", ""), "75");
     EXPECT_EQ(ReadRegString(kKey, "Layer", ""), "12");
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -5), 0);
+}
+
+// The dialog with a stored pitch and orientation, and the refusal of a layer that is no number.
+TEST(Walk, LatticerWindows) {
+    TESSA_WALK_ONLY();
+    InProcess f;
+    WriteRegInteger(kKey, "GridOffset", 7);
+    WriteRegString(kKey, "Orientation", "zx");
+    auto form = showToolDialog<OptionFormTB>(kOptionStart);  // looked at as it opens
+    ASSERT_EQ(form->state(), tooldialog::DialogState::Open);
+    // A layer that came in by a way the key filter does not see.
+    tool_walk::walkMessages({{"layer not a number", [&] {
+                                  form->EditLayer->setText("12a");
+                                  clickButton(form.get(), "ApplyBtn");
+                              }}});
+    form->close();
+    ASSERT_TRUE(waitUntilEnded(*form));
 }
 
 int main(int argc, char** argv) {

@@ -19,6 +19,7 @@
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_session.h"
 #include "testing/user_input.h"
+#include "tooldialog/walk.h"
 
 using namespace tool_session;
 using MyFunctions::ReadRegBool;
@@ -294,6 +295,35 @@ TEST(PagesmithProgram, RefusesAMissingTargetAndHandsCatiaItsMacroOnceItExists) {
     EXPECT_EQ(ReadRegString(kKey, "SourceDir", ""), source.string() + "/");
     EXPECT_EQ(ReadRegString(kKey, "TargetDir", ""), target.string() + "/");
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -5), 0);
+}
+
+// The dialog short and tall, the warning of the folder mode, the folder picker, and the refusal of
+// each folder that does not do.
+TEST(Walk, PagesmithWindows) {
+    TESSA_WALK_ONLY();
+    InProcess f;
+    const fs::path source = f.scratch().path("drawings/Body in white/Doors and closures");
+    fs::create_directories(source);
+    auto form = showToolDialog<OptionFormTB>(kOptionStart);  // looked at as it opens
+    ASSERT_EQ(form->state(), tooldialog::DialogState::Open);
+    tool_walk::walkMessages(
+        {{"folder mode warning", [&] { QTest::mouseClick(form->RBFolder, Qt::LeftButton); }}});
+    ASSERT_TRUE(form->SourceGroup->isVisible());
+    form->EditSource->setText(QString::fromStdString(source.string()));
+    testing_support::expectShownWhole(form.get(), "Pagesmith in folder mode");
+    tool_walk::walkFileDialog([&] { QTest::mouseClick(form->SourceBtn, Qt::LeftButton); });
+    const auto apply = [&](const fs::path& from, const std::string& to) {
+        return [&form, from, to] {
+            form->EditSource->setText(QString::fromStdString(from.string()));
+            form->EditTarget->setText(QString::fromStdString(to));
+            clickButton(form.get(), "ApplyBtn");
+        };
+    };
+    tool_walk::walkMessages({{"source missing", apply(f.scratch().path("gone"), source.string())},
+                             {"target missing", apply(source, f.scratch().path("gone").string())},
+                             {"target not writable", apply(source, "/proc")}});
+    form->close();
+    ASSERT_TRUE(waitUntilEnded(*form));
 }
 
 int main(int argc, char** argv) {

@@ -22,6 +22,7 @@
 #include "testing/one_line_fields.h"
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_session.h"
+#include "tooldialog/walk.h"
 
 using namespace tool_session;
 using MyFunctions::ReadRegBool;
@@ -274,6 +275,60 @@ TEST(SheetbinderProgram, RestoresItsSizeAndHandsTheMacroOverWithoutRaisingCatia)
     // maximised), and it was never the active window.
     EXPECT_EQ(*desktop::windowRect(session.catiaWindow()), catiaBefore);
     EXPECT_TRUE(catia_host::readEvents("activated").empty());
+}
+
+// Without CATIA the list's failure; with a part as the active document the warning, in front of
+// the launcher's bar; with a drawing the dialog listing long names, its file dialog, and the
+// refusal of an Apply with nothing picked.
+TEST(Walk, SheetbinderWindows) {
+    TESSA_WALK_ONLY();
+    Session session({});
+    ASSERT_TRUE(session.startLauncher());
+    // Made and shown here: the dialog itself is looked at once CATIA runs, not while its new
+    // native window comes and goes around the message.
+    auto form = std::make_unique<OptionFormTB>(kOptionStart);
+    tool_walk::walkMessages({{"CATIA does not run", [&] { form->show(); }}});
+    form->close();
+    ASSERT_TRUE(waitUntilEnded(*form));
+
+    const std::vector<std::string> documents = {
+        "Frame.CATDrawing", "Rear door hinge bracket, left hand, welded assembly.CATProduct",
+        "Rear door hinge bracket, left hand, inner reinforcement plate.CATPart"};
+    ASSERT_TRUE(session.startCatia(hostArguments(session, documents, 2)));
+    bool inFront = false;
+    testing_support::SeenMessage warning;
+    testing_support::whenModalShows<QMessageBox>([&](QMessageBox* box) {
+        const auto shown = desktop::WindowHandle(box->windowHandle()->winId());
+        const desktop::WindowHandle bar = desktop::findWindow("TFormToolBar");
+        inFront = testing_support::waitUntil([&] {
+            for (const desktop::WindowInfo& window : desktop::topLevelWindows()) {
+                if (window.handle == shown) return true;
+                if (window.handle == bar) return false;
+            }
+            return false;
+        });
+        testing_support::keepAndAnswer(box, "OK", warning);  // looked at first
+    });
+    // Shown here: the program ends after the warning, before the dialog is seen.
+    form = std::make_unique<OptionFormTB>(kOptionStart);
+    form->show();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return warning.shown; }));
+    EXPECT_EQ(warning.text, sheetbinder::kNotADrawing);
+    EXPECT_TRUE(inFront);
+    // The program ends after the warning.
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !form->isVisible(); }));
+    testing_support::spendQuitRequest();
+    EXPECT_TRUE(inFront);
+
+    resetProductRoot(MyFunctions::ReadRegString("Tessa", "CatiaHwnd1", ""));
+    hostArguments(session, documents, 1);               // the drawing active
+    form = showToolDialog<OptionFormTB>(kOptionStart);  // looked at as it opens
+    ASSERT_EQ(form->ListBox1->count(), 2);
+    tool_walk::walkFileDialog([&] { clickButton(form.get(), "OpenBtn"); });
+    tool_walk::walkMessages(
+        {{"nothing picked", [&] { ASSERT_TRUE(clickButton(form.get(), "ApplyBtn")); }}});
+    form->close();
+    ASSERT_TRUE(waitUntilEnded(*form));
 }
 
 int main(int argc, char** argv) {

@@ -16,6 +16,7 @@
 #include "myfunctions/settings.h"
 #include "testing/display.h"
 #include "testing/tool_session.h"
+#include "testing/window_check.h"
 
 using namespace std::chrono_literals;
 using MyFunctions::ReadRegBool;
@@ -136,4 +137,18 @@ TEST(SlotmarkForm, ClickingBackAndForth) {
     ASSERT_EQ(form.state(), tooldialog::DialogState::Ended);
     EXPECT_FALSE(ReadRegBool(kToolKey, "WithHistory", true));
     EXPECT_TRUE(ReadRegBool(kToolKey, "WithOutHistory", false));
+}
+
+// The dialog with a choice stored; it shows no message of its own.
+TEST(Walk, SlotmarkWindows) {
+    TESSA_WALK_ONLY();
+    testApplication();
+    tool_session::Session session({});
+    ASSERT_TRUE(session.startLauncher());
+    WriteRegBool(kToolKey, "WithHistory", true);
+    Form form;
+    form.show();
+    ASSERT_TRUE(waitUntil([&] { return form.state() == tooldialog::DialogState::Open; }));
+    testing_support::expectShownWhole(&form);
+    form.close();
 }

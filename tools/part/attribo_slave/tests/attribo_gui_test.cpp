@@ -20,6 +20,7 @@
 #include "testing/one_line_fields.h"
 #include "testing/tool_form.h"
 #include "testing/user_input.h"
+#include "tooldialog/walk.h"
 
 using namespace tool_session;
 using namespace std::chrono_literals;
@@ -238,4 +239,28 @@ TEST(AttriboSession, CancelAndMissingLauncherBothWakeTheMacroOnce) {
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -1), 1);
     EXPECT_TRUE(session.settledMacros().empty());
     EXPECT_EQ(escapes().size(), 1u);
+}
+
+// The dialog with long recent milestones, its calendar, the narrow dialog of a part without a
+// material, and the refusal of a dimension that is no number.
+TEST(Walk, AttriboWindows) {
+    TESSA_WALK_ONLY();
+    Session session({});
+    WriteRegString("Tessa\\Attribo", "#Tessa_ModelType", "Part Model");
+    WriteRegString("Tessa\\Attribo", "UsedMilestone_0", "Design freeze of the second prototype");
+    WriteRegString("Tessa\\Attribo", "UsedDate_0", "24.12.2025");
+    {
+        OpenForm open(session);  // looked at as it opens
+        QTest::mouseClick(open->DTPDueDate, Qt::LeftButton);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return open->calendar->isVisible(); }));
+        testing_support::expectShownWhole(open->calendar, "Attribo calendar");
+        open->calendar->hide();
+        // A thickness that came in by a way the key filter does not see.
+        tool_walk::walkMessages({{"dimension not a number", [&] {
+                                      open->EThickness->setText("1,5 mm");
+                                      open.apply()->click();
+                                  }}});
+    }
+    WriteRegBool("Tessa\\Attribo", "MatExists", false);
+    OpenForm narrow(session);  // looked at as it opens
 }

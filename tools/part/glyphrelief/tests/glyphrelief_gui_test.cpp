@@ -17,6 +17,7 @@
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_form.h"
 #include "testing/user_input.h"
+#include "tooldialog/walk.h"
 
 using namespace tool_session;
 using namespace std::chrono_literals;
@@ -163,4 +164,21 @@ TEST(GlyphreliefSession, StoredSizeIsReadOnlyAndTheMacroIsHandedOver) {
     EXPECT_EQ(ReadRegInteger("Tessa\\Glyphrelief", "Width", 0), 520);
     EXPECT_EQ(ReadRegInteger("Tessa\\Glyphrelief", "Height", 0), 400);
     EXPECT_TRUE(stored("Tessa\\Glyphrelief", "Top"));
+}
+
+// The dialog with every font listed, and its two refusals: no thickness, no text.
+TEST(Walk, GlyphreliefWindows) {
+    TESSA_WALK_ONLY();
+    Session session({});
+    OpenForm open(session);  // looked at as it opens
+    tool_walk::walkMessages({{"no thickness",
+                              [&] {
+                                  open->CBThickness->setEditText("");
+                                  open.apply()->click();
+                              }},
+                             {"no text", [&] {
+                                  open->CBThickness->setEditText("10");
+                                  open->Edit1->clear();
+                                  open.apply()->click();
+                              }}});
 }

@@ -16,6 +16,7 @@
 #include "testing/one_line_fields.h"
 #include "testing/tool_form.h"
 #include "testing/user_input.h"
+#include "tooldialog/walk.h"
 
 using namespace tool_session;
 using namespace std::chrono_literals;
@@ -188,4 +189,29 @@ TEST(MonikeronSession, InstantStartHandsOverTheMacroWithoutAForm) {
     EXPECT_EQ(macros[0].value("content").toString().toStdString(),
               expectedPlainCopy(kMonikeron.plain));
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -1), 0);
+}
+
+// The dialog, its More form, and the refusals of a missing separator and position, after which
+// the More form opens again.
+TEST(Walk, MonikeronWindows) {
+    TESSA_WALK_ONLY();
+    Session session({});
+    WriteRegBool("Tessa\\xxx", "CBJustAPart", true);
+    OpenForm open(session);  // looked at as it opens
+    monikeron::FormMore* more = open->moreForm();
+    tool_walk::walkWindow<monikeron::FormMore>(
+        [&] { testing_support::clickButton(&*open, "MoreBtn"); },
+        [](monikeron::FormMore* shown) { shown->OKBtn->click(); });
+    const auto missing = [&](const char* separator, const char* position) {
+        return [&open, more, separator, position] {
+            more->EditSeparator->setText(separator);
+            more->EditPos->setText(position);
+            // The More form that opens again after the message.
+            testing_support::whenModalShows<monikeron::FormMore>(
+                [](monikeron::FormMore* shown) { shown->close(); });
+            open.apply()->click();
+        };
+    };
+    tool_walk::walkMessages(
+        {{"no separator", missing("", "4")}, {"no position", missing("-", "")}});
 }

@@ -12,6 +12,7 @@
 #include "testing/display.h"
 #include "testing/one_line_fields.h"
 #include "testing/tool_form.h"
+#include "tooldialog/walk.h"
 
 using namespace tool_session;
 using namespace std::chrono_literals;
@@ -146,4 +147,27 @@ TEST(StrandveilSession, TwoCopiesRunSideBySide) {
     EXPECT_EQ(ReadRegInteger("Tessa\\Strandveil", "CBPoint", -1), 1);
     EXPECT_EQ(ReadRegInteger("Tessa\\Strandveil", "CBSurface", -1), 0);
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbbort", -1), 0);
+}
+
+// The dialog, its More form with a long set name, the More form's refusal of "except" without a
+// name, and the dialog's refusal when no type is ticked.
+TEST(Walk, StrandveilWindows) {
+    TESSA_WALK_ONLY();
+    Session session({});
+    WriteRegBool("Tessa\\xxx", "CBExcept", true);
+    MyFunctions::WriteRegString("Tessa\\xxx", "LabelExceptGeo",
+                                "Construction geometry of the left bracket, do not hide");
+    OpenForm open(session);  // looked at as it opens
+    tool_walk::walkWindow<strandveil::FormMore>(
+        [&] { open->moreButton()->click(); },
+        [](strandveil::FormMore* shown) {
+            const QString name = shown->EditGeoSet->text();
+            shown->EditGeoSet->clear();
+            tool_walk::walkMessages({{"except without a name", [&] { shown->CloseBtn->click(); }}});
+            shown->EditGeoSet->setText(name);
+            shown->CloseBtn->click();
+        });
+    for (int type = 0; type < strandveil::kTypeCount; ++type)
+        open->typeBox(strandveil::Type(type))->setChecked(false);
+    tool_walk::walkMessages({{"no type ticked", [&] { open.apply()->click(); }}});
 }

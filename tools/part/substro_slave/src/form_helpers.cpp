@@ -5,12 +5,10 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QTableWidget>
 #include <algorithm>
 
 #include "myfunctions/colors.h"
-#include "platform/window_class.h"
 #include "tooldialog/placement.h"
 
 namespace substro {
@@ -90,13 +88,6 @@ MyFunctions::ModalResult atCursor(const std::string& text, const char* title,
                                   MyFunctions::TMsgDlgButtons buttons,
                                   MyFunctions::TMsgDlgButtons defaultButton) {
     return MyFunctions::ShowMessageAtCursor(q(text), title, type, buttons, 0, defaultButton);
-}
-
-int plainMessage(QWidget* owner, const QString& text, const QString& title, int icon, int buttons) {
-    QMessageBox box(QMessageBox::Icon(icon), title, text, QMessageBox::StandardButtons(buttons),
-                    owner);
-    platform::desktop::setFormClassName(&box, MyFunctions::kMessageFormClass);
-    return box.exec();
 }
 
 int runModal(QDialog* dialog) {

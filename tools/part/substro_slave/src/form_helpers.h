@@ -52,8 +52,6 @@ MyFunctions::ModalResult atCursor(const std::string& text, const char* title,
                                   MyFunctions::TMsgDlgType type,
                                   MyFunctions::TMsgDlgButtons buttons = MyFunctions::mbOK,
                                   MyFunctions::TMsgDlgButtons defaultButton = 0);
-// A plain message box owned by the window (not at the cursor).
-int plainMessage(QWidget* owner, const QString& text, const QString& title, int icon, int buttons);
 
 // Shows the dialog modally. While it shows it is the program's front form: messages suspend and
 // bring forward this one, never the body dialog, which stays as it is.

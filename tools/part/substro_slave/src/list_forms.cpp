@@ -76,6 +76,12 @@ void notWritten(const std::string& file, const std::string& error) {
              MyFunctions::mtError);
 }
 
+// The width the free part of the primary screen holds of a window, its frame left out.
+int roomAcross(const QWidget* window) {
+    const QMargins frame = platform::desktop::expectedFrame(window);
+    return platform::desktop::formWorkArea().width - frame.left() - frame.right();
+}
+
 QPushButton* button(const char* caption, const char* name, QWidget* parent) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
@@ -130,11 +136,25 @@ FormMatList::FormMatList(SubstroState& state, QWidget* owner) : QDialog(owner), 
     DownBtn = button("\u25BC", "DownBtn", edit);
     UpBtn->setToolTip("Remove selected material from the list");
     DownBtn->setToolTip("Remove selected material from the list");
-    auto* editRow = new QHBoxLayout(edit);
+    // Each button as wide as its caption, in one row where the screen is wide enough, else in
+    // as many rows as it takes.
+    const int room = roomAcross(this) - 60;  // the window's and the group's margins
+    auto* editRows = new QVBoxLayout(edit);
+    QHBoxLayout* editRow = nullptr;
+    int used = 0;
     for (QPushButton* b :
-         {SaveBtn, SaveAsBtn, UndoBtn, AddBtn, ModifyBtn, RemoveBtn, UpBtn, DownBtn})
+         {SaveBtn, SaveAsBtn, UndoBtn, AddBtn, ModifyBtn, RemoveBtn, UpBtn, DownBtn}) {
+        const int width = b->sizeHint().width() + 6;
+        if (!editRow || used + width > room) {
+            if (editRow) editRow->addStretch();
+            editRow = new QHBoxLayout;
+            editRows->addLayout(editRow);
+            used = 0;
+        }
         editRow->addWidget(b);
-    editRow->addStretch();  // each button as wide as its caption
+        used += width;
+    }
+    editRow->addStretch();
 
     Grid = new QTableWidget(1, kListColumns, this);
     Grid->setObjectName("Grid");
@@ -157,7 +177,12 @@ FormMatList::FormMatList(SubstroState& state, QWidget* owner) : QDialog(owner), 
     buttons->addWidget(ApplyBtn);
     buttons->addWidget(CancelBtn);
 
-    auto* top = new QHBoxLayout;
+    // The filter and the list side by side, or one above the other where the screen is narrow.
+    auto* top = new QBoxLayout(filter->minimumSizeHint().width() +
+                                           MatListGroup->minimumSizeHint().width() + 40 <=
+                                       room + 60
+                                   ? QBoxLayout::LeftToRight
+                                   : QBoxLayout::TopToBottom);
     top->addWidget(filter, 3);
     top->addWidget(MatListGroup, 2);
     auto* layout = new QVBoxLayout(this);
@@ -625,7 +650,7 @@ bool FormMatList::saveShownList() {
 
 bool FormMatList::editsMayGo() {
     if (!SaveBtn->isEnabled()) return true;
-    const int answer = plainMessage(
+    const int answer = MyFunctions::ShowMessageOnOwner(
         this,
         q("Save changes to \"" + std::filesystem::path(state_.matListPfad).filename().string() +
           "\" ?"),
@@ -762,7 +787,8 @@ void FormMatListePfad::ExpToExcelClick() {
     QGuiApplication::restoreOverrideCursor();
     if (message) {
         if (message->plain)
-            plainMessage(this, q(message->text), kTitle, QMessageBox::NoIcon, QMessageBox::Ok);
+            MyFunctions::ShowMessageOnOwner(this, q(message->text), kTitle, QMessageBox::NoIcon,
+                                            QMessageBox::Ok);
         else
             atCursor(message->text, kMaterialManagement, MyFunctions::mtError);
         return;
@@ -783,7 +809,8 @@ void FormMatListePfad::ImpFromExcelClick() {
         return;
     }
     if (sheet.failure)
-        plainMessage(this, q(sheet.failure->text), kTitle, QMessageBox::NoIcon, QMessageBox::Ok);
+        MyFunctions::ShowMessageOnOwner(this, q(sheet.failure->text), kTitle, QMessageBox::NoIcon,
+                                        QMessageBox::Ok);
     if (atCursor("Are you sure overwriting the current material list?", kTitle,
                  MyFunctions::mtConfirmation,
                  MyFunctions::mbYes | MyFunctions::mbNo) != MyFunctions::mrYes)

@@ -211,6 +211,7 @@ void OptionFormTB::showRow(size_t row) {
     const std::string cells[] = {body.name, body.material, body.density, body.weight};
     for (int c = 0; c < 4; ++c) {
         auto* item = new QTableWidgetItem(q(cells[c]));
+        item->setToolTip(item->text());  // whole where the column cuts it
         if (c == 0) {
             QFont bold = item->font();
             bold.setBold(true);
@@ -259,10 +260,11 @@ void OptionFormTB::afterChange() {
 
 void OptionFormTB::MaterialListClick(bool custom) {
     if (!MatListBtn->isEnabled()) {
-        plainMessage(this,
-                     "Parameters applies to PartBody only! Change settings to \"Apply CATMaterial "
-                     "on Bodies\" in order to apply material on selected Body.",
-                     "Material Management", QMessageBox::Information, QMessageBox::Ok);
+        MyFunctions::ShowMessageOnOwner(
+            this,
+            "Parameters applies to PartBody only! Change settings to \"Apply CATMaterial "
+            "on Bodies\" in order to apply material on selected Body.",
+            "Material Management", QMessageBox::Information, QMessageBox::Ok);
         return;
     }
     const std::optional<size_t> row = currentBody();

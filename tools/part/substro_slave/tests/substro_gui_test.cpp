@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <fstream>
 
+#include "myfunctions/messages.h"
 #include "myfunctions/settings.h"
 #include "platform/codepage.h"
 #include "platform/excel.h"
@@ -29,6 +30,7 @@
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_form.h"
 #include "testing/user_input.h"
+#include "tooldialog/walk.h"
 
 using namespace tool_session;
 using namespace std::chrono_literals;
@@ -198,6 +200,33 @@ TEST(SubstroForm, BodiesWeightsAndActionsOfThePartBodyOnly) {
     ASSERT_TRUE(seen->shown);
     EXPECT_EQ(seen->title, "Material Management");
     EXPECT_TRUE(seen->text.startsWith("Parameters applies to PartBody only!"));
+}
+
+// A message box the dialog makes itself, centred on it, is as wide as its title needs, as every
+// message of the suite is, and stays so when the box lays itself out as it shows.
+TEST(SubstroForm, ItsOwnMessagesAreAsWideAsTheirTitles) {
+    Session session({});
+    session.scratch().write("temp/hs.dat", kHandBack);
+    OpenForm open(session);
+    open->Grid->setCurrentCell(0, 1);  // not the PartBody: no material for it
+    // The dialog's own message, and its routine with a text shorter than the title.
+    for (const QString& text : {QString(), QString("OK")}) {
+        int width = 0, least = 0;
+        QString title;
+        whenModalShows<QMessageBox>([&](QMessageBox* box) {
+            title = box->windowTitle();
+            width = box->width();
+            least = MyFunctions::MessageWidthForTitle(title, box->devicePixelRatioF());
+            box->accept();
+        });
+        if (text.isEmpty())
+            emit open->Grid->cellDoubleClicked(0, 1);
+        else
+            MyFunctions::ShowMessageOnOwner(&*open, text, "Material Management",
+                                            QMessageBox::Information, QMessageBox::Ok);
+        ASSERT_EQ(title, "Material Management");
+        EXPECT_GE(width, least) << text.toStdString();
+    }
 }
 
 TEST(SubstroForm, ListMaterialAndFixedWeightAreHandedBack) {
@@ -1032,4 +1061,142 @@ TEST(CustomMaterialDialog, ATreatmentWithASeparatorIsRefused) {
     open.apply()->click();
     ASSERT_TRUE(testing_support::waitUntilEnded(*open));
     EXPECT_EQ(Scratch::read(file), "Bracket\r\nMain;Alu - painted;2.7;;\r\n");
+}
+
+namespace {
+
+// A part with long names; the PartBody has no volume yet, so that it cannot take a fixed weight.
+const char* const kWalkHandBack =
+    "Rear door hinge bracket, left hand\r\n"
+    "Hinge plate;X5CrNi18-10 stainless steel sheet;7,9;12,34\r\n"
+    "Reinforcement rib;None;1;1\r\n"
+    "Main body of the bracket[~PB~];AlMg3;2,66;0\r\n";
+
+}  // namespace
+
+// Substro's messages at the start and in its body dialog: the missing hand-back file, a material
+// for a body that is not the PartBody, a list material without a density, a fixed weight without a
+// volume, and a hand-back file that cannot be written.
+TEST(Walk, SubstroBodyDialog) {
+    TESSA_WALK_ONLY();
+    Session session({});
+    registerMetals(session.scratch());
+    installTreatments(session);
+    {
+        std::unique_ptr<OpenForm> missing;
+        tool_walk::walkMessages(
+            {{"hand-back missing", [&] { missing = std::make_unique<OpenForm>(session); }}});
+    }
+    const auto handBack = session.scratch().write("temp/hs.dat", kWalkHandBack);
+    OpenForm open(session);  // looked at as it opens
+    open->Grid->setCurrentCell(0, 1);
+    tool_walk::walkMessages({{"PartBody only", [&] { emit open->Grid->cellDoubleClicked(0, 1); }}});
+    open->Grid->setCurrentCell(2, 1);
+    tool_walk::walkMessages({{"no density",
+                              [&] {
+                                  chooseFromList(1);  // the designation dialog looked at too
+                                  open->MatListBtn->click();
+                              }},
+                             {"no volume", [&] { open->FixedWeightClick(); }}});
+    std::filesystem::remove(handBack);
+    std::filesystem::create_directory(handBack);
+    open->RemoveMatBtn->click();
+    tool_walk::walkMessages({{"hand-back not written", [&] { open.apply()->click(); }}});
+}
+
+// The secondary windows: the material list window with its list-item dialog, its save dialog and
+// its question about unsaved edits; the list-path window and its messages; the custom material and
+// fixed weight dialogs and their refusals.
+TEST(Walk, SubstroWindows) {
+    TESSA_WALK_ONLY();
+    Session session({});
+    session.scratch().write("temp/hs.dat", kWalkHandBack);
+    const auto metals = registerMetals(session.scratch());
+    installTreatments(session);
+    // A registered list that is gone: the window says so when it is picked.
+    WriteRegInteger(kKey, "#OfMatList", 2);
+    WriteRegString(kKey, "MatList2", session.scratch().path("lists/Gone.mat").string());
+    OpenForm open(session);
+    ASSERT_EQ(open->Grid->currentRow(), 2);
+    tool_walk::walkWindow<substro::FormMatList>(
+        [&] { open->MatListBtn->click(); },
+        [](substro::FormMatList* list) {
+            tool_walk::walkWindow<substro::FormMatListePfad>(
+                [&] { testing_support::clickButton(list, "OpenBtn"); },
+                [](substro::FormMatListePfad* paths) {
+                    testing_support::clickButton(paths, "CloseBtn");
+                });
+            tool_walk::walkWindow<substro::FormAddMat>(
+                [&] { testing_support::clickButton(list, "AddBtn"); },
+                [](substro::FormAddMat* add) {
+                    add->Group->setEditText("");
+                    tool_walk::walkMessages({{"no group", [&] { add->ApplyClick(); }}});
+                    add->reject();
+                });
+            list->Grid->setCurrentCell(0, 0);
+            testing_support::clickButton(list, "RemoveBtn");
+            tool_walk::walkFileDialog([&] { testing_support::clickButton(list, "SaveAsBtn"); });
+            tool_walk::walkMessages(
+                {{"save changes", [&] { testing_support::clickButton(list, "CancelBtn"); }, "No"}});
+        });
+    tool_walk::walkWindow<substro::FormMatList>(
+        [&] { open->MatListBtn->click(); },
+        [&metals](substro::FormMatList* list) {
+            tool_walk::walkMessages({{"list gone",
+                                      [&] {
+                                          list->CBMatFiles->setCurrentIndex(1);
+                                          list->CBMatFilesChange();
+                                      }},
+                                     {"list corrupted", [&] {
+                                          std::ofstream(metals, std::ios::binary)
+                                              << "G;D;De;R;;;;\r\n";
+                                          list->CBMatFiles->setCurrentIndex(0);
+                                          list->CBMatFilesChange();
+                                      }}});
+            list->reject();
+        });
+    substro::FormMatListePfad* paths = open->MatListePfad;
+    paths->refresh();
+    const QString sameName =
+        QString::fromStdString(session.scratch().write("other/METALS.mat", kMetals).string());
+    const QString foams =
+        QString::fromStdString(session.scratch().write("other/Foams.mat", kMetals).string());
+    tool_walk::walkMessages(
+        {{"same name",
+          [&] { tool_walk::walkFileDialog([&] { paths->OpenNewClick(); }, sameName); }},
+         {"remove a list",
+          [&] {
+              tool_walk::walkFileDialog([&] { paths->OpenNewClick(); }, foams);
+              paths->LBMatLists->setCurrentRow(1);
+              paths->RemoveListClick();
+          },
+          "Yes"},
+         {"no list selected",
+          [&] {
+              paths->LBMatLists->setCurrentRow(-1);
+              paths->ExpToExcelClick();
+          }},
+         {"no spreadsheet open",
+          [&] {
+              paths->LBMatLists->setCurrentRow(0);
+              paths->ImpFromExcelClick();
+          }},
+         {"last list", [&] { paths->RemoveListClick(); }}});
+    tool_walk::walkWindow<substro::FormCustomMat>(
+        [&] { open->CustomMatBtn->click(); },
+        [](substro::FormCustomMat* custom) {
+            custom->DensityEdit->setText("0");
+            tool_walk::walkMessages({{"density 0", [&] { custom->ApplyClick(); }}});
+            custom->Designation->setText("   ");
+            tool_walk::walkMessages({{"no designation", [&] { custom->ApplyClick(); }}});
+            custom->reject();
+        });
+    open->Grid->setCurrentCell(0, 1);  // a body with a volume
+    tool_walk::walkWindow<substro::FormFakeWeight>(
+        [&] { open->FixedWeightClick(); },
+        [](substro::FormFakeWeight* fixed) {
+            fixed->Weight->clear();
+            tool_walk::walkMessages({{"no weight", [&] { fixed->ApplyClick(); }}});
+            fixed->reject();
+        });
 }

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,13 +20,14 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "myfunctions/colors.h"
 #include "myfunctions/hand_back.h"
+#include "myfunctions/messages.h"
 #include "platform/catia.h"
 #include "platform/message_text.h"
 #include "platform/temp_folder.h"
-#include "platform/window_class.h"
 
 namespace substrofan {
 namespace {
@@ -43,9 +45,7 @@ QString q(const std::string& s) {
 // A plain message box (not at the cursor), found by other programs as a message form.
 int plainMessage(QWidget* owner, const QString& text, const QString& title,
                  QMessageBox::StandardButtons buttons) {
-    QMessageBox box(QMessageBox::Information, title, text, buttons, owner);
-    platform::desktop::setFormClassName(&box, "TMessageForm");
-    return box.exec();
+    return MyFunctions::ShowMessageOnOwner(owner, text, title, QMessageBox::Information, buttons);
 }
 
 }  // namespace
@@ -112,11 +112,11 @@ Form1::Form1(const QStringList& arguments) : ToolDialog(substrofan::parameters()
     Grid = new QTableWidget(0, 4, area);
     Grid->setObjectName("Grid");
     Grid->setHorizontalHeaderLabels({"Part Number/Name/Version", "Material", "Density", "Hint"});
-    const int widths[] = {377, 220, 48, 107};
     for (int c = 0; c < 4; ++c)
-        Grid->setColumnWidth(c, widths[c]);
+        Grid->setColumnWidth(c, kColumnWidths[c]);
     // Column 4 takes the rest of the grid's width.
     Grid->horizontalHeader()->setStretchLastSection(true);
+    Grid->viewport()->installEventFilter(this);
     Grid->verticalHeader()->setDefaultSectionSize(18);
     Grid->verticalHeader()->hide();
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -186,8 +186,11 @@ void Form1::DoHandShakeFileClick() {
     for (int r = 0; r < int(list_.rows.size()); ++r) {
         const PartRow& row = list_.rows[r];
         const std::string cells[] = {row.partNumber, row.material, row.density, row.hint};
-        for (int c = 0; c < 4; ++c)
-            Grid->setItem(r, c, new QTableWidgetItem(q(cells[c])));
+        for (int c = 0; c < 4; ++c) {
+            auto* item = new QTableWidgetItem(q(cells[c]));
+            item->setToolTip(item->text());  // whole where the column cuts it
+            Grid->setItem(r, c, item);
+        }
     }
     if (Grid->rowCount() > 0) Grid->setCurrentCell(0, 0);  // the first row is current
 
@@ -310,7 +313,21 @@ void Form1::handOver(const GeneratedMacro& macro, const char* what) {
                     MessageKind::Error);
 }
 
+void Form1::fitFirstColumn() {
+    // The designed width where the grid has room; on a narrow screen the part numbers give way,
+    // so that the last column keeps room for its title.
+    QFont bold = Grid->horizontalHeader()->font();
+    bold.setBold(true);
+    const int hint = QFontMetrics(bold).horizontalAdvance(Grid->horizontalHeaderItem(3)->text()) +
+                     4 * style()->pixelMetric(QStyle::PM_HeaderMargin);
+    const int room = Grid->viewport()->width() - Grid->columnWidth(1) - Grid->columnWidth(2) - hint;
+    const int width =
+        std::clamp(room, Grid->horizontalHeader()->minimumSectionSize(), kColumnWidths[0]);
+    if (width != Grid->columnWidth(0)) Grid->setColumnWidth(0, width);
+}
+
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Grid->viewport() && event->type() == QEvent::Resize) fitFirstColumn();
     if (watched == SearchEdit && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -52,7 +52,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static constexpr int kColumnWidths[] = {377, 220, 48, 107};
+
     void handOver(const GeneratedMacro& macro, const char* what);
+    void fitFirstColumn();
     void setMainMenuBGColor(QMenuBar* menu);
 
     std::filesystem::path HandshakePfad;  // the list file in use

@@ -18,6 +18,7 @@
 #include "testing/display.h"
 #include "testing/one_line_fields.h"
 #include "testing/tool_form.h"
+#include "tooldialog/walk.h"
 
 using namespace tool_session;
 using namespace std::chrono_literals;
@@ -145,6 +146,8 @@ TEST(SubstrofanForm, GeneratedMacrosAsTheHostReceivesThem) {
     EXPECT_EQ(line5(session.macros()[2]), "DocToOpen = \"X\"\"1 Nut\"");
 
     const auto broken = session.scratch().write("a\nb.mat", kHandBack);
+    const std::filesystem::path out = session.scratch().path("out");
+    std::filesystem::create_directories(out);
     open->loadListFile(broken);
     auto seen = answerNextMessage();
     open->ApplyMaterialBtn->click();
@@ -179,4 +182,43 @@ TEST(SubstrofanSession, StartedByKeyHandsOverTheMaterialMacro) {
     EXPECT_EQ(session.settledMacros().size(), 1u);
     EXPECT_TRUE(catia_host::readEvents("key").empty());
     EXPECT_TRUE(stored("Tessa\\Substrofan", "Top"));
+}
+
+// The dialog with a product's parts and their hints, its two file dialogs, the search's two
+// messages, the refusal of a list whose path would break the macro and the list that cannot be
+// saved.
+TEST(Walk, SubstrofanWindows) {
+    TESSA_WALK_ONLY();
+    Session session({});
+    const auto handBack = session.scratch().write("temp/hs.dat", kHandBack);
+    OpenForm open(session);  // looked at as it opens
+    const auto broken = session.scratch().write("a\nb.mat", kHandBack);
+    const std::filesystem::path out = session.scratch().path("out");
+    std::filesystem::create_directories(out);
+    tool_walk::walkMessages({{"no search text",
+                              [&] {
+                                  open->SearchEdit->clear();
+                                  open->SearchBtn->click();
+                              }},
+                             {"end of list",
+                              [&] {
+                                  open->SearchEdit->setText("housing");
+                                  open->SearchBtn->click();
+                              },
+                              "No"},
+                             {"path breaks the macro",
+                              [&] {
+                                  open->loadListFile(broken);
+                                  open->ApplyMaterialBtn->click();
+                              }},
+                             {"list not saved", [&] {
+                                  // The folder chosen is gone by the time the list is written.
+                                  tool_walk::walkFileDialog(
+                                      [&] { open->SaveAsTextFileClick(); },
+                                      QString::fromStdString((out / "Gearbox.mat").string()),
+                                      "Save as text file",
+                                      [&] { std::filesystem::remove_all(out); });
+                              }}});
+    open->loadListFile(handBack);
+    tool_walk::walkFileDialog([&] { open->OpenMaterialListClick(); });
 }

@@ -1,5 +1,6 @@
 #include "colour_field.h"
 
+#include <QColorDialog>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -66,6 +67,14 @@ QColor drawnColour(Colour colour) {
     return MyFunctions::WindowsColor(colourToRgb(colour, systemColour));
 }
 
+QColor chooseColour(const QColor& initial, QWidget* owner, const QString& title) {
+    QColorDialog dialog(initial, owner);
+    if (!title.isEmpty()) dialog.setWindowTitle(title);
+    // The window check reads this: its spectrum and swatches show every colour, magenta too.
+    dialog.setProperty("showsAnyColour", true);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedColor() : QColor();
+}
+
 Colour contrastFontColour(Colour colour) {
     return ContrastFontColor(colour, systemColour);
 }
@@ -76,8 +85,10 @@ ColorField::ColorField(const QString& name, QWidget* parent) : QLabel(parent) {
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
     setAutoFillBackground(true);
-    // The window check reads this: the caption is cut on purpose, and shown whole as a tool tip.
+    // The window check reads these: the caption is cut on purpose, and shown whole as a tool
+    // tip; the field shows the palette's colours, magenta among them.
     setProperty("elidesToToolTip", true);
+    setProperty("showsAnyColour", true);
     paintColours();
 }
 

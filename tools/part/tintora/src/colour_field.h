@@ -16,6 +16,8 @@ namespace tintora {
 Colour systemColour(int index);
 // colourToRgb and ContrastFontColor with the desktop's system colours.
 QColor drawnColour(Colour colour);
+// The system's colour dialog, preset with `initial`; an invalid colour when it is cancelled.
+QColor chooseColour(const QColor& initial, QWidget* owner, const QString& title = {});
 Colour contrastFontColour(Colour colour);
 
 class ColorField : public QLabel {

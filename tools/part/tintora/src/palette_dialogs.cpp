@@ -1,6 +1,5 @@
 #include "palette_dialogs.h"
 
-#include <QColorDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -168,8 +167,7 @@ void FormCustomColor::RGBEditChange() {
 }
 
 void FormCustomColor::DefineColorBtnClick() {
-    const QColor chosen =
-        QColorDialog::getColor(drawnColour(Preview->colour()), this, "Define Color");
+    const QColor chosen = chooseColour(drawnColour(Preview->colour()), this, "Define Color");
     if (!chosen.isValid()) return;
     EditR->setText(QString::number(chosen.red()));
     EditG->setText(QString::number(chosen.green()));

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -385,7 +384,7 @@ void OptionFormTB::SpeedButton1Click() {
 
 void OptionFormTB::SpeedButton2Click() {
     OwnDialog own(*this);
-    const QColor chosen = QColorDialog::getColor(drawnColour(selected_.colour), this);
+    const QColor chosen = chooseColour(drawnColour(selected_.colour), this);
     if (!stillOpen() || !chosen.isValid()) return;
     selected_.colour = MyFunctions::WindowsColorNumber(chosen);
     showSelected();

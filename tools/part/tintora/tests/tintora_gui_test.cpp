@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include "testing/user_input.h"
 #include "testing/window_check.h"
 #include "tintora_form.h"
+#include "tooldialog/walk.h"
 
 using namespace tool_session;
 using namespace std::chrono_literals;
@@ -598,4 +600,79 @@ TEST(TintoraSession, WithoutAKeyNoMacroIsHandedOver) {
     ASSERT_TRUE(session.closeDialogUntilEnded(*tool).has_value());
     EXPECT_TRUE(session.settledMacros().empty());
     EXPECT_EQ(ReadRegString("Tessa\\xxx", "RGBColor", ""), "0,0,0");
+}
+
+// Tintora's windows: the picker with a user's palette, the custom colour dialog and the colour
+// dialogs, the name dialog and its refusals, the import and export dialogs, and the picker's
+// questions and messages.
+TEST(Walk, TintoraWindows) {
+    TESSA_WALK_ONLY();
+    Session session({});
+    Places places(session);
+    writePalette(places.user / "Frame colours.cpt",
+                 {"1;Frame;Painted after the welding of the frame and its brackets;$000A002C",
+                  "2;Brackets;Powder coated;$00787878"});
+    WriteRegInteger("Tessa\\xxx", "ColorPalettIndex", 1);
+    OpenForm open(session);  // looked at as it opens
+    ASSERT_EQ(open->CBPalette->currentText(), "Frame colours");
+    int before = open->activations();
+    tool_walk::walkWindow<tintora::FormCustomColor>(
+        [&] {
+            QTest::mouseDClick(open->panel(17), Qt::LeftButton, {},
+                               open->panel(17)->rect().center());
+        },
+        [](tintora::FormCustomColor* dialog) {
+            tool_walk::walkWindow<QColorDialog>([&] { dialog->DefineColorBtnClick(); }, {},
+                                                "Define Color");
+            dialog->CancelBtn->click();
+        });
+    ASSERT_TRUE(activatedAgain(*open, before));
+    before = open->activations();
+    tool_walk::walkWindow<QColorDialog>([&] { open->SpeedButton2->click(); }, {},
+                                        "Tintora colour dialog");
+    ASSERT_TRUE(activatedAgain(*open, before));
+    before = open->activations();
+    tool_walk::walkWindow<tintora::FormEdit>(
+        [&] { open->RenameBtn->click(); },
+        [](tintora::FormEdit* edit) {
+            const auto applyName = [edit](const char* name) {
+                return [edit, name] {
+                    edit->Edit1->setText(name);
+                    edit->ApplyBtn->click();
+                };
+            };
+            tool_walk::walkMessages(
+                {{"no name", applyName("")}, {"name exists", applyName("TINTORA")}});
+            edit->CancelBtn->click();
+        });
+    ASSERT_TRUE(activatedAgain(*open, before));
+    tool_walk::walkMessages({{"reset all", [&] { open->Resetallfields1->trigger(); }, "No"},
+                             {"delete", [&] { open->DeleteBtn->click(); }, "No"}});
+    // A file of the new name that the list does not show is never replaced.
+    std::ofstream(places.user / "Other.cpt", std::ios::binary) << "1;;;clLime\r\n";
+    tool_walk::walkMessages({{"file of the name exists", [&] {
+                                  whenModalShows<tintora::FormEdit>([](tintora::FormEdit* edit) {
+                                      edit->Edit1->setText("Other");
+                                      edit->ApplyBtn->click();
+                                  });
+                                  open->RenameBtn->click();
+                              }}});
+    // The palette chosen is gone by the time it is read.
+    const fs::path gone = writePalette(session.scratch().path("Shared.cpt"), {});
+    tool_walk::walkMessages({{"palette unreadable", [&] {
+                                  tool_walk::walkFileDialog(
+                                      [&] { open->Loadcolorpalette1->trigger(); },
+                                      QString::fromStdString(gone.string()), "Import Color Palette",
+                                      [&] { fs::remove(gone); });
+                              }}});
+    tool_walk::walkFileDialog([&] { open->Savecolorpalette1->trigger(); }, {},
+                              "Export Color Palette");
+    // The shipped palette is read-only; a listed palette whose file is gone is named.
+    open->CBPalette->setCurrentIndex(0);
+    tool_walk::walkMessages({{"read-only palette", [&] {
+                                  open->Panel17MouseDown(open->panel(17));
+                                  open->Panel17DblClick();
+                              }}});
+    fs::remove(places.user / "Frame colours.cpt");
+    tool_walk::walkMessages({{"palette missing", [&] { open->CBPalette->setCurrentIndex(1); }}});
 }
