@@ -35,6 +35,9 @@ inline QApplication& testApplication() {
     static char name[] = "gui_tests";
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
+        // A test program that made its own application keeps it: a second one would take its
+        // place, and what was installed on the first (the keep-on-screen rule) would no longer act.
+        if (auto* own = qobject_cast<QApplication*>(QCoreApplication::instance())) return own;
         auto* made = new QApplication(argc, argv);
         MyFunctions::InstallOneLineFields();
         return made;
@@ -161,6 +164,11 @@ public:
 
 private:
     void answer() {
+        // Looking at a box waits for it to show, and the timer fires again meanwhile: the box is
+        // answered once, after the look.
+        if (answering_) return;
+        answering_ = true;
+        const std::unique_ptr<bool, void (*)(bool*)> done(&answering_, [](bool* b) { *b = false; });
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (!widget->isVisible() || !widget->isModal()) continue;
             if (auto* box = qobject_cast<QMessageBox*>(widget)) {
@@ -186,6 +194,7 @@ private:
     }
 
     QTimer timer_;
+    bool answering_ = false;
 };
 
 }  // namespace testing_support
