@@ -241,7 +241,9 @@ QMargins expectedFrame(const QWidget* window) {
     return scaledDown(QMargins(4, 30, 4, 4), f);
 }
 
-void fitIntoWorkArea(QWidget* window) {
+namespace {
+
+void fit(QWidget* window, bool moveIn) {
     if (!window || !window->isWindow() || !qGuiApp) return;
     const Qt::WindowType type = window->windowType();
     if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop)
@@ -262,7 +264,10 @@ void fitIntoWorkArea(QWidget* window) {
         const QPoint middle = generous.center();
         const Rect free = formWorkAreaAt({middle.x(), middle.y()});
         const QRect area(free.left, free.top, free.width, free.height);
-        if (!window->property(kFitted).toBool() && area.contains(generous)) return;
+        const bool fitsThere =
+            moveIn ? area.contains(generous)
+                   : generous.width() <= area.width() && generous.height() <= area.height();
+        if (!window->property(kFitted).toBool() && fitsThere) return;
     }
     const QMargins frame = expectedFrame(window);
     const QRect outer = client.marginsAdded(frame);
@@ -275,9 +280,12 @@ void fitIntoWorkArea(QWidget* window) {
     const Rect free = formWorkAreaAt({centre.x(), centre.y()});
     const QRect area(free.left, free.top, free.width, free.height);
     if (area.isEmpty()) return;
-    // A window that fits stays where its program put it when it lies inside; one that sticks out
-    // (centred on a window near the screen's edge) is moved in.
-    if (area.contains(outer)) return;
+    // A window fitted before (with a frame that was only estimated then) is kept inside with the
+    // frame it has now; any other window that fits is left where its program put it, unless it
+    // is to be moved in.
+    const bool fitted = window->property(kFitted).toBool();
+    const bool fits = outer.width() <= area.width() && outer.height() <= area.height();
+    if (fits && (!(fitted || moveIn) || area.contains(outer))) return;
     window->setProperty(kFitted, true);
 
     QSize size = client.size();
@@ -321,6 +329,16 @@ void fitIntoWorkArea(QWidget* window) {
     const QPoint corner(left + frame.left(), top + frame.top());
     if (corner != client.topLeft() || size != client.size())
         window->setGeometry(QRect(corner, size));
+}
+
+}  // namespace
+
+void fitIntoWorkArea(QWidget* window) {
+    fit(window, false);
+}
+
+void keepInsideWorkArea(QWidget* window) {
+    fit(window, true);
 }
 
 void keepWindowsOnScreen() {

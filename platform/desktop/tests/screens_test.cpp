@@ -91,10 +91,9 @@ TEST_P(ScreensTest, AWindowLargerThanTheWorkAreaKeepsItsControlsOrItsTitleBarOnI
     EXPECT_EQ(window->height(), 200) << c.what;
 }
 
-// A window that fits but sticks out of the work area (centred on a window near its edge) is
-// moved in; one that lies inside stays where its program put it.
+// Asked to keep a window inside, a window that fits but sticks out of the work area (centred on
+// a window near its edge) is moved in; one that lies inside stays where its program put it.
 TEST(Screens, AWindowThatFitsIsMovedInWhereItSticksOut) {
-    platform::desktop::keepWindowsOnScreen();
     const QRect area = workArea();
     for (const bool sticksOut : {false, true}) {
         auto window = windowThatNeeds(100);
@@ -104,6 +103,7 @@ TEST(Screens, AWindowThatFitsIsMovedInWhereItSticksOut) {
         window->move(at);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        platform::desktop::keepInsideWorkArea(window.get());
         if (sticksOut) {
             EXPECT_TRUE(testing_support::waitUntil([&] {
                 return area.contains(window->frameGeometry());

@@ -55,12 +55,14 @@ QMargins expectedFrame(const QWidget* window);
 // resized (its minimum size gives way where it is larger than the monitor); a window of a fixed
 // size is made as small as the free part needs where its layout's minimum still fits, and only
 // down to that minimum where it does not; what still does not fit has its top left corner,
-// title bar first, moved onto the monitor. A window that fits is left where its program put it
-// when it lies inside the free part, and moved in where it sticks out; one out of sight on
-// purpose stays there (a tool dialog waits out of sight). Applied when a window shows
+// title bar first, moved onto the monitor. Windows that fit are left where their program put
+// them (a tool dialog waits out of sight). Applied when a window shows
 // and again once its frame is known. Call once, after the application is made.
 void keepWindowsOnScreen();
 // The same for one window, now.
 void fitIntoWorkArea(QWidget* window);
+// The same, and a window that fits but sticks out of the free part (grown where it stands, or
+// centred on a window near the screen's edge) is moved into it.
+void keepInsideWorkArea(QWidget* window);
 
 }  // namespace platform::desktop

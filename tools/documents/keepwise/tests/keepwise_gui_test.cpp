@@ -12,6 +12,7 @@
 #include "myfunctions/settings.h"
 #include "outlookbtn/outlookbtn.h"
 #include "testing/display.h"
+#include "testing/small_disk.h"
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_form.h"
 #include "testing/window_check.h"
@@ -223,6 +224,9 @@ TEST(KeepwiseForm, LongDatesAndOwnersShowWhole) {
 TEST(Walk, KeepwiseWindows) {
     TESSA_WALK_ONLY();
     Session session({});
+    // On a file system of its own, which turns read-only before Apply hands the statuses back.
+    testing_support::SmallDisk disk(session.scratch().temp(), 256 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
     {
         // The list that cannot be read, said once the dialog stands.
         auto missing = answerNextMessage("OK");
@@ -250,12 +254,23 @@ TEST(Walk, KeepwiseWindows) {
     OpenForm open(session);
     ASSERT_EQ(open->documents->rowCount(), 7);
 
-    // The warning about the write-protected and the other owner's documents, cancelled and then
-    // answered.
+    // The warning about the write-protected and the other owner's documents, cancelled, then
+    // answered where the statuses cannot be handed back.
     auto warning = answerNextMessage("Cancel");
     open.apply()->click();
     ASSERT_TRUE(warning->shown);
-    auto yes = answerNextMessage("Yes");
+    ASSERT_TRUE(disk.makeReadOnly()) << disk.why();
+    auto yes = std::make_shared<testing_support::SeenMessage>();
+    auto failed = std::make_shared<testing_support::SeenMessage>();
+    testing_support::whenModalShows<QMessageBox>([yes, failed](QMessageBox* box) {
+        // The warning, then the statuses that cannot be handed back.
+        testing_support::keepAndAnswer(box, "Yes", *yes);
+        testing_support::whenModalShows<QMessageBox>(
+            [failed](QMessageBox* next) { testing_support::keepAndAnswer(next, "OK", *failed); });
+    });
     open.apply()->click();
     EXPECT_TRUE(yes->shown);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return failed->shown; }));
+    EXPECT_TRUE(failed->text.startsWith("The statuses cannot be handed back"))
+        << failed->text.toStdString();
 }

@@ -218,7 +218,7 @@ void TFormSetup::showEvent(QShowEvent* event) {
 void TFormSetup::fitToTexts() {
     setFixedSize(MyFunctions::SizeForTexts(this, QSize(481, 350)));
     // Grown for a longer text while it shows: still inside the free part of the screen.
-    if (isVisible()) platform::desktop::fitIntoWorkArea(this);
+    if (isVisible()) platform::desktop::keepInsideWorkArea(this);
 }
 
 void TFormSetup::hideEvent(QHideEvent* event) {

@@ -114,7 +114,7 @@ void TFormStartupDocs::fitToTexts() {
         widenListToEntries(names, 216, 4);
     setFixedSize(MyFunctions::SizeForTexts(this, QSize(726, 308)));
     // Grown for a longer text while it shows: still inside the free part of the screen.
-    if (isVisible()) platform::desktop::fitIntoWorkArea(this);
+    if (isVisible()) platform::desktop::keepInsideWorkArea(this);
 }
 
 void TFormStartupDocs::showEvent(QShowEvent* event) {
