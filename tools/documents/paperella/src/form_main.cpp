@@ -1,7 +1,10 @@
 #include "form_main.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -61,6 +64,8 @@ const char* const kDocTypeIcons[] = {"icon_part", "icon_product", "icon_drawing"
 // Where the designation boxes stand inside their group.
 constexpr int kBoxTop = 34;
 constexpr int kLabelTop = 17;
+// The height of the row of the logo, the hint and the buttons below the controls.
+constexpr int kBottomRowHeight = 40;
 
 QLineEdit* edit(QWidget* parent, const char* name, int x, int y, int w) {
     auto* e = new QLineEdit(parent);
@@ -136,8 +141,14 @@ bool TForm1::isDrawing() const {
 }
 
 void TForm1::createControls() {
-    // The base dialog's own row (logo, Apply, Cancel) becomes part of this form's layout.
+    // The controls stand in the base dialog's content area, which scrolls where the free part of
+    // the screen is lower than the form. The base dialog's own row (logo, Apply, Cancel) becomes
+    // this form's bottom row, in the place below the content area that the base dialog keeps on
+    // the screen.
     client_ = contentArea();
+    bottomRow_ = new QWidget(this);
+    bottomRow_->setObjectName("BottomRow");
+    static_cast<QBoxLayout*>(layout())->insertWidget(1, bottomRow_);
     layout()->setContentsMargins(0, 0, 0, 0);
     layout()->setSpacing(0);
     MainMenu = new QMenuBar(this);
@@ -252,11 +263,11 @@ void TForm1::createControls() {
     Logo = findChild<QLabel*>("Logo");
     for (QWidget* w : {static_cast<QWidget*>(ApplyBtn), static_cast<QWidget*>(CancelBtn),
                        static_cast<QWidget*>(Logo)})
-        w->setParent(client_);
-    InsertBtn = new QPushButton(" Insert new Document", client_);
+        w->setParent(bottomRow_);
+    InsertBtn = new QPushButton(" Insert new Document", bottomRow_);
     InsertBtn->setObjectName("InsertBtn");
     InsertBtn->setAutoDefault(false);
-    HintLabel = new QLabel("See \"Extras/Settings\" for more options...", client_);
+    HintLabel = new QLabel("See \"Extras/Settings\" for more options...", bottomRow_);
     HintLabel->setObjectName("HintLabel");
     HintLabel->setWordWrap(true);
     HintLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -318,9 +329,14 @@ void TForm1::createControls() {
 }
 
 void TForm1::placeBottomRow() {
-    const int top = clientHeight_ - 35;
+    // The row takes the bottom of the client area as designed; the controls above need their
+    // groups' width and the rest of the height.
     Logo->adjustSize();
-    Logo->move(8, clientHeight_ - 6 - Logo->height());
+    const int rowHeight = std::max(kBottomRowHeight, Logo->height() + 6);
+    bottomRow_->setFixedHeight(rowHeight);
+    client_->setMinimumSize(GroupBox3->geometry().right() + 1, clientHeight_ - rowHeight);
+    const int top = rowHeight - 35;
+    Logo->move(8, rowHeight - 6 - Logo->height());
     const bool creating = isCreatingMode(mode_);
     CancelBtn->setGeometry(creating ? 330 : 484, top, 75, 25);
     InsertBtn->setGeometry(409, top, 150, 25);

@@ -198,7 +198,8 @@ private:
     Designation shownBoxes_;
     bool closing_ = false;
     int clientHeight_ = 389;
-    QWidget* client_ = nullptr;
+    QWidget* client_ = nullptr;     // the controls above the bottom row
+    QWidget* bottomRow_ = nullptr;  // logo, hint and buttons
     std::vector<std::string> recentProjectDirs_;
 };
 

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -856,6 +857,61 @@ TEST(PaperellaForm, EveryFieldHoldsOneLine) {
         EXPECT_NE(std::find(walked.begin(), walked.end(), box), walked.end()) << box;
 }
 
+// Every button of the dialog, and its logo, shows whole inside the free part of the screen where
+// the window manager put the window with its frame: the bottom row as it stands, a button among
+// controls that scroll once they are scrolled to it.
+void expectButtonsOnScreen(TForm1* dialog) {
+    namespace desktop = platform::desktop;
+    ASSERT_TRUE(dialog->windowHandle());
+    const auto handle = desktop::WindowHandle(dialog->windowHandle()->winId());
+    std::vector<QWidget*> controls{dialog->Logo};
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+        controls.push_back(button);
+    for (TOutlookBtn* button : dialog->findChildren<TOutlookBtn*>())
+        controls.push_back(button);
+    std::vector<std::string> outside;
+    const auto allInside = [&] {
+        outside.clear();
+        const auto client = desktop::windowRect(handle);
+        const auto frame = desktop::frameRect(handle);
+        if (!client || !frame) {
+            outside.push_back("the window manager shows no frame");
+            return false;
+        }
+        const desktop::Rect area = desktop::workArea();
+        const qreal ratio = dialog->devicePixelRatioF();
+        for (QWidget* control : controls) {
+            if (!control->isVisibleTo(dialog) || control->window() != dialog) continue;
+            for (QWidget* w = control->parentWidget(); w && w != dialog; w = w->parentWidget())
+                if (auto* scroll = qobject_cast<QScrollArea*>(w))
+                    scroll->ensureWidgetVisible(control, 0, 0);
+            // What its parents (a scrolling area, the window's edge) leave of it.
+            const QRect rect(control->mapTo(dialog, QPoint()), control->size());
+            QRect shown = rect & dialog->rect();
+            for (QWidget* w = control->parentWidget(); w && w != dialog; w = w->parentWidget())
+                shown &= QRect(w->mapTo(dialog, QPoint()), w->size());
+            const int left = client->left + int(std::floor(rect.left() * ratio));
+            const int top = client->top + int(std::floor(rect.top() * ratio));
+            const int right = client->left + int(std::ceil((rect.right() + 1) * ratio));
+            const int bottom = client->top + int(std::ceil((rect.bottom() + 1) * ratio));
+            if (shown != rect || left < area.left || top < area.top ||
+                right > area.left + area.width || bottom > area.top + area.height)
+                outside.push_back(testing_support::window_check_detail::name(control) + " at " +
+                                  std::to_string(left) + "," + std::to_string(top) + " - " +
+                                  std::to_string(right) + "," + std::to_string(bottom) +
+                                  (shown != rect ? ", cut by the window" : "") +
+                                  ", the free part of the screen " + std::to_string(area.width) +
+                                  "x" + std::to_string(area.height) + "+" +
+                                  std::to_string(area.left) + "+" + std::to_string(area.top));
+        }
+        return outside.empty();
+    };
+    // The window manager may move the window once more as it frames it.
+    if (!waitUntil(allInside, 5s))
+        for (const std::string& line : outside)
+            ADD_FAILURE() << dialog->windowTitle().toStdString() << ": " << line;
+}
+
 // The secondary forms, opened as the user opens them, show every text whole in this desktop's
 // fonts, long values too, and are at least as large as designed.
 void secondaryFormsShowTheirTextsWhole(bool walking = false) {
@@ -880,6 +936,7 @@ void secondaryFormsShowTheirTextsWhole(bool walking = false) {
     fs::create_directories(longer);
     Dialog dialog({"Blankora"});
     ASSERT_TRUE(waitUntil([&] { return dialog->EditPartNumber2->text() == "00001301"; }));
+    if (walking) expectButtonsOnScreen(&*dialog);
 
     // Extras > Settings with the mouse.
     bool setupChecked = false;
@@ -972,6 +1029,7 @@ TEST(Walk, PaperellaWindows) {
     ASSERT_TRUE(waitUntil([&] { return unreadable->shown; }));
     fs::remove(handBackFile());
     ASSERT_TRUE(waitUntil([&] { return dialog->EditPartNumber2->text() == "00000042"; }));
+    expectButtonsOnScreen(&*dialog);
     // Apply without a name.
     auto noName = answerNextMessage();
     dialog->ApplyBtn->click();
