@@ -185,8 +185,9 @@ TForm1::TForm1(const StartOptions& options, QWidget* parent)
     connect(MatrixBOM1, &QAction::triggered, this, &TForm1::MatrixBtnClick);
     openFamilyContainer = [this](const fs::path& file) {
         FormMatrixBOM->FamilyBOMContainerPfad = file;
-        FormMatrixBOM->showInPlaceOfMain();
+        // The matrix window takes the main window's place: never both on the screen.
         hide();
+        FormMatrixBOM->showInPlaceOfMain();
         FormMatrixBOM->LoadFOMBtnClick();
     };
     connect(FormVersionCheck, &TFormVersionCheck::rowKeySelected, this,
