@@ -66,7 +66,7 @@ OptionFormTB::OptionFormTB(const QStringList& arguments,
     STLPath = new QLineEdit(area);
     STLPath->setObjectName("STLPath");
     STLPath->setAutoFillBackground(true);
-    // The disabled button lies under the folder button and shows while that one is hidden.
+    // The disabled button takes the folder button's place while that one is hidden.
     InactiveBtn = folderButton("InactiveBtn", area);
     InactiveBtn->setEnabled(false);
     SaveBtn = folderButton("SaveBtn", area);
@@ -118,6 +118,7 @@ void OptionFormTB::CBSameAsSourceClick() {
     STLPath->setEnabled(!same);
     colourPath(same ? QColor(Qt::white) : kEditColour);
     SaveBtn->setVisible(!same);
+    InactiveBtn->setVisible(same);
 }
 
 void OptionFormTB::STLPathChange() {

@@ -18,6 +18,7 @@
 #include "testing/one_line_fields.h"
 #include "testing/tool_dialog_driver.h"
 #include "testing/tool_session.h"
+#include "tooldialog/walk.h"
 
 using namespace tool_session;
 using namespace meshbake;
@@ -77,6 +78,7 @@ TEST(MeshbakeDialog, FirstStartShowsTheDefaults) {
     EXPECT_TRUE(form->STLPath->isEnabled());
     EXPECT_EQ(pathColour(*form), QColor(244, 247, 245));
     EXPECT_TRUE(form->SaveBtn->isVisible());
+    EXPECT_FALSE(form->InactiveBtn->isVisible());  // the folder button takes its place
     // The destination holds one line, whatever is pasted.
     EXPECT_EQ(testing_support::expectFieldsHoldOneLine(form.get()).size(), 1u);
     form->close();
@@ -214,6 +216,34 @@ TEST(MeshbakeProgram, WithoutTheLauncherItStillWakesTheMacro) {
     EXPECT_EQ(ReadRegInteger("Tessa", "UserAbort", -5), 1);
     EXPECT_FALSE(stored(kKey, "Top"));
     EXPECT_FALSE(fs::exists(resources::unpackFolder()));
+}
+
+// The dialog as a user sees it with an export folder of their own, its folder browser there, and
+// its one refusal: a destination that does not exist.
+TEST(Walk, MeshbakeWindows) {
+    TESSA_WALK_ONLY();
+    Session session({});
+    ASSERT_TRUE(session.startLauncher());
+    const fs::path exports = session.scratch().path("Projects/Rear axle bracket/STL export");
+    for (const char* revision : {"Rev A", "Rev B - customer review"})
+        fs::create_directories(exports / revision);
+    WriteRegString(kKey, "DocumentName", "Rear axle bracket - machined.CATPart");
+    WriteRegBool(kKey, "Binary", false);
+    WriteRegBool(kKey, "Ascii", true);
+    WriteRegBool(kKey, "SameAsSource", false);
+    WriteRegString(kKey, "STLPath", exports.string());
+    auto form = testing_support::showToolDialog<OptionFormTB>(kStart);  // looked at as it opens
+    ASSERT_EQ(form->state(), tooldialog::DialogState::Open);
+    ASSERT_TRUE(form->SaveBtn->isVisible());
+    tool_walk::walkFileDialog([&] { QTest::mouseClick(form->SaveBtn, Qt::LeftButton); }, {},
+                              "folder browser");
+    tool_walk::walkMessages({{"no destination", [&] {
+                                  form->STLPath->setText(
+                                      QString::fromStdString((exports / "Rev C").string()));
+                                  clickButton(form.get(), "ApplyBtn");
+                              }}});
+    form->close();
+    ASSERT_TRUE(waitUntilEnded(*form));
 }
 
 int main(int argc, char** argv) {
